@@ -1,0 +1,99 @@
+#include "platform/Sandbox.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString environmentPath(const char *name) {
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString() : QDir::cleanPath(value);
+}
+
+} // namespace
+
+QString Sandbox::executableName() {
+    return QStringLiteral("kelvora");
+}
+
+QString Sandbox::homeOverride() {
+    return environmentPath("KELVORA_HOME");
+}
+
+QString Sandbox::dataHome() {
+    const QString home = homeOverride();
+    if (!home.isEmpty()) {
+        return home + QStringLiteral("/Library");
+    }
+    QString base = environmentPath("XDG_DATA_HOME");
+    if (base.isEmpty()) {
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return base + QLatin1Char('/') + executableName();
+}
+
+QString Sandbox::cacheHome() {
+    const QString home = homeOverride();
+    if (!home.isEmpty()) {
+        return home + QStringLiteral("/Library/Caches");
+    }
+    QString base = environmentPath("XDG_CACHE_HOME");
+    if (base.isEmpty()) {
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    }
+    return base + QLatin1Char('/') + executableName();
+}
+
+QString Sandbox::madeFolder(const QString &path) {
+    ensureFolder(path);
+    return path;
+}
+
+QString Sandbox::documentsPath() {
+    const QString home = homeOverride();
+    if (!home.isEmpty()) {
+        return madeFolder(home + QStringLiteral("/Documents"));
+    }
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) {
+        documents = QDir::homePath() + QStringLiteral("/Documents");
+    }
+    return madeFolder(QDir::cleanPath(documents) + QStringLiteral("/Kelvora"));
+}
+
+QString Sandbox::applicationSupportPath() {
+    return madeFolder(dataHome() + QStringLiteral("/Application Support/") + executableName());
+}
+
+QString Sandbox::cachesPath() {
+    return madeFolder(cacheHome());
+}
+
+QString Sandbox::temporaryPath() {
+    const QString home = homeOverride();
+    if (!home.isEmpty()) {
+        return madeFolder(home + QStringLiteral("/tmp"));
+    }
+    return madeFolder(cacheHome() + QStringLiteral("/tmp"));
+}
+
+QString Sandbox::inboxPath() {
+    return dataHome() + QStringLiteral("/Inbox");
+}
+
+QString Sandbox::preferencesPath() {
+    return madeFolder(dataHome() + QStringLiteral("/Preferences"));
+}
+
+bool Sandbox::ensureFolder(const QString &path, Error *error) {
+    if (QDir(path).exists() || QDir().mkpath(path)) {
+        return true;
+    }
+    Error::assign(error, Error(CocoaErrorDomain, 513,
+                               QStringLiteral("The folder “%1” could not be created.").arg(path)));
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+
+namespace platform {
+
+// The application's folders. By default Documents is the user's documents folder plus "Kelvora",
+// and the private folders lie under the XDG data and cache folders of the application. When
+// $KELVORA_HOME is set, every folder lies below it (tests give each case its own).
+//
+// Every getter creates its folder when it is missing, except inboxPath(): the Inbox is made by
+// whoever hands a file over and removed after use. It lies outside Documents, so it is never
+// synced.
+class Sandbox {
+public:
+    static QString executableName();
+
+    static QString documentsPath();
+    static QString applicationSupportPath(); // ".../Application Support/<executable>"
+    static QString cachesPath();
+    static QString temporaryPath();
+    static QString inboxPath();
+    static QString preferencesPath(); // the folder of the user-defaults file
+
+    // Creates path and its parents when missing.
+    static bool ensureFolder(const QString &path, Error *error = nullptr);
+
+private:
+    static QString homeOverride();
+    static QString dataHome();
+    static QString cacheHome();
+    static QString madeFolder(const QString &path);
+};
+
+} // namespace platform

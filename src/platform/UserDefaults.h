@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace platform {
+
+// Settings and remembered state, kept in an INI file in the sandbox. Registered values are
+// fallbacks for keys that were never set; they are never written to the file. Every value read
+// back has the type it was written with (bool, integer, double, string, string list, data, map).
+//
+// Colours are stored as text, "#AARRGGBB" (see platform/DefaultsColor.h for the typed access).
+class UserDefaults : public QObject {
+    Q_OBJECT
+
+public:
+    // The application's defaults, in Sandbox::preferencesPath(). Re-created when the sandbox
+    // changes ($KELVORA_HOME), so each test case starts from its own file.
+    static UserDefaults &standard();
+
+    explicit UserDefaults(const QString &filePath, QObject *parent = nullptr);
+    ~UserDefaults() override;
+
+    QString filePath() const;
+
+    void registerDefaults(const QVariantMap &values);
+    QVariantMap registeredDefaults() const;
+
+    // The stored value, else the registered one, else an invalid QVariant.
+    QVariant object(const QString &key) const;
+    bool hasStoredValue(const QString &key) const;
+
+    bool boolForKey(const QString &key) const;
+    qint64 integerForKey(const QString &key) const;
+    double doubleForKey(const QString &key) const;
+    QString stringForKey(const QString &key) const;
+    QStringList stringListForKey(const QString &key) const;
+    QByteArray dataForKey(const QString &key) const;
+    QVariantMap dictionaryForKey(const QString &key) const;
+
+    void setObject(const QString &key, const QVariant &value);
+    void setBool(const QString &key, bool value) { setObject(key, value); }
+    void setInteger(const QString &key, qint64 value) { setObject(key, value); }
+    void setDouble(const QString &key, double value) { setObject(key, value); }
+    void setString(const QString &key, const QString &value) { setObject(key, value); }
+    void removeObject(const QString &key);
+
+    // Every stored key and value (not the registered ones).
+    QVariantMap dictionaryRepresentation() const;
+
+    // Writes pending changes to disk and reads changes made by others.
+    bool synchronize();
+
+Q_SIGNALS:
+    // A stored value was set or removed (by this object).
+    void valueChanged(const QString &key);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

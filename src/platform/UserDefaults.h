@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,9 +13,11 @@ namespace platform {
 
 // Settings and remembered state, kept in an INI file in the sandbox. Registered values are
 // fallbacks for keys that were never set; they are never written to the file. Every value read
-// back has the type it was written with (bool, integer, double, string, string list, data, map).
+// back has the type it was written with (bool, integer, double, string, string list, data, map;
+// see DefaultsValueCoding.h for the stored form). Changes are written to the file on the next turn
+// of the event loop, or at once by synchronize(). Safe to use from several threads.
 //
-// Colours are stored as text, "#AARRGGBB" (see platform/DefaultsColor.h for the typed access).
+// Colours are stored as text, "#AARRGGBB" (platform/gui/DefaultsColor.h gives the typed access).
 class UserDefaults : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     ~UserDefaults() override;
 
     QString filePath() const;
+    // Where standard() keeps its file for the current sandbox.
+    static QString standardFilePath();
 
     void registerDefaults(const QVariantMap &values);
     QVariantMap registeredDefaults() const;
@@ -45,24 +48,34 @@ public:
     QByteArray dataForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
 
+    // An invalid value removes the key; a value of a type that cannot be stored (see
+    // DefaultsValueCoding::canEncode) is refused with a warning.
     void setObject(const QString &key, const QVariant &value);
     void setBool(const QString &key, bool value) { setObject(key, value); }
     void setInteger(const QString &key, qint64 value) { setObject(key, value); }
     void setDouble(const QString &key, double value) { setObject(key, value); }
     void setString(const QString &key, const QString &value) { setObject(key, value); }
+    void setStringList(const QString &key, const QStringList &value) { setObject(key, value); }
+    void setData(const QString &key, const QByteArray &value) { setObject(key, value); }
+    void setDictionary(const QString &key, const QVariantMap &value) { setObject(key, value); }
     void removeObject(const QString &key);
 
     // Every stored key and value (not the registered ones).
     QVariantMap dictionaryRepresentation() const;
 
-    // Writes pending changes to disk and reads changes made by others.
+    // Writes pending changes to disk and reads changes made by others. False when the file could
+    // not be written; the changes stay pending and are tried again.
     bool synchronize();
 
 Q_SIGNALS:
-    // A stored value was set or removed (by this object).
+    // A stored value changed: set or removed through this object (only when the value really
+    // changes), or found changed on disk by another writer.
     void valueChanged(const QString &key);
 
 private:
+    void scheduleFlush();
+    bool flush();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

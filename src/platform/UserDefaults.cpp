@@ -1,0 +1,444 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/DefaultsValueCoding.h"
+#include "platform/Sandbox.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSettings>
+
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDefaults, "kelvora.defaults")
+
+// QSettings reads "/" and "\" in a key as group separators; these three characters are escaped so
+// that every key comes back as it was given.
+QString escapedKey(const QString &key) {
+    QString escaped;
+    escaped.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('%')) {
+            escaped += QLatin1String("%25");
+        } else if (c == QLatin1Char('/')) {
+            escaped += QLatin1String("%2F");
+        } else if (c == QLatin1Char('\\')) {
+            escaped += QLatin1String("%5C");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString unescapedKey(const QString &key) {
+    QString plain;
+    plain.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QStringView code = QStringView(key).mid(i, 3);
+        if (code == QLatin1String("%25")) {
+            plain += QLatin1Char('%');
+        } else if (code == QLatin1String("%2F")) {
+            plain += QLatin1Char('/');
+        } else if (code == QLatin1String("%5C")) {
+            plain += QLatin1Char('\\');
+        } else {
+            plain += key.at(i);
+            continue;
+        }
+        i += 2;
+    }
+    return plain;
+}
+
+QVariant decodedSetting(const QVariant &raw, const QString &key) {
+    if (raw.typeId() != QMetaType::QString) {
+        // Hand-written lists ("a, b") come back as string lists; anything else as QSettings read
+        // it.
+        return raw;
+    }
+    Error error;
+    const QVariant value = DefaultsValueCoding::decode(raw.toString(), &error);
+    if (error) {
+        qCWarning(lcDefaults) << "Ignoring the malformed stored value of" << key;
+    }
+    return value;
+}
+
+QVariantMap readStoredValues(QSettings &settings) {
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &rawKey : keys) {
+        const QString key = unescapedKey(rawKey);
+        const QVariant value = decodedSetting(settings.value(rawKey), key);
+        if (value.isValid()) {
+            values.insert(key, value);
+        }
+    }
+    return values;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b) {
+    return a.isValid() == b.isValid() && a.typeId() == b.typeId() && a == b;
+}
+
+qint64 clampedInteger(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double limit = 9223372036854775807.0; // 2^63
+    if (value >= limit) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (value <= -limit) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(value);
+}
+
+bool isNumber(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatingPoint(const QVariant &value) {
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+} // namespace
+
+struct UserDefaults::Private {
+    QString filePath;
+    mutable QMutex mutex;
+    QVariantMap registered;
+    QVariantMap stored;
+    // Changes not yet written: a value to write, or nothing for a removal.
+    std::map<QString, std::optional<QVariant>> pending;
+    bool flushScheduled = false;
+
+    // Reads the file again; returns the keys whose value differs from what was held before,
+    // leaving out keys that still wait to be written.
+    QStringList reload(QSettings &settings) {
+        const QVariantMap fresh = readStoredValues(settings);
+        QStringList changed;
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+            if (!sameValue(stored.value(it.key()), it.value())) {
+                changed.append(it.key());
+            }
+        }
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (!fresh.contains(it.key())) {
+                changed.append(it.key());
+            }
+        }
+        stored = fresh;
+        for (const auto &[key, value] : pending) {
+            if (value) {
+                stored.insert(key, *value);
+            } else {
+                stored.remove(key);
+            }
+            changed.removeAll(key);
+        }
+        return changed;
+    }
+};
+
+UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>()) {
+    d->filePath = filePath;
+    QSettings settings(filePath, QSettings::IniFormat);
+    d->stored = readStoredValues(settings);
+}
+
+UserDefaults::~UserDefaults() {
+    flush();
+}
+
+QString UserDefaults::standardFilePath() {
+    return Sandbox::preferencesPath() + QStringLiteral("/kelvora.ini");
+}
+
+UserDefaults &UserDefaults::standard() {
+    static QMutex mutex;
+    // Instances of earlier sandboxes stay alive (someone may still hold one); their folder is gone,
+    // so they write nothing.
+    static std::map<QString, std::unique_ptr<UserDefaults>> instances;
+    static QString currentEnvironment;
+    static UserDefaults *current = nullptr;
+
+    const QString environment = qEnvironmentVariable("KELVORA_HOME") + QLatin1Char('\n') +
+                                qEnvironmentVariable("XDG_DATA_HOME") + QLatin1Char('\n') +
+                                qEnvironmentVariable("HOME");
+    QMutexLocker locker(&mutex);
+    if (!current || environment != currentEnvironment) {
+        const QString path = standardFilePath();
+        auto &slot = instances[path];
+        if (!slot) {
+            slot = std::make_unique<UserDefaults>(path);
+        }
+        current = slot.get();
+        currentEnvironment = environment;
+    }
+    return *current;
+}
+
+QString UserDefaults::filePath() const {
+    return d->filePath;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &values) {
+    QMutexLocker locker(&d->mutex);
+    d->registered.insert(values);
+}
+
+QVariantMap UserDefaults::registeredDefaults() const {
+    QMutexLocker locker(&d->mutex);
+    return d->registered;
+}
+
+QVariant UserDefaults::object(const QString &key) const {
+    QMutexLocker locker(&d->mutex);
+    const auto stored = d->stored.constFind(key);
+    if (stored != d->stored.cend()) {
+        return stored.value();
+    }
+    return d->registered.value(key);
+}
+
+bool UserDefaults::hasStoredValue(const QString &key) const {
+    QMutexLocker locker(&d->mutex);
+    return d->stored.contains(key);
+}
+
+bool UserDefaults::boolForKey(const QString &key) const {
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool();
+    }
+    if (isNumber(value)) {
+        return value.toDouble() != 0.0;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && number != 0.0;
+    }
+    return false;
+}
+
+qint64 UserDefaults::integerForKey(const QString &key) const {
+    const QVariant value = object(key);
+    if (isFloatingPoint(value)) {
+        return clampedInteger(value.toDouble());
+    }
+    if (value.typeId() == QMetaType::ULongLong) {
+        return value.toULongLong() > quint64(std::numeric_limits<qint64>::max())
+                   ? std::numeric_limits<qint64>::max()
+                   : qint64(value.toULongLong());
+    }
+    if (isNumber(value) || value.typeId() == QMetaType::Bool) {
+        return value.toLongLong();
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (ok) {
+            return number;
+        }
+        const double real = text.toDouble(&ok);
+        return ok ? clampedInteger(real) : 0;
+    }
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const QString &key) const {
+    const QVariant value = object(key);
+    if (isNumber(value) || value.typeId() == QMetaType::Bool) {
+        return value.toDouble();
+    }
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        return ok ? number : 0.0;
+    }
+    return 0.0;
+}
+
+QString UserDefaults::stringForKey(const QString &key) const {
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::QString) {
+        return value.toString();
+    }
+    if (isFloatingPoint(value)) {
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    if (isNumber(value)) {
+        return value.toString();
+    }
+    return {};
+}
+
+QStringList UserDefaults::stringListForKey(const QString &key) const {
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList();
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        QStringList strings;
+        for (const QVariant &each : list) {
+            if (each.typeId() != QMetaType::QString) {
+                return {};
+            }
+            strings.append(each.toString());
+        }
+        return strings;
+    }
+    return {};
+}
+
+QByteArray UserDefaults::dataForKey(const QString &key) const {
+    const QVariant value = object(key);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString &key) const {
+    const QVariant value = object(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+void UserDefaults::setObject(const QString &key, const QVariant &value) {
+    if (!value.isValid()) {
+        removeObject(key);
+        return;
+    }
+    if (key.isEmpty() || !DefaultsValueCoding::canEncode(value)) {
+        qCWarning(lcDefaults) << "Refusing to store a value of type" << value.typeName()
+                              << "under the key" << key;
+        return;
+    }
+    {
+        QMutexLocker locker(&d->mutex);
+        if (sameValue(d->stored.value(key), value)) {
+            return;
+        }
+        d->stored.insert(key, value);
+        d->pending[key] = value;
+    }
+    scheduleFlush();
+    Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::removeObject(const QString &key) {
+    {
+        QMutexLocker locker(&d->mutex);
+        if (!d->stored.contains(key)) {
+            return;
+        }
+        d->stored.remove(key);
+        d->pending[key] = std::nullopt;
+    }
+    scheduleFlush();
+    Q_EMIT valueChanged(key);
+}
+
+QVariantMap UserDefaults::dictionaryRepresentation() const {
+    QMutexLocker locker(&d->mutex);
+    return d->stored;
+}
+
+void UserDefaults::scheduleFlush() {
+    {
+        QMutexLocker locker(&d->mutex);
+        if (d->flushScheduled) {
+            return;
+        }
+        d->flushScheduled = true;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+bool UserDefaults::flush() {
+    QStringList changedByOthers;
+    bool written = true;
+    {
+        QMutexLocker locker(&d->mutex);
+        d->flushScheduled = false;
+        if (d->pending.empty()) {
+            return true;
+        }
+        // The folder of a sandbox that has been removed (a finished test) is not made again.
+        if (!QFileInfo(QFileInfo(d->filePath).absolutePath()).isDir()) {
+            qCWarning(lcDefaults) << "The folder of" << d->filePath << "is gone; changes dropped";
+            d->pending.clear();
+            return false;
+        }
+        QSettings settings(d->filePath, QSettings::IniFormat);
+        for (const auto &[key, value] : d->pending) {
+            if (value) {
+                settings.setValue(escapedKey(key), DefaultsValueCoding::encode(*value));
+            } else {
+                settings.remove(escapedKey(key));
+            }
+        }
+        settings.sync();
+        written = settings.status() == QSettings::NoError;
+        if (written) {
+            d->pending.clear();
+            changedByOthers = d->reload(settings);
+        } else {
+            qCWarning(lcDefaults) << "Could not write" << d->filePath;
+        }
+    }
+    for (const QString &key : std::as_const(changedByOthers)) {
+        Q_EMIT valueChanged(key);
+    }
+    return written;
+}
+
+bool UserDefaults::synchronize() {
+    bool hasPending = false;
+    {
+        QMutexLocker locker(&d->mutex);
+        hasPending = !d->pending.empty();
+    }
+    if (hasPending) {
+        return flush();
+    }
+    QStringList changedByOthers;
+    {
+        QMutexLocker locker(&d->mutex);
+        QSettings settings(d->filePath, QSettings::IniFormat);
+        changedByOthers = d->reload(settings);
+    }
+    for (const QString &key : std::as_const(changedByOthers)) {
+        Q_EMIT valueChanged(key);
+    }
+    return true;
+}
+
+} // namespace platform

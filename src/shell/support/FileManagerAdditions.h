@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+
+// File-system helpers: the standard folders, fresh temporary paths, renames that never replace
+// another entry, and free names for conflict copies and new items.
+namespace FileManagerAdditions {
+
+enum class SearchPathDirectory { Documents, ApplicationSupport, Caches, Temporary };
+
+inline const QString DirectoryLocationDomain = QStringLiteral("DirectoryLocationDomain");
+enum DirectoryLocationError { NoPathFoundForDirectory = 0, FileExistsAtDirectoryLocation = 1 };
+
+// The folder of the given kind, with appendComponent added when not empty, created with its
+// parents when missing. A null string with *error when something that is not a folder stands
+// there or the folder cannot be made.
+QString findOrCreateDirectory(SearchPathDirectory directory, const QString &appendComponent = {},
+                              platform::Error *error = nullptr);
+
+// ".../Application Support/<executable>" and the Documents folder (the local root), created when
+// missing; a null string (and a console line) on failure.
+QString applicationSupportDirectory();
+QString documentDirectory();
+
+// Where handed-over files arrive; neither created nor checked.
+QString readOnlyInboxDirectory();
+
+// The process's temporary folder (created when missing) and a fresh, unused path inside it.
+QString tempDirectory();
+QString tempDirectoryUnusedPath();
+
+// Moves an item. A rename that only changes letter case or Unicode composition goes through a
+// temporary name in the source's folder, and the item is moved back when the second step fails,
+// so that on a case-sensitive file system an existing "Notes.txt" is never replaced by
+// "notes.txt". Any other move refuses to replace an existing entry. True when the item now stands
+// at the destination.
+bool my_moveItemAtPath(const QString &source, const QString &destination,
+                       platform::Error *error = nullptr);
+
+// A free path in the folder of path for the name of path (see
+// SetAdditions::conflictNameForNameInNormalizedSet), with the conflict message when
+// includeMessage is set. The folder is created when missing; a folder that cannot be created or
+// listed gives a null string and *error. The name is free when chosen: create the item without
+// replacing anything all the same.
+QString conflictPathForPath(const QString &path, bool includeMessage,
+                            platform::Error *error = nullptr);
+QString conflictPathForPath(const QString &path, platform::Error *error = nullptr);
+
+} // namespace FileManagerAdditions

@@ -8,20 +8,31 @@
 
 namespace platform {
 
+inline const QString KeychainErrorDomain = QStringLiteral("KelvoraKeychainErrorDomain");
+
 // Generic passwords by service and account. The Secret Service (over libsecret) keeps them when
 // one answers on the session bus; otherwise a file in the sandbox, readable by the user alone
-// (mode 0600), does.
+// (mode 0600, in a folder of mode 0700), does. Nothing here ever logs a password.
 class Keychain {
 public:
     enum class Backend { SecretService, PrivateFile };
 
     // The application's keychain: the Secret Service when available, else the private file.
+    // KELVORA_KEYCHAIN=secret-service|file forces the choice; while $KELVORA_HOME is set (a test
+    // sandbox) the private file of that sandbox is used unless the Secret Service is forced.
     static Keychain &standard();
+    static Backend standardBackend();
 
-    explicit Keychain(Backend backend);
+    // The private file follows the sandbox (privateFilePath()) unless a path is given.
+    explicit Keychain(Backend backend, const QString &privateFilePath = {});
     ~Keychain();
 
+    Keychain(const Keychain &) = delete;
+    Keychain &operator=(const Keychain &) = delete;
+
     Backend backend() const;
+    QString filePath() const;
+    static QString privateFilePath();
 
     // The stored password, or a null QString when there is none (error stays null) or the
     // backend failed (error says why).
@@ -31,6 +42,7 @@ public:
     // Deleting an item that does not exist succeeds.
     bool deletePassword(const QString &service, const QString &account, Error *error = nullptr);
 
+    // Whether a Secret Service answers (or can be started) on the session bus; asked once.
     static bool secretServiceAvailable();
 
 private:

@@ -1,0 +1,160 @@
+#include "platform/Keychain.h"
+
+#include "TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+#include <sys/stat.h>
+
+using platform::Error;
+using platform::Keychain;
+
+namespace {
+
+mode_t modeOf(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message) {
+    capturedMessages.append(message);
+}
+
+} // namespace
+
+class KeychainTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemsAreKeptByServiceAndAccount_data();
+    void itemsAreKeptByServiceAndAccount();
+    void privateFileIsTheUsersAlone();
+    void damagedFileIsLeftAloneAndNothingSecretIsLogged();
+    void standardKeychainOfASandboxIsItsPrivateFile();
+};
+
+void KeychainTest::itemsAreKeptByServiceAndAccount_data() {
+    QTest::addColumn<Keychain::Backend>("backend");
+    QTest::newRow("private file") << Keychain::Backend::PrivateFile;
+    QTest::newRow("secret service") << Keychain::Backend::SecretService;
+}
+
+void KeychainTest::itemsAreKeptByServiceAndAccount() {
+    QFETCH(Keychain::Backend, backend);
+    if (backend == Keychain::Backend::SecretService) {
+        if (!qEnvironmentVariableIsSet("KELVORA_SECRET_SERVICE_TEST")) {
+            QSKIP("runs in a private keyring session (test_keychain_secret_service)");
+        }
+        QVERIFY(Keychain::secretServiceAvailable());
+    }
+    TestSandbox sandbox;
+    Keychain keychain(backend);
+    const QString service = QStringLiteral("kelvora-test-") + QUuid::createUuid().toString();
+    const QString other = service + QStringLiteral("-other");
+    const QString account = QStringLiteral("ServerRootDefaultsKey");
+    Error error;
+
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QVERIFY(!error);
+
+    QVERIFY2(keychain.setPassword(service, account, QStringLiteral("/Pennrow"), &error),
+             qPrintable(error.description()));
+    QVERIFY(keychain.setPassword(service, QStringLiteral("kPasscode"), QString(), &error));
+    QVERIFY(keychain.setPassword(other, account, QStringLiteral("pässwörd ✓"), &error));
+    QCOMPARE(keychain.password(service, account, &error), QStringLiteral("/Pennrow"));
+    QVERIFY(!error);
+    const QString empty = keychain.password(service, QStringLiteral("kPasscode"), &error);
+    QVERIFY(empty.isEmpty() && !empty.isNull());
+    QCOMPARE(keychain.password(other, account), QStringLiteral("pässwörd ✓"));
+
+    QVERIFY(keychain.setPassword(service, account, QStringLiteral("css,txt"), &error));
+    QVERIFY(keychain.setPassword(service, account, QStringLiteral("css,txt"), &error));
+    QCOMPARE(keychain.password(service, account), QStringLiteral("css,txt"));
+
+    QVERIFY(keychain.deletePassword(service, account, &error));
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QVERIFY(!error);
+    QVERIFY(keychain.deletePassword(service, account, &error));
+    QCOMPARE(keychain.password(other, account), QStringLiteral("pässwörd ✓"));
+    QVERIFY(keychain.deletePassword(other, account));
+    QVERIFY(keychain.deletePassword(service, QStringLiteral("kPasscode")));
+
+    if (backend == Keychain::Backend::SecretService) {
+        QVERIFY(!QFileInfo::exists(Keychain::privateFilePath()));
+    }
+}
+
+void KeychainTest::privateFileIsTheUsersAlone() {
+    TestSandbox sandbox;
+    Keychain keychain(Keychain::Backend::PrivateFile);
+    const QString path = keychain.filePath();
+    QVERIFY(path.startsWith(sandbox.path() + QLatin1Char('/')));
+
+    const mode_t previousMask = ::umask(0);
+    const bool stored =
+        keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p"));
+    ::umask(previousMask);
+    QVERIFY(stored);
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
+
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("a")), QStringLiteral("p"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+}
+
+void KeychainTest::damagedFileIsLeftAloneAndNothingSecretIsLogged() {
+    TestSandbox sandbox;
+    const QString secret = QStringLiteral("hunter2-do-not-log");
+    const QString path = sandbox.path() + QStringLiteral("/keys/keychain.json");
+    Keychain keychain(Keychain::Backend::PrivateFile, path);
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    struct Restore {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
+
+    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), secret));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray damaged =
+        "{\"items\": [ {\"service\": \"s\", \"password\": \"" + secret.toUtf8() + "\"";
+    file.write(damaged);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+
+    Error error;
+    QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("a"), &error).isNull());
+    QCOMPARE(error.domain(), platform::KeychainErrorDomain);
+    QVERIFY(!keychain.setPassword(QStringLiteral("s"), QStringLiteral("b"), secret, &error));
+    QVERIFY(!keychain.deletePassword(QStringLiteral("s"), QStringLiteral("a"), &error));
+    QVERIFY(!error.description().contains(secret));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    for (const QString &message : std::as_const(capturedMessages)) {
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+    }
+}
+
+void KeychainTest::standardKeychainOfASandboxIsItsPrivateFile() {
+    TestSandbox sandbox;
+    qunsetenv("KELVORA_KEYCHAIN");
+    Keychain &keychain = Keychain::standard();
+    QCOMPARE(keychain.backend(), Keychain::Backend::PrivateFile);
+    QVERIFY(keychain.filePath().startsWith(sandbox.path() + QLatin1Char('/')));
+    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p")));
+    QVERIFY(QFileInfo::exists(keychain.filePath()));
+}
+
+QTEST_GUILESS_MAIN(KeychainTest)
+#include "tst_keychain.moc"

@@ -1,0 +1,43 @@
+#include "store/KeychainManager.h"
+
+#include "platform/Keychain.h"
+#include "platform/Sandbox.h"
+
+#include <QDebug>
+
+KeychainManager &KeychainManager::sharedKeychainManager() {
+    static KeychainManager shared;
+    return shared;
+}
+
+KeychainManager::KeychainManager(platform::Keychain *keychain)
+    : m_keychain(keychain)
+    , m_processName(platform::Sandbox::executableName()) {}
+
+platform::Keychain &KeychainManager::keychain() const {
+    return m_keychain != nullptr ? *m_keychain : platform::Keychain::standard();
+}
+
+QString KeychainManager::valueForKey(const QString &key) const {
+    platform::Error error;
+    const QString value = keychain().password(m_processName, key, &error);
+    if (error) {
+        qWarning().noquote() << "Keychain read failed for" << key << ":" << error.description();
+        return {};
+    }
+    return value;
+}
+
+void KeychainManager::setValue(const QString &value, const QString &key) {
+    if (value.isNull()) {
+        return;
+    }
+    platform::Error error;
+    const QString stored = keychain().password(m_processName, key, &error);
+    if (!error && !stored.isNull() && stored == value) {
+        return;
+    }
+    if (!keychain().setPassword(m_processName, key, value, &error)) {
+        qWarning().noquote() << "Keychain write failed for" << key << ":" << error.description();
+    }
+}

@@ -1,0 +1,160 @@
+#include "store/PathController.h"
+
+#include "platform/UserDefaults.h"
+#include "store/KeychainManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString DropboxWebDomain = QStringLiteral("www.dropbox.com");
+
+// Values of the class side, read once from the defaults they belong to. When the standard
+// defaults are replaced (another sandbox), everything is read and registered again.
+struct ClassState {
+    QPointer<platform::UserDefaults> defaults;
+    std::optional<QString> defaultType;
+    std::optional<QSet<QString>> types;
+};
+
+ClassState &classState() {
+    static ClassState state;
+    return state;
+}
+
+bool isUsableExtension(const QString &type) {
+    if (type.isEmpty() || type.contains(QLatin1Char('/')) || type.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    return std::none_of(type.cbegin(), type.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
+void PathController::ensureClassInitialized() {
+    ClassState &state = classState();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (state.defaults == &defaults) {
+        return;
+    }
+    state = ClassState();
+    state.defaults = &defaults;
+
+    defaults.registerDefaults({
+        {SyncAutomaticallyDefaultsKey, true},
+        {TextFileDefaultExtensionDefaultsKey, QStringLiteral("txt")},
+        {TextFileExtensionsDefaultsKey, QStringLiteral("css,ft,html,brindle,txt,xml")},
+        {ServerRootDefaultsKey, joinPathComponent(QStringLiteral("/"), QStringLiteral("Pennrow"))},
+    });
+
+    KeychainManager &keychain = KeychainManager::sharedKeychainManager();
+    for (const QString &key : {ServerRootDefaultsKey, TextFileExtensionsDefaultsKey}) {
+        const QString mirrored = keychain.valueForKey(key);
+        if (!mirrored.isNull()) {
+            defaults.setString(key, mirrored);
+            defaults.synchronize();
+        } else {
+            keychain.setValue(defaults.stringForKey(key), key);
+        }
+    }
+}
+
+QString PathController::defaultTextFileType() {
+    ensureClassInitialized();
+    ClassState &state = classState();
+    if (!state.defaultType) {
+        state.defaultType =
+            platform::UserDefaults::standard().stringForKey(TextFileDefaultExtensionDefaultsKey);
+    }
+    return *state.defaultType;
+}
+
+void PathController::setDefaultTextFileType(const QString &type) {
+    const QString trimmed = type.trimmed();
+    if (!isUsableExtension(trimmed)) {
+        qWarning().noquote() << "Refusing an unusable default file type:" << type;
+        return;
+    }
+    if (trimmed == defaultTextFileType()) {
+        return;
+    }
+    classState().defaultType = trimmed;
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setString(TextFileDefaultExtensionDefaultsKey, trimmed);
+    if (!textFileTypes().contains(trimmed.toLower())) {
+        setTextFileTypes(QStringLiteral("%1,%2").arg(
+            defaults.stringForKey(TextFileExtensionsDefaultsKey), trimmed));
+    }
+}
+
+QSet<QString> PathController::textFileTypes() {
+    ensureClassInitialized();
+    ClassState &state = classState();
+    if (!state.types) {
+        QSet<QString> types;
+        const QString list =
+            platform::UserDefaults::standard().stringForKey(TextFileExtensionsDefaultsKey);
+        for (const QString &part : list.split(QLatin1Char(','))) {
+            const QString type = part.trimmed().toLower();
+            if (!type.isEmpty()) {
+                types.insert(type);
+            }
+        }
+        state.types = types;
+    }
+    return *state.types;
+}
+
+void PathController::setTextFileTypes(const QString &commaSeparatedTypes) {
+    ensureClassInitialized();
+    classState().types.reset();
+
+    QStringList types;
+    for (const QString &part : commaSeparatedTypes.split(QLatin1Char(','))) {
+        const QString type = part.trimmed().toLower();
+        // An empty entry ("txt,,md") is a slip of the keyboard, not a type: a file without an
+        // extension is no text file to sync.
+        if (!type.isEmpty() && !types.contains(type)) {
+            types.append(type);
+        }
+    }
+    const QString defaultType = defaultTextFileType().toLower();
+    if (!defaultType.isEmpty() && !types.contains(defaultType)) {
+        types.prepend(defaultType);
+    }
+    std::sort(types.begin(), types.end());
+
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setString(TextFileExtensionsDefaultsKey, types.join(QLatin1Char(',')));
+    KeychainManager::sharedKeychainManager().setValue(
+        defaults.stringForKey(TextFileExtensionsDefaultsKey), TextFileExtensionsDefaultsKey);
+}
+
+bool PathController::isPermanentPlaceholder(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    return !textFileTypes().contains(extension);
+}
+
+platform::Error PathController::documentsFolderCannotBeRenamedError() {
+    return platform::Error(QString(), 1,
+                           QCoreApplication::translate("PathController",
+                                                       "The Documents folder can't be renamed. "
+                                                       "You can rename all files and non-synced "
+                                                       "folders."));
+}
+
+platform::Error PathController::syncedFoldersCannotBeRenamedError() {
+    const QString text = QCoreApplication::translate(
+        "PathController", "Synced folders cannot be renamed from this app. You should "
+                          "rename then on %1 or with another Dropbox client that "
+                          "supports renaming.");
+    return platform::Error(QString(), 1, text.arg(DropboxWebDomain));
+}

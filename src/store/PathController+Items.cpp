@@ -1,0 +1,291 @@
+#include "store/PathController.h"
+
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/StringAdditions.h"
+#include "store/ShadowMetadata.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QString composed(const QString &path) {
+    return path.normalized(QString::NormalizationForm_C);
+}
+
+QString parentFolder(const QString &path) {
+    return QFileInfo(QDir::cleanPath(path)).path();
+}
+
+bool entryExists(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+platform::Error posixError(int code, const QString &text) {
+    return platform::Error::posix(
+        code, QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(code))));
+}
+
+platform::Error outsideStoreError(const QString &path) {
+    return posixError(EINVAL, QCoreApplication::translate("PathController",
+                                                          "“%1” is not inside the Documents "
+                                                          "folder.")
+                                  .arg(path));
+}
+
+platform::Error nameTakenError(const QString &path, const QString &existingName) {
+    return posixError(EEXIST, QCoreApplication::translate("PathController",
+                                                          "The name “%1” is already taken by "
+                                                          "“%2”.")
+                                  .arg(QFileInfo(path).fileName(), existingName));
+}
+
+} // namespace
+
+QString PathController::folderEntryWithSameKey(const QString &path) const {
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString key = StringAdditions::normalizedDropboxPath(info.fileName());
+    const QStringList names =
+        QDir(info.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (StringAdditions::normalizedDropboxPath(name) == key) {
+            return name;
+        }
+    }
+    return {};
+}
+
+QString PathController::untitledPath(bool folder, platform::Error *error) const {
+    QString parent = openFolderPath();
+    if (parent.isNull()) {
+        parent = m_localRoot;
+    }
+    QString name;
+    if (folder) {
+        name = QCoreApplication::translate("PathController", "Untitled Folder");
+    } else {
+        name = QCoreApplication::translate("PathController", "Untitled");
+        const QString type = defaultTextFileType();
+        if (!type.isEmpty()) {
+            name += QLatin1Char('.') + type;
+        }
+    }
+    return FileManagerAdditions::conflictPathForPath(joinPathComponent(parent, name), false, error);
+}
+
+QString PathController::createItemAtPath(const QString &path, bool folder, platform::Error *error) {
+    Q_EMIT willCreateItem();
+    postQueuedPathChangedNotifications();
+
+    const QString target = path.isNull() ? untitledPath(folder, error) : QDir::cleanPath(path);
+    if (target.isNull()) {
+        return {};
+    }
+    if (localPathToRemembered(target).isNull() || isLocalRoot(target)) {
+        platform::Error::assign(error, outsideStoreError(target));
+        return {};
+    }
+    const QFileInfo info(target);
+    if (folder && info.isDir() && !info.isSymLink()) {
+        enqueuePathChangedNotification(target, CreatedPathsKey);
+        return target;
+    }
+    // Never replace an entry, nor make a second one that differs only in case or composition:
+    // the two would share one sync key.
+    const QString sameKey = folderEntryWithSameKey(target);
+    if (!sameKey.isNull()) {
+        platform::Error::assign(error, nameTakenError(target, sameKey));
+        return {};
+    }
+    if (!QDir().mkpath(info.path())) {
+        platform::Error::assign(
+            error, posixError(EACCES, QCoreApplication::translate(
+                                          "PathController", "The folder “%1” could not be made.")
+                                          .arg(info.path())));
+        return {};
+    }
+    if (folder) {
+        if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
+            const int code = errno;
+            platform::Error::assign(
+                error, posixError(code, QCoreApplication::translate(
+                                            "PathController", "The folder “%1” could not be made.")
+                                            .arg(info.fileName())));
+            return {};
+        }
+    } else {
+        // An empty file is complete the moment it exists, and NewOnly never replaces one.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            platform::Error::assign(
+                error, posixError(entryExists(target) ? EEXIST : EACCES,
+                                  QCoreApplication::translate("PathController",
+                                                              "The file “%1” could not be made.")
+                                      .arg(info.fileName())));
+            return {};
+        }
+    }
+    enqueuePathChangedNotification(target, CreatedPathsKey);
+    return target;
+}
+
+bool PathController::removeItemAtPath(const QString &path, platform::Error *error) {
+    const QString target = QDir::cleanPath(path);
+    if (localPathToRemembered(target).isNull() || isLocalRoot(target)) {
+        platform::Error::assign(
+            error, isLocalRoot(target)
+                       ? posixError(EPERM, QCoreApplication::translate(
+                                               "PathController", "The Documents folder can't be "
+                                                                 "removed."))
+                       : outsideStoreError(target));
+        return false;
+    }
+    const QFileInfo info(target);
+    if (!entryExists(target)) {
+        platform::Error::assign(
+            error, posixError(ENOENT, QCoreApplication::translate("PathController",
+                                                                  "“%1” could not be removed.")
+                                          .arg(info.fileName())));
+        return false;
+    }
+    const bool removed = info.isDir() && !info.isSymLink() ? QDir(target).removeRecursively()
+                                                           : QFile::remove(target);
+    if (!removed) {
+        platform::Error::assign(
+            error, posixError(EACCES, QCoreApplication::translate("PathController",
+                                                                  "“%1” could not be removed.")
+                                          .arg(info.fileName())));
+        return false;
+    }
+    requestParentSync(target);
+    enqueuePathChangedNotification(target, RemovedPathsKey);
+    return true;
+}
+
+QDateTime PathController::fileModificationDate(const QString &path, platform::Error *error) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        const int code = errno;
+        platform::Error::assign(
+            error, posixError(code, QCoreApplication::translate(
+                                        "PathController", "The date of “%1” could not be read.")
+                                        .arg(QFileInfo(path).fileName())));
+        return {};
+    }
+    return QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, Qt::UTC);
+}
+
+bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record,
+                                         platform::Error *error) {
+    if (record == nullptr) {
+        return false;
+    }
+    bool unchanged = false;
+    if (isPlaceholderState(record->pathState())) {
+        // A placeholder is an empty file; once something was written into it, it is the user's.
+        unchanged = QFileInfo(path).size() == 0;
+    } else if (record->lastSyncDate().isValid()) {
+        const QDateTime modified = fileModificationDate(path, error);
+        unchanged = modified.isValid() && modified == record->lastSyncDate();
+    }
+    if (!unchanged || !QFile::remove(path)) {
+        return false;
+    }
+    enqueuePathChangedNotification(path, RemovedPathsKey);
+    return true;
+}
+
+void PathController::removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error) {
+    const QStringList names =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool ignored = false;
+        removeUnchangedItemsAtPath(joinPathComponent(path, name), error, &ignored);
+    }
+}
+
+bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::Error *error,
+                                                bool *removedAll) {
+    const QString target = QDir::cleanPath(path);
+    bool gone = false;
+    if (!entryExists(target)) {
+        gone = true;
+    } else if (!localPathToRemembered(target).isNull()) {
+        const ShadowMetadata *record = ownedShadowMetadata(target);
+        const QFileInfo info(target);
+        if (!info.isDir() || info.isSymLink()) {
+            gone = removeUnchangedFile(target, record, error);
+        } else if (record != nullptr && !record->lastSyncID().isEmpty()) {
+            removeUnchangedEntriesOfFolder(target, error);
+            const bool empty = QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot);
+            if (empty && !isLocalRoot(target) && QDir().rmdir(target)) {
+                enqueuePathChangedNotification(target, RemovedPathsKey);
+                gone = true;
+            }
+        }
+    }
+    if (removedAll != nullptr) {
+        *removedAll = gone;
+    }
+    return true;
+}
+
+bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPath,
+                                    platform::Error *error) {
+    const QString from = QDir::cleanPath(fromPath);
+    const QString to = QDir::cleanPath(toPath);
+    if (isLocalRoot(from) || isLocalRoot(to)) {
+        platform::Error::assign(error, documentsFolderCannotBeRenamedError());
+        return false;
+    }
+    if (localPathToRemembered(from).isNull() || localPathToRemembered(to).isNull()) {
+        platform::Error::assign(
+            error, outsideStoreError(localPathToRemembered(from).isNull() ? from : to));
+        return false;
+    }
+    // A folder that exists on the server: moving it here would make the next sync delete the
+    // whole old server folder. Folders carry an identifier, never a content hash.
+    const ShadowMetadata *record = ownedShadowMetadata(from);
+    if (record != nullptr && record->lastSyncIsDirectory() &&
+        (!record->lastSyncID().isEmpty() || !record->lastSyncHash().isEmpty())) {
+        platform::Error::assign(error, syncedFoldersCannotBeRenamedError());
+        return false;
+    }
+    // The destination must be free, also of an entry that differs only in case or composition
+    // (a rename of the item itself to another case is fine).
+    const QString sameKey = folderEntryWithSameKey(to);
+    if (!sameKey.isNull() && joinPathComponent(parentFolder(to), sameKey) != from) {
+        platform::Error::assign(error, nameTakenError(to, sameKey));
+        return false;
+    }
+    if (!FileManagerAdditions::my_moveItemAtPath(from, to, error)) {
+        return false;
+    }
+    enqueuePathChangedNotification(QVariantMap{{FromPathKey, from}, {ToPathKey, to}},
+                                   MovedPathsKey);
+
+    const QString fromParent = parentFolder(from);
+    const QString toParent = parentFolder(to);
+    if (syncAutomatically()) {
+        enqueueFolderSyncPathOperationRequest(fromParent);
+        if (composed(toParent) != composed(fromParent)) {
+            enqueueFolderSyncPathOperationRequest(toParent);
+        }
+    }
+    if (composed(openFolderPath()) == composed(from)) {
+        setOpenFolderPath(to);
+    }
+    if (composed(openFilePath()) == composed(from)) {
+        setOpenFilePath(to);
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "store/PathController.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <QTimer>
+
+void PathController::enqueuePathChangedNotification(const QString &localPath,
+                                                    const QString &changeType) {
+    Q_ASSERT_X(changeType != MovedPathsKey, "PathController::enqueuePathChangedNotification",
+               "moves are reported as tables");
+    if (changeType == MovedPathsKey || localPath.isEmpty()) {
+        return;
+    }
+    addPendingEntry(changeType, localPath);
+}
+
+void PathController::enqueuePathChangedNotification(const QVariantMap &move,
+                                                    const QString &changeType) {
+    Q_ASSERT_X(changeType == MovedPathsKey, "PathController::enqueuePathChangedNotification",
+               "only moves are reported as tables");
+    if (changeType != MovedPathsKey) {
+        return;
+    }
+    addPendingEntry(changeType, move);
+}
+
+void PathController::addPendingEntry(const QString &key, const QVariant &entry) {
+    if (!m_hasPendingChanges) {
+        m_hasPendingChanges = true;
+        schedulePendingPost();
+    }
+    QString identity = key + QLatin1Char('\n');
+    if (key == MovedPathsKey) {
+        const QVariantMap move = entry.toMap();
+        identity += move.value(FromPathKey).toString() + QLatin1Char('\0') +
+                    move.value(ToPathKey).toString();
+    } else {
+        identity += entry.toString();
+    }
+    if (m_pendingEntryKeys.contains(identity)) {
+        return;
+    }
+    m_pendingEntryKeys.insert(identity);
+    if (key == MovedPathsKey) {
+        m_pendingMoves.append(entry);
+    } else {
+        m_pendingPaths[key].append(entry.toString());
+    }
+}
+
+void PathController::schedulePendingPost() {
+    QTimer::singleShot(0, this, &PathController::postQueuedPathChangedNotifications);
+}
+
+void PathController::postQueuedPathChangedNotifications() {
+    QVariantMap userInfo;
+    for (auto it = m_pendingPaths.cbegin(); it != m_pendingPaths.cend(); ++it) {
+        userInfo.insert(it.key(), it.value());
+    }
+    if (!m_pendingMoves.isEmpty()) {
+        userInfo.insert(MovedPathsKey, m_pendingMoves);
+    }
+    m_hasPendingChanges = false;
+    m_pendingPaths.clear();
+    m_pendingMoves.clear();
+    m_pendingEntryKeys.clear();
+    platform::NotificationCenter::defaultCenter().post(PathsChangedNotification, this, userInfo);
+}

@@ -1,0 +1,182 @@
+#include "store/PathController.h"
+
+#include "shell/support/StringAdditions.h"
+#include "store/PathControllerManagedObjectContext.h"
+#include "store/ShadowMetadata.h"
+#include "store/ShadowMetadataDatabase.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString composed(const QString &path) {
+    return path.normalized(QString::NormalizationForm_C);
+}
+
+bool sameEntry(const QString &a, const QString &b) {
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::lstat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool PathController::initManagedObjectContext(platform::Error *error) {
+    m_shadowMetadataCache.clear();
+    m_context = std::make_unique<PathControllerManagedObjectContext>(this);
+    m_storeError = {};
+    QDir().mkpath(QFileInfo(m_persistentStorePath).path());
+    if (!m_context->open(m_persistentStorePath, &m_storeError)) {
+        qCritical().noquote() << "Failed to open the shadow store:" << m_storeError.description();
+        platform::Error::assign(error, m_storeError);
+        return false;
+    }
+    for (ShadowMetadata *record : m_context->records()) {
+        const QString key = record->normalizedPath();
+        if (m_shadowMetadataCache.contains(key)) {
+            qWarning().noquote() << "Two shadow records for one path; keeping the first:" << key;
+            continue;
+        }
+        m_shadowMetadataCache.insert(key, record);
+    }
+    return true;
+}
+
+ShadowMetadata *PathController::shadowMetadataForLocalPath(const QString &localPath,
+                                                           bool createNewLocalIfNeeded) {
+    const QString key = localPathToNormalized(localPath);
+    if (key.isNull()) {
+        return nullptr;
+    }
+    if (ShadowMetadata *cached = m_shadowMetadataCache.value(key)) {
+        return cached;
+    }
+    if (!createNewLocalIfNeeded || !m_context) {
+        return nullptr;
+    }
+    const QString name = key == u"/" ? key : key.section(QLatin1Char('/'), -1);
+    ShadowMetadata *record =
+        ShadowMetadata::shadowMetadataWithNormalizedName(name, m_context.get());
+    if (key != u"/") {
+        const QString parentPath = QFileInfo(QDir::cleanPath(composed(localPath))).path();
+        ShadowMetadata *parent = shadowMetadataForLocalPath(parentPath, true);
+        parent->addChild(record);
+    }
+    m_shadowMetadataCache.insert(key, record);
+    return record;
+}
+
+ShadowMetadata *PathController::ownedShadowMetadata(const QString &localPath) const {
+    const QString key = localPathToNormalized(localPath);
+    ShadowMetadata *record = key.isNull() ? nullptr : m_shadowMetadataCache.value(key);
+    return record != nullptr && ownsShadowMetadata(localPath, record) ? record : nullptr;
+}
+
+bool PathController::ownsShadowMetadata(const QString &localPath,
+                                        const ShadowMetadata *record) const {
+    const QFileInfo info(QDir::cleanPath(localPath));
+    const QString name = composed(info.fileName());
+    const QString syncedName = composed(record->lastSyncName());
+    if (syncedName.isEmpty() || syncedName == name || isLocalRoot(localPath)) {
+        return true;
+    }
+    // Another entry of the folder carries the synced name exactly: the record is that entry's.
+    const QString twin = info.path() + QLatin1Char('/') + record->lastSyncName();
+    const QFileInfo twinInfo(twin);
+    if (!twinInfo.exists() && !twinInfo.isSymLink()) {
+        return true;
+    }
+    return sameEntry(twin, info.filePath());
+}
+
+void PathController::uncacheShadowMetadata(ShadowMetadata *record) {
+    if (record == nullptr) {
+        return;
+    }
+    for (ShadowMetadata *child : record->children()) {
+        uncacheShadowMetadata(child);
+    }
+    const QString key = record->normalizedPath();
+    if (m_shadowMetadataCache.value(key) == record) {
+        m_shadowMetadataCache.remove(key);
+    }
+}
+
+void PathController::deleteShadowMetadataForLocalPath(const QString &localPath) {
+    ShadowMetadata *record = shadowMetadataForLocalPath(localPath, false);
+    if (record == nullptr) {
+        return;
+    }
+    uncacheShadowMetadata(record);
+    m_context->deleteRecord(record);
+}
+
+void PathController::setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath) {
+    if (record != nullptr && !normalizedPath.isEmpty()) {
+        m_shadowMetadataCache.insert(normalizedPath, record);
+    }
+}
+
+bool PathController::saveState(platform::Error *error) {
+    platform::Error failure;
+    if (m_context && m_context->save(&failure)) {
+        return true;
+    }
+    if (!m_context) {
+        failure = m_storeError;
+    }
+    qCritical().noquote() << "Failed to save managed object context" << failure.description();
+    platform::Error::assign(error, failure);
+    return false;
+}
+
+bool PathController::resetShadowStore(platform::Error *error) {
+    m_pathActivities.clear();
+    m_shadowMetadataCache.clear();
+    if (m_context) {
+        m_context->close();
+    }
+    if (!ShadowMetadataDatabase::removeFiles(m_persistentStorePath, &m_storeError)) {
+        qCritical().noquote() << "Failed to remove the shadow store:" << m_storeError.description();
+        platform::Error::assign(error, m_storeError);
+        return false;
+    }
+    return initManagedObjectContext(error);
+}
+
+// Per-path state and activity -----------------------------------------------------------------
+
+PathState PathController::stateForPath(const QString &localPath) const {
+    const ShadowMetadata *record = ownedShadowMetadata(localPath);
+    return record == nullptr ? PathStateLocal : record->pathState();
+}
+
+platform::Error PathController::errorForPath(const QString &localPath) const {
+    const ShadowMetadata *record = ownedShadowMetadata(localPath);
+    return record == nullptr ? platform::Error() : record->pathError();
+}
+
+PathActivity PathController::pathActivityForPath(const QString &localPath) {
+    const QString key = localPathToNormalized(localPath);
+    return key.isNull() ? PathActivityIdle : m_pathActivities.value(key, PathActivityIdle);
+}
+
+void PathController::setPathActivity(PathActivity activity, const QString &localPath) {
+    const QString key = localPathToNormalized(localPath);
+    if (key.isNull()) {
+        return;
+    }
+    m_pathActivities.insert(key, activity);
+    enqueuePathChangedNotification(localPath, ActivityChangedPathsKey);
+}
+
+void PathController::shadowMetadataPathStateChanged(ShadowMetadata *record) {
+    Q_EMIT pathStateChanged(record->normalizedPath(), record->pathState());
+}

@@ -1,0 +1,244 @@
+#include "store/PathController.h"
+
+#include "platform/Device.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/StringAdditions.h"
+#include "store/KeychainManager.h"
+#include "store/PathControllerManagedObjectContext.h"
+#include "store/PathControllerScene.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString LocalDocumentMarker = QStringLiteral("LOCALDOC");
+
+QString composed(const QString &path) {
+    return path.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+std::unique_ptr<PathController> PathController::create(const QString &localRoot,
+                                                       const QString &serverRoot,
+                                                       const QString &persistentStorePath,
+                                                       QObject *parent) {
+    ensureClassInitialized();
+    const QString root =
+        localRoot.isEmpty() ? FileManagerAdditions::documentDirectory() : localRoot;
+    platform::Error error;
+    if (root.isEmpty() || !platform::Sandbox::ensureFolder(root, &error)) {
+        qCritical().noquote() << QStringLiteral("Failed to create local directory for %1 %2")
+                                     .arg(root, error.description());
+        return nullptr;
+    }
+    std::unique_ptr<PathController> controller(
+        new PathController(composed(QDir::cleanPath(QFileInfo(root).absoluteFilePath())), parent));
+
+    QString server = serverRoot;
+    if (server.isNull()) {
+        server = KeychainManager::sharedKeychainManager().valueForKey(ServerRootDefaultsKey);
+    }
+    controller->setServerRoot(server.isNull() ? QStringLiteral("/") : server);
+
+    controller->m_persistentStorePath =
+        persistentStorePath.isEmpty()
+            ? joinPathComponent(platform::Sandbox::applicationSupportPath(),
+                                QStringLiteral("ShadowMetadata.sqlite"))
+            : persistentStorePath;
+    controller->initManagedObjectContext();
+    return controller;
+}
+
+PathController::PathController(const QString &localRoot, QObject *parent)
+    : QObject(parent)
+    , m_localRoot(localRoot) {}
+
+PathController::~PathController() {
+    qDebug().noquote() << "Dealloc PathController" << m_localRoot;
+}
+
+QString PathController::joinPathComponent(const QString &base, const QString &component) {
+    QString tail = component;
+    while (tail.startsWith(QLatin1Char('/'))) {
+        tail.remove(0, 1);
+    }
+    QString joined = base;
+    if (!tail.isEmpty()) {
+        if (!joined.endsWith(QLatin1Char('/'))) {
+            joined += QLatin1Char('/');
+        }
+        joined += tail;
+    }
+    while (joined.size() > 1 && joined.endsWith(QLatin1Char('/'))) {
+        joined.chop(1);
+    }
+    return joined;
+}
+
+void PathController::setServerRoot(const QString &nameOrRoot) {
+    QString name = nameOrRoot;
+    name.remove(QLatin1Char('\\'));
+    name.remove(QLatin1Char(';'));
+    // Only real folder names: "." and ".." would point the sync somewhere else on the server.
+    QStringList components;
+    for (const QString &component : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (component != u"." && component != u"..") {
+            components.append(component);
+        }
+    }
+    m_serverRoot = composed(joinPathComponent(QStringLiteral("/"), components.join(u'/')));
+}
+
+bool PathController::isLocalRoot(const QString &path) const {
+    const QString tail = localPathToRemembered(path);
+    return !tail.isNull() && tail.isEmpty();
+}
+
+QString PathController::localPathToRemembered(const QString &localPath) const {
+    const QString tail = StringAdditions::pathTailBelowFolder(composed(localPath), m_localRoot);
+    if (tail.isNull()) {
+        return {};
+    }
+    return tail == u"/" ? QString(QLatin1String("")) : tail;
+}
+
+QString PathController::localPathToServer(const QString &localPath) const {
+    const QString tail = localPathToRemembered(localPath);
+    if (tail.isNull()) {
+        return composed(localPath);
+    }
+    return joinPathComponent(m_serverRoot, tail);
+}
+
+QString PathController::serverPathToLocal(const QString &serverPath) const {
+    const QString tail = StringAdditions::pathTailBelowFolder(
+        composed(serverPath), m_serverRoot, StringAdditions::PathMatch::Normalized);
+    if (tail.isNull()) {
+        return {};
+    }
+    return joinPathComponent(m_localRoot, tail);
+}
+
+QString PathController::localPathToNormalized(const QString &localPath) const {
+    const QString tail = StringAdditions::pathTailBelowFolder(composed(localPath), m_localRoot);
+    if (tail.isNull()) {
+        return {};
+    }
+    return StringAdditions::normalizedDropboxPath(tail);
+}
+
+// Remembered paths --------------------------------------------------------------------------
+
+namespace {
+
+// A remembered tail read back from the defaults: below the root and free of "..", else null.
+QString safeRememberedTail(const QVariant &stored) {
+    if (!stored.isValid()) {
+        return {};
+    }
+    const QString tail = stored.toString();
+    if (tail.isNull()) {
+        return {};
+    }
+    const QStringList parts = tail.split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral("..")) || tail.contains(QChar(0))) {
+        return {};
+    }
+    return tail;
+}
+
+} // namespace
+
+QString PathController::openFolderPath() const {
+    const QString tail =
+        safeRememberedTail(platform::UserDefaults::standard().object(OpenDirectoryPathKey));
+    return tail.isNull() ? QString() : joinPathComponent(m_localRoot, tail);
+}
+
+QString PathController::openFilePath() const {
+    const QString tail =
+        safeRememberedTail(platform::UserDefaults::standard().object(OpenFilePathKey));
+    return tail.isNull() ? QString() : joinPathComponent(m_localRoot, tail);
+}
+
+void PathController::setOpenFolderPath(const QString &localPath) {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (localPath.isNull()) {
+        defaults.removeObject(OpenDirectoryPathKey);
+        return;
+    }
+    const QString tail = localPathToRemembered(localPath);
+    if (tail.isNull()) {
+        qWarning().noquote() << "Not remembering a folder outside the local root:" << localPath;
+        return;
+    }
+    defaults.setString(OpenDirectoryPathKey, tail);
+    if (!platform::Device::isPad()) {
+        setOpenFilePath(QString());
+    } else if (!sceneWindowFillsScreen() && sceneDocumentKindMarker() == LocalDocumentMarker) {
+        setOpenFilePath(QString());
+    }
+}
+
+void PathController::setOpenFilePath(const QString &localPath) {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (localPath.isNull()) {
+        defaults.removeObject(OpenFilePathKey);
+        return;
+    }
+    const QString tail = localPathToRemembered(localPath);
+    if (tail.isNull()) {
+        qWarning().noquote() << "Not remembering a file outside the local root:" << localPath;
+        return;
+    }
+    defaults.setString(OpenFilePathKey, tail);
+    if (!platform::Device::isPad()) {
+        setOpenFolderPath(QString());
+    }
+}
+
+void PathController::setCurrentScene(PathControllerScene *scene) {
+    m_currentScene = scene;
+    m_currentSceneObject = dynamic_cast<QObject *>(scene);
+}
+
+bool PathController::sceneWindowFillsScreen() const {
+    // Without a scene there is no window to measure, and no window counts as filling the screen.
+    if (m_currentScene == nullptr || m_currentSceneObject.isNull()) {
+        return true;
+    }
+    return m_currentScene->windowFillsScreen();
+}
+
+QString PathController::sceneDocumentKindMarker() const {
+    if (m_currentScene == nullptr || m_currentSceneObject.isNull()) {
+        return {};
+    }
+    return m_currentScene->documentKindMarker();
+}
+
+// Sync requests ------------------------------------------------------------------------------
+
+bool PathController::syncAutomatically() const {
+    return platform::UserDefaults::standard().boolForKey(SyncAutomaticallyDefaultsKey);
+}
+
+void PathController::enqueueFolderSyncPathOperationRequest(const QString &localFolderPath) {
+    Q_ASSERT_X(!localFolderPath.isNull(), "PathController::enqueueFolderSyncPathOperationRequest",
+               "no folder to sync");
+    if (localFolderPath.isNull() || !m_folderSyncRequestHandler) {
+        return;
+    }
+    m_folderSyncRequestHandler(composed(localFolderPath));
+}
+
+void PathController::requestParentSync(const QString &path) {
+    if (syncAutomatically()) {
+        enqueueFolderSyncPathOperationRequest(QFileInfo(QDir::cleanPath(path)).path());
+    }
+}

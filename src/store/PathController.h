@@ -1,0 +1,208 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "store/PathState.h"
+#include "store/StoreKeys.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PathControllerManagedObjectContext;
+class PathControllerScene;
+class ShadowMetadata;
+
+// The local document store: the Documents folder (the local root) and everything below it, the
+// shadow store of last-synced state, and the per-path sync state and activity. It maps paths
+// between their local, server, normalized and remembered forms, remembers the open folder and
+// file, creates, removes and moves items, and gathers every change to the tree into one
+// PathsChangedNotification per turn of the event loop.
+//
+// Paths are compared by components. Keys (the normalized form) are lower case, then NFC; the raw
+// on-disk name is what opens, moves and removes a file. When two entries of one folder share a
+// key, the record belongs to the entry whose name is the record's last-synced name; the other one
+// counts as never synced, and nothing here removes, replaces or merges either of them.
+class PathController : public QObject {
+    Q_OBJECT
+
+public:
+    // Class side ---------------------------------------------------------------------------
+
+    static QString defaultTextFileType();
+    static void setDefaultTextFileType(const QString &type);
+    // The synced extensions, lower case; an empty entry of the stored list is dropped.
+    static QSet<QString> textFileTypes();
+    // Trims, lower-cases, drops empty entries and repeats, adds the default type, sorts and stores
+    // the list in the defaults and the keychain mirror.
+    static void setTextFileTypes(const QString &commaSeparatedTypes);
+    static bool isPermanentPlaceholder(const QString &path);
+    static platform::Error documentsFolderCannotBeRenamedError();
+    static platform::Error syncedFoldersCannotBeRenamedError();
+
+    // Construction -------------------------------------------------------------------------
+
+    // A controller over localRoot (default: the Documents folder), serverRoot (default: the
+    // keychain's server root, else "/") and the shadow store at persistentStorePath (default:
+    // "ShadowMetadata.sqlite" in the application support folder). Null when the local root
+    // cannot be made.
+    static std::unique_ptr<PathController> create(const QString &localRoot = {},
+                                                  const QString &serverRoot = {},
+                                                  const QString &persistentStorePath = {},
+                                                  QObject *parent = nullptr);
+    ~PathController() override;
+
+    const QString &localRoot() const { return m_localRoot; }
+    const QString &serverRoot() const { return m_serverRoot; }
+    void setServerRoot(const QString &nameOrRoot);
+    const QString &persistentStorePath() const { return m_persistentStorePath; }
+
+    // Path forms ---------------------------------------------------------------------------
+
+    // The server root joined with the tail after the local root; a path outside the local root
+    // keeps its own (composed) text.
+    QString localPathToServer(const QString &localPath) const;
+    // The local root joined with the tail after the server root (compared without regard to
+    // case, as the server does); a null string for a path outside the server root.
+    QString serverPathToLocal(const QString &serverPath) const;
+    // The key: the tail after the local root, lower case then NFC, "/" for the root itself; a
+    // null string for a path outside the local root.
+    QString localPathToNormalized(const QString &localPath) const;
+    // The tail after the local root, beginning with "/"; "" for the root; null outside it.
+    QString localPathToRemembered(const QString &localPath) const;
+
+    // Remembered open folder and file ------------------------------------------------------
+
+    QString openFolderPath() const;
+    QString openFilePath() const;
+    void setOpenFolderPath(const QString &localPath);
+    void setOpenFilePath(const QString &localPath);
+    QObject *applicationViewController() const { return m_applicationViewController; }
+    void setApplicationViewController(QObject *controller) {
+        m_applicationViewController = controller;
+    }
+    // The scene whose window decides the device rules of the remembered paths; the object must
+    // be a QObject (it is forgotten when it is destroyed). Null: no scene.
+    void setCurrentScene(PathControllerScene *scene);
+
+    // Items --------------------------------------------------------------------------------
+
+    // Creates a folder or an empty text file at path, or, with a null path, a free "Untitled"
+    // item in the open folder. Never replaces an existing entry. Returns the path, or a null
+    // string with the error.
+    QString createItemAtPath(const QString &path, bool folder, platform::Error *error = nullptr);
+    bool removeItemAtPath(const QString &path, platform::Error *error = nullptr);
+    // Removes what is unchanged since its last sync below path; always true. removedAll says
+    // whether path itself is gone.
+    bool removeUnchangedItemsAtPath(const QString &path, platform::Error *error = nullptr,
+                                    bool *removedAll = nullptr);
+    bool moveItemAtPath(const QString &fromPath, const QString &toPath,
+                        platform::Error *error = nullptr);
+    // The item's modification date in whole seconds (UTC), the precision every stored date has;
+    // invalid with *error when it cannot be read.
+    static QDateTime fileModificationDate(const QString &path, platform::Error *error = nullptr);
+
+    // Change reports -----------------------------------------------------------------------
+
+    void enqueuePathChangedNotification(const QString &localPath, const QString &changeType);
+    // Only MovedPathsKey takes a table (FromPathKey, ToPathKey).
+    void enqueuePathChangedNotification(const QVariantMap &move, const QString &changeType);
+    void postQueuedPathChangedNotifications();
+
+    // Shadow store -------------------------------------------------------------------------
+
+    // Opens the store and loads every record into the cache. A store that cannot be opened is
+    // logged and kept as storeError(); the controller then works without stored records and
+    // never writes over the file.
+    bool initManagedObjectContext(platform::Error *error = nullptr);
+    const platform::Error &storeError() const { return m_storeError; }
+    ShadowMetadata *shadowMetadataForLocalPath(const QString &localPath,
+                                               bool createNewLocalIfNeeded);
+    void uncacheShadowMetadata(ShadowMetadata *record);
+    void deleteShadowMetadataForLocalPath(const QString &localPath);
+    void setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath);
+    bool saveState(platform::Error *error = nullptr);
+    // Forgets every record and activity, removes the store file with its side files and opens
+    // an empty store.
+    bool resetShadowStore(platform::Error *error = nullptr);
+
+    // Per-path state and activity ----------------------------------------------------------
+
+    // PathStateLocal without a record (or when the record belongs to another entry of the same
+    // key), else the record's state.
+    PathState stateForPath(const QString &localPath) const;
+    platform::Error errorForPath(const QString &localPath) const;
+    PathActivity pathActivityForPath(const QString &localPath);
+    void setPathActivity(PathActivity activity, const QString &localPath);
+
+    // Sync requests ------------------------------------------------------------------------
+
+    bool syncAutomatically() const;
+    // Hands the folder to the sync side (installed with setFolderSyncRequestHandler); without
+    // one there is no sync and nothing happens.
+    void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
+    void setFolderSyncRequestHandler(std::function<void(const QString &)> handler) {
+        m_folderSyncRequestHandler = std::move(handler);
+    }
+
+    // Called by the records of the store.
+    void shadowMetadataPathStateChanged(ShadowMetadata *record);
+
+Q_SIGNALS:
+    // Sent before an item is created, so that text editing in progress can end first.
+    void willCreateItem();
+    // A record's path state was set (also when it kept its value).
+    void pathStateChanged(const QString &normalizedPath, unsigned state);
+
+private:
+    PathController(const QString &localRoot, QObject *parent);
+
+    static void ensureClassInitialized();
+    static QString joinPathComponent(const QString &base, const QString &component);
+    // The part of path after root, by components: "" for the root, "/a/b" below it, nullopt
+    // outside it.
+    static std::optional<QString> tailBelow(const QString &path, const QString &root,
+                                            bool ignoreCase);
+
+    bool isLocalRoot(const QString &path) const;
+    bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
+    ShadowMetadata *ownedShadowMetadata(const QString &localPath) const;
+    QString untitledPath(bool folder, platform::Error *error) const;
+    QString folderEntryWithSameKey(const QString &path) const;
+    bool removeUnchangedFile(const QString &path, const ShadowMetadata *record,
+                             platform::Error *error);
+    void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error);
+    void requestParentSync(const QString &path);
+    bool sceneWindowFillsScreen() const;
+    QString sceneDocumentKindMarker() const;
+    void schedulePendingPost();
+    void addPendingEntry(const QString &key, const QVariant &entry);
+
+    QString m_localRoot;
+    QString m_serverRoot;
+    QString m_persistentStorePath;
+    QPointer<QObject> m_applicationViewController;
+    QPointer<QObject> m_currentSceneObject;
+    PathControllerScene *m_currentScene = nullptr;
+
+    // The changes gathered for the next PathsChangedNotification.
+    bool m_hasPendingChanges = false;
+    QHash<QString, QStringList> m_pendingPaths;
+    QVariantList m_pendingMoves;
+    QSet<QString> m_pendingEntryKeys;
+    std::function<void(const QString &)> m_folderSyncRequestHandler;
+
+    std::unique_ptr<PathControllerManagedObjectContext> m_context;
+    platform::Error m_storeError;
+    QHash<QString, ShadowMetadata *> m_shadowMetadataCache;
+    QHash<QString, PathActivity> m_pathActivities;
+};

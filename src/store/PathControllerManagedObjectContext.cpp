@@ -1,0 +1,230 @@
+#include "store/PathControllerManagedObjectContext.h"
+
+#include "store/PathController.h"
+#include "store/ShadowMetadata.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+PathControllerManagedObjectContext::PathControllerManagedObjectContext(
+    PathController *pathController)
+    : m_pathController(pathController) {}
+
+PathControllerManagedObjectContext::~PathControllerManagedObjectContext() = default;
+
+bool PathControllerManagedObjectContext::open(const QString &path, platform::Error *error) {
+    close();
+    m_openError = {};
+    QList<ShadowMetadataRow> rows;
+    if (!m_database.open(path, &m_openError) || !m_database.loadRows(&rows, &m_openError)) {
+        m_database.close();
+        platform::Error::assign(error, m_openError);
+        return false;
+    }
+    adoptLoadedRows(rows);
+    return true;
+}
+
+void PathControllerManagedObjectContext::adoptLoadedRows(const QList<ShadowMetadataRow> &rows) {
+    // Rows come in id order, but a parent may have a higher id than its child after moves of
+    // older stores; link in a second pass. Rows without a reachable root are not adopted.
+    QHash<qint64, ShadowMetadata *> byId;
+    QHash<qint64, qint64> parentOf;
+    for (const ShadowMetadataRow &row : rows) {
+        auto record = std::unique_ptr<ShadowMetadata>(new ShadowMetadata(this, row.normalizedName));
+        record->m_rowId = row.id;
+        record->m_lastSyncName = row.lastSyncName;
+        if (row.lastSyncDate) {
+            record->m_lastSyncDate = QDateTime::fromSecsSinceEpoch(*row.lastSyncDate, Qt::UTC);
+        }
+        record->m_lastSyncID = row.lastSyncID;
+        record->m_lastSyncHash = row.lastSyncHash;
+        record->m_lastSyncIsDirectory = row.lastSyncIsDirectory;
+        if (row.clientMTime) {
+            record->m_clientMTime = QDateTime::fromSecsSinceEpoch(*row.clientMTime, Qt::UTC);
+        }
+        record->m_lastSyncText = row.lastSyncText;
+        record->m_pathState =
+            row.temporaryPlaceholder ? PathStateTemporaryPlaceholder : PathStateUnknown;
+        record->m_changed = false;
+        byId.insert(row.id, record.get());
+        parentOf.insert(row.id, row.parentId);
+        m_records.push_back(std::move(record));
+    }
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        ShadowMetadata *parent = byId.value(parentOf.value(it.key()));
+        if (parent != nullptr) {
+            it.value()->m_parent = parent;
+            parent->m_children.append(it.value());
+        }
+    }
+    // Keep only records that hang from a root record named "/"; anything else cannot be reached
+    // by a path and would only shadow a real one.
+    std::vector<std::unique_ptr<ShadowMetadata>> reachable;
+    QSet<const ShadowMetadata *> keep;
+    for (const auto &record : m_records) {
+        const ShadowMetadata *top = record.get();
+        while (top->m_parent != nullptr && !keep.contains(top)) {
+            top = top->m_parent;
+        }
+        if (keep.contains(top) || (top->m_parent == nullptr && top->m_normalizedName == u"/")) {
+            keep.insert(record.get());
+        }
+    }
+    for (auto &record : m_records) {
+        if (keep.contains(record.get())) {
+            reachable.push_back(std::move(record));
+        }
+    }
+    m_records = std::move(reachable);
+}
+
+void PathControllerManagedObjectContext::close() {
+    m_database.close();
+    m_changedRecords.clear();
+    m_deletedRowIds.clear();
+    m_records.clear();
+}
+
+QList<ShadowMetadata *> PathControllerManagedObjectContext::records() const {
+    QList<ShadowMetadata *> live;
+    for (const auto &record : m_records) {
+        if (!record->m_deleted) {
+            live.append(record.get());
+        }
+    }
+    return live;
+}
+
+ShadowMetadata *PathControllerManagedObjectContext::insertRecord(const QString &normalizedName) {
+    auto record = std::unique_ptr<ShadowMetadata>(new ShadowMetadata(this, normalizedName));
+    ShadowMetadata *inserted = record.get();
+    m_records.push_back(std::move(record));
+    m_changedRecords.insert(inserted);
+    return inserted;
+}
+
+void PathControllerManagedObjectContext::deleteRecord(ShadowMetadata *record) {
+    if (record == nullptr || record->m_deleted) {
+        return;
+    }
+    for (ShadowMetadata *child : record->m_children) {
+        deleteRecord(child);
+    }
+    record->m_deleted = true;
+    m_changedRecords.remove(record);
+    if (record->m_rowId != 0) {
+        m_deletedRowIds.append(record->m_rowId);
+    }
+    if (record->m_parent != nullptr) {
+        record->m_parent->m_children.removeOne(record);
+    }
+}
+
+bool PathControllerManagedObjectContext::hasChanges() const {
+    return !m_changedRecords.isEmpty() || !m_deletedRowIds.isEmpty();
+}
+
+void PathControllerManagedObjectContext::recordChanged(ShadowMetadata *record) {
+    m_changedRecords.insert(record);
+}
+
+void PathControllerManagedObjectContext::pathStateChanged(ShadowMetadata *record) {
+    if (m_pathController != nullptr) {
+        m_pathController->shadowMetadataPathStateChanged(record);
+    }
+}
+
+int PathControllerManagedObjectContext::depth(const ShadowMetadata *record) {
+    int levels = 0;
+    for (const ShadowMetadata *up = record->m_parent; up != nullptr; up = up->m_parent) {
+        ++levels;
+    }
+    return levels;
+}
+
+ShadowMetadataRow PathControllerManagedObjectContext::rowForRecord(const ShadowMetadata *record,
+                                                                   qint64 parentId) {
+    ShadowMetadataRow row;
+    row.id = record->m_rowId;
+    row.parentId = parentId;
+    row.normalizedName = record->m_normalizedName;
+    row.lastSyncName = record->m_lastSyncName;
+    if (record->m_lastSyncDate.isValid()) {
+        row.lastSyncDate = record->m_lastSyncDate.toSecsSinceEpoch();
+    }
+    row.lastSyncID = record->m_lastSyncID;
+    row.lastSyncHash = record->m_lastSyncHash;
+    row.lastSyncIsDirectory = record->m_lastSyncIsDirectory;
+    if (record->m_clientMTime.isValid()) {
+        row.clientMTime = record->m_clientMTime.toSecsSinceEpoch();
+    }
+    row.lastSyncText = record->m_lastSyncText;
+    row.temporaryPlaceholder = record->m_pathState == PathStateTemporaryPlaceholder;
+    return row;
+}
+
+bool PathControllerManagedObjectContext::writeChanges(
+    QList<QPair<ShadowMetadata *, qint64>> *insertedIds, platform::Error *error) {
+    for (qint64 rowId : std::as_const(m_deletedRowIds)) {
+        if (!m_database.deleteRow(rowId, error)) {
+            return false;
+        }
+    }
+    QList<ShadowMetadata *> changed(m_changedRecords.cbegin(), m_changedRecords.cend());
+    std::sort(changed.begin(), changed.end(),
+              [](const ShadowMetadata *a, const ShadowMetadata *b) { return depth(a) < depth(b); });
+    QHash<const ShadowMetadata *, qint64> newIds;
+    for (ShadowMetadata *record : std::as_const(changed)) {
+        qint64 parentId = 0;
+        if (record->m_parent != nullptr) {
+            parentId = record->m_parent->m_rowId != 0 ? record->m_parent->m_rowId
+                                                      : newIds.value(record->m_parent);
+        }
+        const ShadowMetadataRow row = rowForRecord(record, parentId);
+        if (record->m_rowId != 0) {
+            if (!m_database.updateRow(row, error)) {
+                return false;
+            }
+            continue;
+        }
+        const qint64 id = m_database.insertRow(row, error);
+        if (id == 0) {
+            return false;
+        }
+        newIds.insert(record, id);
+        insertedIds->append({record, id});
+    }
+    return true;
+}
+
+bool PathControllerManagedObjectContext::save(platform::Error *error) {
+    if (!m_database.isOpen()) {
+        platform::Error::assign(
+            error, m_openError ? m_openError
+                               : platform::Error(QStringLiteral("ShadowStoreErrorDomain"), 14,
+                                                 QStringLiteral("The shadow store is not open.")));
+        return false;
+    }
+    if (!hasChanges()) {
+        return true;
+    }
+    QList<QPair<ShadowMetadata *, qint64>> insertedIds;
+    if (!m_database.beginTransaction(error)) {
+        return false;
+    }
+    if (!writeChanges(&insertedIds, error) || !m_database.commitTransaction(error)) {
+        m_database.rollbackTransaction();
+        return false;
+    }
+    for (const auto &[record, id] : std::as_const(insertedIds)) {
+        record->m_rowId = id;
+    }
+    for (ShadowMetadata *record : std::as_const(m_changedRecords)) {
+        record->m_changed = false;
+    }
+    m_changedRecords.clear();
+    m_deletedRowIds.clear();
+    return true;
+}

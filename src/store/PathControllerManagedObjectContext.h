@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "store/ShadowMetadataDatabase.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class PathController;
+class ShadowMetadata;
+
+// The records of the shadow store in memory and their way to and from the file: open() loads
+// every stored record; save() writes every change since the last successful save in one
+// transaction. A failed save changes nothing in the file and keeps the changes for the next.
+class PathControllerManagedObjectContext {
+public:
+    explicit PathControllerManagedObjectContext(PathController *pathController);
+    ~PathControllerManagedObjectContext();
+
+    PathControllerManagedObjectContext(const PathControllerManagedObjectContext &) = delete;
+    PathControllerManagedObjectContext &
+    operator=(const PathControllerManagedObjectContext &) = delete;
+
+    PathController *pathController() const { return m_pathController; }
+
+    // Opens the store file and loads its records. On failure the context has no records, keeps
+    // the error (openError()), and every save fails: the file is never taken for an empty store.
+    bool open(const QString &path, platform::Error *error = nullptr);
+    bool isOpen() const { return m_database.isOpen(); }
+    const platform::Error &openError() const { return m_openError; }
+    // Closes the file and lets every record go.
+    void close();
+
+    // The live (not deleted) records.
+    QList<ShadowMetadata *> records() const;
+    ShadowMetadata *insertRecord(const QString &normalizedName);
+    // Marks the record and every record below it deleted; the rows go at the next save.
+    void deleteRecord(ShadowMetadata *record);
+
+    bool hasChanges() const;
+    bool save(platform::Error *error = nullptr);
+
+    // Called by the records.
+    void recordChanged(ShadowMetadata *record);
+    void pathStateChanged(ShadowMetadata *record);
+
+private:
+    bool writeChanges(QList<QPair<ShadowMetadata *, qint64>> *insertedIds, platform::Error *error);
+    void adoptLoadedRows(const QList<ShadowMetadataRow> &rows);
+    static ShadowMetadataRow rowForRecord(const ShadowMetadata *record, qint64 parentId);
+    static int depth(const ShadowMetadata *record);
+
+    PathController *m_pathController;
+    ShadowMetadataDatabase m_database;
+    platform::Error m_openError;
+    std::vector<std::unique_ptr<ShadowMetadata>> m_records; // live and deleted
+    QSet<ShadowMetadata *> m_changedRecords;
+    QList<qint64> m_deletedRowIds;
+};

@@ -1,0 +1,295 @@
+#include "store/ShadowMetadataDatabase.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString ShadowStoreErrorDomain = QStringLiteral("ShadowStoreErrorDomain");
+constexpr int SchemaVersion = 1;
+constexpr int BusyTimeoutMilliseconds = 1000;
+
+// Column order shared by the insert and update statements (the update adds the id last).
+constexpr const char *InsertSql =
+    "INSERT INTO ShadowMetadata (parent, normalizedName, lastSyncName, lastSyncDate, lastSyncID, "
+    "lastSyncHash, lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+constexpr const char *UpdateSql =
+    "UPDATE ShadowMetadata SET parent = ?1, normalizedName = ?2, lastSyncName = ?3, "
+    "lastSyncDate = ?4, lastSyncID = ?5, lastSyncHash = ?6, lastSyncIsDirectory = ?7, "
+    "clientMTime = ?8, lastSyncText = ?9, temporaryPlaceholder = ?10 WHERE id = ?11";
+constexpr const char *SelectSql =
+    "SELECT id, parent, normalizedName, lastSyncName, lastSyncDate, lastSyncID, lastSyncHash, "
+    "lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder FROM ShadowMetadata "
+    "ORDER BY id";
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text) {
+    if (text.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindOptional(sqlite3_stmt *statement, int index, const std::optional<qint64> &value) {
+    if (value) {
+        sqlite3_bind_int64(statement, index, *value);
+    } else {
+        sqlite3_bind_null(statement, index);
+    }
+}
+
+QString columnText(sqlite3_stmt *statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        return {};
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const QString result = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    return result.isNull() ? QString(QLatin1String("")) : result;
+}
+
+std::optional<qint64> columnOptional(sqlite3_stmt *statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(statement, column);
+}
+
+// Finalizes a prepared statement when it goes out of scope.
+struct Statement {
+    sqlite3_stmt *handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+} // namespace
+
+ShadowMetadataDatabase::~ShadowMetadataDatabase() {
+    close();
+}
+
+platform::Error ShadowMetadataDatabase::lastError(const QString &what) const {
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+    const QString message =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    return platform::Error(ShadowStoreErrorDomain, code,
+                           QStringLiteral("%1 (%2): %3").arg(what, m_path, message));
+}
+
+bool ShadowMetadataDatabase::open(const QString &path, platform::Error *error) {
+    close();
+    m_path = path;
+    const QByteArray file = QFile::encodeName(path);
+    const int result = sqlite3_open_v2(file.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be opened")));
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, BusyTimeoutMilliseconds);
+    if (!execute("PRAGMA foreign_keys = ON", error) || !createSchema(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void ShadowMetadataDatabase::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool ShadowMetadataDatabase::execute(const char *sql, platform::Error *error) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        platform::Error::assign(error, lastError(QStringLiteral("The shadow store failed")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::prepare(const char *sql, sqlite3_stmt **statement,
+                                     platform::Error *error) {
+    if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, statement, nullptr) != SQLITE_OK) {
+        platform::Error::assign(error, lastError(QStringLiteral("The shadow store failed")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
+    Statement version;
+    if (!prepare("PRAGMA user_version", &version.handle, error)) {
+        return false;
+    }
+    if (sqlite3_step(version.handle) != SQLITE_ROW) {
+        // A file that is not a database fails here, on its first read.
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be read")));
+        return false;
+    }
+    const int storedVersion = sqlite3_column_int(version.handle, 0);
+    if (storedVersion == SchemaVersion) {
+        return true;
+    }
+    if (storedVersion > SchemaVersion) {
+        platform::Error::assign(
+            error, platform::Error(ShadowStoreErrorDomain, SQLITE_CANTOPEN,
+                                   QStringLiteral("The shadow store %1 was written by a newer "
+                                                  "version of the program.")
+                                       .arg(m_path)));
+        return false;
+    }
+    Statement tables;
+    if (!prepare("SELECT count(*) FROM sqlite_master", &tables.handle, error)) {
+        return false;
+    }
+    if (sqlite3_step(tables.handle) != SQLITE_ROW || sqlite3_column_int(tables.handle, 0) != 0) {
+        platform::Error::assign(
+            error,
+            platform::Error(ShadowStoreErrorDomain, SQLITE_NOTADB,
+                            QStringLiteral("The file %1 is not a shadow store.").arg(m_path)));
+        return false;
+    }
+    return execute("BEGIN IMMEDIATE", error) &&
+           execute("CREATE TABLE ShadowMetadata ("
+                   "id INTEGER PRIMARY KEY, "
+                   "parent INTEGER REFERENCES ShadowMetadata(id) ON DELETE CASCADE, "
+                   "normalizedName TEXT NOT NULL, "
+                   "lastSyncName TEXT, "
+                   "lastSyncDate INTEGER, "
+                   "lastSyncID TEXT, "
+                   "lastSyncHash TEXT, "
+                   "lastSyncIsDirectory INTEGER NOT NULL DEFAULT 0, "
+                   "clientMTime INTEGER, "
+                   "lastSyncText TEXT, "
+                   "temporaryPlaceholder INTEGER NOT NULL DEFAULT 0)",
+                   error) &&
+           execute("CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent)", error) &&
+           execute("PRAGMA user_version = 1", error) && execute("COMMIT", error);
+}
+
+bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error) {
+    Statement select;
+    if (!prepare(SelectSql, &select.handle, error)) {
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        ShadowMetadataRow row;
+        row.id = sqlite3_column_int64(select.handle, 0);
+        row.parentId = columnOptional(select.handle, 1).value_or(0);
+        row.normalizedName = columnText(select.handle, 2);
+        row.lastSyncName = columnText(select.handle, 3);
+        row.lastSyncDate = columnOptional(select.handle, 4);
+        row.lastSyncID = columnText(select.handle, 5);
+        row.lastSyncHash = columnText(select.handle, 6);
+        row.lastSyncIsDirectory = sqlite3_column_int(select.handle, 7) != 0;
+        row.clientMTime = columnOptional(select.handle, 8);
+        row.lastSyncText = columnText(select.handle, 9);
+        row.temporaryPlaceholder = sqlite3_column_int(select.handle, 10) != 0;
+        rows->append(row);
+    }
+    if (step != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be read")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::beginTransaction(platform::Error *error) {
+    return m_db ? execute("BEGIN IMMEDIATE", error)
+                : (platform::Error::assign(error, lastError(QStringLiteral("The shadow store is "
+                                                                           "not open"))),
+                   false);
+}
+
+bool ShadowMetadataDatabase::commitTransaction(platform::Error *error) {
+    return execute("COMMIT", error);
+}
+
+void ShadowMetadataDatabase::rollbackTransaction() {
+    if (m_db && !sqlite3_get_autocommit(m_db)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void ShadowMetadataDatabase::bindRow(sqlite3_stmt *statement, const ShadowMetadataRow &row) {
+    if (row.parentId != 0) {
+        sqlite3_bind_int64(statement, 1, row.parentId);
+    } else {
+        sqlite3_bind_null(statement, 1);
+    }
+    bindText(statement, 2, row.normalizedName);
+    bindText(statement, 3, row.lastSyncName);
+    bindOptional(statement, 4, row.lastSyncDate);
+    bindText(statement, 5, row.lastSyncID);
+    bindText(statement, 6, row.lastSyncHash);
+    sqlite3_bind_int(statement, 7, row.lastSyncIsDirectory ? 1 : 0);
+    bindOptional(statement, 8, row.clientMTime);
+    bindText(statement, 9, row.lastSyncText);
+    sqlite3_bind_int(statement, 10, row.temporaryPlaceholder ? 1 : 0);
+}
+
+qint64 ShadowMetadataDatabase::insertRow(const ShadowMetadataRow &row, platform::Error *error) {
+    Statement insert;
+    if (!prepare(InsertSql, &insert.handle, error)) {
+        return 0;
+    }
+    bindRow(insert.handle, row);
+    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be written")));
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool ShadowMetadataDatabase::updateRow(const ShadowMetadataRow &row, platform::Error *error) {
+    Statement update;
+    if (!prepare(UpdateSql, &update.handle, error)) {
+        return false;
+    }
+    bindRow(update.handle, row);
+    sqlite3_bind_int64(update.handle, 11, row.id);
+    if (sqlite3_step(update.handle) != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be written")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::deleteRow(qint64 id, platform::Error *error) {
+    Statement remove;
+    if (!prepare("DELETE FROM ShadowMetadata WHERE id = ?1", &remove.handle, error)) {
+        return false;
+    }
+    sqlite3_bind_int64(remove.handle, 1, id);
+    if (sqlite3_step(remove.handle) != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be written")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::removeFiles(const QString &path, platform::Error *error) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile file(path + suffix);
+        if (file.exists() && !file.remove()) {
+            platform::Error::assign(
+                error, platform::Error(ShadowStoreErrorDomain, SQLITE_IOERR,
+                                       QStringLiteral("The file %1 cannot be removed: %2")
+                                           .arg(file.fileName(), file.errorString())));
+            return false;
+        }
+    }
+    return true;
+}

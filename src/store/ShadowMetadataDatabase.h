@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One stored shadow record as it lies in the table. Dates are whole seconds since the epoch (UTC);
+// a missing value is std::nullopt or a null QString, so a never-synced text (NULL) stays apart
+// from a synced empty one ("").
+struct ShadowMetadataRow {
+    qint64 id = 0;
+    qint64 parentId = 0; // 0: the root record
+    QString normalizedName;
+    QString lastSyncName;
+    std::optional<qint64> lastSyncDate;
+    QString lastSyncID;
+    QString lastSyncHash;
+    bool lastSyncIsDirectory = false;
+    std::optional<qint64> clientMTime;
+    QString lastSyncText;
+    bool temporaryPlaceholder = false;
+};
+
+// The SQLite file of the shadow store, through the C library. Every statement is prepared with
+// bound parameters.
+class ShadowMetadataDatabase {
+public:
+    ShadowMetadataDatabase() = default;
+    ~ShadowMetadataDatabase();
+
+    ShadowMetadataDatabase(const ShadowMetadataDatabase &) = delete;
+    ShadowMetadataDatabase &operator=(const ShadowMetadataDatabase &) = delete;
+
+    // Opens (creating when missing) the store at path and makes sure its table exists. A file that
+    // is not a store of ours, or one written by a newer version, is refused and left untouched.
+    bool open(const QString &path, platform::Error *error = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+
+    bool loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error = nullptr);
+
+    bool beginTransaction(platform::Error *error = nullptr);
+    bool commitTransaction(platform::Error *error = nullptr);
+    void rollbackTransaction();
+
+    // Inserts row (its id is ignored) and returns the new id, or 0 on failure.
+    qint64 insertRow(const ShadowMetadataRow &row, platform::Error *error = nullptr);
+    bool updateRow(const ShadowMetadataRow &row, platform::Error *error = nullptr);
+    // Deletes the row and, through the parent key, every row below it.
+    bool deleteRow(qint64 id, platform::Error *error = nullptr);
+
+    // Removes the store file and its side files (journal, WAL, shared memory). Missing files are
+    // fine; the first file that stays is reported.
+    static bool removeFiles(const QString &path, platform::Error *error = nullptr);
+
+private:
+    bool execute(const char *sql, platform::Error *error);
+    bool prepare(const char *sql, sqlite3_stmt **statement, platform::Error *error);
+    void bindRow(sqlite3_stmt *statement, const ShadowMetadataRow &row);
+    bool createSchema(platform::Error *error);
+    platform::Error lastError(const QString &what) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};

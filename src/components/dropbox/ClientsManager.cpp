@@ -1,0 +1,220 @@
+#include "components/dropbox/ClientsManager.h"
+
+#include "components/dropbox/AuthorizationFlow.h"
+#include "components/dropbox/Credentials.h"
+#include "components/dropbox/RequestError.h"
+#include "components/dropbox/TokenService.h"
+#include "components/dropbox/UserClient.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <QUrlQuery>
+
+#ifndef KELVORA_DROPBOX_APP_KEY_DEFAULT
+#define KELVORA_DROPBOX_APP_KEY_DEFAULT ""
+#endif
+
+Q_LOGGING_CATEGORY(lcDropboxLink, "kelvora.dropbox")
+
+namespace dropbox {
+
+namespace {
+
+OAuthResult failure(OAuthResult::Kind kind, const QString &description) {
+    OAuthResult result;
+    result.kind = kind;
+    result.error = requestError(RequestErrorCode::Unauthorized, description);
+    return result;
+}
+
+} // namespace
+
+ClientsManager::ClientsManager(platform::Keychain &keychain, QObject *parent)
+    : QObject(parent)
+    , m_tokenStore(keychain)
+    , m_network(new QNetworkAccessManager(this))
+    , m_tokenService(new TokenService(m_network, this)) {}
+
+ClientsManager::~ClientsManager() {
+    delete m_client; // its requests end before the network they use
+}
+
+QString ClientsManager::appKeyFromBuildSettings() {
+    const QString fromEnvironment = qEnvironmentVariable("KELVORA_DROPBOX_APP_KEY");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    return QStringLiteral(KELVORA_DROPBOX_APP_KEY_DEFAULT);
+}
+
+void ClientsManager::setupWithAppKey(const QString &appKey) {
+    Q_ASSERT_X(!m_setUp, "ClientsManager", "set up twice");
+    m_setUp = true;
+    m_appKey = appKey;
+    m_endpoints = Endpoints::fromEnvironment();
+    if (m_endpoints.error()) {
+        qCWarning(lcDropboxLink).noquote() << m_endpoints.error().description();
+    }
+    m_tokenService->setEndpoints(m_endpoints);
+    m_tokenService->setAppKey(appKey);
+
+    platform::Error error;
+    const Credentials stored = m_tokenStore.load(&error);
+    if (error) {
+        qCWarning(lcDropboxLink).noquote()
+            << "the Dropbox authorisation could not be read:" << error.description();
+    }
+    if (!stored.isEmpty()) {
+        linked(stored);
+    }
+}
+
+bool ClientsManager::authorize(platform::Error *error) {
+    if (m_appKey.isEmpty()) {
+        platform::Error::assign(
+            error, requestError(RequestErrorCode::Configuration,
+                                QStringLiteral("This build of Kelvora has no Dropbox app key. Set "
+                                               "KELVORA_DROPBOX_APP_KEY when building or running "
+                                               "it.")));
+        return false;
+    }
+    if (m_endpoints.error()) {
+        platform::Error::assign(error, m_endpoints.error());
+        return false;
+    }
+    if (!m_openURL) {
+        platform::Error::assign(
+            error,
+            requestError(RequestErrorCode::Configuration,
+                         QStringLiteral("Kelvora cannot open the Dropbox page in a browser.")));
+        return false;
+    }
+    endFlow();
+    auto *flow = new AuthorizationFlow(this);
+    if (!flow->start(m_endpoints.authorizeUrl(), m_appKey, error)) {
+        delete flow;
+        return false;
+    }
+    m_flow = flow;
+    connect(flow, &AuthorizationFlow::redirectReceived, this, &ClientsManager::redirectURLReceived);
+    QTimer::singleShot(AuthorizationTimeoutMs, flow, [this, flow] {
+        if (m_flow == flow) {
+            endFlow();
+        }
+    });
+    m_openURL(flow->authorizeUrl());
+    return true;
+}
+
+bool ClientsManager::handleRedirectURL(const QUrl &url, RedirectCompletion completion) {
+    if (!m_flow || !m_flow->isRedirect(url)) {
+        return false;
+    }
+    AuthorizationFlow *flow = m_flow;
+    m_flow = nullptr; // one redirect per flow, whatever it holds
+    flow->deleteLater();
+
+    const QUrlQuery query(url);
+    const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    const QString errorCode = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (state.isEmpty() || state != flow->state()) {
+        complete(completion, failure(OAuthResult::Kind::Error,
+                                     QStringLiteral("The Dropbox authorisation did not answer "
+                                                    "Kelvora's request. Try linking again.")));
+    } else if (errorCode == QLatin1String("access_denied")) {
+        complete(completion, failure(OAuthResult::Kind::Cancel,
+                                     QStringLiteral("Linking to Dropbox was declined.")));
+    } else if (!errorCode.isEmpty() || code.isEmpty()) {
+        const QString detail =
+            query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
+        complete(completion,
+                 failure(OAuthResult::Kind::Error,
+                         QStringLiteral("Dropbox could not link the account%1.")
+                             .arg(detail.isEmpty() ? QString() : QStringLiteral(": ") + detail)));
+    } else {
+        exchangeCode(code, flow, std::move(completion));
+    }
+    return true;
+}
+
+void ClientsManager::exchangeCode(const QString &code, AuthorizationFlow *flow,
+                                  RedirectCompletion completion) {
+    const quint64 generation = m_linkGeneration;
+    const QPointer<ClientsManager> self(this);
+    m_tokenService->exchangeCode(
+        code, flow->codeVerifier(), flow->redirectUri(),
+        [self, generation, completion](const Credentials &credentials,
+                                       const platform::Error &error) {
+            if (!self) {
+                return;
+            }
+            if (generation != self->m_linkGeneration) {
+                self->complete(completion,
+                               failure(OAuthResult::Kind::Cancel,
+                                       QStringLiteral("Dropbox was unlinked meanwhile.")));
+                return;
+            }
+            OAuthResult result;
+            if (error) {
+                result.error = error;
+            } else if (platform::Error saveError;
+                       !self->m_tokenStore.save(credentials, &saveError)) {
+                self->m_tokenStore.clear();
+                result.error = saveError;
+            } else {
+                self->linked(credentials);
+                result.kind = OAuthResult::Kind::Success;
+                result.accountId = credentials.accountId;
+            }
+            self->complete(completion, result);
+        });
+}
+
+void ClientsManager::linked(const Credentials &credentials) {
+    dropClient();
+    m_client =
+        new UserClient(m_network, m_tokenService, &m_tokenStore, m_endpoints, credentials, this);
+}
+
+void ClientsManager::unlinkAndResetClients() {
+    ++m_linkGeneration;
+    endFlow();
+    if (m_client) {
+        m_tokenService->revoke(m_client->credentials().accessToken);
+    }
+    dropClient();
+    platform::Error error;
+    if (!m_tokenStore.clear(&error)) {
+        qCWarning(lcDropboxLink).noquote()
+            << "the Dropbox authorisation could not be removed from the keychain:"
+            << error.description();
+    }
+}
+
+void ClientsManager::dropClient() {
+    if (m_client) {
+        UserClient *client = m_client;
+        m_client = nullptr;
+        client->cancelAllRequests();
+        client->deleteLater();
+    }
+}
+
+void ClientsManager::endFlow() {
+    if (m_flow) {
+        delete m_flow;
+        m_flow = nullptr;
+    }
+}
+
+void ClientsManager::complete(const RedirectCompletion &completion, const OAuthResult &result) {
+    if (!result.succeeded()) {
+        qCWarning(lcDropboxLink).noquote() << "link failed:" << result.error.description();
+    }
+    QMetaObject::invokeMethod(
+        this, [completion, result] { completion(result); }, Qt::QueuedConnection);
+}
+
+} // namespace dropbox

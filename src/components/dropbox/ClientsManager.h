@@ -1,0 +1,97 @@
+#pragma once
+
+#include "components/dropbox/Endpoints.h"
+#include "components/dropbox/OAuthResult.h"
+#include "components/dropbox/TokenStore.h"
+#include "platform/Error.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace platform {
+class Keychain;
+}
+
+namespace dropbox {
+
+class AuthorizationFlow;
+class TokenService;
+class UserClient;
+
+// Entry point of the Dropbox client: set up once with the app key, it holds the authorised
+// client while an account is linked, runs the link flow in the user's browser, turns the
+// redirect into tokens kept in the keychain, and unlinks.
+//
+// The link flow opens the authorisation page through the open-URL handler that the application
+// sets (this library links no GUI). The browser returns to a one-shot listener on 127.0.0.1,
+// which emits redirectURLReceived(); the application passes that URL, like every incoming URL,
+// to handleRedirectURL().
+class ClientsManager : public QObject {
+    Q_OBJECT
+
+public:
+    using OpenURLHandler = std::function<void(const QUrl &)>;
+    using RedirectCompletion = std::function<void(const OAuthResult &)>;
+
+    // An abandoned link flow stops listening after this long.
+    static constexpr int AuthorizationTimeoutMs = 15 * 60 * 1000;
+
+    explicit ClientsManager(platform::Keychain &keychain, QObject *parent = nullptr);
+    ~ClientsManager() override;
+
+    // The app key of this build; the environment variable KELVORA_DROPBOX_APP_KEY overrides it.
+    static QString appKeyFromBuildSettings();
+
+    // Once, before any other use: takes the app key and the server addresses (from the
+    // environment) and restores the stored authorisation.
+    void setupWithAppKey(const QString &appKey);
+    const QString &appKey() const { return m_appKey; }
+
+    // The client of the linked account, or nullptr. Ask again for each request: unlinking
+    // deletes it.
+    UserClient *authorizedClient() const { return m_client; }
+
+    void setOpenURLHandler(OpenURLHandler handler) { m_openURL = std::move(handler); }
+
+    // Starts the link flow (replacing one that is waiting) and opens the authorisation page.
+    bool authorize(platform::Error *error = nullptr);
+    bool isAuthorizing() const { return m_flow; }
+
+    // False (no result) when url is not the redirect of the waiting link flow. Otherwise true,
+    // and completion is called later, on the main thread, with success (the account is linked),
+    // cancel (the user declined) or error.
+    bool handleRedirectURL(const QUrl &url, RedirectCompletion completion);
+
+    // Revokes the token (best effort), forgets it in the keychain, ends a waiting link flow and
+    // drops the client; its requests in flight end with a Cancelled request error.
+    void unlinkAndResetClients();
+
+Q_SIGNALS:
+    void redirectURLReceived(const QUrl &url);
+
+private:
+    void exchangeCode(const QString &code, AuthorizationFlow *flow, RedirectCompletion completion);
+    void linked(const struct Credentials &credentials);
+    void dropClient();
+    void endFlow();
+    void complete(const RedirectCompletion &completion, const OAuthResult &result);
+
+    TokenStore m_tokenStore;
+    QNetworkAccessManager *m_network;
+    TokenService *m_tokenService;
+    Endpoints m_endpoints;
+    QString m_appKey;
+    bool m_setUp = false;
+    QPointer<UserClient> m_client;
+    QPointer<AuthorizationFlow> m_flow;
+    OpenURLHandler m_openURL;
+    quint64 m_linkGeneration = 0;
+};
+
+} // namespace dropbox

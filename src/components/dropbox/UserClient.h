@@ -1,0 +1,93 @@
+#pragma once
+
+#include "components/dropbox/Credentials.h"
+#include "components/dropbox/Endpoints.h"
+#include "components/dropbox/Metadata.h"
+#include "components/dropbox/Reply.h"
+#include "components/dropbox/RouteCall.h"
+#include "components/dropbox/WriteMode.h"
+#include "platform/Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace dropbox {
+
+class TokenService;
+class TokenStore;
+
+// The authorised client of a linked account: the file routes. Every reply is handed to its
+// handler on the main thread, through the event loop (never from inside the call), and only
+// while the context object still exists; a context destroyed first cancels its requests
+// quietly. Call from the main thread.
+class UserClient : public QObject {
+    Q_OBJECT
+
+public:
+    using MetadataHandler = std::function<void(const Reply<Metadata> &)>;
+    using ListFolderHandler = std::function<void(const Reply<ListFolderResult> &)>;
+    using DownloadHandler = std::function<void(const Reply<DownloadResult> &)>;
+    using TokenHandler = std::function<void(const QString &accessToken, const platform::Error &)>;
+
+    UserClient(QNetworkAccessManager *network, TokenService *tokenService, TokenStore *tokenStore,
+               const Endpoints &endpoints, const Credentials &credentials,
+               QObject *parent = nullptr);
+    ~UserClient() override;
+
+    // files/get_metadata; the root ("") has no entry.
+    void getMetadata(const QString &path, QObject *context, MetadataHandler handler);
+    // files/list_folder, one page; follow with listFolderContinue while hasMore.
+    void listFolder(const QString &path, QObject *context, ListFolderHandler handler);
+    void listFolderContinue(const QString &cursor, QObject *context, ListFolderHandler handler);
+    // files/create_folder_v2; the result is the new folder's entry.
+    void createFolder(const QString &path, bool autorename, QObject *context,
+                      MetadataHandler handler);
+    // files/delete_v2 (folders with their contents); the result is the deleted item's entry.
+    void deletePath(const QString &path, QObject *context, MetadataHandler handler);
+    // files/download into destination, which is replaced only once the whole file arrived (and
+    // only when overwrite is set, if it exists).
+    void download(const QString &path, const QString &destination, bool overwrite, QObject *context,
+                  DownloadHandler handler);
+    // files/upload of the file at source (streamed), without autorename or mute.
+    void upload(const QString &path, const QString &source, const WriteMode &mode, QObject *context,
+                MetadataHandler handler);
+
+    const Credentials &credentials() const { return m_credentials; }
+
+    // Ends every request in flight with a Cancelled request error.
+    void cancelAllRequests();
+
+    // For the calls:
+    QNetworkAccessManager *network() const { return m_network; }
+    const Endpoints &endpoints() const { return m_endpoints; }
+    // A usable access token, refreshed first when it is known to have expired.
+    void accessToken(QObject *requester, TokenHandler handler);
+    // A new access token after the server rejected the given one (refreshed once for everyone
+    // who saw the same rejection).
+    void renewAccessToken(const QString &rejectedToken, QObject *requester, TokenHandler handler);
+
+private:
+    template <typename Result>
+    void
+    startCall(RouteCall::Style style, const QString &route, const QJsonObject &argument,
+              QObject *context, std::function<void(const Reply<Result> &)> handler,
+              std::function<std::optional<Result>(const QJsonObject &, platform::Error *)> parse,
+              const std::function<void(RouteCall *)> &configure = {});
+    void refreshToken();
+    void tokenRefreshed(const Credentials &fresh, const platform::Error &error);
+
+    QNetworkAccessManager *m_network;
+    TokenService *m_tokenService;
+    TokenStore *m_tokenStore;
+    Endpoints m_endpoints;
+    Credentials m_credentials;
+    bool m_refreshing = false;
+    QList<std::pair<QPointer<QObject>, TokenHandler>> m_tokenWaiters;
+};
+
+} // namespace dropbox

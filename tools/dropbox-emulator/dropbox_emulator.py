@@ -116,7 +116,8 @@ def write_error(reason, conflict=None, wrapper="path", upload=False):
         inner[reason] = {".tag": conflict}
         summary += "/" + conflict
     if upload:
-        return RouteError({".tag": "path", "path": {"reason": inner, "upload_session_id": ""}},
+        # UploadWriteFailed is a struct, so its fields sit beside the union's ".tag".
+        return RouteError({".tag": "path", "reason": inner, "upload_session_id": "pid_upload_session:" + secrets.token_urlsafe(16)},
                           "path/%s/" % summary)
     return RouteError({".tag": wrapper, wrapper: inner}, "%s/%s/" % (wrapper, summary))
 
@@ -1183,12 +1184,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for entry in entries:
                 state.insert(entry)
             return json_reply({"error": "a file is in the way of the parent folders"}, 409)
-        new_root = state.display_path(to_path)
+        old_root, new_root = source.path_display, state.display_path(to_path)
         for entry in entries:
-            entry.path_display = new_root + entry.path_display[len(source.path_display):] if entry is not source else new_root
+            entry.path_display = new_root + entry.path_display[len(old_root):]
             if not entry.is_folder:
                 entry.rev = state.new_rev()
-        source.path_display = new_root
         for entry in sorted(entries, key=lambda item: item.path_display.count("/")):
             state.insert(entry)
         return json_reply(source.metadata())

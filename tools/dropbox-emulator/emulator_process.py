@@ -58,8 +58,8 @@ class EmulatorProcess:
         return urllib.parse.urlsplit(self.urls["content"]).netloc
 
     def close(self):
+        self.process.stdin.close()
         if self.process.poll() is None:
-            self.process.stdin.close()
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:

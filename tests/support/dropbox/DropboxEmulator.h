@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <optional>
+
+// Runs the local Dropbox emulator (tools/dropbox-emulator) for as long as the object lives and
+// points the client at it: the KELVORA_DROPBOX_API_URL, _CONTENT_URL and _AUTH_URL environment
+// variables are set for that time and restored afterwards. The control helpers block (a local
+// event loop) until the emulator answered; they warn and return false or nothing on failure.
+//
+//     DropboxEmulator emulator;
+//     QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
+//     emulator.putFile("/Notes/a.txt", "hello");
+class DropboxEmulator {
+public:
+    struct Options {
+        int pageSize = 0;      // entries per listing page; 0 keeps the emulator's default
+        int tokenLifetime = 0; // seconds; 0 keeps the default
+        int latencyMs = 0;
+        QString appKey; // the only client_id accepted; empty accepts any
+    };
+
+    DropboxEmulator();
+    explicit DropboxEmulator(const Options &options);
+    ~DropboxEmulator();
+
+    DropboxEmulator(const DropboxEmulator &) = delete;
+    DropboxEmulator &operator=(const DropboxEmulator &) = delete;
+
+    bool isRunning() const { return m_process.state() == QProcess::Running && m_api.isValid(); }
+    const QString &errorString() const { return m_error; }
+
+    const QUrl &apiUrl() const { return m_api; }
+    const QUrl &contentUrl() const { return m_content; }
+    const QUrl &authUrl() const { return m_auth; }
+
+    // The file tree. Metadata objects are as the API returns them.
+    std::optional<QJsonObject> putFile(const QString &path, const QByteArray &contents,
+                                       const QString &clientModified = {});
+    std::optional<QJsonObject> mkdir(const QString &path);
+    bool remove(const QString &path);
+    bool move(const QString &fromPath, const QString &toPath);
+    QList<QJsonObject> tree();
+    std::optional<QByteArray> fileContents(const QString &path);
+    bool reset();
+
+    // Behaviour: {"latency_ms", "page_size", "token_lifetime", "deny_authorization"}.
+    bool setConfig(const QJsonObject &config);
+    // {"route": "files/download" or "*", "status", "count", "probability", "seed", "delay_ms",
+    //  "retry_after", "drop", "truncate", "error"}
+    bool addFault(const QJsonObject &fault);
+    bool clearFaults();
+
+    // Requests served: {"route", "status", "path", "time", "method", "host", "fault"?}.
+    QList<QJsonObject> requestLog();
+    bool clearRequestLog();
+
+    // A linked account's tokens: {"access_token", "refresh_token", "expires_in", "account_id",
+    // "uid"}; empty when the call failed.
+    QJsonObject issueTokens();
+    bool expireTokens();
+
+    // One control call; the reply body, or nothing when the emulator answered another status
+    // than 200 (or not at all).
+    std::optional<QByteArray> control(const QByteArray &method, const QString &name,
+                                      const QByteArray &body = {},
+                                      const QUrlQuery *query = nullptr);
+
+private:
+    void start(const Options &options);
+    void setEnvironment();
+    void restoreEnvironment();
+    std::optional<QJsonObject> controlObject(const QByteArray &method, const QString &name,
+                                             const QJsonObject &body);
+    QList<QJsonObject> controlList(const QString &name, const QString &key);
+
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    QUrl m_api;
+    QUrl m_content;
+    QUrl m_auth;
+    QUrl m_control;
+    QString m_error;
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
+};

@@ -49,14 +49,15 @@ platform::Error nameTakenError(const QString &path, const QString &existingName)
 
 } // namespace
 
-QString PathController::folderEntryWithSameKey(const QString &path) const {
+QString PathController::folderEntryWithSameKey(const QString &path, const QString &except) const {
     const QFileInfo info(QDir::cleanPath(path));
     const QString key = StringAdditions::normalizedDropboxPath(info.fileName());
     const QStringList names =
         QDir(info.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (StringAdditions::normalizedDropboxPath(name) == key) {
+        if (StringAdditions::normalizedDropboxPath(name) == key &&
+            info.path() + QLatin1Char('/') + name != except) {
             return name;
         }
     }
@@ -185,7 +186,11 @@ QDateTime PathController::fileModificationDate(const QString &path, platform::Er
 
 bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record,
                                          platform::Error *error) {
-    if (record == nullptr) {
+    // Only the entry that was synced under this name: a twin that differs in case or composition
+    // is someone's own file.
+    if (record == nullptr ||
+        (!record->lastSyncName().isEmpty() &&
+         composed(record->lastSyncName()) != composed(QFileInfo(path).fileName()))) {
         return false;
     }
     bool unchanged = false;
@@ -262,8 +267,8 @@ bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPa
     }
     // The destination must be free, also of an entry that differs only in case or composition
     // (a rename of the item itself to another case is fine).
-    const QString sameKey = folderEntryWithSameKey(to);
-    if (!sameKey.isNull() && joinPathComponent(parentFolder(to), sameKey) != from) {
+    const QString sameKey = folderEntryWithSameKey(to, from);
+    if (!sameKey.isNull()) {
         platform::Error::assign(error, nameTakenError(to, sameKey));
         return false;
     }

@@ -49,7 +49,17 @@ void PathController::addPendingEntry(const QString &key, const QVariant &entry) 
 }
 
 void PathController::schedulePendingPost() {
-    QTimer::singleShot(0, this, &PathController::postQueuedPathChangedNotifications);
+    if (m_postScheduled) {
+        return;
+    }
+    m_postScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_postScheduled = false;
+        // A direct post may have sent everything already; an empty report helps no one.
+        if (m_hasPendingChanges) {
+            postQueuedPathChangedNotifications();
+        }
+    });
 }
 
 void PathController::postQueuedPathChangedNotifications() {

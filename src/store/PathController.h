@@ -177,7 +177,8 @@ private:
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
     ShadowMetadata *ownedShadowMetadata(const QString &localPath) const;
     QString untitledPath(bool folder, platform::Error *error) const;
-    QString folderEntryWithSameKey(const QString &path) const;
+    // An entry of path's folder, other than except, whose name has the same key as path's.
+    QString folderEntryWithSameKey(const QString &path, const QString &except = {}) const;
     bool removeUnchangedFile(const QString &path, const ShadowMetadata *record,
                              platform::Error *error);
     void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error);
@@ -196,6 +197,7 @@ private:
 
     // The changes gathered for the next PathsChangedNotification.
     bool m_hasPendingChanges = false;
+    bool m_postScheduled = false;
     QHash<QString, QStringList> m_pendingPaths;
     QVariantList m_pendingMoves;
     QSet<QString> m_pendingEntryKeys;

@@ -1,0 +1,265 @@
+#include "store/PathController.h"
+#include "store/ShadowMetadata.h"
+
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+QStringList cacheKeys(PathController &controller, const QStringList &candidates) {
+    QStringList found;
+    for (const QString &relative : candidates) {
+        if (controller.shadowMetadataForLocalPath(controller.localRoot() + relative, false)) {
+            found.append(relative);
+        }
+    }
+    return found;
+}
+
+// Holds the store's write lock from a second connection while it lives.
+class WriteLock {
+public:
+    explicit WriteLock(const QString &path) {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        m_locked = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool isLocked() const { return m_locked; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_locked = false;
+};
+
+} // namespace
+
+class ShadowStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lookupMakesMissingAncestors();
+    void lookupIgnoresCaseAndComposition_data();
+    void lookupIgnoresCaseAndComposition();
+    void recordsSurviveARelaunch();
+    void deletingARecordTakesItsSubtree();
+    void aFailedSaveIsKeptForTheNext();
+    void anUnreadableStoreIsReportedAndLeftAlone();
+    void resetRemovesTheSideFiles();
+    void pathStateIsReported();
+};
+
+void ShadowStoreTest::lookupMakesMissingAncestors() {
+    StoreFixture store;
+    QVERIFY(!store.controller->storeError());
+    const QString file = store.path(QStringLiteral("Notes/Old/c.txt"));
+    QVERIFY(!store.controller->shadowMetadataForLocalPath(file, false));
+    ShadowMetadata *record = store.controller->shadowMetadataForLocalPath(file, true);
+    QVERIFY(record);
+    QCOMPARE(record->normalizedPath(), QStringLiteral("/notes/old/c.txt"));
+    QCOMPARE(record->normalizedName(), QStringLiteral("c.txt"));
+    QCOMPARE(record->parent()->normalizedPath(), QStringLiteral("/notes/old"));
+    QCOMPARE(record->parent()->parent()->parent()->normalizedPath(), QStringLiteral("/"));
+    QVERIFY(!record->parent()->parent()->parent()->parent());
+    QCOMPARE(cacheKeys(*store.controller, {"", "/Notes", "/Notes/Old", "/Notes/Old/c.txt"}).size(),
+             4);
+    QVERIFY(record->lastSyncText().isNull());
+    QCOMPARE(record->pathState(), PathStateUnknown);
+    QVERIFY(!record->lastSyncIsDirectory());
+    // Outside the local root there is no record to make.
+    QVERIFY(!store.controller->shadowMetadataForLocalPath(QStringLiteral("/tmp/x.txt"), true));
+}
+
+void ShadowStoreTest::lookupIgnoresCaseAndComposition_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("case") << QStringLiteral("/\u00c4.txt") << QStringLiteral("/\u00e4.TXT");
+    QTest::newRow("nfd") << QStringLiteral("/\u00c4.txt") << QStringLiteral("/a\u0308.txt");
+    QTest::newRow("nfd folder") << QStringLiteral("/Cafe\u0301/x")
+                                << QStringLiteral("/CAF\u00c9/x");
+}
+
+void ShadowStoreTest::lookupIgnoresCaseAndComposition() {
+    QFETCH(QString, made);
+    QFETCH(QString, found);
+    StoreFixture store;
+    ShadowMetadata *record =
+        store.controller->shadowMetadataForLocalPath(store.path(made.mid(1)), true);
+    QCOMPARE(store.controller->shadowMetadataForLocalPath(store.path(found.mid(1)), false), record);
+}
+
+void ShadowStoreTest::recordsSurviveARelaunch() {
+    TestSandbox sandbox;
+    const QDateTime synced = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    const QDateTime client = QDateTime::fromSecsSinceEpoch(1690000000, Qt::UTC);
+    {
+        auto controller = PathController::create();
+        const QString root = controller->localRoot();
+        ShadowMetadata *folder = controller->shadowMetadataForLocalPath(root + "/Notes", true);
+        folder->setLastSyncIsDirectory(true);
+        folder->setLastSyncID(QStringLiteral("id:folder"));
+        folder->setLastSyncName(QStringLiteral("Notes"));
+        folder->setPathState(PathStateSynced);
+        folder->setPathError(platform::Error(QStringLiteral("d"), 5, QStringLiteral("failed")));
+        ShadowMetadata *file = controller->shadowMetadataForLocalPath(root + "/Notes/a.txt", true);
+        file->setLastSyncName(QStringLiteral("a.txt"));
+        file->setLastSyncDate(synced);
+        file->setLastSyncHash(QStringLiteral("abc123"));
+        file->setClientMTime(client);
+        file->setLastSyncText(QStringLiteral("text \u00e9\n"));
+        ShadowMetadata *empty =
+            controller->shadowMetadataForLocalPath(root + "/Notes/empty.txt", true);
+        empty->setLastSyncText(QString(QLatin1String("")));
+        ShadowMetadata *waiting = controller->shadowMetadataForLocalPath(root + "/new.txt", true);
+        waiting->setPathState(PathStateTemporaryPlaceholder);
+        QVERIFY(controller->saveState());
+        // A change after the save that is never saved does not reach the file.
+        file->setLastSyncHash(QStringLiteral("unsaved"));
+    }
+    auto controller = PathController::create();
+    const QString root = controller->localRoot();
+    ShadowMetadata *folder = controller->shadowMetadataForLocalPath(root + "/notes", false);
+    QVERIFY(folder);
+    QVERIFY(folder->lastSyncIsDirectory());
+    QCOMPARE(folder->lastSyncID(), QStringLiteral("id:folder"));
+    QCOMPARE(folder->pathState(), PathStateUnknown);
+    QVERIFY(!folder->pathError());
+    ShadowMetadata *file = controller->shadowMetadataForLocalPath(root + "/Notes/a.txt", false);
+    QVERIFY(file);
+    QCOMPARE(file->parent(), folder);
+    QCOMPARE(file->lastSyncName(), QStringLiteral("a.txt"));
+    QCOMPARE(file->lastSyncDate(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    QCOMPARE(file->lastSyncHash(), QStringLiteral("abc123"));
+    QCOMPARE(file->clientMTime(), client);
+    QCOMPARE(file->lastSyncText(), QStringLiteral("text \u00e9\n"));
+    QVERIFY(!file->lastSyncIsDirectory());
+    QCOMPARE(file->pathState(), PathStateUnknown);
+    ShadowMetadata *empty =
+        controller->shadowMetadataForLocalPath(root + "/Notes/empty.txt", false);
+    QVERIFY(!empty->lastSyncText().isNull());
+    QVERIFY(empty->lastSyncText().isEmpty());
+    QVERIFY(folder->lastSyncText().isNull());
+    ShadowMetadata *waiting = controller->shadowMetadataForLocalPath(root + "/new.txt", false);
+    QCOMPARE(waiting->pathState(), PathStateTemporaryPlaceholder);
+    QCOMPARE(controller->stateForPath(root + "/new.txt"), PathStateTemporaryPlaceholder);
+
+    // Once downloaded, the placeholder mark goes with the next save.
+    waiting->setPathState(PathStateSynced);
+    QVERIFY(controller->saveState());
+    controller = PathController::create();
+    QCOMPARE(controller->shadowMetadataForLocalPath(root + "/new.txt", false)->pathState(),
+             PathStateUnknown);
+}
+
+void ShadowStoreTest::deletingARecordTakesItsSubtree() {
+    TestSandbox sandbox;
+    const QStringList paths = {"",        "/Notes",       "/Notes/Old", "/Notes/Old/c.txt",
+                               "/Notes2", "/Notes2/d.txt"};
+    {
+        auto controller = PathController::create();
+        for (const QString &path : paths) {
+            controller->shadowMetadataForLocalPath(controller->localRoot() + path, true);
+        }
+        QVERIFY(controller->saveState());
+        controller->deleteShadowMetadataForLocalPath(controller->localRoot() + "/NOTES");
+        QCOMPARE(cacheKeys(*controller, paths), (QStringList{"", "/Notes2", "/Notes2/d.txt"}));
+        QVERIFY(controller->saveState());
+    }
+    auto controller = PathController::create();
+    QCOMPARE(cacheKeys(*controller, paths), (QStringList{"", "/Notes2", "/Notes2/d.txt"}));
+}
+
+void ShadowStoreTest::aFailedSaveIsKeptForTheNext() {
+    TestSandbox sandbox;
+    {
+        auto controller = PathController::create();
+        const QString file = controller->localRoot() + "/a.txt";
+        controller->shadowMetadataForLocalPath(file, true)->setLastSyncHash(QStringLiteral("one"));
+        QVERIFY(controller->saveState());
+        controller->shadowMetadataForLocalPath(file, true)->setLastSyncHash(QStringLiteral("two"));
+        controller->shadowMetadataForLocalPath(controller->localRoot() + "/b.txt", true);
+        {
+            WriteLock lock(controller->persistentStorePath());
+            QVERIFY(lock.isLocked());
+            platform::Error error;
+            QVERIFY(!controller->saveState(&error));
+            QVERIFY(error);
+        }
+        QVERIFY(controller->saveState());
+    }
+    auto controller = PathController::create();
+    QCOMPARE(controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", false)
+                 ->lastSyncHash(),
+             QStringLiteral("two"));
+    QVERIFY(controller->shadowMetadataForLocalPath(controller->localRoot() + "/b.txt", false));
+}
+
+void ShadowStoreTest::anUnreadableStoreIsReportedAndLeftAlone() {
+    TestSandbox sandbox;
+    const QByteArray garbage(4096, 'x');
+    {
+        auto first = PathController::create();
+        QFile file(first->persistentStorePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    auto controller = PathController::create();
+    QVERIFY(controller);
+    QVERIFY(controller->storeError());
+    ShadowMetadata *record =
+        controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", true);
+    QVERIFY(record);
+    platform::Error error;
+    QVERIFY(!controller->saveState(&error));
+    QVERIFY(error);
+    QFile file(controller->persistentStorePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+}
+
+void ShadowStoreTest::resetRemovesTheSideFiles() {
+    StoreFixture store;
+    const QString path = store.controller->persistentStorePath();
+    store.controller->shadowMetadataForLocalPath(store.path("a.txt"), true);
+    QVERIFY(store.controller->saveState());
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        QFile side(path + QLatin1String(suffix));
+        QVERIFY(side.open(QIODevice::WriteOnly));
+        side.write("stale");
+    }
+    store.controller->setPathActivity(PathActivitySending, store.path("a.txt"));
+    QVERIFY(store.controller->resetShadowStore());
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        QVERIFY(!QFileInfo::exists(path + QLatin1String(suffix)));
+    }
+    QVERIFY(!store.controller->shadowMetadataForLocalPath(store.path("a.txt"), false));
+    QCOMPARE(store.controller->pathActivityForPath(store.path("a.txt")), PathActivityIdle);
+    QCOMPARE(store.controller->stateForPath(store.path("a.txt")), PathStateLocal);
+    store.controller->shadowMetadataForLocalPath(store.path("b.txt"), true);
+    QVERIFY(store.controller->saveState());
+}
+
+void ShadowStoreTest::pathStateIsReported() {
+    StoreFixture store;
+    const QString file = store.path("a.txt");
+    QCOMPARE(store.controller->stateForPath(file), PathStateLocal);
+    ShadowMetadata *record = store.controller->shadowMetadataForLocalPath(file, true);
+    QCOMPARE(store.controller->stateForPath(file), PathStateUnknown);
+    QSignalSpy changes(store.controller.get(), &PathController::pathStateChanged);
+    record->setPathState(PathStateError);
+    record->setPathError(platform::Error(QStringLiteral("d"), 7, QStringLiteral("no")));
+    record->setPathState(PathStateError); // the same value is announced again
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes[1][0].toString(), QStringLiteral("/a.txt"));
+    QCOMPARE(store.controller->stateForPath(file), PathStateError);
+    QCOMPARE(store.controller->errorForPath(file).code(), 7);
+}
+
+QTEST_GUILESS_MAIN(ShadowStoreTest)
+#include "tst_shadowstore.moc"

@@ -288,8 +288,8 @@ bool listNormalizedNames(const QString &folder, QSet<QString> *names, Error *err
 QString conflictPathForPath(const QString &path, bool includeMessage, Error *error) {
     const QFileInfo info(QDir::cleanPath(path));
     const QString name = info.fileName();
-    if (path.isEmpty() || name.isEmpty() || name == QLatin1String("..") ||
-        name == QLatin1String(".")) {
+    if (path.isEmpty() || name.isEmpty() || name == QLatin1String(".") ||
+        path.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
         Error::assign(error, Error::posix(EINVAL, QStringLiteral("“%1” is not a valid name for "
                                                                  "a file or folder.")
                                                       .arg(path)));

@@ -42,8 +42,8 @@ bool my_moveItemAtPath(const QString &source, const QString &destination,
 // A free path in the folder of path for the name of path (see
 // SetAdditions::conflictNameForNameInNormalizedSet), with the conflict message when
 // includeMessage is set. The folder is created when missing; a folder that cannot be created or
-// listed gives a null string and *error. The name is free when chosen: create the item without
-// replacing anything all the same.
+// listed, or a path with a ".." component, gives a null string and *error. The name is free when
+// chosen: create the item without replacing anything all the same.
 QString conflictPathForPath(const QString &path, bool includeMessage,
                             platform::Error *error = nullptr);
 QString conflictPathForPath(const QString &path, platform::Error *error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -10,14 +11,22 @@ namespace platform {
 class UserDefaults;
 
 // A mirror of the user defaults in a JSON file of a shared folder ($KELVORA_CLOUD_DIR, else a
-// folder in the sandbox). Once registered, changes made to the file from outside are noticed
-// with a file watcher and copied into the defaults; synchronize() writes the defaults out and
-// flushes both.
+// folder in the sandbox): one member per key, each value in the typed text form of
+// DefaultsValueCoding. Once registered, changes made to the file from outside are noticed with a
+// file watcher and copied into the defaults (keys removed from the file are removed from the
+// defaults); changes of the defaults are written to the file shortly after they happen, and
+// synchronize() writes the defaults out and flushes both at once.
+//
+// A key changed here and not yet written keeps its local value when the file changes at the same
+// time; it is written out next. A file that cannot be read as a mirror is moved aside (".damaged")
+// before it is replaced, so nothing in it is lost.
 class CloudKeyValueStore : public QObject {
     Q_OBJECT
 
 public:
+    // The mirror of UserDefaults::standard(); re-created when the sandbox changes.
     static CloudKeyValueStore &shared();
+    static QString defaultFolderPath();
 
     explicit CloudKeyValueStore(UserDefaults &defaults, const QString &folderPath,
                                 QObject *parent = nullptr);
@@ -35,6 +44,12 @@ Q_SIGNALS:
     void changedExternally(const QStringList &keys);
 
 private:
+    void detach();
+    void watch();
+    void defaultsChanged(const QString &key);
+    void importOutsideChanges();
+    bool writeFile();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,298 @@
+#include "platform/CloudKeyValueStore.h"
+
+#include "platform/DefaultsValueCoding.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+
+#include <map>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCloud, "kelvora.cloud")
+
+constexpr int OutsideChangeDelayMilliseconds = 50;
+constexpr int WriteDelayMilliseconds = 500;
+
+enum class FileState { Missing, Read, Damaged };
+
+FileState readMirror(const QString &path, QVariantMap *values) {
+    values->clear();
+    QFile file(path);
+    if (!file.exists()) {
+        return FileState::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCloud) << "Could not read" << path << file.errorString();
+        return FileState::Damaged;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        return FileState::Damaged;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        Error error;
+        const QVariant value = it.value().isString()
+                                   ? DefaultsValueCoding::decode(it.value().toString(), &error)
+                                   : QVariant();
+        if (!value.isValid()) {
+            qCWarning(lcCloud) << "Ignoring the malformed mirrored value of" << it.key();
+            continue;
+        }
+        values->insert(it.key(), value);
+    }
+    return FileState::Read;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b) {
+    return a.isValid() == b.isValid() && a.typeId() == b.typeId() && a == b;
+}
+
+bool sameValues(const QVariantMap &a, const QVariantMap &b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (!b.contains(it.key()) || !sameValue(it.value(), b.value(it.key()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct CloudKeyValueStore::Private {
+    UserDefaults *defaults = nullptr;
+    QString folderPath;
+    QString filePath;
+    bool registered = false;
+    bool importing = false;
+    // What the file held when it was last read or written here.
+    QVariantMap lastKnown;
+    // Keys changed in the defaults since the file was last written.
+    QSet<QString> localChanges;
+    QFileSystemWatcher *watcher = nullptr;
+    QTimer outsideChangeTimer;
+    QTimer writeTimer;
+};
+
+CloudKeyValueStore::CloudKeyValueStore(UserDefaults &defaults, const QString &folderPath,
+                                       QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>()) {
+    d->defaults = &defaults;
+    d->folderPath = QDir::cleanPath(folderPath);
+    d->filePath = d->folderPath + QLatin1Char('/') + Sandbox::executableName() +
+                  QStringLiteral("-defaults.json");
+    d->outsideChangeTimer.setSingleShot(true);
+    d->outsideChangeTimer.setInterval(OutsideChangeDelayMilliseconds);
+    d->writeTimer.setSingleShot(true);
+    d->writeTimer.setInterval(WriteDelayMilliseconds);
+    connect(&d->outsideChangeTimer, &QTimer::timeout, this,
+            &CloudKeyValueStore::importOutsideChanges);
+    connect(&d->writeTimer, &QTimer::timeout, this, &CloudKeyValueStore::writeFile);
+}
+
+CloudKeyValueStore::~CloudKeyValueStore() = default;
+
+QString CloudKeyValueStore::defaultFolderPath() {
+    const QString configured = qEnvironmentVariable("KELVORA_CLOUD_DIR");
+    if (!configured.isEmpty()) {
+        return QDir::cleanPath(configured);
+    }
+    return Sandbox::applicationSupportPath() + QStringLiteral("/Cloud");
+}
+
+CloudKeyValueStore &CloudKeyValueStore::shared() {
+    static QMutex mutex;
+    // Mirrors of earlier sandboxes stay alive (someone may still hold one) but stop watching.
+    static std::map<std::pair<UserDefaults *, QString>, std::unique_ptr<CloudKeyValueStore>>
+        instances;
+    static CloudKeyValueStore *current = nullptr;
+
+    QMutexLocker locker(&mutex);
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString folder = defaultFolderPath();
+    auto &slot = instances[{&defaults, folder}];
+    if (!slot) {
+        slot = std::make_unique<CloudKeyValueStore>(defaults, folder);
+    }
+    if (current && current != slot.get()) {
+        current->detach();
+    }
+    current = slot.get();
+    return *current;
+}
+
+QString CloudKeyValueStore::filePath() const {
+    return d->filePath;
+}
+
+bool CloudKeyValueStore::isRegistered() const {
+    return d->registered;
+}
+
+void CloudKeyValueStore::registerMirror() {
+    if (d->registered) {
+        return;
+    }
+    if (!Sandbox::ensureFolder(d->folderPath)) {
+        qCWarning(lcCloud) << "Could not make the mirror folder" << d->folderPath;
+        return;
+    }
+    d->registered = true;
+    connect(d->defaults, &UserDefaults::valueChanged, this, &CloudKeyValueStore::defaultsChanged);
+    d->watcher = new QFileSystemWatcher(this);
+    connect(d->watcher, &QFileSystemWatcher::fileChanged, &d->outsideChangeTimer,
+            qOverload<>(&QTimer::start));
+    connect(d->watcher, &QFileSystemWatcher::directoryChanged, &d->outsideChangeTimer,
+            qOverload<>(&QTimer::start));
+    watch();
+    importOutsideChanges();
+}
+
+void CloudKeyValueStore::detach() {
+    if (!d->registered) {
+        return;
+    }
+    d->registered = false;
+    disconnect(d->defaults, &UserDefaults::valueChanged, this,
+               &CloudKeyValueStore::defaultsChanged);
+    delete d->watcher;
+    d->watcher = nullptr;
+    d->outsideChangeTimer.stop();
+    d->writeTimer.stop();
+}
+
+void CloudKeyValueStore::watch() {
+    if (!d->watcher) {
+        return;
+    }
+    // An atomic replacement of the file ends a watch on it: the folder is watched too, and the
+    // file is watched again whenever it is back.
+    if (!d->watcher->directories().contains(d->folderPath) && QFileInfo(d->folderPath).isDir()) {
+        d->watcher->addPath(d->folderPath);
+    }
+    if (!d->watcher->files().contains(d->filePath) && QFileInfo::exists(d->filePath)) {
+        d->watcher->addPath(d->filePath);
+    }
+}
+
+void CloudKeyValueStore::defaultsChanged(const QString &key) {
+    if (d->importing) {
+        return;
+    }
+    d->localChanges.insert(key);
+    d->writeTimer.start();
+}
+
+void CloudKeyValueStore::importOutsideChanges() {
+    if (!d->registered) {
+        return;
+    }
+    watch();
+    QVariantMap fresh;
+    const FileState state = readMirror(d->filePath, &fresh);
+    if (state == FileState::Damaged) {
+        qCWarning(lcCloud) << "The mirror file" << d->filePath
+                           << "is damaged; it is set aside at the next write";
+        it is set aside "
+            << "at the next write";
+        return;
+    }
+    if (sameValues(fresh, d->lastKnown)) {
+        return;
+    }
+    QStringList copied;
+    d->importing = true;
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+        if (d->localChanges.contains(it.key()) ||
+            sameValue(d->lastKnown.value(it.key()), it.value())) {
+            continue;
+        }
+        if (!sameValue(d->defaults->object(it.key()), it.value()) ||
+            !d->defaults->hasStoredValue(it.key())) {
+            d->defaults->setObject(it.key(), it.value());
+            copied.append(it.key());
+        }
+    }
+    for (auto it = d->lastKnown.cbegin(); it != d->lastKnown.cend(); ++it) {
+        if (!fresh.contains(it.key()) && !d->localChanges.contains(it.key()) &&
+            d->defaults->hasStoredValue(it.key())) {
+            d->defaults->removeObject(it.key());
+            copied.append(it.key());
+        }
+    }
+    d->importing = false;
+    d->lastKnown = fresh;
+    if (!copied.isEmpty()) {
+        Q_EMIT changedExternally(copied);
+    }
+}
+
+bool CloudKeyValueStore::writeFile() {
+    d->writeTimer.stop();
+    if (!d->registered) {
+        return true;
+    }
+    if (!QFileInfo(d->folderPath).isDir()) {
+        qCWarning(lcCloud) << "The mirror folder" << d->folderPath << "is gone";
+        return false;
+    }
+    // What others wrote since the last look comes in first, so that writing the defaults out
+    // keeps it.
+    importOutsideChanges();
+    const QVariantMap values = d->defaults->dictionaryRepresentation();
+    QVariantMap onDisk;
+    const FileState state = readMirror(d->filePath, &onDisk);
+    if (state == FileState::Read && sameValues(values, onDisk)) {
+        d->lastKnown = values;
+        d->localChanges.clear();
+        return true;
+    }
+    if (state == FileState::Damaged) {
+        const QString aside = d->filePath + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (!QFile::rename(d->filePath, aside)) {
+            qCWarning(lcCloud) << "Could not set the damaged mirror file aside";
+            return false;
+        }
+    }
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        object.insert(it.key(), DefaultsValueCoding::encode(it.value()));
+    }
+    QSaveFile file(d->filePath);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+        qCWarning(lcCloud) << "Could not write" << d->filePath << file.errorString();
+        return false;
+    }
+    d->lastKnown = values;
+    d->localChanges.clear();
+    watch();
+    return true;
+}
+
+bool CloudKeyValueStore::synchronize() {
+    const bool written = writeFile();
+    return d->defaults->synchronize() && written;
+}
+
+} // namespace platform

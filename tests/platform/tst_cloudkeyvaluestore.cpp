@@ -1,0 +1,213 @@
+#include "platform/CloudKeyValueStore.h"
+#include "platform/UserDefaults.h"
+
+#include "TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using platform::CloudKeyValueStore;
+using platform::UserDefaults;
+
+namespace {
+
+// Replaces the mirror file the way a sync client does: a new file renamed over the old one.
+bool writeFromOutside(const QString &path, const QJsonObject &values) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(values).toJson()) > 0 &&
+           file.commit();
+}
+
+QJsonObject readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// One device: its own defaults file, mirrored into the shared folder.
+struct Peer {
+    Peer(const QString &sandbox, const QString &name, const QString &folder)
+        : defaults(sandbox + QLatin1Char('/') + name + QStringLiteral(".ini"))
+        , mirror(defaults, folder) {}
+
+    UserDefaults defaults;
+    CloudKeyValueStore mirror;
+};
+
+} // namespace
+
+class CloudKeyValueStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void registrationCopiesTheMirrorIntoTheDefaults();
+    void peersSeeEachOthersChangesWithTheirTypes();
+    void unregisteredMirrorLeavesFileAndDefaultsApart();
+    void ownWritesAreNotTakenForOutsideChanges();
+    void localChangeNotYetWrittenWinsOverTheFile();
+    void damagedFileIsSetAsideNotLost();
+    void sharedFollowsTheSandboxAndTheCloudFolder();
+
+private:
+    std::unique_ptr<TestSandbox> m_sandbox;
+    QString m_folder;
+};
+
+void CloudKeyValueStoreTest::init() {
+    m_sandbox = std::make_unique<TestSandbox>();
+    m_folder = m_sandbox->path() + QStringLiteral("/shared");
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void CloudKeyValueStoreTest::cleanup() {
+    m_sandbox.reset();
+}
+
+void CloudKeyValueStoreTest::registrationCopiesTheMirrorIntoTheDefaults() {
+    Peer peer(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    peer.defaults.setString(QStringLiteral("Mine"), QStringLiteral("kept"));
+    QVERIFY(writeFromOutside(peer.mirror.filePath(),
+                             {{QStringLiteral("Size"), QStringLiteral("@int:20")},
+                              {QStringLiteral("Name"), QStringLiteral("@string:x")},
+                              {QStringLiteral("Bad"), QStringLiteral("@int:zz")}}));
+    QSignalSpy copied(&peer.mirror, &CloudKeyValueStore::changedExternally);
+    QVERIFY(!peer.mirror.isRegistered());
+    peer.mirror.registerMirror();
+    QVERIFY(peer.mirror.isRegistered());
+
+    QCOMPARE(copied.count(), 1);
+    QStringList keys = copied.at(0).at(0).toStringList();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("Name"), QStringLiteral("Size")}));
+    QCOMPARE(peer.defaults.object(QStringLiteral("Size")), QVariant(20));
+    QCOMPARE(peer.defaults.stringForKey(QStringLiteral("Mine")), QStringLiteral("kept"));
+    QVERIFY(!peer.defaults.hasStoredValue(QStringLiteral("Bad")));
+}
+
+void CloudKeyValueStoreTest::peersSeeEachOthersChangesWithTheirTypes() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    Peer b(m_sandbox->path(), QStringLiteral("b"), m_folder);
+    a.mirror.registerMirror();
+    b.mirror.registerMirror();
+    QSignalSpy seenByB(&b.mirror, &CloudKeyValueStore::changedExternally);
+
+    const QVariant extensions = QStringList{QStringLiteral("txt")};
+    a.defaults.setObject(QStringLiteral("Types"), extensions);
+    a.defaults.setInteger(QStringLiteral("Sort"), 2);
+    a.defaults.setBool(QStringLiteral("Auto"), false);
+    QVERIFY(a.mirror.synchronize());
+    QTRY_COMPARE(b.defaults.object(QStringLiteral("Auto")), QVariant(false));
+    QCOMPARE(b.defaults.object(QStringLiteral("Types")), extensions);
+    QCOMPARE(b.defaults.object(QStringLiteral("Sort")).typeId(), QMetaType::LongLong);
+    QCOMPARE(b.defaults.integerForKey(QStringLiteral("Sort")), 2);
+    QVERIFY(!seenByB.isEmpty());
+
+    // Two replacements in a row: the second is noticed although the first ended the file watch.
+    b.defaults.removeObject(QStringLiteral("Sort"));
+    QVERIFY(b.mirror.synchronize());
+    QTRY_VERIFY(!a.defaults.hasStoredValue(QStringLiteral("Sort")));
+    b.defaults.setDouble(QStringLiteral("Spacing"), 5.1);
+    QVERIFY(b.mirror.synchronize());
+    QTRY_COMPARE(a.defaults.object(QStringLiteral("Spacing")), QVariant(5.1));
+    QCOMPARE(a.defaults.object(QStringLiteral("Types")), extensions);
+
+    // Flushed to the defaults file too.
+    QVERIFY(a.mirror.synchronize());
+    UserDefaults reread(a.defaults.filePath());
+    QCOMPARE(reread.object(QStringLiteral("Spacing")), QVariant(5.1));
+}
+
+void CloudKeyValueStoreTest::unregisteredMirrorLeavesFileAndDefaultsApart() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    const QJsonObject outside{{QStringLiteral("X"), QStringLiteral("@bool:true")}};
+    QVERIFY(writeFromOutside(a.mirror.filePath(), outside));
+    a.defaults.setString(QStringLiteral("Local"), QStringLiteral("l"));
+    QVERIFY(a.mirror.synchronize());
+    QTest::qWait(100);
+    QVERIFY(!a.defaults.hasStoredValue(QStringLiteral("X")));
+    QCOMPARE(readFile(a.mirror.filePath()), outside);
+    UserDefaults reread(a.defaults.filePath());
+    QCOMPARE(reread.stringForKey(QStringLiteral("Local")), QStringLiteral("l"));
+}
+
+void CloudKeyValueStoreTest::ownWritesAreNotTakenForOutsideChanges() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    a.mirror.registerMirror();
+    QSignalSpy copied(&a.mirror, &CloudKeyValueStore::changedExternally);
+    a.defaults.setString(QStringLiteral("K"), QStringLiteral("v"));
+    // Written without synchronize(), shortly after the change.
+    QTRY_COMPARE(readFile(a.mirror.filePath()).value(QStringLiteral("K")).toString(),
+                 QStringLiteral("@string:v"));
+    QVERIFY(a.mirror.synchronize());
+    QTest::qWait(200);
+    QCOMPARE(copied.count(), 0);
+}
+
+void CloudKeyValueStoreTest::localChangeNotYetWrittenWinsOverTheFile() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    a.mirror.registerMirror();
+    a.defaults.setString(QStringLiteral("K"), QStringLiteral("local"));
+    QVERIFY(writeFromOutside(a.mirror.filePath(),
+                             {{QStringLiteral("K"), QStringLiteral("@string:outside")},
+                              {QStringLiteral("J"), QStringLiteral("@string:j")}}));
+    QVERIFY(a.mirror.synchronize());
+    QCOMPARE(a.defaults.stringForKey(QStringLiteral("K")), QStringLiteral("local"));
+    QCOMPARE(a.defaults.stringForKey(QStringLiteral("J")), QStringLiteral("j"));
+    const QJsonObject written = readFile(a.mirror.filePath());
+    QCOMPARE(written.value(QStringLiteral("K")).toString(), QStringLiteral("@string:local"));
+    QCOMPARE(written.value(QStringLiteral("J")).toString(), QStringLiteral("@string:j"));
+}
+
+void CloudKeyValueStoreTest::damagedFileIsSetAsideNotLost() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    const QByteArray damaged = "{\"K\": \"@string:half";
+    QFile file(a.mirror.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    a.defaults.setString(QStringLiteral("Mine"), QStringLiteral("m"));
+    a.mirror.registerMirror();
+    QVERIFY(a.mirror.synchronize());
+    QCOMPARE(readFile(a.mirror.filePath()).value(QStringLiteral("Mine")).toString(),
+             QStringLiteral("@string:m"));
+    QFile aside(a.mirror.filePath() + QStringLiteral(".damaged"));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), damaged);
+}
+
+void CloudKeyValueStoreTest::sharedFollowsTheSandboxAndTheCloudFolder() {
+    const QByteArray previous = qgetenv("KELVORA_CLOUD_DIR");
+    qunsetenv("KELVORA_CLOUD_DIR");
+    CloudKeyValueStore &inSandbox = CloudKeyValueStore::shared();
+    QVERIFY(inSandbox.filePath().startsWith(m_sandbox->path() + QLatin1Char('/')));
+    QCOMPARE(&CloudKeyValueStore::shared(), &inSandbox);
+
+    qputenv("KELVORA_CLOUD_DIR", m_folder.toUtf8());
+    CloudKeyValueStore &configured = CloudKeyValueStore::shared();
+    if (previous.isEmpty()) {
+        qunsetenv("KELVORA_CLOUD_DIR");
+    } else {
+        qputenv("KELVORA_CLOUD_DIR", previous);
+    }
+    QCOMPARE(QFileInfo(configured.filePath()).absolutePath(), m_folder);
+    configured.registerMirror();
+    UserDefaults::standard().setString(QStringLiteral("Through"), QStringLiteral("standard"));
+    QVERIFY(configured.synchronize());
+    QCOMPARE(readFile(configured.filePath()).value(QStringLiteral("Through")).toString(),
+             QStringLiteral("@string:standard"));
+}
+
+QTEST_GUILESS_MAIN(CloudKeyValueStoreTest)
+#include "tst_cloudkeyvaluestore.moc"

@@ -212,8 +212,6 @@ void CloudKeyValueStore::importOutsideChanges() {
     if (state == FileState::Damaged) {
         qCWarning(lcCloud) << "The mirror file" << d->filePath
                            << "is damaged; it is set aside at the next write";
-        it is set aside "
-            << "at the next write";
         return;
     }
     if (sameValues(fresh, d->lastKnown)) {

@@ -1,5 +1,8 @@
 #include "store/PathController.h"
 
+#include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/UserClient.h"
+#include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "store/KeychainManager.h"
 
@@ -37,7 +40,18 @@ bool isUsableExtension(const QString &type) {
 
 } // namespace
 
+dropbox::ClientsManager &PathController::dropboxClientsManager() {
+    // Kept for the whole process, like the link it holds.
+    static dropbox::ClientsManager *manager = [] {
+        auto *clients = new dropbox::ClientsManager(platform::Keychain::standard());
+        clients->setupWithAppKey(dropbox::ClientsManager::appKeyFromBuildSettings());
+        return clients;
+    }();
+    return *manager;
+}
+
 void PathController::ensureClassInitialized() {
+    dropboxClientsManager();
     ClassState &state = classState();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (state.defaults == &defaults) {

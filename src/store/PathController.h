@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace dropbox {
+class ClientsManager;
+}
+
 class PathControllerManagedObjectContext;
 class PathControllerScene;
 class ShadowMetadata;
@@ -48,6 +52,8 @@ public:
     static bool isPermanentPlaceholder(const QString &path);
     static platform::Error documentsFolderCannotBeRenamedError();
     static platform::Error syncedFoldersCannotBeRenamedError();
+    // The process's Dropbox client, set up with the build's app key at the first use of the class.
+    static dropbox::ClientsManager &dropboxClientsManager();
 
     // Construction -------------------------------------------------------------------------
 

@@ -1,0 +1,134 @@
+#include "platform/ui/Alert.h"
+
+#include "platform/ui/Window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+QList<Alert *> &liveAlerts() {
+    static QList<Alert *> alerts;
+    return alerts;
+}
+
+} // namespace
+
+Alert::Alert(const QString &title, const QString &message, QObject *parent)
+    : ViewController(parent)
+    , m_alertTitle(title)
+    , m_message(message) {
+    liveAlerts().append(this);
+}
+
+Alert::~Alert() {
+    liveAlerts().removeAll(this);
+}
+
+void Alert::setMessage(const QString &message) {
+    m_message = message;
+    if (isViewLoaded()) {
+        if (auto *label = view()->findChild<QLabel *>(QStringLiteral("message")))
+            label->setText(message);
+    }
+}
+
+void Alert::addAction(const QString &title, ActionStyle style, Handler handler) {
+    m_actions.append({title, style, std::move(handler)});
+    if (isViewLoaded())
+        buildButtons();
+}
+
+QStringList Alert::actionTitles() const {
+    QStringList titles;
+    for (const Action &action : m_actions)
+        titles.append(action.title);
+    return titles;
+}
+
+bool Alert::pressButton(const QString &title) {
+    if (m_answered)
+        return false;
+    for (const Action &action : m_actions) {
+        if (action.title != title)
+            continue;
+        m_answered = true;
+        Handler handler = action.handler;
+        dismissViewController(true, handler);
+        return true;
+    }
+    return false;
+}
+
+QList<Alert *> Alert::visibleAlerts() {
+    QList<Alert *> result;
+    for (Alert *alert : liveAlerts()) {
+        if (!alert->m_answered && alert->window() && alert->presentingViewController())
+            result.append(alert);
+    }
+    return result;
+}
+
+void Alert::loadView() {
+    auto *backdrop = new QWidget();
+    backdrop->setObjectName(QStringLiteral("alertBackdrop"));
+    backdrop->setAttribute(Qt::WA_StyledBackground);
+    backdrop->setStyleSheet(QStringLiteral("#alertBackdrop { background: rgba(0, 0, 0, 90); }"));
+    auto *outer = new QVBoxLayout(backdrop);
+    auto *panel = new QWidget(backdrop);
+    panel->setObjectName(QStringLiteral("alertPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QStringLiteral("#alertPanel { background: palette(window); border-radius: 12px; }"));
+    panel->setMaximumWidth(360);
+    auto *layout = new QVBoxLayout(panel);
+    if (!m_alertTitle.isEmpty()) {
+        auto *title = new QLabel(m_alertTitle, panel);
+        title->setObjectName(QStringLiteral("title"));
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        layout->addWidget(title);
+    }
+    auto *message = new QLabel(m_message, panel);
+    message->setObjectName(QStringLiteral("message"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    layout->addWidget(message);
+    auto *buttons = new QWidget(panel);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    new QHBoxLayout(buttons);
+    layout->addWidget(buttons);
+    outer->addStretch();
+    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    setView(backdrop);
+    buildButtons();
+}
+
+void Alert::buildButtons() {
+    auto *buttons = view()->findChild<QWidget *>(QStringLiteral("buttons"));
+    if (!buttons)
+        return;
+    for (QPushButton *old : buttons->findChildren<QPushButton *>())
+        delete old;
+    for (const Action &action : m_actions) {
+        auto *button = new QPushButton(action.title, buttons);
+        if (action.style == ActionStyle::Destructive)
+            button->setStyleSheet(QStringLiteral("color: #d70015;"));
+        if (action.style == ActionStyle::Cancel)
+            button->setDefault(true);
+        const QString title = action.title;
+        connect(button, &QPushButton::clicked, this, [this, title]() { pressButton(title); });
+        buttons->layout()->addWidget(button);
+    }
+}
+
+} // namespace platform

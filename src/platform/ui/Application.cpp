@@ -1,0 +1,205 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace platform {
+
+namespace {
+Application *g_shared = nullptr;
+}
+
+Application::Application(QObject *parent)
+    : QObject(parent) {
+    Q_ASSERT(!g_shared);
+    g_shared = this;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, &Application::qtStateChanged);
+        connect(app, &QCoreApplication::aboutToQuit, this, &Application::terminate);
+    }
+}
+
+Application::~Application() {
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+Application *Application::shared() {
+    return g_shared;
+}
+
+bool Application::launch(const QVariantMap &launchOptions) {
+    bool launched = true;
+    if (m_delegate)
+        launched = m_delegate->didFinishLaunching(launchOptions);
+    m_state = State::Inactive;
+    moveToState(State::Active);
+    return launched;
+}
+
+bool Application::openURL(const QUrl &url, const QVariantMap &options) {
+    if (!m_delegate || !url.isValid())
+        return false;
+    return m_delegate->openURL(url, options);
+}
+
+void Application::terminate() {
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (m_delegate)
+        m_delegate->willTerminate();
+    m_state = State::NotRunning;
+}
+
+QList<Application::Event> Application::eventsBetween(State from, State to) {
+    if (from == to || from == State::NotRunning || to == State::NotRunning)
+        return {};
+    switch (to) {
+    case State::Active:
+        if (from == State::Background)
+            return {Event::WillEnterForeground, Event::DidBecomeActive};
+        return {Event::DidBecomeActive};
+    case State::Inactive:
+        if (from == State::Background)
+            return {Event::WillEnterForeground};
+        return {Event::WillResignActive};
+    case State::Background:
+        if (from == State::Active)
+            return {Event::WillResignActive, Event::DidEnterBackground};
+        return {Event::DidEnterBackground};
+    case State::NotRunning:
+        break;
+    }
+    return {};
+}
+
+void Application::moveToState(State state) {
+    if (m_terminated)
+        return;
+    const QList<Event> events = eventsBetween(m_state, state);
+    if (m_state == State::NotRunning)
+        return;
+    m_state = state;
+    for (Event event : events)
+        deliver(event);
+}
+
+void Application::deliver(Event event) {
+    if (!m_delegate)
+        return;
+    switch (event) {
+    case Event::WillResignActive:
+        m_delegate->willResignActive();
+        break;
+    case Event::DidEnterBackground:
+        m_delegate->didEnterBackground();
+        break;
+    case Event::WillEnterForeground:
+        m_delegate->willEnterForeground();
+        break;
+    case Event::DidBecomeActive:
+        m_delegate->didBecomeActive();
+        break;
+    }
+}
+
+void Application::qtStateChanged(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationActive:
+        moveToState(State::Active);
+        break;
+    case Qt::ApplicationInactive:
+        moveToState(everyWindowMinimised() ? State::Background : State::Inactive);
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        moveToState(State::Background);
+        break;
+    }
+}
+
+bool Application::everyWindowMinimised() const {
+    bool any = false;
+    for (const QPointer<Window> &window : m_windows) {
+        if (!window || !window->isVisible())
+            continue;
+        any = true;
+        if (!window->isMinimized())
+            return false;
+    }
+    return any;
+}
+
+void Application::followWindows() {
+    if (m_state == State::NotRunning)
+        return;
+    if (everyWindowMinimised())
+        moveToState(State::Background);
+    else if (m_state == State::Background)
+        moveToState(State::Inactive);
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::WindowStateChange)
+        followWindows();
+    return QObject::eventFilter(watched, event);
+}
+
+QList<Window *> Application::windows() const {
+    QList<Window *> result;
+    for (const QPointer<Window> &window : m_windows) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+Window *Application::keyWindow() const {
+    return m_keyWindow;
+}
+
+void Application::addWindow(Window *window) {
+    if (!window || m_windows.contains(window))
+        return;
+    m_windows.append(window);
+    window->installEventFilter(this);
+}
+
+void Application::removeWindow(Window *window) {
+    m_windows.removeAll(window);
+    m_windows.removeAll(nullptr);
+    if (m_keyWindow == window)
+        m_keyWindow = nullptr;
+}
+
+void Application::setKeyWindow(Window *window) {
+    m_keyWindow = window;
+}
+
+void Application::setStatusBarHidden(bool hidden) {
+    if (m_statusBarHidden == hidden)
+        return;
+    m_statusBarHidden = hidden;
+    Q_EMIT statusBarHiddenChanged(hidden);
+}
+
+Application::Orientation Application::statusBarOrientation() const {
+    const Window *window = m_keyWindow;
+    if (!window && !m_windows.isEmpty())
+        window = m_windows.first();
+    if (window && window->width() > window->height())
+        return Orientation::LandscapeRight;
+    return Orientation::Portrait;
+}
+
+void Application::setApplicationIconBadgeNumber(qint64 number) {
+    if (m_badgeNumber == number)
+        return;
+    m_badgeNumber = number;
+    Q_EMIT badgeNumberChanged(number);
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ui/ApplicationDelegate.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace platform {
+
+class Window;
+
+// The per-process application object: owns the life-cycle state, tells the delegate about its
+// changes, keeps the list of windows and the application-wide status-bar and badge state.
+//
+// Qt's application state, the minimising of every window and the end of the event loop are
+// mapped to the life-cycle calls: active -> inactive is a resign, every window minimised or
+// hidden is the background, and the application quitting is termination.
+class Application : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { NotRunning, Active, Inactive, Background };
+    enum class Event { WillResignActive, DidEnterBackground, WillEnterForeground, DidBecomeActive };
+    enum class Orientation {
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeRight = 3,
+        LandscapeLeft = 4
+    };
+
+    // Made once, after the QApplication; shared() answers it from then on (null before).
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    static Application *shared();
+
+    ApplicationDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ApplicationDelegate *delegate) { m_delegate = delegate; }
+
+    // Runs the delegate's launch, then enters the active state.
+    bool launch(const QVariantMap &launchOptions = {});
+    bool openURL(const QUrl &url, const QVariantMap &options = {});
+    // Ends the application: the delegate's termination runs once.
+    void terminate();
+
+    State state() const { return m_state; }
+    // Moves to state, telling the delegate every step on the way, in order.
+    void moveToState(State state);
+    // The delegate calls that lead from one state to another.
+    static QList<Event> eventsBetween(State from, State to);
+
+    QList<Window *> windows() const;
+    Window *keyWindow() const;
+
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden);
+    int statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(int style) { m_statusBarStyle = style; }
+    // Landscape when the key window is wider than tall.
+    Orientation statusBarOrientation() const;
+
+    qint64 applicationIconBadgeNumber() const { return m_badgeNumber; }
+    void setApplicationIconBadgeNumber(qint64 number);
+
+    // Windows announce themselves.
+    void addWindow(Window *window);
+    void removeWindow(Window *window);
+    void setKeyWindow(Window *window);
+
+Q_SIGNALS:
+    void statusBarHiddenChanged(bool hidden);
+    void badgeNumberChanged(qint64 number);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void qtStateChanged(Qt::ApplicationState state);
+    void deliver(Event event);
+    void followWindows();
+    bool everyWindowMinimised() const;
+
+    ApplicationDelegate *m_delegate = nullptr;
+    State m_state = State::NotRunning;
+    bool m_terminated = false;
+    QList<QPointer<Window>> m_windows;
+    QPointer<Window> m_keyWindow;
+    bool m_statusBarHidden = false;
+    int m_statusBarStyle = 0;
+    qint64 m_badgeNumber = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#include "platform/ui/MenuController.h"
+
+namespace platform {
+
+MenuController &MenuController::shared() {
+    static MenuController controller;
+    return controller;
+}
+
+} // namespace platform

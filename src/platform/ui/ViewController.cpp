@@ -1,0 +1,167 @@
+#include "platform/ui/ViewController.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+constexpr double PresentationDuration = 0.25;
+}
+
+ViewController::ViewController(QObject *parent)
+    : QObject(parent) {}
+
+ViewController::~ViewController() {
+    if (m_presented && m_ownsPresented)
+        delete m_presented.data();
+    if (m_presenting && m_presenting->m_presented == this) {
+        m_presenting->m_presented = nullptr;
+        m_presenting->m_ownsPresented = false;
+    }
+    if (Window *window = this->window())
+        window->detachPresented(this);
+    delete m_view.data();
+}
+
+QWidget *ViewController::view() {
+    if (!m_view) {
+        loadView();
+        if (!m_view)
+            m_view = new QWidget();
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void ViewController::setView(QWidget *view) {
+    if (m_view == view)
+        return;
+    QWidget *old = m_view;
+    m_view = view;
+    if (old && old->parent() == nullptr)
+        old->deleteLater();
+}
+
+void ViewController::loadView() {
+    m_view = new QWidget();
+}
+
+void ViewController::setTitle(const QString &title) {
+    if (m_title == title && !title.isNull())
+        return;
+    m_title = title;
+    Q_EMIT titleChanged(title);
+}
+
+Window *ViewController::window() const {
+    return m_view ? Window::windowOf(m_view) : nullptr;
+}
+
+bool ViewController::becomeFirstResponder() {
+    if (!canBecomeFirstResponder())
+        return false;
+    QWidget *target = view();
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused != target)
+        focused->clearFocus();
+    target->setFocusPolicy(Qt::StrongFocus);
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool ViewController::resignFirstResponder() {
+    if (m_view && m_view->hasFocus())
+        m_view->clearFocus();
+    return true;
+}
+
+void ViewController::presentViewController(ViewController *controller, bool animated,
+                                           std::function<void()> completion) {
+    if (!controller || controller == this)
+        return;
+    ViewController *presenter = this;
+    while (presenter->m_presented)
+        presenter = presenter->m_presented;
+    presenter->showPresented(controller, animated, std::move(completion));
+}
+
+void ViewController::showPresented(ViewController *controller, bool animated,
+                                   std::function<void()> completion) {
+    m_presented = controller;
+    controller->m_presenting = this;
+    m_ownsPresented = controller->parent() == nullptr;
+    if (m_ownsPresented)
+        controller->setParent(this);
+    Window *window = this->window();
+    QWidget *presentedView = controller->view();
+    controller->viewWillAppear(animated);
+    if (window) {
+        window->attachPresented(controller);
+        if (animated && Animation::animationsEnabled()) {
+            Animation::fade(presentedView, 0.0, 0);
+            Animation::fade(presentedView, 1.0, PresentationDuration);
+        }
+    }
+    QPointer<ViewController> guard(controller);
+    auto finish = [guard, animated, completion]() {
+        if (guard)
+            guard->viewDidAppear(animated);
+        if (completion)
+            completion();
+    };
+    if (animated && Animation::animationsEnabled())
+        Animation::animate(PresentationDuration, 0, Animation::Curve::EaseInOut, {},
+                           [finish](bool) { finish(); });
+    else
+        finish();
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    if (m_presented) {
+        removePresented(animated, std::move(completion));
+        return;
+    }
+    if (m_presenting) {
+        m_presenting->removePresented(animated, std::move(completion));
+        return;
+    }
+    if (completion)
+        completion();
+}
+
+void ViewController::removePresented(bool animated, std::function<void()> completion) {
+    QPointer<ViewController> controller = m_presented;
+    if (!controller) {
+        if (completion)
+            completion();
+        return;
+    }
+    if (controller->m_presented)
+        controller->removePresented(false, {});
+    const bool owned = m_ownsPresented;
+    m_presented = nullptr;
+    m_ownsPresented = false;
+    controller->m_presenting = nullptr;
+    controller->viewWillDisappear(animated);
+    auto finish = [controller, owned, animated, completion]() {
+        if (controller) {
+            if (Window *window = controller->window())
+                window->detachPresented(controller);
+            controller->viewDidDisappear(animated);
+            if (owned)
+                controller->deleteLater();
+        }
+        if (completion)
+            completion();
+    };
+    if (animated && Animation::animationsEnabled() && controller->isViewLoaded())
+        Animation::fade(controller->view(), 0.0, PresentationDuration, 0,
+                        Animation::Curve::EaseInOut, [finish](bool) { finish(); });
+    else
+        finish();
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+class Window;
+
+// A controller of one view: made lazily by loadView(), told when it appears and disappears, and
+// able to present another controller modally over its window and dismiss it again.
+class ViewController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ViewController(QObject *parent = nullptr);
+    ~ViewController() override;
+
+    QWidget *view();
+    bool isViewLoaded() const { return !m_view.isNull(); }
+    void setView(QWidget *view);
+
+    QString title() const { return m_title; }
+    virtual void setTitle(const QString &title);
+
+    // The window that shows the view, if any.
+    Window *window() const;
+
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    // Takes the keyboard focus for the view (away from any text field) when allowed.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+
+    // Shows controller over this one's window (over whatever this one presents already). A
+    // controller without a QObject parent is owned from then on and deleted after its dismissal.
+    void presentViewController(ViewController *controller, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses what this controller presents (or, when it presents nothing, this controller
+    // itself from its presenter), with everything presented above it.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+
+    ViewController *presentedViewController() const { return m_presented; }
+    ViewController *presentingViewController() const { return m_presenting; }
+
+Q_SIGNALS:
+    void titleChanged(const QString &title);
+
+protected:
+    // Makes the view; the default is a plain empty widget.
+    virtual void loadView();
+    // Called once, after the view has been made.
+    virtual void viewDidLoad() {}
+
+private:
+    friend class Window;
+    void showPresented(ViewController *controller, bool animated, std::function<void()> completion);
+    void removePresented(bool animated, std::function<void()> completion);
+
+    QPointer<QWidget> m_view;
+    QString m_title;
+    QPointer<ViewController> m_presented;
+    QPointer<ViewController> m_presenting;
+    bool m_ownsPresented = false;
+};
+
+} // namespace platform

@@ -1,0 +1,205 @@
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include "TestSandbox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using platform::Alert;
+using platform::Animation;
+using platform::Application;
+using platform::ViewController;
+using platform::Window;
+
+Q_DECLARE_METATYPE(Application::State)
+
+namespace {
+
+class RecordingDelegate : public platform::ApplicationDelegate {
+public:
+    QStringList calls;
+    bool didFinishLaunching(const QVariantMap &) override {
+        calls << QStringLiteral("launch");
+        return true;
+    }
+    void willResignActive() override { calls << QStringLiteral("resign"); }
+    void didEnterBackground() override { calls << QStringLiteral("background"); }
+    void willEnterForeground() override { calls << QStringLiteral("foreground"); }
+    void didBecomeActive() override { calls << QStringLiteral("active"); }
+    void willTerminate() override { calls << QStringLiteral("terminate"); }
+};
+
+class CountingController : public ViewController {
+public:
+    using ViewController::ViewController;
+    int appeared = 0;
+    int disappeared = 0;
+    void viewDidAppear(bool) override { ++appeared; }
+    void viewDidDisappear(bool) override { ++disappeared; }
+};
+
+} // namespace
+
+class PlatformUiTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lifeCycleEventsFollowTheStates_data();
+    void lifeCycleEventsFollowTheStates();
+    void terminationIsToldOnce();
+    void alertIsFoundAndAnsweredByTitle();
+    void presentedScreenStaysAboveThroughRootSwaps();
+    void dismissalEndsTheWholeChain();
+    void switchedOffAnimationsFinishAtOnce();
+    void navigationControllerNeverPopsItsRoot();
+};
+
+void PlatformUiTest::lifeCycleEventsFollowTheStates_data() {
+    QTest::addColumn<Application::State>("from");
+    QTest::addColumn<Application::State>("to");
+    QTest::addColumn<QStringList>("calls");
+    using S = Application::State;
+    QTest::newRow("resign") << S::Active << S::Inactive << QStringList{"resign"};
+    QTest::newRow("minimised while active")
+        << S::Active << S::Background << QStringList{"resign", "background"};
+    QTest::newRow("minimised while inactive")
+        << S::Inactive << S::Background << QStringList{"background"};
+    QTest::newRow("restored and focused")
+        << S::Background << S::Active << QStringList{"foreground", "active"};
+    QTest::newRow("restored without focus")
+        << S::Background << S::Inactive << QStringList{"foreground"};
+    QTest::newRow("focused") << S::Inactive << S::Active << QStringList{"active"};
+    QTest::newRow("no change") << S::Active << S::Active << QStringList{};
+}
+
+void PlatformUiTest::lifeCycleEventsFollowTheStates() {
+    QFETCH(Application::State, from);
+    QFETCH(Application::State, to);
+    QFETCH(QStringList, calls);
+    Application application;
+    RecordingDelegate delegate;
+    application.setDelegate(&delegate);
+    application.launch();
+    application.moveToState(from);
+    delegate.calls.clear();
+    application.moveToState(to);
+    QCOMPARE(delegate.calls, calls);
+    QCOMPARE(application.state(), to);
+}
+
+void PlatformUiTest::terminationIsToldOnce() {
+    Application application;
+    RecordingDelegate delegate;
+    application.setDelegate(&delegate);
+    application.launch();
+    application.terminate();
+    application.terminate();
+    application.moveToState(Application::State::Background);
+    QCOMPARE(delegate.calls, (QStringList{"launch", "active", "terminate"}));
+}
+
+void PlatformUiTest::alertIsFoundAndAnsweredByTitle() {
+    Application application;
+    Window window;
+    ViewController root;
+    window.setRootViewController(&root);
+    window.resize(800, 600);
+    window.show();
+
+    int pressed = 0;
+    auto *alert = new Alert(QString(), QStringLiteral("Disk full"));
+    alert->addAction(QStringLiteral("Cancel"), Alert::ActionStyle::Cancel);
+    alert->addAction(QStringLiteral("OK"), Alert::ActionStyle::Default, [&]() { ++pressed; });
+    root.presentViewController(alert, true);
+
+    QCOMPARE(Alert::visibleAlerts().size(), 1);
+    QCOMPARE(Alert::visibleAlerts().first()->message(), QStringLiteral("Disk full"));
+    QVERIFY(alert->view()->isVisible());
+    QVERIFY(!alert->pressButton(QStringLiteral("Retry")));
+    QVERIFY(alert->pressButton(QStringLiteral("OK")));
+    QCOMPARE(pressed, 1);
+    QVERIFY(Alert::visibleAlerts().isEmpty());
+    QVERIFY(!root.presentedViewController());
+}
+
+void PlatformUiTest::presentedScreenStaysAboveThroughRootSwaps() {
+    Application application;
+    Window window;
+    window.resize(800, 600);
+    ViewController first;
+    ViewController second;
+    ViewController third;
+    window.setRootViewController(&first);
+    window.show();
+    auto *lock = new CountingController();
+    first.presentViewController(lock, false);
+    QCOMPARE(lock->appeared, 1);
+
+    window.setRootViewController(&second);
+    QCOMPARE(second.presentedViewController(), lock);
+    QCOMPARE(lock->presentingViewController(), &second);
+    QVERIFY(!first.presentedViewController());
+    QVERIFY(lock->view()->isVisible());
+    QVERIFY(!first.view()->isVisible());
+
+    window.transitionToRootViewController(&third, 0.65, 0.5);
+    QCOMPARE(third.presentedViewController(), lock);
+    // Stacking: the lock screen's view is above the root's (children later in the list paint
+    // over earlier ones).
+    const QObjectList children = window.children();
+    QVERIFY(children.indexOf(lock->view()) > children.indexOf(third.view()));
+    // With animations off the snapshot is gone at once.
+    QVERIFY(third.view()->findChildren<QLabel *>().isEmpty());
+}
+
+void PlatformUiTest::dismissalEndsTheWholeChain() {
+    Application application;
+    Window window;
+    ViewController root;
+    window.setRootViewController(&root);
+    auto *settings = new CountingController();
+    auto *alert = new Alert(QStringLiteral("Title"), QStringLiteral("Message"));
+    QPointer<ViewController> settingsGuard(settings);
+    root.presentViewController(settings, false);
+    root.presentViewController(alert, false); // goes over the settings
+    QCOMPARE(settings->presentedViewController(), alert);
+    bool completed = false;
+    root.dismissViewController(false, [&]() { completed = true; });
+    QVERIFY(completed);
+    QVERIFY(!root.presentedViewController());
+    QCOMPARE(settings->disappeared, 1);
+    QVERIFY(window.presentedControllers().isEmpty());
+    QTRY_VERIFY(settingsGuard.isNull());
+}
+
+void PlatformUiTest::switchedOffAnimationsFinishAtOnce() {
+    QVERIFY(!Animation::animationsEnabled()); // KELVORA_ANIMATIONS=0 under CTest
+    double last = -1;
+    bool finished = false;
+    Animation::animate(
+        5.0, 2.0, Animation::Curve::EaseInOut, [&](double progress) { last = progress; },
+        [&](bool done) { finished = done; });
+    QCOMPARE(last, 1.0);
+    QVERIFY(finished);
+}
+
+void PlatformUiTest::navigationControllerNeverPopsItsRoot() {
+    auto *root = new ViewController();
+    platform::NavigationController navigation(root);
+    QVERIFY(!navigation.popViewController(false));
+    auto *next = new ViewController();
+    navigation.pushViewController(next, false);
+    QCOMPARE(navigation.topViewController(), next);
+    std::unique_ptr<ViewController> popped(navigation.popViewController(false));
+    QCOMPARE(popped.get(), next);
+    QCOMPARE(navigation.viewControllers(), QList<ViewController *>{root});
+}
+
+QTEST_MAIN(PlatformUiTest)
+#include "tst_platformui.moc"

@@ -5,25 +5,27 @@
 #include "platform/SecretServiceStore.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 
 namespace platform {
 
 namespace {
 
 const QString SecretServiceName = QStringLiteral("org.freedesktop.secrets");
+constexpr int SecretServiceTimeoutMilliseconds = 3000;
 
+// Available when something answers a ping under the Secret Service's name: a service that is
+// only activatable but fails to start does not count.
 bool askSecretService() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) {
+    if (!bus.isConnected()) {
         return false;
     }
-    if (bus.interface()->isServiceRegistered(SecretServiceName).value()) {
-        return true;
-    }
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(SecretServiceName);
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        SecretServiceName, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return bus.call(ping, QDBus::Block, SecretServiceTimeoutMilliseconds).type() ==
+           QDBusMessage::ReplyMessage;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ public:
     // Deleting an item that does not exist succeeds.
     bool deletePassword(const QString &service, const QString &account, Error *error = nullptr);
 
-    // Whether a Secret Service answers (or can be started) on the session bus; asked once.
+    // Whether a Secret Service answers on the session bus (started on demand); asked once.
     static bool secretServiceAvailable();
 
 private:

@@ -107,6 +107,10 @@ bool ClientsManager::authorize(platform::Error *error) {
     return true;
 }
 
+bool ClientsManager::isAuthorizing() const {
+    return !m_flow.isNull();
+}
+
 bool ClientsManager::handleRedirectURL(const QUrl &url, RedirectCompletion completion) {
     if (!m_flow || !m_flow->isRedirect(url)) {
         return false;

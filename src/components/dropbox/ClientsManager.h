@@ -61,7 +61,7 @@ public:
 
     // Starts the link flow (replacing one that is waiting) and opens the authorisation page.
     bool authorize(platform::Error *error = nullptr);
-    bool isAuthorizing() const { return m_flow; }
+    bool isAuthorizing() const;
 
     // False (no result) when url is not the redirect of the waiting link flow. Otherwise true,
     // and completion is called later, on the main thread, with success (the account is linked),

@@ -92,10 +92,10 @@ void RedirectListener::readRequest(QTcpSocket *socket) {
         respond(socket, "404 Not Found", NotFoundPage);
         return;
     }
-    respond(socket, "200 OK", ReturnPage);
-    m_server->close(); // one-shot
     QUrl received = redirectUri();
     received.setQuery(target.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    respond(socket, "200 OK", ReturnPage);
+    m_server->close(); // one-shot
     Q_EMIT redirectReceived(received);
 }
 

@@ -49,9 +49,13 @@ RouteCall::~RouteCall() {
 }
 
 void RouteCall::start() {
+    if (m_client->endpoints().error()) {
+        finishWithError(m_client->endpoints().error());
+        return;
+    }
     if (m_style == Style::Upload && !QFileInfo(m_source).isFile()) {
         finishWithError(localFileError(QStringLiteral("Cannot upload"), m_source,
-                                       QStringLiteral("there is no such file")));
+                                       QStringLiteral("it is not a file")));
         return;
     }
     if (m_style == Style::Download) {

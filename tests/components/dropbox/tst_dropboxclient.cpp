@@ -1,0 +1,723 @@
+#include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/Credentials.h"
+#include "components/dropbox/RequestError.h"
+#include "components/dropbox/TokenStore.h"
+#include "components/dropbox/UserClient.h"
+#include "platform/Keychain.h"
+
+#include "TestSandbox.h"
+#include "dropbox/DropboxEmulator.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace dropbox;
+
+namespace {
+
+constexpr int ReplyTimeoutMs = 30'000;
+const QString AppKey = QStringLiteral("kelvora-test-key");
+
+template <typename Result>
+std::optional<Reply<Result>>
+await(const std::function<void(QObject *, std::function<void(const Reply<Result> &)>)> &start) {
+    std::optional<Reply<Result>> reply;
+    QObject context;
+    start(&context, [&reply](const Reply<Result> &received) { reply = received; });
+    static_cast<void>(QTest::qWaitFor([&] { return reply.has_value(); }, ReplyTimeoutMs));
+    return reply;
+}
+
+// The outcome of any route, for tables that run several routes.
+struct Outcome {
+    bool answered = false;
+    bool succeeded = false;
+    std::optional<RouteError> routeError;
+    platform::Error requestError;
+};
+
+template <typename Result>
+Outcome outcomeOf(const std::optional<Reply<Result>> &reply) {
+    Outcome outcome;
+    if (reply) {
+        outcome.answered = true;
+        outcome.succeeded = reply->succeeded();
+        outcome.routeError = reply->routeError;
+        outcome.requestError = reply->requestError;
+    }
+    return outcome;
+}
+
+// Runs route ("get_metadata", "list_folder", "create_folder", "delete", "download", "upload")
+// on path; localFile is the download's destination or the upload's source.
+Outcome callRoute(UserClient *client, const QString &route, const QString &path,
+                  const QString &localFile = {}) {
+    if (route == QLatin1String("get_metadata")) {
+        return outcomeOf(
+            await<Metadata>([&](QObject *c, auto h) { client->getMetadata(path, c, h); }));
+    }
+    if (route == QLatin1String("list_folder")) {
+        return outcomeOf(
+            await<ListFolderResult>([&](QObject *c, auto h) { client->listFolder(path, c, h); }));
+    }
+    if (route == QLatin1String("create_folder")) {
+        return outcomeOf(
+            await<Metadata>([&](QObject *c, auto h) { client->createFolder(path, false, c, h); }));
+    }
+    if (route == QLatin1String("delete")) {
+        return outcomeOf(
+            await<Metadata>([&](QObject *c, auto h) { client->deletePath(path, c, h); }));
+    }
+    if (route == QLatin1String("download")) {
+        return outcomeOf(await<DownloadResult>(
+            [&](QObject *c, auto h) { client->download(path, localFile, true, c, h); }));
+    }
+    if (route == QLatin1String("upload")) {
+        return outcomeOf(await<Metadata>(
+            [&](QObject *c, auto h) { client->upload(path, localFile, WriteMode::add(), c, h); }));
+    }
+    qFatal("unknown route");
+}
+
+QString emulatorRoute(const QString &route) {
+    if (route == QLatin1String("create_folder")) {
+        return QStringLiteral("files/create_folder_v2");
+    }
+    if (route == QLatin1String("delete")) {
+        return QStringLiteral("files/delete_v2");
+    }
+    return QStringLiteral("files/") + route;
+}
+
+QStringList routesServed(DropboxEmulator &emulator) {
+    QStringList routes;
+    for (const QJsonObject &request : emulator.requestLog()) {
+        routes << request.value(QLatin1String("route")).toString() + QLatin1Char(' ') +
+                      QString::number(request.value(QLatin1String("status")).toInt());
+    }
+    return routes;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entriesOf(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A sandbox of its own, the shared emulator (the client points at it), a private keychain and
+// the client.
+struct Fixture {
+    TestSandbox sandbox;
+    DropboxEmulator &emulator;
+    platform::Keychain keychain{platform::Keychain::Backend::PrivateFile};
+    ClientsManager manager{keychain};
+
+    explicit Fixture(DropboxEmulator &emulator)
+        : emulator(emulator) {}
+
+    // Links with tokens issued by the emulator, as a device that linked earlier would start.
+    bool linkWithIssuedTokens(int expiresInSeconds = 0) {
+        const QJsonObject tokens = emulator.issueTokens();
+        Credentials credentials;
+        credentials.accessToken = tokens.value(QLatin1String("access_token")).toString();
+        credentials.refreshToken = tokens.value(QLatin1String("refresh_token")).toString();
+        credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(
+            expiresInSeconds ? expiresInSeconds
+                             : tokens.value(QLatin1String("expires_in")).toInt());
+        TokenStore store(keychain);
+        if (credentials.accessToken.isEmpty() || !store.save(credentials)) {
+            return false;
+        }
+        manager.setupWithAppKey(AppKey);
+        return client() != nullptr;
+    }
+
+    UserClient *client() const { return manager.authorizedClient(); }
+
+    QString storedToken(const QString &account) const {
+        return keychain.password(TokenStore::service(), account);
+    }
+};
+
+} // namespace
+
+class DropboxClientTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void routesRoundTripWithNonAsciiNames();
+    void listingPagesThroughContinue();
+    void routeErrorsAreTyped_data();
+    void routeErrorsAreTyped();
+    void requestErrors_data();
+    void requestErrors();
+    void localFileProblemsSendNothing_data();
+    void localFileProblemsSendNothing();
+    void refusedServerAddressSendsNothing();
+    void expiredTokenIsRefreshedOnceForAllRequests();
+    void knownExpiryRefreshesBeforeSending();
+    void failedRefreshIsAnUnauthorizedRequestError();
+    void linkFlowStoresTokensInTheKeychain();
+    void redirectOutcomes_data();
+    void redirectOutcomes();
+    void unlinkRevokesForgetsAndCancels();
+    void replyForAGoneContextIsDropped();
+
+private:
+    // One emulator for the whole run, emptied before each case.
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void DropboxClientTest::initTestCase() {
+    DropboxEmulator::Options options;
+    options.appKey = AppKey; // the only client_id it accepts
+    m_emulator = std::make_unique<DropboxEmulator>(options);
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void DropboxClientTest::init() {
+    QVERIFY(m_emulator->reset());
+    QVERIFY(m_emulator->setConfig({{QStringLiteral("page_size"), 500},
+                                   {QStringLiteral("latency_ms"), 0},
+                                   {QStringLiteral("token_lifetime"), 14400},
+                                   {QStringLiteral("deny_authorization"), false}}));
+}
+
+void DropboxClientTest::routesRoundTripWithNonAsciiNames() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    UserClient *client = f.client();
+
+    const QString folder = QStringLiteral("/Caf\u00e9 \u65e5\u8a18");
+    const QString name = QString::fromUtf8("Notes \xF0\x9F\x93\x9D.txt"); // beyond the BMP
+    const QString path = folder + QLatin1Char('/') + name;
+    // More than one 4 MiB hash block, so the streamed content hash is checked across blocks.
+    QByteArray content;
+    for (int i = 0; content.size() < 4 * 1024 * 1024 + 4097; ++i) {
+        content += QByteArray::number(qint64(i) * 7919) + ' ';
+    }
+    const QString source = f.sandbox.writeFile(QStringLiteral("source.txt"), content);
+
+    const auto created =
+        await<Metadata>([&](QObject *c, auto h) { client->createFolder(folder, false, c, h); });
+    QVERIFY(created && created->succeeded());
+    QVERIFY(created->result->isFolder());
+    QCOMPARE(created->result->pathDisplay, folder);
+
+    const auto uploaded = await<Metadata>(
+        [&](QObject *c, auto h) { client->upload(path, source, WriteMode::add(), c, h); });
+    QVERIFY(uploaded && uploaded->succeeded());
+    QCOMPARE(uploaded->result->name, name);
+    QCOMPARE(uploaded->result->size, content.size());
+    QCOMPARE(f.emulator.fileContents(path), std::optional(content));
+
+    const auto metadata =
+        await<Metadata>([&](QObject *c, auto h) { client->getMetadata(path, c, h); });
+    QVERIFY(metadata && metadata->succeeded());
+    QCOMPARE(metadata->result->rev, uploaded->result->rev);
+    QCOMPARE(metadata->result->contentHash, uploaded->result->contentHash);
+    QCOMPARE(metadata->result->pathLower, path.toLower());
+
+    const auto listing =
+        await<ListFolderResult>([&](QObject *c, auto h) { client->listFolder(folder, c, h); });
+    QVERIFY(listing && listing->succeeded());
+    QCOMPARE(listing->result->entries.size(), 1);
+    QCOMPARE(listing->result->entries.first().pathDisplay, path);
+    QVERIFY(!listing->result->hasMore);
+
+    // The download replaces an older local file.
+    const QString destination = f.sandbox.writeFile(QStringLiteral("out/copy.txt"), "old text");
+    const auto downloaded = await<DownloadResult>(
+        [&](QObject *c, auto h) { client->download(path, destination, true, c, h); });
+    QVERIFY(downloaded && downloaded->succeeded());
+    QCOMPARE(downloaded->result->destination, destination);
+    QCOMPARE(downloaded->result->metadata.rev, uploaded->result->rev);
+    QVERIFY(readFile(destination) == content);
+    QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList{QStringLiteral("copy.txt")});
+
+    const auto deleted =
+        await<Metadata>([&](QObject *c, auto h) { client->deletePath(folder, c, h); });
+    QVERIFY(deleted && deleted->succeeded());
+    QVERIFY(deleted->result->isFolder());
+    QVERIFY(f.emulator.tree().isEmpty());
+}
+
+void DropboxClientTest::listingPagesThroughContinue() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.emulator.setConfig({{QStringLiteral("page_size"), 2}}));
+    QVERIFY(f.linkWithIssuedTokens());
+    QStringList expected;
+    for (int i = 1; i <= 5; ++i) {
+        const QString path = QStringLiteral("/Notes/%1.txt").arg(i);
+        QVERIFY(f.emulator.putFile(path, QByteArray::number(i)));
+        expected << path;
+    }
+
+    QStringList seen;
+    int pages = 0;
+    auto page = await<ListFolderResult>(
+        [&](QObject *c, auto h) { f.client()->listFolder(QStringLiteral("/notes"), c, h); });
+    while (true) {
+        QVERIFY(page && page->succeeded());
+        ++pages;
+        for (const Metadata &entry : page->result->entries) {
+            seen << entry.pathDisplay;
+        }
+        if (!page->result->hasMore) {
+            break;
+        }
+        QVERIFY(pages < 10);
+        const QString cursor = page->result->cursor;
+        page = await<ListFolderResult>(
+            [&](QObject *c, auto h) { f.client()->listFolderContinue(cursor, c, h); });
+    }
+    QVERIFY(pages >= 3);
+    seen.sort();
+    QCOMPARE(seen, expected);
+}
+
+void DropboxClientTest::routeErrorsAreTyped_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("injected"); // a 409 the emulator has no natural cause for
+    QTest::addColumn<QString>("tagPath");
+    QTest::newRow("download of a folder") << "download"
+                                          << "/Folder" << QByteArray() << "path/not_file";
+    QTest::newRow("download of nothing") << "download"
+                                         << "/none.txt" << QByteArray() << "path/not_found";
+    QTest::newRow("metadata of nothing") << "get_metadata"
+                                         << "/none.txt" << QByteArray() << "path/not_found";
+    QTest::newRow("listing of a file") << "list_folder"
+                                       << "/file.txt" << QByteArray() << "path/not_folder";
+    QTest::newRow("folder over a folder") << "create_folder"
+                                          << "/folder" << QByteArray() << "path/conflict/folder";
+    QTest::newRow("folder over a file") << "create_folder"
+                                        << "/File.txt" << QByteArray() << "path/conflict/file";
+    QTest::newRow("delete of nothing") << "delete"
+                                       << "/none.txt" << QByteArray() << "path_lookup/not_found";
+    QTest::newRow("delete not writable")
+        << "delete"
+        << "/file.txt"
+        << QByteArray(R"({".tag":"path_write","path_write":{".tag":"no_write_permission"}})")
+        << "path_write/no_write_permission";
+    QTest::newRow("upload onto a folder") << "upload"
+                                          << "/Folder" << QByteArray() << "path/conflict/folder";
+    QTest::newRow("upload onto a file (add)")
+        << "upload"
+        << "/file.txt" << QByteArray() << "path/conflict/file";
+}
+
+void DropboxClientTest::routeErrorsAreTyped() {
+    QFETCH(QString, route);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, injected);
+    QFETCH(QString, tagPath);
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.mkdir(QStringLiteral("/Folder")));
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "server text"));
+    if (!injected.isEmpty()) {
+        QVERIFY(f.emulator.addFault(
+            {{QStringLiteral("route"), emulatorRoute(route)},
+             {QStringLiteral("status"), 409},
+             {QStringLiteral("error"), QJsonDocument::fromJson(injected).object()}}));
+    }
+    const QString localFile = route == QLatin1String("upload")
+                                  ? f.sandbox.writeFile(QStringLiteral("up.txt"), "local text")
+                                  : f.sandbox.path() + QStringLiteral("/down/file.txt");
+    QDir().mkpath(f.sandbox.path() + QStringLiteral("/down"));
+
+    const Outcome outcome = callRoute(f.client(), route, path, localFile);
+    QVERIFY(outcome.answered);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(!outcome.requestError, qPrintable(outcome.requestError.description()));
+    QVERIFY(outcome.routeError);
+    QCOMPARE(outcome.routeError->tagPath(), tagPath);
+    // A failed download leaves nothing behind.
+    QCOMPARE(entriesOf(f.sandbox.path() + QStringLiteral("/down")), QStringList());
+    QCOMPARE(f.emulator.fileContents(QStringLiteral("/file.txt")),
+             std::optional(QByteArray("server text")));
+}
+
+void DropboxClientTest::requestErrors_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("retryAfter");
+    const int network = int(RequestErrorCode::Network);
+    QTest::newRow("server error") << "get_metadata" << QByteArray(R"({"status":500})")
+                                  << int(RequestErrorCode::ServerError) << -1;
+    QTest::newRow("unavailable") << "list_folder" << QByteArray(R"({"status":503})")
+                                 << int(RequestErrorCode::ServerError) << -1;
+    QTest::newRow("rate limited") << "download" << QByteArray(R"({"status":429,"retry_after":7})")
+                                  << int(RequestErrorCode::RateLimited) << 7;
+    QTest::newRow("bad request") << "create_folder" << QByteArray(R"({"status":400})")
+                                 << int(RequestErrorCode::BadRequest) << -1;
+    QTest::newRow("teapot") << "delete" << QByteArray(R"({"status":418})")
+                            << int(RequestErrorCode::UnexpectedStatus) << -1;
+    QTest::newRow("dropped metadata")
+        << "get_metadata" << QByteArray(R"({"drop":true})") << network << -1;
+    QTest::newRow("dropped upload reply")
+        << "upload" << QByteArray(R"({"drop":true})") << network << -1;
+    QTest::newRow("dropped download")
+        << "download" << QByteArray(R"({"drop":true})") << network << -1;
+    QTest::newRow("truncated download")
+        << "download" << QByteArray(R"({"truncate":true})") << network << -1;
+    QTest::newRow("truncated listing")
+        << "list_folder" << QByteArray(R"({"truncate":true})") << network << -1;
+}
+
+void DropboxClientTest::requestErrors() {
+    QFETCH(QString, route);
+    QFETCH(QByteArray, fault);
+    QFETCH(int, code);
+    QFETCH(int, retryAfter);
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QByteArray text;
+    for (int i = 0; text.size() < 300'000; ++i) {
+        text += "line " + QByteArray::number(i) + '\n';
+    }
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), text));
+    QJsonObject faultObject = QJsonDocument::fromJson(fault).object();
+    faultObject.insert(QStringLiteral("route"), emulatorRoute(route));
+    QVERIFY(f.emulator.addFault(faultObject));
+
+    // A download that fails keeps the older local file as it was, and no partial file.
+    const QString localFile =
+        route == QLatin1String("upload")
+            ? f.sandbox.writeFile(QStringLiteral("up/new.txt"), text)
+            : f.sandbox.writeFile(QStringLiteral("down/file.txt"), "older local text");
+    const QString path = route == QLatin1String("list_folder") ? QString()
+                         : route == QLatin1String("upload")    ? QStringLiteral("/new.txt")
+                                                               : QStringLiteral("/file.txt");
+    const Outcome outcome = callRoute(f.client(), route, path, localFile);
+    QVERIFY(outcome.answered);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY(!outcome.routeError);
+    QCOMPARE(outcome.requestError.domain(), RequestErrorDomain);
+    QCOMPARE(outcome.requestError.code(), code);
+    QCOMPARE(retryAfterSeconds(outcome.requestError), retryAfter);
+    if (route == QLatin1String("download")) {
+        QCOMPARE(readFile(localFile), QByteArray("older local text"));
+        QCOMPARE(entriesOf(QFileInfo(localFile).path()), QStringList{QStringLiteral("file.txt")});
+    }
+    // The next request goes through again.
+    QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
+                .succeeded);
+}
+
+void DropboxClientTest::localFileProblemsSendNothing_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("localFile"); // relative to the sandbox
+    QTest::newRow("upload of a missing file") << "upload"
+                                              << "missing.txt";
+    QTest::newRow("upload of a folder") << "upload"
+                                        << "folder";
+    QTest::newRow("download into a missing folder") << "download"
+                                                    << "missing/file.txt";
+}
+
+void DropboxClientTest::localFileProblemsSendNothing() {
+    QFETCH(QString, route);
+    QFETCH(QString, localFile);
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("folder")));
+    QVERIFY(f.emulator.clearRequestLog());
+
+    const Outcome outcome = callRoute(f.client(), route, QStringLiteral("/file.txt"),
+                                      f.sandbox.path() + QLatin1Char('/') + localFile);
+    QVERIFY(outcome.answered);
+    QVERIFY(isRequestError(outcome.requestError, RequestErrorCode::LocalFile));
+    QCOMPARE(routesServed(f.emulator), QStringList());
+    QVERIFY(!QFileInfo::exists(f.sandbox.path() + QStringLiteral("/missing")));
+}
+
+void DropboxClientTest::refusedServerAddressSendsNothing() {
+    Fixture f(*m_emulator);
+    // Tokens must never travel in the clear to a remote host.
+    const QByteArray saved = qgetenv("KELVORA_DROPBOX_API_URL");
+    qputenv("KELVORA_DROPBOX_API_URL", "http://api.example.test");
+    const bool linked = f.linkWithIssuedTokens();
+    qputenv("KELVORA_DROPBOX_API_URL", saved);
+    QVERIFY(linked);
+    QVERIFY(f.emulator.clearRequestLog());
+
+    const Outcome outcome =
+        callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/a"));
+    QVERIFY(isRequestError(outcome.requestError, RequestErrorCode::Configuration));
+    f.manager.setOpenURLHandler([](const QUrl &) {});
+    platform::Error error;
+    QVERIFY(!f.manager.authorize(&error));
+    QVERIFY(isRequestError(error, RequestErrorCode::Configuration));
+    QCOMPARE(routesServed(f.emulator), QStringList());
+}
+
+void DropboxClientTest::expiredTokenIsRefreshedOnceForAllRequests() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    const QString oldToken = f.storedToken(TokenStore::AccessTokenAccount);
+    QVERIFY(f.emulator.expireTokens());
+    QVERIFY(f.emulator.clearRequestLog());
+
+    // Three requests meet the expired token at once; one refresh serves them all.
+    QList<Reply<Metadata>> replies;
+    QObject context;
+    for (int i = 0; i < 3; ++i) {
+        f.client()->getMetadata(QStringLiteral("/file.txt"), &context,
+                                [&replies](const Reply<Metadata> &reply) { replies << reply; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, ReplyTimeoutMs);
+    for (const Reply<Metadata> &reply : replies) {
+        QVERIFY2(reply.succeeded(), qPrintable(reply.requestError.description()));
+    }
+    const QStringList served = routesServed(f.emulator);
+    QCOMPARE(served.count(QStringLiteral("oauth2/token 200")), 1);
+    QCOMPARE(served.count(QStringLiteral("files/get_metadata 200")), 3);
+
+    const QString newToken = f.storedToken(TokenStore::AccessTokenAccount);
+    QVERIFY(!newToken.isEmpty());
+    QVERIFY(newToken != oldToken);
+    QVERIFY(!f.storedToken(TokenStore::RefreshTokenAccount).isEmpty());
+}
+
+void DropboxClientTest::knownExpiryRefreshesBeforeSending() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens(-10)); // stored as expired ten seconds ago
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    QVERIFY(f.emulator.clearRequestLog());
+
+    QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
+                .succeeded);
+    QCOMPARE(routesServed(f.emulator), (QStringList{QStringLiteral("oauth2/token 200"),
+                                                    QStringLiteral("files/get_metadata 200")}));
+    const QDateTime expiry =
+        QDateTime::fromString(f.storedToken(TokenStore::ExpiryAccount), Qt::ISODate);
+    QVERIFY(expiry > QDateTime::currentDateTimeUtc());
+}
+
+void DropboxClientTest::failedRefreshIsAnUnauthorizedRequestError() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.expireTokens());
+    QVERIFY(f.emulator.addFault({{QStringLiteral("route"), QStringLiteral("oauth2/token")},
+                                 {QStringLiteral("status"), 400},
+                                 {QStringLiteral("count"), 10}}));
+    QVERIFY(f.emulator.clearRequestLog());
+
+    const Outcome outcome = callRoute(f.client(), QStringLiteral("list_folder"), QString());
+    QVERIFY(outcome.answered);
+    QVERIFY(isRequestError(outcome.requestError, RequestErrorCode::Unauthorized));
+    // Sent once, refused, one refresh tried: no loop.
+    QCOMPARE(routesServed(f.emulator), (QStringList{QStringLiteral("files/list_folder 401"),
+                                                    QStringLiteral("oauth2/token 400")}));
+}
+
+namespace {
+
+// What the browser does with the authorisation page: it follows the redirect to the listener.
+// Returns the listener's page.
+QByteArray followInBrowser(const QUrl &authorizeUrl, QUrl *location) {
+    QNetworkAccessManager browser;
+    QNetworkRequest request(authorizeUrl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = browser.get(request);
+    static_cast<void>(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
+    *location = reply->header(QNetworkRequest::LocationHeader).toUrl();
+    delete reply;
+    if (!location->isValid()) {
+        return {};
+    }
+    QNetworkReply *page = browser.get(QNetworkRequest(*location));
+    static_cast<void>(QTest::qWaitFor([page] { return page->isFinished(); }, ReplyTimeoutMs));
+    const QByteArray html = page->readAll();
+    delete page;
+    return html;
+}
+
+} // namespace
+
+void DropboxClientTest::linkFlowStoresTokensInTheKeychain() {
+    Fixture f(*m_emulator);
+    f.manager.setupWithAppKey(AppKey);
+    QVERIFY(!f.client());
+    QUrl opened;
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    QSignalSpy redirects(&f.manager, &ClientsManager::redirectURLReceived);
+
+    platform::Error error;
+    QVERIFY2(f.manager.authorize(&error), qPrintable(error.description()));
+    QCOMPARE(opened.path(), QStringLiteral("/oauth2/authorize"));
+    const QUrlQuery query(opened);
+    QCOMPARE(query.queryItemValue(QStringLiteral("client_id")), AppKey);
+    QCOMPARE(query.queryItemValue(QStringLiteral("response_type")), QStringLiteral("code"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("token_access_type")), QStringLiteral("offline"));
+    QVERIFY(query.queryItemValue(QStringLiteral("state")).size() >= 16);
+    const QUrl redirectUri(
+        query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    QCOMPARE(redirectUri.host(), QStringLiteral("127.0.0.1"));
+
+    QUrl location;
+    const QByteArray page = followInBrowser(opened, &location);
+    QVERIFY(page.contains("return to Kelvora"));
+    QTRY_COMPARE_WITH_TIMEOUT(redirects.size(), 1, ReplyTimeoutMs);
+    const QUrl redirect = redirects.first().first().toUrl();
+    QCOMPARE(redirect, location);
+
+    std::optional<OAuthResult> result;
+    QVERIFY(f.manager.handleRedirectURL(redirect, [&result](const OAuthResult &r) { result = r; }));
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), ReplyTimeoutMs);
+    QVERIFY2(result->succeeded(), qPrintable(result->error.description()));
+    QVERIFY(!result->accountId.isEmpty());
+    QVERIFY(f.client());
+    QVERIFY(!f.storedToken(TokenStore::AccessTokenAccount).isEmpty());
+    QVERIFY(!f.storedToken(TokenStore::RefreshTokenAccount).isEmpty());
+    QVERIFY(callRoute(f.client(), QStringLiteral("list_folder"), QString()).succeeded);
+
+    // The listener was one-shot, and the same redirect is no longer this client's.
+    QVERIFY(!f.manager.handleRedirectURL(redirect,
+                                         [](const OAuthResult &) { QFAIL("answered twice"); }));
+    QNetworkAccessManager browser;
+    QNetworkReply *again = browser.get(QNetworkRequest(location));
+    QVERIFY(QTest::qWaitFor([again] { return again->isFinished(); }, ReplyTimeoutMs));
+    QVERIFY(again->error() != QNetworkReply::NoError);
+    delete again;
+
+    // A later start finds the account linked.
+    ClientsManager restarted(f.keychain);
+    restarted.setupWithAppKey(AppKey);
+    QVERIFY(restarted.authorizedClient());
+}
+
+void DropboxClientTest::redirectOutcomes_data() {
+    QTest::addColumn<bool>("deny");
+    QTest::addColumn<QString>("tamper"); // query item replaced in the redirect
+    QTest::addColumn<int>("kind");
+    QTest::newRow("declined") << true << QString() << int(OAuthResult::Kind::Cancel);
+    QTest::newRow("foreign state")
+        << false << QStringLiteral("state") << int(OAuthResult::Kind::Error);
+    QTest::newRow("no state") << false << QStringLiteral("-state") << int(OAuthResult::Kind::Error);
+    QTest::newRow("refused code") << false << QStringLiteral("code")
+                                  << int(OAuthResult::Kind::Error);
+}
+
+void DropboxClientTest::redirectOutcomes() {
+    QFETCH(bool, deny);
+    QFETCH(QString, tamper);
+    QFETCH(int, kind);
+    Fixture f(*m_emulator);
+    QVERIFY(f.emulator.setConfig({{QStringLiteral("deny_authorization"), deny}}));
+    f.manager.setupWithAppKey(AppKey);
+    QUrl opened;
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    QVERIFY(f.manager.authorize());
+
+    // URLs that are not this flow's redirect give no result.
+    const QUrl redirectUri(
+        QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    QUrl otherPath = redirectUri;
+    otherPath.setPath(QStringLiteral("/elsewhere"));
+    const auto unexpected = [](const OAuthResult &) { QFAIL("not a redirect"); };
+    QVERIFY(!f.manager.handleRedirectURL(QUrl(QStringLiteral("kelvora://new")), unexpected));
+    QVERIFY(!f.manager.handleRedirectURL(otherPath, unexpected));
+
+    QUrl location;
+    followInBrowser(opened, &location);
+    QVERIFY(location.isValid());
+    QUrlQuery query(location);
+    if (tamper == QLatin1String("-state")) {
+        query.removeAllQueryItems(QStringLiteral("state"));
+    } else if (!tamper.isEmpty()) {
+        query.removeAllQueryItems(tamper);
+        query.addQueryItem(tamper, QStringLiteral("forged"));
+    }
+    location.setQuery(query);
+
+    std::optional<OAuthResult> result;
+    QVERIFY(f.manager.handleRedirectURL(location, [&result](const OAuthResult &r) { result = r; }));
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), ReplyTimeoutMs);
+    QCOMPARE(int(result->kind), kind);
+    QVERIFY(!result->error.description().isEmpty());
+    QVERIFY(!f.client());
+    QVERIFY(f.storedToken(TokenStore::AccessTokenAccount).isEmpty());
+}
+
+void DropboxClientTest::unlinkRevokesForgetsAndCancels() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    const QString accessToken = f.storedToken(TokenStore::AccessTokenAccount);
+    QVERIFY(f.emulator.addFault({{QStringLiteral("route"), QStringLiteral("files/download")},
+                                 {QStringLiteral("delay_ms"), 1500}}));
+
+    // A download in flight when the account is unlinked ends (cancelled) and leaves no file.
+    std::optional<Reply<DownloadResult>> inFlight;
+    QObject context;
+    const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
+    f.client()->download(QStringLiteral("/file.txt"), destination, true, &context,
+                         [&inFlight](const Reply<DownloadResult> &reply) { inFlight = reply; });
+    QTest::qWait(200);
+    f.manager.unlinkAndResetClients();
+    QVERIFY(!f.client());
+    QTRY_VERIFY_WITH_TIMEOUT(inFlight.has_value(), ReplyTimeoutMs);
+    QVERIFY(isRequestError(inFlight->requestError, RequestErrorCode::Cancelled));
+    QVERIFY(!QFileInfo::exists(destination));
+
+    for (const QString &account : {TokenStore::AccessTokenAccount, TokenStore::RefreshTokenAccount,
+                                   TokenStore::ExpiryAccount, TokenStore::AccountIdAccount}) {
+        QVERIFY2(f.storedToken(account).isEmpty(), qPrintable(account));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        routesServed(f.emulator).contains(QStringLiteral("auth/token/revoke 200")), ReplyTimeoutMs);
+
+    // The revoked token no longer works, and a later start is not linked.
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        f.emulator.apiUrl().resolved(QUrl(QStringLiteral("/2/files/get_metadata"))));
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network.post(request, R"({"path":"/file.txt"})");
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    delete reply;
+    ClientsManager restarted(f.keychain);
+    restarted.setupWithAppKey(AppKey);
+    QVERIFY(!restarted.authorizedClient());
+}
+
+void DropboxClientTest::replyForAGoneContextIsDropped() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    bool called = false;
+    auto *context = new QObject;
+    const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
+    f.client()->download(QStringLiteral("/file.txt"), destination, true, context,
+                         [&called](const Reply<DownloadResult> &) { called = true; });
+    delete context;
+    // Finished or not, nothing may reach the handler of a context that is gone.
+    QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
+                .succeeded);
+    QTest::qWait(300);
+    QVERIFY(!called);
+    QVERIFY(!QFileInfo::exists(destination));
+}
+
+QTEST_GUILESS_MAIN(DropboxClientTest)
+#include "tst_dropboxclient.moc"

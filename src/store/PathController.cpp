@@ -1,5 +1,7 @@
 #include "store/PathController.h"
 
+#include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/UserClient.h"
 #include "platform/Device.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
@@ -81,6 +83,8 @@ QString PathController::joinPathComponent(const QString &base, const QString &co
 }
 
 void PathController::setServerRoot(const QString &nameOrRoot) {
+    Q_ASSERT_X(m_serverRoot.isNull() || dropboxClientsManager().authorizedClient() == nullptr,
+               "PathController::setServerRoot", "Shouldn't be linked when changing server root");
     QString name = nameOrRoot;
     name.remove(QLatin1Char('\\'));
     name.remove(QLatin1Char(';'));

@@ -109,16 +109,20 @@ void PathControllerManagedObjectContext::deleteRecord(ShadowMetadata *record) {
     if (record == nullptr || record->m_deleted) {
         return;
     }
-    for (ShadowMetadata *child : record->m_children) {
-        deleteRecord(child);
+    markDeleted(record);
+    if (record->m_parent != nullptr) {
+        record->m_parent->m_children.removeOne(record);
+    }
+}
+
+void PathControllerManagedObjectContext::markDeleted(ShadowMetadata *record) {
+    for (ShadowMetadata *child : std::as_const(record->m_children)) {
+        markDeleted(child);
     }
     record->m_deleted = true;
     m_changedRecords.remove(record);
     if (record->m_rowId != 0) {
         m_deletedRowIds.append(record->m_rowId);
-    }
-    if (record->m_parent != nullptr) {
-        record->m_parent->m_children.removeOne(record);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     void pathStateChanged(ShadowMetadata *record);
 
 private:
+    void markDeleted(ShadowMetadata *record);
     bool writeChanges(QList<QPair<ShadowMetadata *, qint64>> *insertedIds, platform::Error *error);
     void adoptLoadedRows(const QList<ShadowMetadataRow> &rows);
     static ShadowMetadataRow rowForRecord(const ShadowMetadata *record, qint64 parentId);

@@ -203,10 +203,11 @@ bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::
 }
 
 bool ShadowMetadataDatabase::beginTransaction(platform::Error *error) {
-    return m_db ? execute("BEGIN IMMEDIATE", error)
-                : (platform::Error::assign(error, lastError(QStringLiteral("The shadow store is "
-                                                                           "not open"))),
-                   false);
+    if (!m_db) {
+        platform::Error::assign(error, lastError(QStringLiteral("The shadow store is not open")));
+        return false;
+    }
+    return execute("BEGIN IMMEDIATE", error);
 }
 
 bool ShadowMetadataDatabase::commitTransaction(platform::Error *error) {

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void setServerRoot_data();
     void setServerRoot();
     void keychainMirrorWinsOverDefaults();
+    void aLocalRootThatCannotBeMadeGivesNoController();
     void setTextFileTypes_data();
     void setTextFileTypes();
     void setDefaultTextFileTypeAddsItToTheTypes();
@@ -197,9 +198,17 @@ void LocalStoreTest::keychainMirrorWinsOverDefaults() {
     QCOMPARE(controller->serverRoot(), QStringLiteral("/Elsewhere"));
     QCOMPARE(platform::UserDefaults::standard().stringForKey(ServerRootDefaultsKey),
              QStringLiteral("/Elsewhere"));
+    QVERIFY(KeychainManager::sharedKeychainManager().valueForKey(QStringLiteral("Never")).isNull());
     // The types were not in the keychain: the registered list went there.
     QCOMPARE(KeychainManager::sharedKeychainManager().valueForKey(TextFileExtensionsDefaultsKey),
              QStringLiteral("css,ft,html,brindle,txt,xml"));
+}
+
+void LocalStoreTest::aLocalRootThatCannotBeMadeGivesNoController() {
+    TestSandbox sandbox;
+    const QString file = sandbox.writeFile(QStringLiteral("plain"), "not a folder");
+    QVERIFY(!PathController::create(file));
+    QVERIFY(!PathController::create(file + QStringLiteral("/below")));
 }
 
 // File types -------------------------------------------------------------------------------------

@@ -159,16 +159,25 @@ void ShadowStoreTest::recordsSurviveARelaunch() {
 
 void ShadowStoreTest::deletingARecordTakesItsSubtree() {
     TestSandbox sandbox;
-    const QStringList paths = {"",        "/Notes",       "/Notes/Old", "/Notes/Old/c.txt",
-                               "/Notes2", "/Notes2/d.txt"};
+    // Several children under the deleted folder, so that none is skipped.
+    const QStringList paths = {"",         "/Notes",   "/Notes/Old", "/Notes/Old/c.txt",
+                               "/Notes/a", "/Notes/b", "/Notes2",    "/Notes2/d.txt"};
     {
         auto controller = PathController::create();
         for (const QString &path : paths) {
             controller->shadowMetadataForLocalPath(controller->localRoot() + path, true);
         }
         QVERIFY(controller->saveState());
+        QList<ShadowMetadata *> below;
+        for (const QString &path : paths.mid(1, 5)) {
+            below.append(
+                controller->shadowMetadataForLocalPath(controller->localRoot() + path, false));
+        }
         controller->deleteShadowMetadataForLocalPath(controller->localRoot() + "/NOTES");
         QCOMPARE(cacheKeys(*controller, paths), (QStringList{"", "/Notes2", "/Notes2/d.txt"}));
+        for (const ShadowMetadata *record : std::as_const(below)) {
+            QVERIFY(record->isDeleted());
+        }
         QVERIFY(controller->saveState());
     }
     auto controller = PathController::create();

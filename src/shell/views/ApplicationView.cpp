@@ -1,0 +1,367 @@
+#include "shell/views/ApplicationView.h"
+
+#include "shell/views/BrowserView.h"
+#include "shell/views/Button.h"
+#include "shell/views/HUDBackgroundView.h"
+#include "shell/views/ViewAnimation.h"
+#include "shell/views/ViewNotifications.h"
+#include "shell/views/ViewSettings.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/ui/keyboard/KeyboardTracker.h"
+#include "platform/ui/transitions/SlideTransition.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace shell {
+
+namespace {
+
+constexpr int focusModeAnimationMs = 500;
+
+QImage namedImage(const char *name) {
+    return InterfaceImages::image(QString::fromLatin1(name));
+}
+
+} // namespace
+
+ApplicationView::ApplicationView(QWidget *parent)
+    : QWidget(parent)
+    , m_settings(ViewSettings::shared())
+    , m_divider(new QWidget(this))
+    , m_keyboard(new platform::KeyboardTracker(this)) {
+    m_clock.start();
+    setAutoFillBackground(true);
+    m_divider->setAutoFillBackground(true);
+    refreshFromDefaults();
+
+    m_hideKeyboardButton = Button::withImage(
+        namedImage("hideKeyboard.png"), QCoreApplication::translate("Kelvora", "Hide Keyboard"),
+        QString(), [this] { m_settings.hideKeyboard(); }, QMarginsF());
+    m_hideKeyboardButton->setBrightness(0.15);
+    m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hideKeyboardButton->setAlpha(0);
+    m_hideKeyboardButton->setParent(this);
+    m_hideKeyboardButton->show();
+
+    connect(m_keyboard, &platform::KeyboardTracker::keyboardWillShow, this,
+            &ApplicationView::keyboardWillShow);
+    connect(m_keyboard, &platform::KeyboardTracker::keyboardWillHide, this,
+            &ApplicationView::keyboardWillHide);
+
+    if (m_settings.deviceTraits(this).fullScreenPad()) {
+        // Apply the stored focus mode: store its inverse, then toggle it back unanimated.
+        m_settings.setDocumentFocusMode(!m_settings.documentFocusMode());
+        const bool animations = ViewAnimation::enabled();
+        platform::SlideTransition::setAnimationsEnabled(false);
+        toggleDocumentFocusMode();
+        platform::SlideTransition::setAnimationsEnabled(animations);
+    }
+}
+
+ApplicationView::~ApplicationView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // Buttons kept while taken out of the view are still ours.
+    for (Button *button : {m_focusButton, m_wordCountButton}) {
+        if (button && button->parent() != this) {
+            delete button;
+        }
+    }
+}
+
+ApplicationView *ApplicationView::rootViewOf(const QWidget *view) {
+    for (QWidget *up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *root = qobject_cast<ApplicationView *>(up)) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+void ApplicationView::refreshFromDefaults() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, m_settings.paper());
+    setPalette(palette);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, m_settings.inkByPercent(0.15));
+    m_divider->setPalette(dividerPalette);
+    if (QWidget *top = window(); top && top != this) {
+        QPalette windowPalette = top->palette();
+        windowPalette.setColor(QPalette::Window, m_settings.paper());
+        top->setPalette(windowPalette);
+    }
+    if (m_hideKeyboardButton) {
+        m_hideKeyboardButton->refreshFromDefaults();
+    }
+    layoutNow();
+}
+
+void ApplicationView::setPrimaryView(BrowserView *view) {
+    if (m_primary && m_primary != view) {
+        m_primary->hide();
+        m_primary->setParent(nullptr);
+    }
+    m_primary = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    m_divider->raise();
+    layoutNow();
+}
+
+void ApplicationView::setSecondaryView(BrowserView *view) {
+    if (m_secondary && m_secondary != view) {
+        m_secondary->hide();
+        m_secondary->setParent(nullptr);
+    }
+    m_secondary = view;
+    if (view) {
+        view->setParent(this);
+    }
+    layoutNow();
+}
+
+void ApplicationView::setHUDBackgroundView(HUDBackgroundView *hud) {
+    if (m_hud && m_hud != hud) {
+        m_hud->hide();
+        m_hud->setParent(nullptr);
+    }
+    m_hud = hud;
+    if (hud) {
+        hud->setParent(this);
+        hud->setGeometry(rect());
+        hud->show();
+        hud->raise();
+    }
+    layoutNow();
+}
+
+void ApplicationView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutNow();
+}
+
+void ApplicationView::place(QWidget *widget, const QRectF &frame) {
+    const QRect rect = frame.toRect();
+    if (m_animationMs > 0 && ViewAnimation::enabled() && widget->isVisible()) {
+        ViewAnimation::animate(widget, "geometry", rect, m_animationMs);
+    } else if (widget->geometry() != rect) {
+        widget->setGeometry(rect);
+    }
+}
+
+void ApplicationView::layoutAnimated(int durationMs) {
+    m_animationMs = durationMs;
+    layoutNow();
+    m_animationMs = 0;
+}
+
+void ApplicationView::layoutNow() {
+    RootViewLayout::Input in;
+    in.bounds = rect();
+    in.traits = m_settings.deviceTraits(this);
+    in.newCloud = m_settings.isNewCloud(this);
+    in.focusMode = m_settings.documentFocusMode();
+    in.leading = m_settings.leading();
+    in.spaceMargin = m_settings.spaceMarginMultiple();
+    if (const QScreen *screen = this->screen()) {
+        in.screenSize = screen->size();
+    }
+    in.keyboardHeight = m_keyboardHeight;
+    in.hasFocusButton = m_focusButton && m_focusButton->parent() == this;
+    in.hasWordCountButton = m_wordCountButton && m_wordCountButton->parent() == this;
+    in.hasHideKeyboardButton = m_hideKeyboardButton != nullptr;
+    in.hideKeyboardButtonWidth = m_hideKeyboardButton ? m_hideKeyboardButton->width() : 0;
+    const RootViewLayout layout = RootViewLayout::compute(in);
+    m_lastLayout = layout;
+
+    if (m_hud) {
+        m_hud->setGeometry(rect());
+    }
+    if (m_primary) {
+        m_primary->setPadding(layout.primaryPadding);
+        place(m_primary, layout.primary);
+    }
+    if (m_secondary) {
+        if (layout.secondaryVisible) {
+            m_secondary->setPadding(layout.secondaryPadding);
+            m_secondary->show();
+            place(m_secondary, layout.secondary);
+        } else {
+            // Not shown: hidden, never laid out at a size it cannot have.
+            m_secondary->hide();
+        }
+    }
+    m_divider->setVisible(layout.split);
+    if (layout.split) {
+        place(m_divider, layout.divider);
+    }
+    if (in.hasFocusButton) {
+        place(m_focusButton, layout.focusButton);
+        m_focusButton->setVisible(!layout.focusButton.isEmpty());
+        m_focusButton->raise();
+    }
+    if (in.hasWordCountButton) {
+        place(m_wordCountButton, layout.wordCountButton);
+        m_wordCountButton->raise();
+    }
+    if (m_hideKeyboardButton) {
+        place(m_hideKeyboardButton, layout.hideKeyboardButton);
+        m_hideKeyboardButton->raise();
+    }
+    m_divider->raise();
+    if (m_hud) {
+        m_hud->raise();
+        m_hud->layoutNow();
+    }
+}
+
+void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
+    if (m_skipper.shouldSkip(m_clock.elapsed())) {
+        return;
+    }
+    const DeviceTraits traits = m_settings.deviceTraits(this);
+    const bool allowance = (traits.isPhone() && traits.notchedPhone) || !traits.windowFillsScreen;
+    // Both rectangles in window coordinates.
+    const QRectF viewInWindow(mapTo(window(), QPoint(0, 0)), size());
+    const KeyboardCoverage coverage =
+        KeyboardCoverage::compute(viewInWindow, event.endFrame, allowance);
+    m_keyboardHeight = coverage.coveredHeight;
+    KeyboardState &state = m_settings.keyboardState();
+    state.isHardwareKeyboard = coverage.hardwareKeyboard;
+    state.animatingKeyboardOrDocumentFocusMode = true;
+    state.keyboardHeight = m_keyboardHeight;
+    platform::NotificationCenter::defaultCenter().post(KeyboardWillShowNotification, this);
+    if (!traits.isPad && m_hideKeyboardButton) {
+        m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        ViewAnimation::animate(m_hideKeyboardButton, "alpha", 1.0, event.durationMs);
+    }
+    layoutAnimated(event.durationMs);
+    ViewAnimation::after(this, event.durationMs, [this] {
+        m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+        m_settings.keyboardState().isClosingKeyboard = false;
+    });
+}
+
+void ApplicationView::keyboardWillHide(const platform::KeyboardEvent &event) {
+    if (m_skipper.shouldSkip(m_clock.elapsed())) {
+        return;
+    }
+    m_keyboardHeight = 0;
+    if (m_hideKeyboardButton) {
+        m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        ViewAnimation::animate(m_hideKeyboardButton, "alpha", 0.0, event.durationMs);
+    }
+    KeyboardState &state = m_settings.keyboardState();
+    state.animatingKeyboardOrDocumentFocusMode = true;
+    state.isHardwareKeyboard = false;
+    state.isClosingKeyboard = true;
+    state.keyboardHeight = 0;
+    platform::NotificationCenter::defaultCenter().post(KeyboardWillHideNotification, this);
+    layoutAnimated(event.durationMs);
+    ViewAnimation::after(this, event.durationMs, [this] {
+        m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+        m_settings.keyboardState().isClosingKeyboard = false;
+    });
+}
+
+void ApplicationView::setIgnoreNextKeyboardHideShowIfKeyboardIsShowing() {
+    m_skipper.arm(m_keyboardHeight > 0, m_clock.elapsed());
+}
+
+bool ApplicationView::ignoreNextKeyboardHideShowIfKeyboardIsShowing() const {
+    return m_skipper.isArmed(m_clock.elapsed());
+}
+
+void ApplicationView::toggleDocumentFocusMode() {
+    const DeviceTraits traits = m_settings.deviceTraits(this);
+    const bool fills = traits.windowFillsScreen;
+    if (!m_focusButton && !m_settings.isNewCloud(this)) {
+        m_focusButton = Button::withImage(
+            QImage(), QString(), QString(), [this] { toggleDocumentFocusMode(); }, QMarginsF());
+        m_focusButton->setAlpha(0.15);
+        m_focusButton->setParent(this);
+        m_focusButton->show();
+    }
+    const bool wasOn = m_settings.documentFocusMode();
+    m_settings.setDocumentFocusMode(!wasOn);
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.post(DocumentFocusModeAnimationWillStart, this);
+    m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = true;
+    if (m_focusButton && traits.isPad && fills) {
+        if (wasOn) {
+            m_focusButton->setImage(namedImage("enterFullScreen.png"));
+            m_focusButton->setAccessibleName(
+                QCoreApplication::translate("Kelvora", "Enter fullscreen mode"));
+            m_focusButton->setAlpha(0.15);
+        } else {
+            m_focusButton->setImage(namedImage("exitFullScreen.png"));
+            m_focusButton->setAccessibleName(
+                QCoreApplication::translate("Kelvora", "Exit fullscreen mode"));
+            m_focusButton->setAlpha(0.11);
+        }
+    }
+    if (m_focusButton) {
+        m_focusButton->refreshFromDefaults();
+    }
+    layoutAnimated(focusModeAnimationMs);
+    m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+    QPointer<ApplicationView> self(this);
+    ViewAnimation::after(this, focusModeAnimationMs, [self] {
+        if (self) {
+            platform::NotificationCenter::defaultCenter().post(DocumentFocusModeAnimationDidStop,
+                                                               self);
+        }
+    });
+}
+
+void ApplicationView::removeToggleDocumentFocusButton() {
+    if (m_focusButton && m_focusButton->parent() == this) {
+        m_focusButton->hide();
+        m_focusButton->setParent(nullptr);
+    }
+}
+
+void ApplicationView::addForLocalToggleDocumentFocusButton() {
+    if (m_focusButton && m_focusButton->parent() != this) {
+        m_focusButton->setParent(this);
+        m_focusButton->show();
+        layoutNow();
+    }
+}
+
+void ApplicationView::callLiveWordCountStatistics(const QString &text) {
+    m_currentWord = text;
+    liveWordCountStatistics();
+}
+
+void ApplicationView::liveWordCountStatistics() {
+    if (!m_wordCountButton) {
+        m_wordCountButton = Button::withTitle(
+            QString(), [this] { liveWordCountStatistics(); }, QMarginsF());
+        m_wordCountButton->setAlpha(0.25);
+        m_wordCountButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Every window shows each new count (a narrow pad window too).
+    m_wordCountButton->setText(m_currentWord);
+    m_wordCountButton->setAccessibleName(QCoreApplication::translate("Kelvora", "Show Statistics"));
+    m_wordCountButton->setAlpha(0.25);
+    m_wordCountButton->setFont(m_settings.font());
+    m_wordCountButton->setParent(this);
+    m_wordCountButton->show();
+    m_wordCountButton->raise();
+    m_wordCountButton->refreshFromDefaults();
+    layoutNow();
+}
+
+void ApplicationView::removeLiveWordCountButton() {
+    if (m_wordCountButton && m_wordCountButton->parent() == this) {
+        m_wordCountButton->hide();
+        m_wordCountButton->setParent(nullptr);
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "shell/views/BrowserView.h"
+#include "shell/views/HUDBackgroundView.h"
+#include "shell/views/KeyboardCoverage.h"
+#include "shell/views/RootViewLayout.h"
+#include "shell/views/ViewAdditions.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+class KeyboardTracker;
+struct KeyboardEvent;
+} // namespace platform
+
+namespace shell {
+
+class Button;
+class ViewSettings;
+
+// The root view: places the one or two browser panes (split with a divider on a pad whose
+// window fills the screen), carries the hide-keyboard, focus-mode and live word-count buttons
+// in its lower right corner, hosts the popup being shown, tracks the on-screen keyboard and
+// runs document focus mode.
+class ApplicationView : public QWidget, public Refreshable {
+    Q_OBJECT
+
+public:
+    explicit ApplicationView(QWidget *parent = nullptr);
+    ~ApplicationView() override;
+
+    // The root view that view lies in, or nullptr.
+    static ApplicationView *rootViewOf(const QWidget *view);
+
+    BrowserView *primaryView() const { return m_primary; }
+    BrowserView *secondaryView() const { return m_secondary; }
+    // The pane views are not owned (their pane controllers keep them); they become children.
+    void setPrimaryView(BrowserView *view);
+    void setSecondaryView(BrowserView *view);
+    HUDBackgroundView *hudBackgroundView() const { return m_hud; }
+    // Holds the popup being shown, sized to this view; the previous one is taken out.
+    void setHUDBackgroundView(HUDBackgroundView *hud);
+
+    QWidget *dividerView() const { return m_divider; }
+    Button *hideKeyboardButton() const { return m_hideKeyboardButton; }
+    Button *toggleDocumentFocusButton() const { return m_focusButton; }
+    Button *liveWordCountButton() const { return m_wordCountButton; }
+
+    QString currentWord() const { return m_currentWord; }
+    void setCurrentWord(const QString &word) { m_currentWord = word; }
+
+    double keyboardHeight() const { return m_keyboardHeight; }
+    void keyboardWillShow(const platform::KeyboardEvent &event);
+    void keyboardWillHide(const platform::KeyboardEvent &event);
+    // With the keyboard up, the next two keyboard events (a hide and a show) are swallowed.
+    void setIgnoreNextKeyboardHideShowIfKeyboardIsShowing();
+    bool ignoreNextKeyboardHideShowIfKeyboardIsShowing() const;
+
+    void toggleDocumentFocusMode();
+    void removeToggleDocumentFocusButton();
+    void addForLocalToggleDocumentFocusButton();
+    void callLiveWordCountStatistics(const QString &text);
+    void liveWordCountStatistics();
+    void removeLiveWordCountButton();
+
+    void refreshFromDefaults() override;
+    void layoutNow();
+    const RootViewLayout &lastLayout() const { return m_lastLayout; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Runs a layout pass whose frame changes animate over durationMs.
+    void layoutAnimated(int durationMs);
+    void place(QWidget *widget, const QRectF &frame);
+
+    ViewSettings &m_settings;
+    QPointer<BrowserView> m_primary;
+    QPointer<BrowserView> m_secondary;
+    QPointer<HUDBackgroundView> m_hud;
+    QWidget *m_divider;
+    Button *m_hideKeyboardButton = nullptr;
+    Button *m_focusButton = nullptr;
+    Button *m_wordCountButton = nullptr;
+    platform::KeyboardTracker *m_keyboard;
+    KeyboardEventSkipper m_skipper;
+    QElapsedTimer m_clock;
+    QString m_currentWord;
+    double m_keyboardHeight = 0;
+    int m_animationMs = 0;
+    RootViewLayout m_lastLayout;
+};
+
+} // namespace shell

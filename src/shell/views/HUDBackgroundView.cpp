@@ -1,0 +1,152 @@
+#include "shell/views/HUDBackgroundView.h"
+
+#include "shell/views/ApplicationView.h"
+#include "shell/views/HUDBorderView.h"
+#include "shell/views/ViewAnimation.h"
+#include "shell/views/ViewNotifications.h"
+#include "shell/views/ViewSettings.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+
+namespace shell {
+
+namespace {
+constexpr int fadeMs = 100;
+}
+
+HUDBackgroundView::HUDBackgroundView(QWidget *parent)
+    : QWidget(parent)
+    , m_border(new HUDBorderView(this))
+    , m_opacity(new QGraphicsOpacityEffect(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_opacity->setOpacity(1);
+    setGraphicsEffect(m_opacity);
+    QWidget::hide();
+}
+
+HUDBackgroundView::~HUDBackgroundView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void HUDBackgroundView::installHudView() {
+    if (QWidget *content = hudView()) {
+        content->setParent(this);
+        content->raise();
+    }
+}
+
+void HUDBackgroundView::setAlpha(double alpha) {
+    m_alpha = alpha;
+    m_opacity->setOpacity(alpha);
+}
+
+void HUDBackgroundView::show(ApplicationView *root) {
+    ViewAdditions::refreshSelfAndSubviewsFromDefaults(this);
+    ++m_showing;
+    ++m_generation;
+    setAlpha(0);
+    if (root) {
+        root->setHUDBackgroundView(this);
+    }
+    layoutNow();
+    ViewAnimation::animate(this, "alpha", 1.0, fadeMs);
+    if (QWidget *content = hudView()) {
+        content->setEnabled(true);
+        content->setFocus();
+    }
+}
+
+void HUDBackgroundView::close() {
+    if (m_showing == 0) {
+        return;
+    }
+    --m_showing;
+    if (QWidget *content = hudView()) {
+        content->setEnabled(false);
+    }
+    m_offset = QPointF();
+    const quint64 generation = m_generation;
+    ViewAnimation::animate(this, "alpha", 0.0, fadeMs, [this, generation] {
+        // A show since this close began owns the popup now: leave its content alone.
+        if (generation == m_generation) {
+            didClose();
+        }
+    });
+}
+
+void HUDBackgroundView::closeIfShowing() {
+    if (m_showing != 0) {
+        close();
+    }
+}
+
+void HUDBackgroundView::layoutNow() {
+    ApplicationView *root = qobject_cast<ApplicationView *>(parentWidget());
+    if (!m_anchorView) {
+        m_anchorView = root;
+    }
+    if (!m_anchorView || !hudView()) {
+        return;
+    }
+    PopupLayout::Input in;
+    in.bounds = rect();
+    QRectF anchor(m_anchorView->mapTo(window(), QPoint(0, 0)), m_anchorView->size());
+    anchor.moveTopLeft(mapFrom(window(), anchor.topLeft().toPoint()));
+    if (m_anchorView == root) {
+        anchor.setHeight(anchor.height() - root->keyboardHeight());
+    }
+    in.anchor = anchor;
+    in.contentSize = m_hudViewSize;
+    in.offset = m_offset;
+    in.position = m_position;
+    in.statusBarShown = !ViewSettings::shared().statusBarHidden();
+    in.borderInset = m_borderInset;
+    const PopupLayout layout = PopupLayout::compute(in);
+    QWidget *content = hudView();
+    if (content->geometry() != layout.content.toRect()) {
+        content->setGeometry(layout.content.toRect());
+    }
+    m_border->setGeometry(layout.border.toRect());
+    m_border->lower();
+}
+
+void HUDBackgroundView::mousePressEvent(QMouseEvent *event) {
+    // The content takes its own presses; one that reaches the popup itself is outside.
+    close();
+    event->accept();
+}
+
+bool HUDBackgroundView::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        observeKeyboard(parentWidget() != nullptr);
+        break;
+    case QEvent::Resize:
+        layoutNow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void HUDBackgroundView::observeKeyboard(bool observe) {
+    if (observe == m_observingKeyboard) {
+        return;
+    }
+    m_observingKeyboard = observe;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    if (!observe) {
+        center.removeObserver(this);
+        return;
+    }
+    center.addObserver(this, KeyboardWillShowNotification,
+                       [this](const platform::Notification &) { layoutNow(); });
+    center.addObserver(this, KeyboardWillHideNotification,
+                       [this](const platform::Notification &) { layoutNow(); });
+}
+
+} // namespace shell

@@ -206,6 +206,7 @@ void TextTest::readingFailsClearly() {
         {sandbox.writeFile(QStringLiteral("lone.txt"), QByteArray("\xFE\xFF\xDC\x00", 4)), 261},
         {sandbox.path() + QStringLiteral("/missing.txt"), 260},
         {sandbox.path(), 256},
+        {QStringLiteral("/dev/zero"), 256},
     };
     for (const Case &c : cases) {
         TextEncoding used = TextEncoding::UTF16BigEndian;

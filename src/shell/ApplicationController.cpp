@@ -1,0 +1,341 @@
+#include "shell/ApplicationController.h"
+
+#include "platform/CloudKeyValueStore.h"
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/DocumentKind.h"
+#include "shell/LaunchDecision.h"
+#include "shell/NeighbourScreens.h"
+#include "shell/PathServices.h"
+#include "shell/SharedFlags.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+#include "shell/support/FileManagerAdditions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initShellBundleResources() {
+    Q_INIT_RESOURCE(shell_bundle);
+}
+
+namespace shell {
+
+namespace {
+
+ApplicationController *g_shared = nullptr;
+
+constexpr int DefaultWindowWidth = 1024;
+constexpr int DefaultWindowHeight = 768;
+
+const QString HelloSample = QStringLiteral("Hello.txt");
+const QString TipsSample = QStringLiteral("Tips & Tricks.txt");
+
+bool biometricsUsable() {
+    return platform::Device::biometrics() != platform::Device::Biometrics::None;
+}
+
+} // namespace
+
+ApplicationController::ApplicationController(QObject *parent)
+    : QObject(parent) {
+    initShellBundleResources();
+    registerDefaults();
+    if (const auto &make = ShellServices::shared().makePathController)
+        m_pathController = make();
+    g_shared = this;
+}
+
+ApplicationController::~ApplicationController() {
+    delete m_applicationViewController.data();
+    delete m_window.data();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+ApplicationController *ApplicationController::shared() {
+    return g_shared;
+}
+
+void ApplicationController::registerDefaults() {
+    platform::UserDefaults::standard().registerDefaults({{PasscodeTimeoutDefaultsKey, 0}});
+}
+
+void ApplicationController::setWindow(platform::Window *window) {
+    m_window = window;
+}
+
+ApplicationViewController *ApplicationController::applicationViewController() const {
+    return m_applicationViewController;
+}
+
+DocumentBrowserScreen *ApplicationController::documentBrowserViewController() const {
+    return m_documentBrowserViewController;
+}
+
+QString ApplicationController::bundleVersion() {
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1") : version;
+}
+
+bool ApplicationController::showsRootController(const platform::Window *window) {
+    return window && qobject_cast<ApplicationViewController *>(window->rootViewController());
+}
+
+bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions) {
+    Q_UNUSED(launchOptions);
+    platform::CloudKeyValueStore::shared().registerMirror();
+    const ShellServices &services = ShellServices::shared();
+    if (biometricsUsable() && services.configureLockComponent)
+        services.configureLockComponent();
+    installEditMenuItems();
+    recordLaunchAndCopySamples();
+
+    const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
+    const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
+    buildWindow(openFolder, openFile);
+
+    if (platform::Device::systemVersion() < 14.0)
+        showDocumentBrowserAsRoot();
+
+    if (!biometricsUsable()) {
+        showPasscodeScreenIfPasscodeEnabled();
+        if (auto *passcode = qobject_cast<PasscodeScreen *>(passcodeScreenPresented())) {
+            if (QWidget *field = passcode->hiddenTextField())
+                field->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (services.startRatingPrompt)
+        services.startRatingPrompt();
+    return true;
+}
+
+void ApplicationController::installEditMenuItems() {
+    platform::MenuController::shared().setMenuItems({
+        {tr("Word Count"), QByteArrayLiteral("showWordCount")},
+        {tr("Synonyms"), QByteArrayLiteral("replaceWord")},
+        {tr("Antonyms"), QByteArrayLiteral("replaceAntWord")},
+        {tr("Rhymes"), QByteArrayLiteral("replaceRhyWord")},
+    });
+}
+
+void ApplicationController::recordLaunchAndCopySamples() {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QString stored = defaults.hasStoredValue(LastLaunchedVersionKey)
+                               ? defaults.stringForKey(LastLaunchedVersionKey)
+                               : QString();
+    const bool linked = m_pathController && m_pathController->isLinked();
+    // The window is made later at its default size, which fills the screen.
+    const bool padFilling = platform::Device::isPad();
+    const LaunchDecision decision =
+        LaunchDecision::decide(stored, bundleVersion(), linked, padFilling);
+    if (decision.copySamples) {
+        const QString hello = loadBundleFile(HelloSample);
+        if (!hello.isNull() && decision.rememberCopiedHello && m_pathController)
+            m_pathController->setOpenFilePath(hello);
+        loadBundleFile(TipsSample);
+    }
+    if (decision.recordVersion)
+        defaults.setString(LastLaunchedVersionKey, bundleVersion());
+}
+
+QString ApplicationController::loadBundleFile(const QString &fileName) {
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
+        return {};
+    QFile resource(QStringLiteral(":/bundle/") + fileName);
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray contents = resource.readAll();
+    const QString documents = FileManagerAdditions::documentDirectory();
+    if (documents.isEmpty())
+        return {};
+    const QString destination = QDir(documents).filePath(fileName);
+    if (QFileInfo::exists(destination))
+        return {};
+    const QString temporary = QDir(documents).filePath(
+        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        QStringLiteral(".tmp"));
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        out.write(contents) != contents.size()) {
+        out.remove();
+        return {};
+    }
+    out.close();
+    if (!FileManagerAdditions::my_moveItemAtPath(temporary, destination)) {
+        QFile::remove(temporary);
+        return {};
+    }
+    return destination;
+}
+
+void ApplicationController::buildWindow(const QString &openFolder, const QString &openFile) {
+    auto *window = new platform::Window();
+    window->setWindowTitle(QStringLiteral("Kelvora"));
+    window->resize(DefaultWindowWidth, DefaultWindowHeight);
+    setWindow(window);
+
+    auto *root = new ApplicationViewController();
+    m_applicationViewController = root;
+    QPalette palette = window->palette();
+    const bool dark = platform::Device::systemAppearance() == platform::Device::Appearance::Dark;
+    palette.setColor(QPalette::Window, dark ? root->darkPaperColor() : root->paperColor());
+    window->setPalette(palette);
+    platform::Animation::performWithoutAnimation(
+        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    window->setRootViewController(root);
+
+    if (openFolder.isEmpty() || !root->openItem(openFolder, false)) {
+        const QString documents = m_pathController ? m_pathController->localRoot() : QString();
+        root->openItem(documents, false);
+    }
+    if (platform::Device::isPad() && window->fillsScreen() && !openFile.isEmpty())
+        root->openItem(openFile, false);
+    window->makeKeyAndVisible();
+}
+
+void ApplicationController::showDocumentBrowserAsRoot() {
+    const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
+    DocumentBrowserScreen *screen = make ? make() : nullptr;
+    if (!screen || !m_window)
+        return;
+    if (!screen->parent())
+        screen->setParent(this);
+    m_documentBrowserViewController = screen;
+    m_window->transitionToRootViewController(screen, double(0.65f), 0.5);
+    platform::Animation::performWithoutAnimation(
+        [screen]() { screen->setShowStatusBarD(screen->showStatusBarD()); });
+    m_window->makeKeyAndVisible();
+}
+
+platform::ViewController *ApplicationController::passcodeScreenPresented() const {
+    if (!m_window || !m_window->rootViewController())
+        return nullptr;
+    for (platform::ViewController *presented =
+             m_window->rootViewController()->presentedViewController();
+         presented; presented = presented->presentedViewController()) {
+        if (qobject_cast<PasscodeScreen *>(presented))
+            return presented;
+    }
+    return nullptr;
+}
+
+void ApplicationController::showPasscodeScreenIfPasscodeEnabled() {
+    const ShellServices &services = ShellServices::shared();
+    if (!platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey))
+        return;
+    if (!services.hasPasscode || !services.hasPasscode() || !services.makePasscodeViewController)
+        return;
+    if (!m_window || !m_window->rootViewController() || passcodeScreenPresented())
+        return;
+    PasscodeScreen *passcode = services.makePasscodeViewController();
+    if (!passcode)
+        return;
+    passcode->setViewState(0);
+    if (platform::Device::isPad()) {
+        QWidget *view = passcode->view();
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, QColor(224, 227, 232));
+        view->setPalette(palette);
+        view->setAutoFillBackground(true);
+    }
+    platform::ViewController *root = m_window->rootViewController();
+    if (services.settingsShowing && services.settingsShowing())
+        root->dismissViewController(false);
+    root->presentViewController(passcode, false);
+    coverWindow();
+}
+
+void ApplicationController::coverWindow() {
+    auto *cover = new QWidget();
+    cover->setAutoFillBackground(true);
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_window->addOverlay(cover);
+    QPointer<QWidget> guard(cover);
+    platform::Animation::fade(cover, 0.0, 0.1, 0, platform::Animation::Curve::EaseInOut,
+                              [guard](bool) { delete guard.data(); });
+}
+
+bool ApplicationController::openURL(const QUrl &url, const QVariantMap &options) {
+    Q_UNUSED(url);
+    Q_UNUSED(options);
+    // URL commands and handed-over files are not handled by this build.
+    return false;
+}
+
+bool ApplicationController::localDocumentShown() const {
+    if (!DocumentKind::usesWindowMarkers())
+        return flags::CurrentDocumentURL == LocalDocumentMarker;
+    ApplicationViewController *root = applicationViewController();
+    return root && root->isViewLoaded() && DocumentKind::isLocalDocument(root->view());
+}
+
+void ApplicationController::willResignActive() {
+    if (localDocumentShown() && m_applicationViewController)
+        m_applicationViewController->saveState();
+}
+
+void ApplicationController::didEnterBackground() {
+    const bool local = localDocumentShown();
+    const bool linkedAndAutomatic =
+        m_pathController && m_pathController->isLinked() && m_pathController->syncAutomatically();
+    if (local && m_applicationViewController) {
+        m_applicationViewController->saveState();
+        if (linkedAndAutomatic) {
+            if (showsRootController(m_window)) {
+                m_pathController->enqueueSyncOperationsForVisiblePaths();
+            } else {
+                flags::BeginFullSyncNoAlert = NoMessageValue;
+                m_pathController->beginFullSyncWithoutAlert();
+            }
+        }
+    }
+    m_reenteringForeground = false;
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
+    defaults.synchronize();
+    platform::CloudKeyValueStore::shared().synchronize();
+    if (!biometricsUsable())
+        showPasscodeScreenIfPasscodeEnabled();
+}
+
+void ApplicationController::willEnterForeground() {
+    if (auto *passcode = qobject_cast<PasscodeScreen *>(passcodeScreenPresented())) {
+        if (QWidget *field = passcode->hiddenTextField())
+            field->setFocus(Qt::OtherFocusReason);
+    }
+    m_reenteringForeground = true;
+}
+
+void ApplicationController::didBecomeActive() {
+    if (showsRootController(m_window) && localDocumentShown() && m_pathController &&
+        m_pathController->isLinked() && m_pathController->syncAutomatically())
+        m_pathController->enqueueSyncOperationsForVisiblePaths();
+    if (platform::Application *application = platform::Application::shared()) {
+        const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
+        application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);
+    }
+}
+
+void ApplicationController::willTerminate() {
+    if (flags::CurrentDocumentURL == LocalDocumentMarker || localDocumentShown()) {
+        if (m_applicationViewController)
+            m_applicationViewController->saveState();
+        if (m_pathController)
+            m_pathController->enqueueSyncOperationsForVisiblePaths();
+    }
+    platform::UserDefaults::standard().synchronize();
+    platform::CloudKeyValueStore::shared().synchronize();
+}
+
+} // namespace shell

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace shell {
+
+class ApplicationViewController;
+class DocumentBrowserScreen;
+class PathServices;
+
+// The application delegate: owns the application-wide path controller, builds the window with
+// the root controller at launch, reopens the remembered folder and file, installs the edit-menu
+// items, copies the sample documents on the first launch and shows the passcode screen where it
+// applies. The rest of the program finds its shared objects through shared().
+class ApplicationController : public QObject, public platform::ApplicationDelegate {
+    Q_OBJECT
+
+public:
+    explicit ApplicationController(QObject *parent = nullptr);
+    ~ApplicationController() override;
+
+    // The delegate in use (null before one is made and after it is gone).
+    static ApplicationController *shared();
+    static void registerDefaults();
+
+    platform::Window *window() const { return m_window; }
+    void setWindow(platform::Window *window);
+    ApplicationViewController *applicationViewController() const;
+    DocumentBrowserScreen *documentBrowserViewController() const;
+    PathServices *pathController() const { return m_pathController.get(); }
+
+    bool isIOS32OrLater() const { return true; }
+    bool isIOS4OrLater() const { return true; }
+    int preferredStatusBarStyle() const { return 1; }
+
+    // True when the window shows the root controller (not the document browser screen).
+    static bool showsRootController(const platform::Window *window);
+
+    bool didFinishLaunching(const QVariantMap &launchOptions) override;
+    bool openURL(const QUrl &url, const QVariantMap &options) override;
+    void willResignActive() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
+    void didBecomeActive() override;
+    void willTerminate() override;
+
+    void showPasscodeScreenIfPasscodeEnabled();
+    // Copies a bundled sample document into Documents under the same name; the new path, or a
+    // null string when it exists already or cannot be written.
+    QString loadBundleFile(const QString &fileName);
+
+    // The bundle's version ("CFBundleVersion").
+    static QString bundleVersion();
+
+private:
+    void installEditMenuItems();
+    void recordLaunchAndCopySamples();
+    void buildWindow(const QString &openFolder, const QString &openFile);
+    void showDocumentBrowserAsRoot();
+    bool localDocumentShown() const;
+    platform::ViewController *passcodeScreenPresented() const;
+    void coverWindow();
+
+    std::unique_ptr<PathServices> m_pathController;
+    QPointer<platform::Window> m_window;
+    QPointer<ApplicationViewController> m_applicationViewController;
+    QPointer<DocumentBrowserScreen> m_documentBrowserViewController;
+    bool m_reenteringForeground = false;
+};
+
+} // namespace shell

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/ui/ViewController.h"
+#include "shell/BrowserViewController.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QUndoStack;
+
+namespace shell {
+
+class InterimApplicationView;
+class PathServices;
+
+// The root view controller of the application window. It is the live settings object (registered
+// defaults, cached colours and font, blended colours, setters that store a setting and announce
+// the change, the re-theming of every window) and the single navigator: every folder and file
+// shown in a pane is opened by path through openItem().
+class ApplicationViewController : public platform::ViewController {
+    Q_OBJECT
+
+public:
+    explicit ApplicationViewController(QObject *parent = nullptr);
+    ~ApplicationViewController() override;
+
+    // Registers the settings' fallbacks in the standard defaults (done once, at first use).
+    static void registerDefaults();
+
+    // ---- Live settings ----
+    bool showFileExtensions() const { return m_showFileExtensions; }
+    void setShowFileExtensions(bool show);
+    bool scrollsHeadings() const { return m_scrollsHeadings; }
+    void setScrollsHeadings(bool scrolls);
+    bool iconBadgeNumberEnabled() const { return m_iconBadgeNumberEnabled; }
+    void setIconBadgeNumberEnabled(bool enabled);
+    bool allCapsHeadings() const { return m_allCapsHeadings; }
+    void setAllCapsHeadings(bool allCaps);
+    bool detectLinks() const { return m_detectLinks; }
+    void setDetectLinks(bool detect);
+    bool textRightToLeft() const { return m_textRightToLeft; }
+    void setTextRightToLeft(bool rightToLeft);
+    bool textExpanderEnabled() const { return m_textExpanderEnabled; }
+    void setTextExpanderEnabled(bool enabled);
+    qint64 sortBy() const { return m_sortBy; }
+    void setSortBy(qint64 sortBy);
+    qint64 sortFolders() const { return m_sortFolders; }
+    void setSortFolders(qint64 sortFolders);
+    qint64 autocorrectionType() const { return m_autocorrectionType; }
+    void setAutocorrectionType(qint64 type);
+    // The cached flag, and only while nothing is presented over the controller.
+    bool tintCursor() const;
+    void setTintCursor(bool tint);
+
+    // The stored status-bar switch (true: shown). setShowStatusBar() stores and applies it;
+    // applying the same value again changes nothing.
+    bool showStatusBar() const { return m_showStatusBar; }
+    void setShowStatusBar(bool show);
+    bool statusBarHidden() const { return !m_showStatusBar; }
+
+    int keyboardAppearance() const;
+    QColor highlightColor() const;
+
+    QFont font();
+    void setFont(const QFont &font);
+    double lineHeightMultiple();
+    double leading();
+    double unadjustedLeading();
+
+    QColor inkColor();
+    QColor darkInkColor();
+    QColor paperColor();
+    QColor darkPaperColor();
+    QColor linedPaperColor();
+    QColor darkLinedPaperColor();
+    QColor cursorTintColor();
+    QColor darkCursorTintColor();
+
+    QColor inkColorByPercent(double percent);
+    QColor darkInkColorByPercent(double percent);
+    QColor cursorTintColorByPercent(double percent);
+    QColor darkCursorTintColorByPercent(double percent);
+    double secondaryBrightness() const { return m_secondaryBrightness; }
+
+    QString displayNameForPath(const QString &path, bool isDirectory) const;
+
+    bool isFaceIDSupported() const;
+    bool isTouchIDSupported() const;
+
+    static QString defaultTextFileTypeA();
+    static void setDefaultTextFileTypeA(const QString &extension);
+
+    // Drops every cached colour, blend, the font and the line-height multiple; with reTheme every
+    // window's views re-read their appearance.
+    void clearDefaultsCaches(bool reTheme);
+
+    // ---- Navigation and commands ----
+    BrowserViewController *primaryBrowser() const { return m_primaryBrowser; }
+    void setPrimaryBrowser(BrowserViewController *browser);
+    BrowserViewController *secondaryBrowser() const { return m_secondaryBrowser; }
+    void setSecondaryBrowser(BrowserViewController *browser);
+    InterimApplicationView *applicationView();
+
+    bool openItem(const QString &path, bool animated);
+    bool openItem(const QString &path, bool editingPath, bool allowAutosync, bool animated);
+    bool disableOpenItems() const { return m_disableOpenItems; }
+
+    void newFile(QObject *sender = nullptr);
+    void newFolder(QObject *sender = nullptr);
+    void search(const QString &text);
+    void searchPad(const QString &text);
+    void showSettings(QObject *sender = nullptr);
+    void presentError(const platform::Error &error);
+    void saveState();
+    void reloadData();
+    void hideKeyboard();
+    void hideKeyboardDarnIt();
+    QUndoStack *undoManager() const;
+
+    bool lockOrientation() const;
+    int lockedOrientation() const;
+    int supportedInterfaceOrientations() const;
+
+    bool canBecomeFirstResponder() const override { return true; }
+
+    bool isHardwareKeyboard() const { return m_isHardwareKeyboard; }
+    void setIsHardwareKeyboard(bool hardware) { m_isHardwareKeyboard = hardware; }
+    bool isClosingKeyboard() const { return m_isClosingKeyboard; }
+    void setIsClosingKeyboard(bool closing) { m_isClosingKeyboard = closing; }
+    bool animatingKeyboardOrDocumentFocusMode() const { return m_animatingKeyboardOrFocusMode; }
+    void setAnimatingKeyboardOrDocumentFocusMode(bool animating) {
+        m_animatingKeyboardOrFocusMode = animating;
+    }
+    double keyboardHeight() const { return m_keyboardHeight; }
+    void setKeyboardHeight(double height) { m_keyboardHeight = height; }
+
+protected:
+    void loadView() override;
+
+private:
+    void postChange(const QString &notification);
+    void writeBool(const QString &key, bool value);
+    QColor cachedColor(std::optional<QColor> &cache, const QString &key, const QColor &fallback);
+    QColor blended(QHash<float, QColor> &cache, const QColor &base, const QColor &top,
+                   double percent);
+    bool fillsScreen() const;
+    void createItem(bool folder);
+    void queueSync(const QString &folder, bool animated);
+    static PathServices *pathServices();
+
+    // Settings
+    std::optional<QFont> m_font;
+    std::optional<QColor> m_inkColor, m_darkInkColor, m_paperColor, m_darkPaperColor,
+        m_linedPaperColor, m_darkLinedPaperColor, m_cursorTintColor, m_darkCursorTintColor;
+    bool m_tintCursor = false;
+    bool m_showFileExtensions = false;
+    bool m_scrollsHeadings = true;
+    bool m_allCapsHeadings = true;
+    bool m_detectLinks = false;
+    bool m_showStatusBar = false;
+    bool m_textExpanderEnabled = false;
+    bool m_iconBadgeNumberEnabled = false;
+    qint64 m_autocorrectionType = 0;
+    qint64 m_sortBy = 0;
+    qint64 m_sortFolders = 0;
+    QHash<float, QColor> m_inkByPercent, m_darkInkByPercent, m_cursorTintByPercent,
+        m_darkCursorTintByPercent;
+    double m_lineHeightMultiple = 0;
+    double m_secondaryBrightness = 1;
+    bool m_textRightToLeft = false;
+
+    // Navigation
+    QPointer<BrowserViewController> m_primaryBrowser;
+    QPointer<BrowserViewController> m_secondaryBrowser;
+    bool m_disableOpenItems = false;
+    bool m_isHardwareKeyboard = false;
+    bool m_isClosingKeyboard = false;
+    bool m_animatingKeyboardOrFocusMode = false;
+    double m_keyboardHeight = 0;
+};
+
+} // namespace shell

@@ -1,0 +1,52 @@
+#include "shell/DocumentKind.h"
+
+#include "platform/Device.h"
+#include "platform/ui/Window.h"
+#include "shell/SharedFlags.h"
+
+namespace shell::DocumentKind {
+
+namespace {
+
+DocumentKindHolder *holderFor(const QWidget *view) {
+    const platform::Window *window = view ? platform::Window::windowOf(view) : nullptr;
+    if (!window)
+        return nullptr;
+    return dynamic_cast<DocumentKindHolder *>(window->sceneDelegate());
+}
+
+} // namespace
+
+bool usesWindowMarkers() {
+    return platform::Device::systemVersion() >= 13.0;
+}
+
+QString markerSeenFrom(const QWidget *view) {
+    if (!usesWindowMarkers())
+        return flags::CurrentDocumentURL;
+    if (DocumentKindHolder *holder = holderFor(view))
+        return holder->NewCloudFilePathURL();
+    return {};
+}
+
+bool isLocalDocument(const QWidget *view) {
+    return markerSeenFrom(view) == LocalDocumentMarker;
+}
+
+bool isNewCloudDocument(const QWidget *view) {
+    return markerSeenFrom(view) == NewCloudDocumentMarker;
+}
+
+void markLocalDocument(const QWidget *view) {
+    if (!usesWindowMarkers()) {
+        if (flags::CurrentDocumentURL != LocalDocumentMarker)
+            flags::CurrentDocumentURL = LocalDocumentMarker;
+        return;
+    }
+    if (DocumentKindHolder *holder = holderFor(view)) {
+        if (holder->NewCloudFilePathURL() != LocalDocumentMarker)
+            holder->setNewCloudFilePathURL(LocalDocumentMarker);
+    }
+}
+
+} // namespace shell::DocumentKind

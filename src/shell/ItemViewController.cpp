@@ -1,0 +1,190 @@
+#include "shell/ItemViewController.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BasicPathViewController.h"
+#include "shell/DocumentKind.h"
+#include "shell/PathServices.h"
+#include "shell/ScrollOffsets.h"
+#include "shell/SharedFlags.h"
+#include "shell/ShellServices.h"
+
+#include <QAbstractScrollArea>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace shell {
+
+namespace {
+
+std::unique_ptr<TitleFieldController> makeTitleController() {
+    if (const auto &make = ShellServices::shared().makePathViewController) {
+        if (TitleFieldController *controller = make())
+            return std::unique_ptr<TitleFieldController>(controller);
+    }
+    return std::make_unique<BasicPathViewController>();
+}
+
+bool hasLastComponent(const QString &path) {
+    return !QFileInfo(path).fileName().isEmpty();
+}
+
+} // namespace
+
+ItemViewController::ItemViewController(Kind kind, const QString &path, QObject *parent)
+    : ViewController(parent)
+    , m_kind(kind)
+    , m_pathViewController(makeTitleController()) {
+    m_pathViewController->setDelegate(this);
+    // The view does not exist yet, so the marker is the one seen from no window.
+    const bool isDirectory = !DocumentKind::isNewCloudDocument(nullptr) && isFolderViewController();
+    m_pathViewController->setPath(path, isDirectory);
+}
+
+ItemViewController::~ItemViewController() {
+    if (m_pathViewController && m_pathViewController->delegate() == this)
+        m_pathViewController->setDelegate(nullptr);
+}
+
+PathServices *ItemViewController::pathServices() {
+    ApplicationController *application = ApplicationController::shared();
+    return application ? application->pathController() : nullptr;
+}
+
+QString ItemViewController::path() const {
+    return m_pathViewController->path();
+}
+
+void ItemViewController::setPath(const QString &path) {
+    PathViewControllerDelegate *delegate = m_pathViewController->delegate();
+    m_pathViewController->setDelegate(nullptr);
+    m_pathViewController->setPath(path, isFolderViewController());
+    m_pathViewController->setDelegate(delegate);
+    if (DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr))
+        saveOpenPathsState();
+}
+
+void ItemViewController::saveOpenPathsState() {
+    PathServices *services = pathServices();
+    if (!services)
+        return;
+    if (isFileViewController())
+        services->setOpenFilePath(path());
+    else
+        services->setOpenFolderPath(path());
+}
+
+void ItemViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    syncViewWithDisk(animated);
+}
+
+void ItemViewController::syncViewWithDisk(bool animated) {
+    Q_UNUSED(animated);
+    const QFileInfo info(path());
+    m_lastModificationDate = info.exists() ? info.lastModified() : QDateTime();
+}
+
+void ItemViewController::rename(QObject *sender) {
+    Q_UNUSED(sender);
+    m_pathViewController->beginRenaming();
+}
+
+void ItemViewController::sync(QObject *sender) {
+    Q_UNUSED(sender);
+    PathServices *services = pathServices();
+    if (!services)
+        return;
+    ApplicationViewController *root = nullptr;
+    if (platform::Window *window = isViewLoaded() ? platform::Window::windowOf(view()) : nullptr)
+        root = qobject_cast<ApplicationViewController *>(window->rootViewController());
+    if (!root && ApplicationController::shared())
+        root = ApplicationController::shared()->applicationViewController();
+    services->setApplicationViewController(root);
+    flags::BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
+    services->beginFullSync();
+}
+
+void ItemViewController::syncDirectory(QObject *sender) {
+    Q_UNUSED(sender);
+    if (PathServices *services = pathServices())
+        services->enqueueFolderSyncPathOperationRequest(path());
+}
+
+QAbstractScrollArea *ItemViewController::scrollView() {
+    return qobject_cast<QAbstractScrollArea *>(view());
+}
+
+void ItemViewController::saveContentOffset() {
+    QAbstractScrollArea *scroller = scrollView();
+    if (!scroller || !hasLastComponent(path()))
+        return;
+    const QPointF offset(scroller->horizontalScrollBar()->value(),
+                         scroller->verticalScrollBar()->value());
+    ScrollOffsets(platform::UserDefaults::standard()).save(path(), offset);
+}
+
+void ItemViewController::restoreContentOffset() {
+    QAbstractScrollArea *scroller = scrollView();
+    if (!scroller || !hasLastComponent(path()))
+        return;
+    const std::optional<QPointF> stored =
+        ScrollOffsets(platform::UserDefaults::standard()).offsetForPath(path());
+    if (!stored)
+        return;
+    QScrollBar *horizontal = scroller->horizontalScrollBar();
+    QScrollBar *vertical = scroller->verticalScrollBar();
+    const QPointF offset =
+        ScrollOffsets::clamped(*stored, QPointF(horizontal->minimum(), vertical->minimum()),
+                               QPointF(horizontal->maximum(), vertical->maximum()));
+    horizontal->setValue(qRound(offset.x()));
+    vertical->setValue(qRound(offset.y()));
+}
+
+void ItemViewController::pathViewReturnKeypressed(TitleFieldController *controller) {
+    Q_UNUSED(controller);
+    QWidget *content = view();
+    if (content->focusPolicy() == Qt::NoFocus)
+        return;
+    if (auto *text = qobject_cast<QTextEdit *>(content))
+        text->setReadOnly(false);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(content))
+        plain->setReadOnly(false);
+    content->setFocus(Qt::OtherFocusReason);
+}
+
+void ItemViewController::pathViewChangedTitle(TitleFieldController *controller) {
+    if (controller)
+        setTitle(controller->title());
+}
+
+void ItemViewController::pathViewPopupMenuView(TitleFieldController *controller) {
+    Q_UNUSED(controller);
+}
+
+void ItemViewController::pathViewWillChangePath(TitleFieldController *controller,
+                                                const QString &from, const QString &to) {
+    Q_UNUSED(controller);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+}
+
+void ItemViewController::pathViewDidChangePath(TitleFieldController *controller,
+                                               const QString &from, const QString &to) {
+    Q_UNUSED(controller);
+    if (from.isEmpty() || !DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr))
+        return;
+    PathServices *services = pathServices();
+    if (!services)
+        return;
+    if (services->openFolderPath() == from)
+        services->setOpenFolderPath(to);
+    if (services->openFilePath() == from)
+        services->setOpenFilePath(to);
+}
+
+} // namespace shell

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/TitleFieldController.h"
+#include "shell/ViewController.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <memory>
+
+class QAbstractScrollArea;
+class QUndoStack;
+
+namespace shell {
+
+class PathServices;
+
+// Base of everything a pane can show: an item standing for one path. The path lives in the item's
+// title-field controller; the item answers that controller, remembers the open folder or file,
+// keeps a scroll position per path and carries the item-level sync commands.
+class ItemViewController : public ViewController, public PathViewControllerDelegate {
+    Q_OBJECT
+
+public:
+    enum class Kind { Plain, Folder, File };
+
+    // The kind is fixed at construction; it decides the title controller's directory flag.
+    ItemViewController(Kind kind, const QString &path, QObject *parent = nullptr);
+    ~ItemViewController() override;
+
+    Kind kind() const { return m_kind; }
+    bool isFolderViewController() const { return m_kind == Kind::Folder; }
+    bool isFileViewController() const { return m_kind == Kind::File; }
+
+    QString path() const;
+    // Re-points the item without telling it (no will/did-change calls); a local document's new
+    // path is remembered as the open folder or file.
+    void setPath(const QString &path);
+
+    void saveOpenPathsState();
+
+    void viewWillAppear(bool animated) override;
+    // Brings the item in step with the disk; the base records the path's modification date.
+    virtual void syncViewWithDisk(bool animated);
+    QDateTime lastModificationDate() const { return m_lastModificationDate; }
+
+    void rename(QObject *sender = nullptr);
+    void sync(QObject *sender = nullptr);
+    void syncDirectory(QObject *sender = nullptr);
+
+    virtual QUndoStack *undoManager() const { return nullptr; }
+    // The item's view when it scrolls.
+    virtual QAbstractScrollArea *scrollView();
+    void saveContentOffset();
+    void restoreContentOffset();
+
+    TitleFieldController *pathViewController() const { return m_pathViewController.get(); }
+    SearchFieldController *searchViewController() const { return m_searchViewController; }
+    QWidget *searchTextField() const { return m_searchTextField; }
+    void setSearchTextField(QWidget *field) { m_searchTextField = field; }
+
+    // PathViewControllerDelegate
+    void pathViewReturnKeypressed(TitleFieldController *controller) override;
+    void pathViewChangedTitle(TitleFieldController *controller) override;
+    void pathViewPopupMenuView(TitleFieldController *controller) override;
+    void pathViewWillChangePath(TitleFieldController *controller, const QString &from,
+                                const QString &to) override;
+    void pathViewDidChangePath(TitleFieldController *controller, const QString &from,
+                               const QString &to) override;
+
+protected:
+    // Subclasses keep their search-field controller here (not owned).
+    void setSearchViewController(SearchFieldController *controller) {
+        m_searchViewController = controller;
+    }
+
+private:
+    static PathServices *pathServices();
+
+    const Kind m_kind;
+    std::unique_ptr<TitleFieldController> m_pathViewController;
+    SearchFieldController *m_searchViewController = nullptr;
+    QPointer<QWidget> m_searchTextField;
+    QDateTime m_lastModificationDate;
+};
+
+} // namespace shell

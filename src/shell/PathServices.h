@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+
+namespace shell {
+
+class ApplicationViewController;
+
+// What the shell asks of the application-wide path controller: the local side (local root,
+// remembered open folder and file, item creation) and the sync requests.
+class PathServices {
+public:
+    virtual ~PathServices() = default;
+
+    virtual QString localRoot() const = 0;
+
+    virtual QString openFolderPath() const = 0;
+    virtual void setOpenFolderPath(const QString &path) = 0;
+    virtual QString openFilePath() const = 0;
+    virtual void setOpenFilePath(const QString &path) = 0;
+
+    // Creates an untitled file or folder in the open folder when path is empty; the new path, or a
+    // null string and *error.
+    virtual QString createItemAtPath(const QString &path, bool folder,
+                                     platform::Error *error = nullptr) = 0;
+
+    virtual bool isLinked() const = 0;
+    virtual bool syncAutomatically() const = 0;
+    virtual bool isSyncInProgress() const = 0;
+    virtual void enqueueFolderSyncPathOperationRequest(const QString &path) = 0;
+    virtual void enqueueSyncOperationsForVisiblePaths() = 0;
+    virtual void beginFullSync() = 0;
+    virtual void beginFullSyncWithoutAlert() = 0;
+    // The root controller over which sync alerts are shown.
+    virtual void setApplicationViewController(ApplicationViewController *controller) = 0;
+};
+
+} // namespace shell

@@ -1,0 +1,25 @@
+#include "shell/SharedFlags.h"
+
+namespace shell::flags {
+
+QString CurrentDocumentURL = QStringLiteral("CurrentDocumentURL");
+QString SplitViewFilePath = QStringLiteral("SplitViewFilePath");
+QString GoingToFullView = QStringLiteral("GoingToFullView");
+QString SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
+QString GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
+QString BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
+QString BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+QString OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
+
+void resetAll() {
+    CurrentDocumentURL = QStringLiteral("CurrentDocumentURL");
+    SplitViewFilePath = QStringLiteral("SplitViewFilePath");
+    GoingToFullView = QStringLiteral("GoingToFullView");
+    SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
+    GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
+    BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
+    BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
+}
+
+} // namespace shell::flags

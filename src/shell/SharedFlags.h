@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// The document-kind marker's two values: a document below the Documents folder, or one held
+// elsewhere (an outside document).
+inline const QString LocalDocumentMarker = QStringLiteral("LOCALDOC");
+inline const QString NewCloudDocumentMarker = QStringLiteral("NEWCLOUD");
+
+// Process-wide flag strings through which the shell, the sync controller, the folder list and the
+// editor signal each other. Each starts as its own name and is compared by equality only; all are
+// read and written on the main thread.
+namespace flags {
+extern QString CurrentDocumentURL;
+extern QString SplitViewFilePath;
+extern QString GoingToFullView;
+extern QString SplitViewFilePathSC;
+extern QString GoingToFullViewSC;
+extern QString BeginFullSyncNoAlert;
+extern QString BringSyncSpinnerView;
+extern QString OpenNewCloudFile;
+
+// Puts every flag back to its initial value (for tests).
+void resetAll();
+} // namespace flags
+
+inline const QString WentFromSplitViewValue = QStringLiteral("WentFromSplitView");
+inline const QString NoMessageValue = QStringLiteral("NOMESSAGE");
+inline const QString DoNotSyncSpinnerViewValue = QStringLiteral("DoNotSyncSpinnerView");
+inline const QString DoNotLaunchEditorValue = QStringLiteral("DoNotLaunchEditor");
+
+} // namespace shell

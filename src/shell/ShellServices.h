@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class ViewController;
+}
+
+namespace shell {
+
+class DocumentBrowserScreen;
+class ItemViewController;
+class PasscodeScreen;
+class PathServices;
+class SearchFieldController;
+class TitleFieldController;
+
+// The screens and services of other parts of the program that the shell makes or asks, filled in
+// once by the application's wiring (tests fill in doubles). An empty entry means the part is not
+// part of this build: the shell then does without it (documented at each use).
+struct ShellServices {
+    static ShellServices &shared();
+    // Empties every entry.
+    void clear();
+
+    // The application-wide path controller (made once, by the application delegate).
+    std::function<std::unique_ptr<PathServices>()> makePathController;
+
+    // The folder list and the editing screen for a path.
+    std::function<ItemViewController *(const QString &path)> makeFolderViewController;
+    std::function<ItemViewController *(const QString &path)> makeFileViewController;
+    // The title-field controller of a new item.
+    std::function<TitleFieldController *()> makePathViewController;
+
+    // The document browser screen (the same screen whether asked for at launch or by a pane).
+    std::function<DocumentBrowserScreen *()> makeDocumentBrowserViewController;
+
+    // Settings: the three screens ready to present, and whether settings are showing.
+    std::function<platform::ViewController *()> viewControllerForDisplayingSettings;
+    std::function<platform::ViewController *()> viewControllerForDisplayingFCSettings;
+    std::function<platform::ViewController *()> viewControllerForDisplayingADSettings;
+    std::function<bool()> settingsShowing;
+
+    // The application's own passcode: whether one is stored, and its screen.
+    std::function<bool()> hasPasscode;
+    std::function<PasscodeScreen *()> makePasscodeViewController;
+
+    // The lock component's set-up (where biometrics can be used) and the rating prompt's start.
+    std::function<void()> configureLockComponent;
+    std::function<void()> startRatingPrompt;
+};
+
+} // namespace shell

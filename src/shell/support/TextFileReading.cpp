@@ -171,6 +171,12 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
         Error::assign(error, readError(256, name, QStringLiteral("because it is a folder")));
         return QString();
     }
+    // A pipe or device could block the reader or never end.
+    if (!info.isFile()) {
+        Error::assign(error,
+                      readError(256, name, QStringLiteral("because it isn’t a regular file")));
+        return QString();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Error::assign(

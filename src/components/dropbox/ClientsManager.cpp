@@ -2,11 +2,11 @@
 
 #include "components/dropbox/AuthorizationFlow.h"
 #include "components/dropbox/Credentials.h"
+#include "components/dropbox/Logging.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenService.h"
 #include "components/dropbox/UserClient.h"
 
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrlQuery>
@@ -14,8 +14,6 @@
 #ifndef KELVORA_DROPBOX_APP_KEY_DEFAULT
 #define KELVORA_DROPBOX_APP_KEY_DEFAULT ""
 #endif
-
-Q_LOGGING_CATEGORY(lcDropboxLink, "kelvora.dropbox")
 
 namespace dropbox {
 
@@ -54,7 +52,7 @@ void ClientsManager::setupWithAppKey(const QString &appKey) {
     m_appKey = appKey;
     m_endpoints = Endpoints::fromEnvironment();
     if (m_endpoints.error()) {
-        qCWarning(lcDropboxLink).noquote() << m_endpoints.error().description();
+        qCWarning(lcDropbox).noquote() << m_endpoints.error().description();
     }
     m_tokenService->setEndpoints(m_endpoints);
     m_tokenService->setAppKey(appKey);
@@ -62,7 +60,7 @@ void ClientsManager::setupWithAppKey(const QString &appKey) {
     platform::Error error;
     const Credentials stored = m_tokenStore.load(&error);
     if (error) {
-        qCWarning(lcDropboxLink).noquote()
+        qCWarning(lcDropbox).noquote()
             << "the Dropbox authorisation could not be read:" << error.description();
     }
     if (!stored.isEmpty()) {
@@ -191,7 +189,7 @@ void ClientsManager::unlinkAndResetClients() {
     dropClient();
     platform::Error error;
     if (!m_tokenStore.clear(&error)) {
-        qCWarning(lcDropboxLink).noquote()
+        qCWarning(lcDropbox).noquote()
             << "the Dropbox authorisation could not be removed from the keychain:"
             << error.description();
     }
@@ -215,7 +213,7 @@ void ClientsManager::endFlow() {
 
 void ClientsManager::complete(const RedirectCompletion &completion, const OAuthResult &result) {
     if (!result.succeeded()) {
-        qCWarning(lcDropboxLink).noquote() << "link failed:" << result.error.description();
+        qCWarning(lcDropbox).noquote() << "link failed:" << result.error.description();
     }
     QMetaObject::invokeMethod(
         this, [completion, result] { completion(result); }, Qt::QueuedConnection);

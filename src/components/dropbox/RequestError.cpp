@@ -1,8 +1,12 @@
 #include "components/dropbox/RequestError.h"
 
+#include "components/dropbox/Logging.h"
+
 #include <utility>
 
 namespace dropbox {
+
+Q_LOGGING_CATEGORY(lcDropbox, "kelvora.dropbox")
 
 platform::Error requestError(RequestErrorCode code, const QString &description,
                              QVariantMap userInfo) {

@@ -2,6 +2,7 @@
 
 #include "components/dropbox/ArgCoding.h"
 #include "components/dropbox/ContentHash.h"
+#include "components/dropbox/Logging.h"
 #include "components/dropbox/Metadata.h"
 #include "components/dropbox/ReplyStatus.h"
 #include "components/dropbox/RequestError.h"
@@ -10,13 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-
-Q_LOGGING_CATEGORY(lcDropboxCall, "kelvora.dropbox")
 
 namespace dropbox {
 
@@ -292,7 +290,7 @@ void RouteCall::finish(const Outcome &outcome) {
     dropReply();
     m_download.reset(); // an uncommitted download leaves no file behind
     if (outcome.requestError) {
-        qCWarning(lcDropboxCall).noquote()
+        qCWarning(lcDropbox).noquote()
             << m_route << "failed:" << outcome.requestError.description();
     }
     const FinishedHandler finished = std::move(m_finished);

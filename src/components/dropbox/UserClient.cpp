@@ -1,13 +1,11 @@
 #include "components/dropbox/UserClient.h"
 
+#include "components/dropbox/Logging.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenService.h"
 #include "components/dropbox/TokenStore.h"
 
 #include <QJsonArray>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcDropboxClient, "kelvora.dropbox")
 
 namespace dropbox {
 
@@ -90,7 +88,7 @@ void UserClient::startCall(
             reply.result = parse(outcome.result, &error);
             reply.requestError = error;
             if (error) {
-                qCWarning(lcDropboxClient).noquote() << "reply refused:" << error.description();
+                qCWarning(lcDropbox).noquote() << "reply refused:" << error.description();
             }
         }
         if (guardedReceiver) {
@@ -234,7 +232,7 @@ void UserClient::tokenRefreshed(const Credentials &fresh, const platform::Error 
         }
         platform::Error saveError;
         if (!m_tokenStore->save(m_credentials, &saveError)) {
-            qCWarning(lcDropboxClient).noquote()
+            qCWarning(lcDropbox).noquote()
                 << "the renewed authorisation could not be kept:" << saveError.description();
         }
     }

@@ -1,4 +1,5 @@
 #include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/ContentHash.h"
 #include "components/dropbox/Credentials.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenStore.h"
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -148,6 +151,62 @@ struct Fixture {
     }
 };
 
+// A server that answers every request with one canned reply, for replies the emulator never
+// gives: a server that lies about what it sends.
+class CannedServer {
+public:
+    explicit CannedServer(QByteArray reply)
+        : m_reply(std::move(reply)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head =
+                        socket->property("head").toByteArray() + socket->readAll();
+                    socket->setProperty("head", head);
+                    if (head.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                        socket->setProperty("answered", true);
+                        ++m_requests;
+                        socket->write(m_reply);
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int requests() const { return m_requests; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+    int m_requests = 0;
+};
+
+QByteArray httpReply(const QByteArray &status, const QByteArray &headers, const QByteArray &body,
+                     qint64 declaredLength = -1) {
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
+           QByteArray::number(declaredLength < 0 ? body.size() : declaredLength) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray resultHeader(const QString &tag, const QString &name, qint64 size, const QString &hash) {
+    const QJsonObject entry{
+        {QStringLiteral(".tag"), tag},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("id"), QStringLiteral("id:x")},
+        {QStringLiteral("path_lower"), QStringLiteral("/a.txt")},
+        {QStringLiteral("path_display"), QStringLiteral("/a.txt")},
+        {QStringLiteral("client_modified"), QStringLiteral("2026-01-02T03:04:05Z")},
+        {QStringLiteral("server_modified"), QStringLiteral("2026-01-02T03:04:05Z")},
+        {QStringLiteral("rev"), QStringLiteral("0123456789")},
+        {QStringLiteral("size"), size},
+        {QStringLiteral("content_hash"), hash}};
+    return "Dropbox-API-Result: " + QJsonDocument(entry).toJson(QJsonDocument::Compact) + "\r\n";
+}
+
 } // namespace
 
 class DropboxClientTest : public QObject {
@@ -165,6 +224,8 @@ private Q_SLOTS:
     void localFileProblemsSendNothing_data();
     void localFileProblemsSendNothing();
     void refusedServerAddressSendsNothing();
+    void lyingRepliesAreRefused_data();
+    void lyingRepliesAreRefused();
     void expiredTokenIsRefreshedOnceForAllRequests();
     void knownExpiryRefreshesBeforeSending();
     void failedRefreshIsAnUnauthorizedRequestError();
@@ -464,6 +525,78 @@ void DropboxClientTest::refusedServerAddressSendsNothing() {
     QVERIFY(!f.manager.authorize(&error));
     QVERIFY(isRequestError(error, RequestErrorCode::Configuration));
     QCOMPARE(routesServed(f.emulator), QStringList());
+}
+
+void DropboxClientTest::lyingRepliesAreRefused_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code"); // 0: the reply is sound
+    const QString hello = ContentHash::ofData("hello");
+    const int malformed = int(RequestErrorCode::MalformedReply);
+    const QByteArray ok = "200 OK";
+    QTest::newRow("sound download")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 5, hello), "hello") << 0;
+    QTest::newRow("fewer bytes than the entry says")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 9, hello), "hello")
+        << malformed;
+    QTest::newRow("other bytes than the hash says")
+        << "download"
+        << httpReply(ok, resultHeader("file", "a.txt", 5, ContentHash::ofData("world")), "hello")
+        << malformed;
+    QTest::newRow("no result header") << "download" << httpReply(ok, {}, "hello") << malformed;
+    QTest::newRow("result is a folder")
+        << "download" << httpReply(ok, resultHeader("folder", "a.txt", 5, hello), "hello")
+        << malformed;
+    QTest::newRow("result names the parent")
+        << "download" << httpReply(ok, resultHeader("file", "..", 5, hello), "hello") << malformed;
+    QTest::newRow("connection ends early")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 9, hello), "hello", 9)
+        << int(RequestErrorCode::Network);
+    QTest::newRow("redirect elsewhere")
+        << "download" << httpReply("302 Found", "Location: http://127.0.0.1:9/x\r\n", {})
+        << int(RequestErrorCode::UnexpectedStatus);
+    QTest::newRow("listing as a web page")
+        << "list_folder" << httpReply(ok, "Content-Type: text/html\r\n", "<html></html>")
+        << malformed;
+    QTest::newRow("listing with more but no cursor")
+        << "list_folder" << httpReply(ok, {}, R"({"entries":[],"has_more":true})") << malformed;
+    QTest::newRow("listing with an unsafe entry")
+        << "list_folder"
+        << httpReply(ok, {},
+                     R"({"entries":[{".tag":"folder","name":"..","id":"id:1","path_lower":"/..",)"
+                     R"("path_display":"/.."}],"cursor":"c","has_more":false})")
+        << malformed;
+}
+
+void DropboxClientTest::lyingRepliesAreRefused() {
+    QFETCH(QString, route);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    CannedServer server(reply);
+    Fixture f(*m_emulator);
+    const QByteArray savedApi = qgetenv("KELVORA_DROPBOX_API_URL");
+    const QByteArray savedContent = qgetenv("KELVORA_DROPBOX_CONTENT_URL");
+    qputenv("KELVORA_DROPBOX_API_URL", server.url().toUtf8());
+    qputenv("KELVORA_DROPBOX_CONTENT_URL", server.url().toUtf8());
+    const bool linked = f.linkWithIssuedTokens();
+    qputenv("KELVORA_DROPBOX_API_URL", savedApi);
+    qputenv("KELVORA_DROPBOX_CONTENT_URL", savedContent);
+    QVERIFY(linked);
+
+    const QString destination = f.sandbox.writeFile(QStringLiteral("down/a.txt"), "older");
+    const Outcome outcome = callRoute(f.client(), route, QStringLiteral("/a.txt"), destination);
+    QVERIFY(outcome.answered);
+    QCOMPARE(server.requests(), 1);
+    QVERIFY(!outcome.routeError);
+    if (code == 0) {
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.requestError.description()));
+        QCOMPARE(readFile(destination), QByteArray("hello"));
+        return;
+    }
+    QCOMPARE(outcome.requestError.domain(), RequestErrorDomain);
+    QCOMPARE(outcome.requestError.code(), code);
+    QCOMPARE(readFile(destination), QByteArray("older"));
+    QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList{QStringLiteral("a.txt")});
 }
 
 void DropboxClientTest::expiredTokenIsRefreshedOnceForAllRequests() {

@@ -2,8 +2,7 @@
 
 #include "platform/Keychain.h"
 #include "platform/Sandbox.h"
-
-#include <QDebug>
+#include "shell/support/Logger.h"
 
 KeychainManager &KeychainManager::sharedKeychainManager() {
     static KeychainManager shared;
@@ -22,7 +21,9 @@ QString KeychainManager::valueForKey(const QString &key) const {
     platform::Error error;
     const QString value = keychain().password(m_processName, key, &error);
     if (error) {
-        qWarning().noquote() << "Keychain read failed for" << key << ":" << error.description();
+        KELVORA_LOG(
+            Logger::LevelWarn,
+            QStringLiteral("Keychain read failed for %1: %2").arg(key, error.description()));
         return {};
     }
     return value;
@@ -38,6 +39,8 @@ void KeychainManager::setValue(const QString &value, const QString &key) {
         return;
     }
     if (!keychain().setPassword(m_processName, key, value, &error)) {
-        qWarning().noquote() << "Keychain write failed for" << key << ":" << error.description();
+        KELVORA_LOG(
+            Logger::LevelWarn,
+            QStringLiteral("Keychain write failed for %1: %2").arg(key, error.description()));
     }
 }

@@ -4,6 +4,7 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "shell/support/Logger.h"
 #include "store/KeychainManager.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,8 @@ QString PathController::defaultTextFileType() {
 void PathController::setDefaultTextFileType(const QString &type) {
     const QString trimmed = type.trimmed();
     if (!isUsableExtension(trimmed)) {
-        qWarning().noquote() << "Refusing an unusable default file type:" << type;
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Refusing an unusable default file type: %1").arg(type));
         return;
     }
     if (trimmed == defaultTextFileType()) {

@@ -1,11 +1,11 @@
 #include "store/PathController.h"
 
+#include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/PathControllerManagedObjectContext.h"
 #include "store/ShadowMetadata.h"
 #include "store/ShadowMetadataDatabase.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,14 +34,17 @@ bool PathController::initManagedObjectContext(platform::Error *error) {
     m_storeError = {};
     QDir().mkpath(QFileInfo(m_persistentStorePath).path());
     if (!m_context->open(m_persistentStorePath, &m_storeError)) {
-        qCritical().noquote() << "Failed to open the shadow store:" << m_storeError.description();
+        KELVORA_LOG(
+            Logger::LevelError,
+            QStringLiteral("Failed to open the shadow store: %1").arg(m_storeError.description()));
         platform::Error::assign(error, m_storeError);
         return false;
     }
     for (ShadowMetadata *record : m_context->records()) {
         const QString key = record->normalizedPath();
         if (m_shadowMetadataCache.contains(key)) {
-            qWarning().noquote() << "Two shadow records for one path; keeping the first:" << key;
+            KELVORA_LOG(Logger::LevelWarn,
+                        QStringLiteral("Two shadow records for %1; keeping the first").arg(key));
             continue;
         }
         m_shadowMetadataCache.insert(key, record);
@@ -132,7 +135,9 @@ bool PathController::saveState(platform::Error *error) {
     if (!m_context) {
         failure = m_storeError;
     }
-    qCritical().noquote() << "Failed to save managed object context" << failure.description();
+    KELVORA_LOG(
+        Logger::LevelError,
+        QStringLiteral("Failed to save managed object context %1").arg(failure.description()));
     platform::Error::assign(error, failure);
     return false;
 }
@@ -144,7 +149,8 @@ bool PathController::resetShadowStore(platform::Error *error) {
         m_context->close();
     }
     if (!ShadowMetadataDatabase::removeFiles(m_persistentStorePath, &m_storeError)) {
-        qCritical().noquote() << "Failed to remove the shadow store:" << m_storeError.description();
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to remove the shadow store: %1")
+                                            .arg(m_storeError.description()));
         platform::Error::assign(error, m_storeError);
         return false;
     }

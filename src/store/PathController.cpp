@@ -6,12 +6,12 @@
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/KeychainManager.h"
 #include "store/PathControllerManagedObjectContext.h"
 #include "store/PathControllerScene.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,8 +34,8 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
         localRoot.isEmpty() ? FileManagerAdditions::documentDirectory() : localRoot;
     platform::Error error;
     if (root.isEmpty() || !platform::Sandbox::ensureFolder(root, &error)) {
-        qCritical().noquote() << QStringLiteral("Failed to create local directory for %1 %2")
-                                     .arg(root, error.description());
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create local directory for %1 %2")
+                                            .arg(root, error.description()));
         return nullptr;
     }
     std::unique_ptr<PathController> controller(
@@ -61,7 +61,7 @@ PathController::PathController(const QString &localRoot, QObject *parent)
     , m_localRoot(localRoot) {}
 
 PathController::~PathController() {
-    qDebug().noquote() << "Dealloc PathController" << m_localRoot;
+    KELVORA_LOG(Logger::LevelDebug, QStringLiteral("Dealloc PathController %1").arg(m_localRoot));
 }
 
 QString PathController::joinPathComponent(const QString &base, const QString &component) {
@@ -178,7 +178,9 @@ void PathController::setOpenFolderPath(const QString &localPath) {
     }
     const QString tail = localPathToRemembered(localPath);
     if (tail.isNull()) {
-        qWarning().noquote() << "Not remembering a folder outside the local root:" << localPath;
+        KELVORA_LOG(
+            Logger::LevelWarn,
+            QStringLiteral("Not remembering a folder outside the local root: %1").arg(localPath));
         return;
     }
     defaults.setString(OpenDirectoryPathKey, tail);
@@ -197,7 +199,9 @@ void PathController::setOpenFilePath(const QString &localPath) {
     }
     const QString tail = localPathToRemembered(localPath);
     if (tail.isNull()) {
-        qWarning().noquote() << "Not remembering a file outside the local root:" << localPath;
+        KELVORA_LOG(
+            Logger::LevelWarn,
+            QStringLiteral("Not remembering a file outside the local root: %1").arg(localPath));
         return;
     }
     defaults.setString(OpenFilePathKey, tail);

@@ -29,22 +29,8 @@ constexpr int WriteDelayMilliseconds = 500;
 
 enum class FileState { Missing, Read, Damaged };
 
-FileState readMirror(const QString &path, QVariantMap *values) {
-    values->clear();
-    QFile file(path);
-    if (!file.exists()) {
-        return FileState::Missing;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcCloud) << "Could not read" << path << file.errorString();
-        return FileState::Damaged;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        return FileState::Damaged;
-    }
-    const QJsonObject object = document.object();
+QVariantMap decodedValues(const QJsonObject &object) {
+    QVariantMap values;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         Error error;
         const QVariant value = it.value().isString()
@@ -54,8 +40,53 @@ FileState readMirror(const QString &path, QVariantMap *values) {
             qCWarning(lcCloud) << "Ignoring the malformed mirrored value of" << it.key();
             continue;
         }
-        values->insert(it.key(), value);
+        values.insert(it.key(), value);
     }
+    return values;
+}
+
+QJsonObject encodedValues(const QVariantMap &values) {
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        object.insert(it.key(), DefaultsValueCoding::encode(it.value()));
+    }
+    return object;
+}
+
+bool readJsonObject(const QString &path, QJsonObject *object) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        return false;
+    }
+    *object = document.object();
+    return true;
+}
+
+bool writeJsonObject(const QString &path, const QJsonObject &object, QString *failure) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+        *failure = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+FileState readMirror(const QString &path, QVariantMap *values) {
+    values->clear();
+    if (!QFileInfo::exists(path)) {
+        return FileState::Missing;
+    }
+    QJsonObject object;
+    if (!readJsonObject(path, &object)) {
+        return FileState::Damaged;
+    }
+    *values = decodedValues(object);
     return FileState::Read;
 }
 
@@ -84,7 +115,11 @@ struct CloudKeyValueStore::Private {
     bool registered = false;
     bool importing = false;
     // What the file held when it was last read or written here.
+    // It is also kept beside the defaults file, so that after a restart only what changed in the
+    // meantime counts as an outside change (and a local change that never reached the mirror,
+    // because the program ended first, is not undone by the older mirrored value).
     QVariantMap lastKnown;
+    QString snapshotPath;
     // Keys changed in the defaults since the file was last written.
     QSet<QString> localChanges;
     QFileSystemWatcher *watcher = nullptr;
@@ -107,6 +142,7 @@ CloudKeyValueStore::CloudKeyValueStore(UserDefaults &defaults, const QString &fo
     connect(&d->outsideChangeTimer, &QTimer::timeout, this,
             &CloudKeyValueStore::importOutsideChanges);
     connect(&d->writeTimer, &QTimer::timeout, this, &CloudKeyValueStore::writeFile);
+    d->snapshotPath = defaults.filePath() + QStringLiteral(".mirror-state.json");
 }
 
 CloudKeyValueStore::~CloudKeyValueStore() = default;
@@ -157,6 +193,7 @@ void CloudKeyValueStore::registerMirror() {
         return;
     }
     d->registered = true;
+    loadLastKnown();
     connect(d->defaults, &UserDefaults::valueChanged, this, &CloudKeyValueStore::defaultsChanged);
     d->watcher = new QFileSystemWatcher(this);
     connect(d->watcher, &QFileSystemWatcher::fileChanged, &d->outsideChangeTimer,
@@ -238,7 +275,7 @@ void CloudKeyValueStore::importOutsideChanges() {
         }
     }
     d->importing = false;
-    d->lastKnown = fresh;
+    rememberLastKnown(fresh);
     if (!copied.isEmpty()) {
         Q_EMIT changedExternally(copied);
     }
@@ -260,7 +297,7 @@ bool CloudKeyValueStore::writeFile() {
     QVariantMap onDisk;
     const FileState state = readMirror(d->filePath, &onDisk);
     if (state == FileState::Read && sameValues(values, onDisk)) {
-        d->lastKnown = values;
+        rememberLastKnown(values);
         d->localChanges.clear();
         return true;
     }
@@ -272,20 +309,37 @@ bool CloudKeyValueStore::writeFile() {
             return false;
         }
     }
-    QJsonObject object;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        object.insert(it.key(), DefaultsValueCoding::encode(it.value()));
-    }
-    QSaveFile file(d->filePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        qCWarning(lcCloud) << "Could not write" << d->filePath << file.errorString();
+    QString failure;
+    if (!writeJsonObject(d->filePath, encodedValues(values), &failure)) {
+        qCWarning(lcCloud) << "Could not write" << d->filePath << failure;
         return false;
     }
-    d->lastKnown = values;
+    rememberLastKnown(values);
     d->localChanges.clear();
     watch();
     return true;
+}
+
+void CloudKeyValueStore::loadLastKnown() {
+    QJsonObject snapshot;
+    if (readJsonObject(d->snapshotPath, &snapshot) &&
+        snapshot.value(QStringLiteral("file")).toString() == d->filePath) {
+        d->lastKnown = decodedValues(snapshot.value(QStringLiteral("values")).toObject());
+    }
+}
+
+void CloudKeyValueStore::rememberLastKnown(const QVariantMap &values) {
+    if (sameValues(values, d->lastKnown) && QFileInfo::exists(d->snapshotPath)) {
+        return;
+    }
+    d->lastKnown = values;
+    const QJsonObject snapshot{{QStringLiteral("file"), d->filePath},
+                               {QStringLiteral("values"), encodedValues(values)}};
+    QString failure;
+    if (QFileInfo(QFileInfo(d->snapshotPath).absolutePath()).isDir() &&
+        !writeJsonObject(d->snapshotPath, snapshot, &failure)) {
+        qCWarning(lcCloud) << "Could not write" << d->snapshotPath << failure;
+    }
 }
 
 bool CloudKeyValueStore::synchronize() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -49,6 +50,8 @@ private:
     void defaultsChanged(const QString &key);
     void importOutsideChanges();
     bool writeFile();
+    void loadLastKnown();
+    void rememberLastKnown(const QVariantMap &values);
 
     struct Private;
     std::unique_ptr<Private> d;

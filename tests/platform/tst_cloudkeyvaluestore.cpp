@@ -57,6 +57,7 @@ private Q_SLOTS:
     void unregisteredMirrorLeavesFileAndDefaultsApart();
     void ownWritesAreNotTakenForOutsideChanges();
     void localChangeNotYetWrittenWinsOverTheFile();
+    void restartDoesNotUndoAChangeThatNeverReachedTheMirror();
     void damagedFileIsSetAsideNotLost();
     void sharedFollowsTheSandboxAndTheCloudFolder();
 
@@ -168,6 +169,29 @@ void CloudKeyValueStoreTest::localChangeNotYetWrittenWinsOverTheFile() {
     const QJsonObject written = readFile(a.mirror.filePath());
     QCOMPARE(written.value(QStringLiteral("K")).toString(), QStringLiteral("@string:local"));
     QCOMPARE(written.value(QStringLiteral("J")).toString(), QStringLiteral("@string:j"));
+}
+
+void CloudKeyValueStoreTest::restartDoesNotUndoAChangeThatNeverReachedTheMirror() {
+    const QString defaultsFile = m_sandbox->path() + QStringLiteral("/a.ini");
+    QString mirrorFile;
+    {
+        Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+        mirrorFile = a.mirror.filePath();
+        a.mirror.registerMirror();
+        a.defaults.setInteger(QStringLiteral("Size"), 18);
+        QVERIFY(a.mirror.synchronize());
+        // The program ends before the mirror is written again.
+        a.defaults.setInteger(QStringLiteral("Size"), 24);
+        QVERIFY(a.defaults.synchronize());
+    }
+    QVERIFY(
+        writeFromOutside(mirrorFile, {{QStringLiteral("Size"), QStringLiteral("@longlong:18")},
+                                      {QStringLiteral("Other"), QStringLiteral("@string:peer")}}));
+    Peer again(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    QCOMPARE(again.defaults.filePath(), defaultsFile);
+    again.mirror.registerMirror();
+    QCOMPARE(again.defaults.integerForKey(QStringLiteral("Size")), 24);
+    QCOMPARE(again.defaults.stringForKey(QStringLiteral("Other")), QStringLiteral("peer"));
 }
 
 void CloudKeyValueStoreTest::damagedFileIsSetAsideNotLost() {

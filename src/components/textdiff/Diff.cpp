@@ -1,0 +1,404 @@
+#include "components/textdiff/Diff.h"
+
+#include "components/textdiff/DiffCleanup.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace textdiff {
+
+namespace {
+
+// Above these counts of distinct lines the rest of a text is taken as one line, so the line
+// codes stay within the range of code points.
+constexpr std::size_t MaxLinesInOldText = 666666;
+constexpr std::size_t MaxLinesInBothTexts = 1114111;
+
+// Long texts are compared line by line first.
+constexpr Index LineModeThreshold = 100;
+
+struct HalfMatch {
+    TextView oldStart, oldEnd, newStart, newEnd, common;
+};
+
+struct LongAndShort {
+    TextView longText, shortText;
+    bool oldIsLonger;
+};
+
+LongAndShort longAndShort(TextView oldText, TextView newText) {
+    if (oldText.size() > newText.size())
+        return {oldText, newText, true};
+    return {newText, oldText, false};
+}
+
+TextView sub(TextView text, Index position, Index count = -1) {
+    if (count < 0)
+        return text.substr(static_cast<std::size_t>(position));
+    return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count));
+}
+
+// The best common run around a quarter-length seed of the long text starting at `i`, when it
+// covers at least half of the long text.
+std::optional<HalfMatch> halfMatchAt(TextView longText, TextView shortText, Index i) {
+    const TextView seed = sub(longText, i, length(longText) / 4);
+    std::optional<HalfMatch> best;
+    Index bestLength = 0;
+    for (Index j = find(shortText, seed); j != -1; j = find(shortText, seed, j + 1)) {
+        const Index prefix = commonPrefix(sub(longText, i), sub(shortText, j));
+        const Index suffix = commonSuffix(sub(longText, 0, i), sub(shortText, 0, j));
+        if (bestLength < suffix + prefix) {
+            bestLength = suffix + prefix;
+            best = HalfMatch{sub(longText, 0, i - suffix), sub(longText, i + prefix),
+                             sub(shortText, 0, j - suffix), sub(shortText, j + prefix),
+                             sub(shortText, j - suffix, suffix + prefix)};
+        }
+    }
+    if (best && bestLength * 2 >= length(longText))
+        return best;
+    return std::nullopt;
+}
+
+// When both texts share a run at least half as long as the longer text, splits them around it.
+// The result is not always the minimal diff, so it is only used with a time limit.
+std::optional<HalfMatch> halfMatch(TextView oldText, TextView newText) {
+    const auto [longText, shortText, oldIsLonger] = longAndShort(oldText, newText);
+    if (longText.size() < 4 || length(shortText) * 2 < length(longText))
+        return std::nullopt;
+    const auto first = halfMatchAt(longText, shortText, (length(longText) + 3) / 4);
+    const auto second = halfMatchAt(longText, shortText, (length(longText) + 1) / 2);
+    if (!first && !second)
+        return std::nullopt;
+    HalfMatch match;
+    if (!second)
+        match = *first;
+    else if (!first)
+        match = *second;
+    else
+        match = first->common.size() > second->common.size() ? *first : *second;
+    if (oldIsLonger)
+        return match;
+    return HalfMatch{match.newStart, match.newEnd, match.oldStart, match.oldEnd, match.common};
+}
+
+// Codes each distinct line as one character, so a diff of the codes is a diff of the lines.
+class LineCoder {
+public:
+    LineCoder() { m_lines.emplace_back(); }
+
+    Text encode(TextView text, std::size_t maxLines) {
+        Text codes;
+        Index lineStart = 0;
+        Index lineEnd = -1;
+        while (lineEnd < length(text) - 1) {
+            lineEnd = static_cast<Index>(text.find(U'\n', static_cast<std::size_t>(lineStart)));
+            if (lineEnd == static_cast<Index>(TextView::npos))
+                lineEnd = length(text) - 1;
+            TextView line = sub(text, lineStart, lineEnd + 1 - lineStart);
+            const auto known = m_codes.find(line);
+            if (known != m_codes.end()) {
+                codes.push_back(known->second);
+            } else {
+                if (m_lines.size() == maxLines) {
+                    line = sub(text, lineStart);
+                    lineEnd = length(text);
+                }
+                m_lines.push_back(line);
+                const auto code = static_cast<char32_t>(m_lines.size() - 1);
+                m_codes.emplace(line, code);
+                codes.push_back(code);
+            }
+            lineStart = lineEnd + 1;
+        }
+        return codes;
+    }
+
+    void decode(Diffs &diffs) const {
+        for (Diff &diff : diffs) {
+            Text text;
+            for (char32_t code : diff.text)
+                text.append(m_lines[code]);
+            diff.text = std::move(text);
+        }
+    }
+
+private:
+    std::vector<TextView> m_lines;
+    std::unordered_map<TextView, char32_t> m_codes;
+};
+
+} // namespace
+
+Text sourceText(const Diffs &diffs) {
+    Text text;
+    for (const Diff &diff : diffs) {
+        if (diff.operation != Operation::Insert)
+            text += diff.text;
+    }
+    return text;
+}
+
+Text resultText(const Diffs &diffs) {
+    Text text;
+    for (const Diff &diff : diffs) {
+        if (diff.operation != Operation::Delete)
+            text += diff.text;
+    }
+    return text;
+}
+
+Index levenshtein(const Diffs &diffs) {
+    Index total = 0;
+    Index insertions = 0;
+    Index deletions = 0;
+    for (const Diff &diff : diffs) {
+        if (diff.operation == Operation::Insert) {
+            insertions += length(diff.text);
+        } else if (diff.operation == Operation::Delete) {
+            deletions += length(diff.text);
+        } else {
+            total += std::max(insertions, deletions);
+            insertions = deletions = 0;
+        }
+    }
+    return total + std::max(insertions, deletions);
+}
+
+Index translatePosition(const Diffs &diffs, Index position) {
+    Index chars1 = 0;
+    Index chars2 = 0;
+    Index lastChars1 = 0;
+    Index lastChars2 = 0;
+    std::size_t x = 0;
+    for (; x < diffs.size(); ++x) {
+        if (diffs[x].operation != Operation::Insert)
+            chars1 += length(diffs[x].text);
+        if (diffs[x].operation != Operation::Delete)
+            chars2 += length(diffs[x].text);
+        if (chars1 > position)
+            break;
+        lastChars1 = chars1;
+        lastChars2 = chars2;
+    }
+    if (x == diffs.size() && x > 0)
+        --x;
+    // A position inside a deletion lands where the deletion was.
+    if (x < diffs.size() && diffs[x].operation == Operation::Delete)
+        return lastChars2;
+    return lastChars2 + (position - lastChars1);
+}
+
+Differ::Differ(const Options &options)
+    : m_options(options) {}
+
+Diffs Differ::diff(TextView oldText, TextView newText, bool lineMode) const {
+    auto deadline = Clock::time_point::max();
+    if (m_options.diffTimeout > 0)
+        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(m_options.diffTimeout));
+    return diffUntil(oldText, newText, lineMode, deadline);
+}
+
+Diffs Differ::diffUntil(TextView oldText, TextView newText, bool lineMode,
+                        Clock::time_point deadline) const {
+    if (oldText == newText) {
+        if (oldText.empty())
+            return {};
+        return {Diff{Operation::Equal, Text(oldText)}};
+    }
+    const Index prefixLength = commonPrefix(oldText, newText);
+    const TextView prefix = sub(oldText, 0, prefixLength);
+    oldText = sub(oldText, prefixLength);
+    newText = sub(newText, prefixLength);
+    const Index suffixLength = commonSuffix(oldText, newText);
+    const TextView suffix = sub(oldText, length(oldText) - suffixLength);
+    oldText = sub(oldText, 0, length(oldText) - suffixLength);
+    newText = sub(newText, 0, length(newText) - suffixLength);
+
+    Diffs diffs = compute(oldText, newText, lineMode, deadline);
+    if (!prefix.empty())
+        diffs.insert(diffs.begin(), Diff{Operation::Equal, Text(prefix)});
+    if (!suffix.empty())
+        diffs.push_back(Diff{Operation::Equal, Text(suffix)});
+    DiffCleanup::merge(diffs);
+    return diffs;
+}
+
+Diffs Differ::compute(TextView oldText, TextView newText, bool lineMode,
+                      Clock::time_point deadline) const {
+    if (oldText.empty())
+        return {Diff{Operation::Insert, Text(newText)}};
+    if (newText.empty())
+        return {Diff{Operation::Delete, Text(oldText)}};
+
+    const auto [longText, shortText, oldIsLonger] = longAndShort(oldText, newText);
+    const Index inside = find(longText, shortText);
+    if (inside != -1) {
+        const Operation outer = oldIsLonger ? Operation::Delete : Operation::Insert;
+        return {Diff{outer, Text(sub(longText, 0, inside))},
+                Diff{Operation::Equal, Text(shortText)},
+                Diff{outer, Text(sub(longText, inside + length(shortText)))}};
+    }
+    if (shortText.size() == 1)
+        return {Diff{Operation::Delete, Text(oldText)}, Diff{Operation::Insert, Text(newText)}};
+
+    if (m_options.diffTimeout > 0) {
+        if (const auto half = halfMatch(oldText, newText)) {
+            Diffs diffs = diffUntil(half->oldStart, half->newStart, lineMode, deadline);
+            Diffs end = diffUntil(half->oldEnd, half->newEnd, lineMode, deadline);
+            diffs.push_back(Diff{Operation::Equal, Text(half->common)});
+            diffs.insert(diffs.end(), std::make_move_iterator(end.begin()),
+                         std::make_move_iterator(end.end()));
+            return diffs;
+        }
+    }
+    if (lineMode && length(oldText) > LineModeThreshold && length(newText) > LineModeThreshold)
+        return lineDiff(oldText, newText, deadline);
+    return bisect(oldText, newText, deadline);
+}
+
+// A quick diff of whole lines, then a character diff of each replaced block of lines.
+Diffs Differ::lineDiff(TextView oldText, TextView newText, Clock::time_point deadline) const {
+    LineCoder coder;
+    const Text oldCodes = coder.encode(oldText, MaxLinesInOldText);
+    const Text newCodes = coder.encode(newText, MaxLinesInBothTexts);
+    Diffs diffs = diffUntil(oldCodes, newCodes, false, deadline);
+    coder.decode(diffs);
+    DiffCleanup::semantic(diffs);
+
+    diffs.push_back(Diff{Operation::Equal, {}});
+    std::size_t pointer = 0;
+    std::size_t deleteCount = 0;
+    std::size_t insertCount = 0;
+    Text deleted;
+    Text inserted;
+    while (pointer < diffs.size()) {
+        switch (diffs[pointer].operation) {
+        case Operation::Insert:
+            ++insertCount;
+            inserted += diffs[pointer].text;
+            break;
+        case Operation::Delete:
+            ++deleteCount;
+            deleted += diffs[pointer].text;
+            break;
+        case Operation::Equal:
+            if (deleteCount >= 1 && insertCount >= 1) {
+                Diffs replacement = diffUntil(deleted, inserted, false, deadline);
+                const std::size_t first = pointer - deleteCount - insertCount;
+                diffs.erase(diffs.begin() + static_cast<Index>(first),
+                            diffs.begin() + static_cast<Index>(pointer));
+                diffs.insert(diffs.begin() + static_cast<Index>(first),
+                             std::make_move_iterator(replacement.begin()),
+                             std::make_move_iterator(replacement.end()));
+                pointer = first + replacement.size();
+            }
+            deleteCount = insertCount = 0;
+            deleted.clear();
+            inserted.clear();
+            break;
+        }
+        ++pointer;
+    }
+    diffs.pop_back();
+    return diffs;
+}
+
+// Finds the middle snake of the shortest edit script from both ends at once and splits the
+// problem there.
+Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadline) const {
+    const Index oldLength = length(oldText);
+    const Index newLength = length(newText);
+    const Index maxD = (oldLength + newLength + 1) / 2;
+    const Index vOffset = maxD;
+    const Index vLength = 2 * maxD;
+    std::vector<Index> v1(static_cast<std::size_t>(vLength), -1);
+    std::vector<Index> v2(static_cast<std::size_t>(vLength), -1);
+    v1[static_cast<std::size_t>(vOffset + 1)] = 0;
+    v2[static_cast<std::size_t>(vOffset + 1)] = 0;
+    const Index delta = oldLength - newLength;
+    // With an odd total the forward path meets the reverse one.
+    const bool front = delta % 2 != 0;
+    Index k1Start = 0;
+    Index k1End = 0;
+    Index k2Start = 0;
+    Index k2End = 0;
+    const bool timed = deadline != Clock::time_point::max();
+    const auto at = [](std::vector<Index> &v, Index i) -> Index & {
+        return v[static_cast<std::size_t>(i)];
+    };
+    for (Index d = 0; d < maxD; ++d) {
+        if (timed && Clock::now() > deadline)
+            break;
+        for (Index k1 = -d + k1Start; k1 < d + 1 - k1End; k1 += 2) {
+            const Index k1Offset = vOffset + k1;
+            Index x1;
+            if (k1 == -d || (k1 != d && at(v1, k1Offset - 1) < at(v1, k1Offset + 1)))
+                x1 = at(v1, k1Offset + 1);
+            else
+                x1 = at(v1, k1Offset - 1) + 1;
+            Index y1 = x1 - k1;
+            while (x1 < oldLength && y1 < newLength &&
+                   oldText[static_cast<std::size_t>(x1)] == newText[static_cast<std::size_t>(y1)]) {
+                ++x1;
+                ++y1;
+            }
+            at(v1, k1Offset) = x1;
+            if (x1 > oldLength) {
+                k1End += 2;
+            } else if (y1 > newLength) {
+                k1Start += 2;
+            } else if (front) {
+                const Index k2Offset = vOffset + delta - k1;
+                if (k2Offset >= 0 && k2Offset < vLength && at(v2, k2Offset) != -1) {
+                    const Index x2 = oldLength - at(v2, k2Offset);
+                    if (x1 >= x2)
+                        return bisectSplit(oldText, newText, x1, y1, deadline);
+                }
+            }
+        }
+        for (Index k2 = -d + k2Start; k2 < d + 1 - k2End; k2 += 2) {
+            const Index k2Offset = vOffset + k2;
+            Index x2;
+            if (k2 == -d || (k2 != d && at(v2, k2Offset - 1) < at(v2, k2Offset + 1)))
+                x2 = at(v2, k2Offset + 1);
+            else
+                x2 = at(v2, k2Offset - 1) + 1;
+            Index y2 = x2 - k2;
+            while (x2 < oldLength && y2 < newLength &&
+                   oldText[static_cast<std::size_t>(oldLength - x2 - 1)] ==
+                       newText[static_cast<std::size_t>(newLength - y2 - 1)]) {
+                ++x2;
+                ++y2;
+            }
+            at(v2, k2Offset) = x2;
+            if (x2 > oldLength) {
+                k2End += 2;
+            } else if (y2 > newLength) {
+                k2Start += 2;
+            } else if (!front) {
+                const Index k1Offset = vOffset + delta - k2;
+                if (k1Offset >= 0 && k1Offset < vLength && at(v1, k1Offset) != -1) {
+                    const Index x1 = at(v1, k1Offset);
+                    const Index y1 = vOffset + x1 - k1Offset;
+                    if (x1 >= oldLength - x2)
+                        return bisectSplit(oldText, newText, x1, y1, deadline);
+                }
+            }
+        }
+    }
+    // Out of time (or no common run at all): one deletion and one insertion.
+    return {Diff{Operation::Delete, Text(oldText)}, Diff{Operation::Insert, Text(newText)}};
+}
+
+Diffs Differ::bisectSplit(TextView oldText, TextView newText, Index x, Index y,
+                          Clock::time_point deadline) const {
+    Diffs diffs = diffUntil(sub(oldText, 0, x), sub(newText, 0, y), false, deadline);
+    Diffs end = diffUntil(sub(oldText, x), sub(newText, y), false, deadline);
+    diffs.insert(diffs.end(), std::make_move_iterator(end.begin()),
+                 std::make_move_iterator(end.end()));
+    return diffs;
+}
+
+} // namespace textdiff

@@ -1,0 +1,408 @@
+#include "components/textdiff/DiffCleanup.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace textdiff {
+
+namespace {
+
+using Iterator = Diffs::iterator;
+
+Iterator at(Diffs &diffs, Index i) {
+    return diffs.begin() + i;
+}
+Index count(const Diffs &diffs) {
+    return static_cast<Index>(diffs.size());
+}
+TextView sub(TextView text, Index position, Index n = -1) {
+    if (n < 0)
+        return text.substr(static_cast<std::size_t>(position));
+    return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(n));
+}
+
+bool isLetterOrNumber(char32_t c) {
+    if (c > QChar::LastValidCodePoint)
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Space separators and the characters of the bidirectional classes white space, paragraph
+// separator and segment separator.
+bool isWhitespace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool isLineBreak(char32_t c) {
+    return c == U'\r' || c == U'\n';
+}
+
+// A text of three pieces read as one, with two boundaries that slide together.
+struct Window {
+    TextView before, edit, after;
+
+    Index size() const { return length(before) + length(edit) + length(after); }
+    char32_t at(Index i) const {
+        if (i < length(before))
+            return before[static_cast<std::size_t>(i)];
+        i -= length(before);
+        if (i < length(edit))
+            return edit[static_cast<std::size_t>(i)];
+        return after[static_cast<std::size_t>(i - length(edit))];
+    }
+    Text slice(Index from, Index to) const {
+        Text text;
+        text.reserve(static_cast<std::size_t>(to - from));
+        for (Index i = from; i < to; ++i)
+            text.push_back(at(i));
+        return text;
+    }
+};
+
+// How natural a boundary is between [start, split) and [split, end) of the window: 6 at an end
+// of the text, 5 at a blank line, 4 at a line break, 3 after a sentence, 2 at a space, 1 at
+// other punctuation, 0 inside a word.
+int boundaryScore(const Window &w, Index start, Index split, Index end) {
+    if (split == start || split == end)
+        return 6;
+    const char32_t c1 = w.at(split - 1);
+    const char32_t c2 = w.at(split);
+    const bool nonAlphaNumeric1 = !isLetterOrNumber(c1);
+    const bool nonAlphaNumeric2 = !isLetterOrNumber(c2);
+    const bool whitespace1 = nonAlphaNumeric1 && isWhitespace(c1);
+    const bool whitespace2 = nonAlphaNumeric2 && isWhitespace(c2);
+    const bool lineBreak1 = whitespace1 && isLineBreak(c1);
+    const bool lineBreak2 = whitespace2 && isLineBreak(c2);
+    // The text before ends with "\n\n" or "\n\r\n"; the text after starts with a line break,
+    // an optional "\r", another line break.
+    const bool blankLine1 =
+        lineBreak1 && split - start >= 2 && c1 == U'\n' &&
+        (w.at(split - 2) == U'\n' ||
+         (split - start >= 3 && w.at(split - 2) == U'\r' && w.at(split - 3) == U'\n'));
+    bool blankLine2 = false;
+    if (lineBreak2) {
+        Index i = split;
+        if (i < end && w.at(i) == U'\r')
+            ++i;
+        if (i < end && w.at(i) == U'\n') {
+            ++i;
+            if (i < end && w.at(i) == U'\r')
+                ++i;
+            blankLine2 = i < end && w.at(i) == U'\n';
+        }
+    }
+    if (blankLine1 || blankLine2)
+        return 5;
+    if (lineBreak1 || lineBreak2)
+        return 4;
+    if (nonAlphaNumeric1 && !whitespace1 && whitespace2)
+        return 3;
+    if (whitespace1 || whitespace2)
+        return 2;
+    if (nonAlphaNumeric1 || nonAlphaNumeric2)
+        return 1;
+    return 0;
+}
+
+void eliminateOverlaps(Diffs &diffs) {
+    Index pointer = 1;
+    while (pointer < count(diffs)) {
+        if (diffs[pointer - 1].operation == Operation::Delete &&
+            diffs[pointer].operation == Operation::Insert) {
+            const Text deletion = diffs[pointer - 1].text;
+            const Text insertion = diffs[pointer].text;
+            const Index overlap1 = commonOverlap(deletion, insertion);
+            const Index overlap2 = commonOverlap(insertion, deletion);
+            const double halfDeletion = length(deletion) / 2.0;
+            const double halfInsertion = length(insertion) / 2.0;
+            if (overlap1 >= overlap2) {
+                if (overlap1 >= halfDeletion || overlap1 >= halfInsertion) {
+                    // The end of the deletion is the start of the insertion: keep it as common.
+                    diffs.insert(at(diffs, pointer),
+                                 Diff{Operation::Equal, Text(sub(insertion, 0, overlap1))});
+                    diffs[pointer - 1].text = sub(deletion, 0, length(deletion) - overlap1);
+                    diffs[pointer + 1].text = sub(insertion, overlap1);
+                    ++pointer;
+                }
+            } else if (overlap2 >= halfDeletion || overlap2 >= halfInsertion) {
+                // The end of the insertion is the start of the deletion: swap them around it.
+                diffs.insert(at(diffs, pointer),
+                             Diff{Operation::Equal, Text(sub(deletion, 0, overlap2))});
+                diffs[pointer - 1] =
+                    Diff{Operation::Insert, Text(sub(insertion, 0, length(insertion) - overlap2))};
+                diffs[pointer + 1] = Diff{Operation::Delete, Text(sub(deletion, overlap2))};
+                ++pointer;
+            }
+            ++pointer;
+        }
+        ++pointer;
+    }
+}
+
+} // namespace
+
+void DiffCleanup::merge(Diffs &diffs) {
+    diffs.push_back(Diff{Operation::Equal, {}});
+    Index pointer = 0;
+    Index deleteCount = 0;
+    Index insertCount = 0;
+    Text deleted;
+    Text inserted;
+    while (pointer < count(diffs)) {
+        switch (diffs[pointer].operation) {
+        case Operation::Insert:
+            ++insertCount;
+            inserted += diffs[pointer].text;
+            ++pointer;
+            break;
+        case Operation::Delete:
+            ++deleteCount;
+            deleted += diffs[pointer].text;
+            ++pointer;
+            break;
+        case Operation::Equal:
+            if (deleteCount + insertCount > 1) {
+                if (deleteCount != 0 && insertCount != 0) {
+                    Index common = commonPrefix(inserted, deleted);
+                    if (common != 0) {
+                        const Index x = pointer - deleteCount - insertCount - 1;
+                        if (x >= 0 && diffs[x].operation == Operation::Equal) {
+                            diffs[x].text.append(sub(inserted, 0, common));
+                        } else {
+                            diffs.insert(diffs.begin(),
+                                         Diff{Operation::Equal, Text(sub(inserted, 0, common))});
+                            ++pointer;
+                        }
+                        inserted.erase(0, static_cast<std::size_t>(common));
+                        deleted.erase(0, static_cast<std::size_t>(common));
+                    }
+                    common = commonSuffix(inserted, deleted);
+                    if (common != 0) {
+                        diffs[pointer].text.insert(0, sub(inserted, length(inserted) - common));
+                        inserted.resize(inserted.size() - static_cast<std::size_t>(common));
+                        deleted.resize(deleted.size() - static_cast<std::size_t>(common));
+                    }
+                }
+                Diffs merged;
+                if (!deleted.empty())
+                    merged.push_back(Diff{Operation::Delete, deleted});
+                if (!inserted.empty())
+                    merged.push_back(Diff{Operation::Insert, inserted});
+                pointer -= deleteCount + insertCount;
+                diffs.erase(at(diffs, pointer), at(diffs, pointer + deleteCount + insertCount));
+                diffs.insert(at(diffs, pointer), merged.begin(), merged.end());
+                pointer += count(merged) + 1;
+            } else if (pointer != 0 && diffs[pointer - 1].operation == Operation::Equal) {
+                diffs[pointer - 1].text += diffs[pointer].text;
+                diffs.erase(at(diffs, pointer));
+            } else {
+                ++pointer;
+            }
+            insertCount = deleteCount = 0;
+            deleted.clear();
+            inserted.clear();
+            break;
+        }
+    }
+    if (diffs.back().text.empty())
+        diffs.pop_back();
+
+    // Slide single edits between equalities to swallow one of them: A<ins>BA</ins>C becomes
+    // <ins>AB</ins>AC.
+    bool changes = false;
+    pointer = 1;
+    while (pointer < count(diffs) - 1) {
+        if (diffs[pointer - 1].operation == Operation::Equal &&
+            diffs[pointer + 1].operation == Operation::Equal) {
+            Text &previous = diffs[pointer - 1].text;
+            Text &edit = diffs[pointer].text;
+            Text &next = diffs[pointer + 1].text;
+            if (edit.ends_with(previous)) {
+                if (!previous.empty()) {
+                    edit = previous + edit.substr(0, edit.size() - previous.size());
+                    next = previous + next;
+                }
+                diffs.erase(at(diffs, pointer - 1));
+                changes = true;
+            } else if (edit.starts_with(next)) {
+                previous += next;
+                edit = edit.substr(next.size()) + next;
+                diffs.erase(at(diffs, pointer + 1));
+                changes = true;
+            }
+        }
+        ++pointer;
+    }
+    if (changes)
+        merge(diffs);
+}
+
+void DiffCleanup::semantic(Diffs &diffs) {
+    bool changes = false;
+    std::vector<Index> equalities;
+    bool haveLastEquality = false;
+    Index lastEqualityLength = 0;
+    Index pointer = 0;
+    Index insertedBefore = 0;
+    Index deletedBefore = 0;
+    Index insertedAfter = 0;
+    Index deletedAfter = 0;
+    while (pointer < count(diffs)) {
+        if (diffs[pointer].operation == Operation::Equal) {
+            equalities.push_back(pointer);
+            insertedBefore = insertedAfter;
+            deletedBefore = deletedAfter;
+            insertedAfter = deletedAfter = 0;
+            lastEqualityLength = length(diffs[pointer].text);
+            haveLastEquality = lastEqualityLength > 0;
+        } else {
+            if (diffs[pointer].operation == Operation::Insert)
+                insertedAfter += length(diffs[pointer].text);
+            else
+                deletedAfter += length(diffs[pointer].text);
+            // An equality no longer than the edits on both sides of it is a coincidence.
+            if (haveLastEquality && lastEqualityLength <= std::max(insertedBefore, deletedBefore) &&
+                lastEqualityLength <= std::max(insertedAfter, deletedAfter)) {
+                const Index e = equalities.back();
+                diffs.insert(at(diffs, e), Diff{Operation::Delete, diffs[e].text});
+                diffs[e + 1].operation = Operation::Insert;
+                equalities.pop_back();
+                if (!equalities.empty())
+                    equalities.pop_back();
+                pointer = equalities.empty() ? -1 : equalities.back();
+                insertedBefore = deletedBefore = insertedAfter = deletedAfter = 0;
+                haveLastEquality = false;
+                changes = true;
+            }
+        }
+        ++pointer;
+    }
+    if (changes)
+        merge(diffs);
+    semanticLossless(diffs);
+    eliminateOverlaps(diffs);
+}
+
+void DiffCleanup::semanticLossless(Diffs &diffs) {
+    Index pointer = 1;
+    while (pointer < count(diffs) - 1) {
+        if (diffs[pointer - 1].operation == Operation::Equal &&
+            diffs[pointer + 1].operation == Operation::Equal) {
+            const Window w{diffs[pointer - 1].text, diffs[pointer].text, diffs[pointer + 1].text};
+            const Index total = w.size();
+            // The edit occupies [a, b); first slide it left as far as it goes.
+            Index a = length(w.before);
+            Index b = a + length(w.edit);
+            const Index shift = commonSuffix(w.before, w.edit);
+            a -= shift;
+            b -= shift;
+            Index bestA = a;
+            Index bestB = b;
+            int bestScore = boundaryScore(w, 0, a, b) + boundaryScore(w, a, b, total);
+            // Then step right, keeping the best (rightmost of equals) position.
+            while (b > a && b < total && w.at(a) == w.at(b)) {
+                ++a;
+                ++b;
+                const int score = boundaryScore(w, 0, a, b) + boundaryScore(w, a, b, total);
+                if (score >= bestScore) {
+                    bestScore = score;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+            if (bestA != length(w.before)) {
+                Text before = w.slice(0, bestA);
+                Text edit = w.slice(bestA, bestB);
+                Text after = w.slice(bestB, total);
+                diffs[pointer].text = std::move(edit);
+                if (!before.empty()) {
+                    diffs[pointer - 1].text = std::move(before);
+                } else {
+                    diffs.erase(at(diffs, pointer - 1));
+                    --pointer;
+                }
+                if (!after.empty()) {
+                    diffs[pointer + 1].text = std::move(after);
+                } else {
+                    diffs.erase(at(diffs, pointer + 1));
+                    --pointer;
+                }
+            }
+        }
+        ++pointer;
+    }
+}
+
+void DiffCleanup::efficiency(Diffs &diffs, int editCost) {
+    bool changes = false;
+    std::vector<Index> equalities;
+    bool haveLastEquality = false;
+    Index pointer = 0;
+    bool insertBefore = false;
+    bool deleteBefore = false;
+    bool insertAfter = false;
+    bool deleteAfter = false;
+    Index lastEqualityLength = 0;
+    while (pointer < count(diffs)) {
+        if (diffs[pointer].operation == Operation::Equal) {
+            if (length(diffs[pointer].text) < editCost && (insertAfter || deleteAfter)) {
+                equalities.push_back(pointer);
+                insertBefore = insertAfter;
+                deleteBefore = deleteAfter;
+                lastEqualityLength = length(diffs[pointer].text);
+                haveLastEquality = lastEqualityLength > 0;
+            } else {
+                equalities.clear();
+                haveLastEquality = false;
+            }
+            insertAfter = deleteAfter = false;
+        } else {
+            if (diffs[pointer].operation == Operation::Delete)
+                deleteAfter = true;
+            else
+                insertAfter = true;
+            // Turn a short equality into an edit when it sits between four edits, or between
+            // three when it is very short.
+            const int sides =
+                int(insertBefore) + int(deleteBefore) + int(insertAfter) + int(deleteAfter);
+            if (haveLastEquality && ((insertBefore && deleteBefore && insertAfter && deleteAfter) ||
+                                     (lastEqualityLength < editCost / 2.0 && sides == 3))) {
+                const Index e = equalities.back();
+                diffs.insert(at(diffs, e), Diff{Operation::Delete, diffs[e].text});
+                diffs[e + 1].operation = Operation::Insert;
+                equalities.pop_back();
+                haveLastEquality = false;
+                if (insertBefore && deleteBefore) {
+                    insertAfter = deleteAfter = true;
+                    equalities.clear();
+                } else {
+                    if (!equalities.empty())
+                        equalities.pop_back();
+                    pointer = equalities.empty() ? -1 : equalities.back();
+                    insertAfter = deleteAfter = false;
+                }
+                changes = true;
+            }
+        }
+        ++pointer;
+    }
+    if (changes)
+        merge(diffs);
+}
+
+} // namespace textdiff

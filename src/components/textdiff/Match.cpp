@@ -1,0 +1,178 @@
+#include "components/textdiff/Match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace textdiff {
+
+namespace {
+
+using Bits = std::uint64_t;
+
+// For each character of the pattern, the bits of the positions where it occurs (the first
+// character in the highest bit).
+class Alphabet {
+public:
+    explicit Alphabet(TextView pattern) {
+        const auto n = pattern.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Bits bit = Bits(1) << (n - i - 1);
+            if (pattern[i] < 128)
+                m_ascii[pattern[i]] |= bit;
+            else
+                m_other[pattern[i]] |= bit;
+        }
+    }
+
+    Bits operator[](char32_t c) const {
+        if (c < 128)
+            return m_ascii[c];
+        const auto found = m_other.find(c);
+        return found == m_other.end() ? 0 : found->second;
+    }
+
+private:
+    Bits m_ascii[128] = {};
+    std::unordered_map<char32_t, Bits> m_other;
+};
+
+// One row of bit vectors over text positions [first, last]; anything outside reads as 0.
+class Row {
+public:
+    Row() = default;
+    Row(Index first, Index last)
+        : m_first(first)
+        , m_values(static_cast<std::size_t>(std::max<Index>(last - first + 1, 0)), 0) {}
+
+    Bits get(Index j) const {
+        const Index i = j - m_first;
+        return i >= 0 && i < static_cast<Index>(m_values.size())
+                   ? m_values[static_cast<std::size_t>(i)]
+                   : 0;
+    }
+    void set(Index j, Bits value) { m_values[static_cast<std::size_t>(j - m_first)] = value; }
+
+private:
+    Index m_first = 0;
+    std::vector<Bits> m_values;
+};
+
+} // namespace
+
+Matcher::Matcher(const Options &options)
+    : m_options(options) {}
+
+int Matcher::maxBits() const {
+    return m_options.matchMaxBits >= 1 && m_options.matchMaxBits <= 64 ? m_options.matchMaxBits
+                                                                       : 64;
+}
+
+Index Matcher::match(const SplitText &text, TextView pattern, Index expected) const {
+    return locate(text, pattern, expected).start;
+}
+
+Matcher::Found Matcher::locate(const SplitText &text, TextView pattern, Index expected) const {
+    const Index bits = maxBits();
+    if (length(pattern) <= bits)
+        return {matchShort(text, pattern, expected), -1};
+    // Too long for one bit vector: the head must match near the expected place and the tail
+    // near where the head's match puts it.
+    const Index start =
+        matchShort(text, pattern.substr(0, static_cast<std::size_t>(bits)), expected);
+    if (start == -1)
+        return {};
+    const Index end =
+        matchShort(text, pattern.substr(pattern.size() - static_cast<std::size_t>(bits)),
+                   expected + length(pattern) - bits);
+    if (end == -1 || start >= end)
+        return {};
+    return {start, end};
+}
+
+Index Matcher::matchShort(const SplitText &text, TextView pattern, Index expected) const {
+    expected = std::clamp<Index>(expected, 0, text.size());
+    if (text.size() == length(pattern) && text.matchesAt(0, pattern))
+        return 0;
+    if (text.size() == 0)
+        return -1;
+    if (text.matchesAt(expected, pattern))
+        return expected;
+    return bitap(text, pattern, expected);
+}
+
+double Matcher::score(Index errors, Index location, Index expected, Index patternLength) const {
+    const double accuracy = static_cast<double>(errors) / static_cast<double>(patternLength);
+    const Index proximity = std::abs(expected - location);
+    if (m_options.matchDistance == 0)
+        return proximity != 0 ? 1.0 : accuracy;
+    return accuracy + static_cast<double>(proximity) / static_cast<double>(m_options.matchDistance);
+}
+
+Index Matcher::bitap(const SplitText &text, TextView pattern, Index expected) const {
+    const Index m = length(pattern);
+    if (m == 0)
+        return -1;
+    const Alphabet alphabet(pattern);
+    const Index textLength = text.size();
+
+    // An exact match nearby sets the bar for fuzzy ones.
+    double threshold = m_options.matchThreshold;
+    Index best = text.find(pattern, expected);
+    if (best != -1) {
+        threshold = std::min(score(0, best, expected, m), threshold);
+        best = text.findLast(pattern, expected + m);
+        if (best != -1)
+            threshold = std::min(score(0, best, expected, m), threshold);
+    }
+
+    const Bits matchMask = Bits(1) << (m - 1);
+    best = -1;
+    Index binMax = m + textLength;
+    Row lastRow;
+    for (Index d = 0; d < m; ++d) {
+        // How far from the expected place a match with d errors can still score within the
+        // threshold.
+        Index binMin = 0;
+        Index binMid = binMax;
+        while (binMin < binMid) {
+            if (score(d, expected + binMid, expected, m) <= threshold)
+                binMin = binMid;
+            else
+                binMax = binMid;
+            binMid = (binMax - binMin) / 2 + binMin;
+        }
+        binMax = binMid;
+        const Index start = std::max<Index>(1, expected - binMid + 1);
+        const Index finish = std::min(expected + binMid, textLength) + m;
+
+        Row row(start, finish + 1);
+        row.set(finish + 1, (Bits(1) << d) - 1);
+        for (Index j = finish; j >= start; --j) {
+            const Bits charMatch = j - 1 < textLength ? alphabet[text.at(j - 1)] : 0;
+            Bits value = ((row.get(j + 1) << 1) | 1) & charMatch;
+            if (d != 0)
+                value |= (((lastRow.get(j + 1) | lastRow.get(j)) << 1) | 1) | lastRow.get(j + 1);
+            row.set(j, value);
+            if (value & matchMask) {
+                const double candidate = score(d, j - 1, expected, m);
+                if (candidate <= threshold) {
+                    threshold = candidate;
+                    best = j - 1;
+                    // Once past the expected place every further position is worse.
+                    if (best <= expected)
+                        break;
+                }
+            }
+        }
+        // No match with one more error can beat the best so far.
+        if (score(d + 1, expected, expected, m) > threshold)
+            break;
+        lastRow = std::move(row);
+    }
+    return best;
+}
+
+} // namespace textdiff

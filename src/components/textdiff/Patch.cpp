@@ -1,0 +1,412 @@
+#include "components/textdiff/Patch.h"
+
+#include "components/textdiff/DiffCleanup.h"
+#include "components/textdiff/Match.h"
+#include "components/textdiff/SplitText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace textdiff {
+
+namespace {
+
+TextView sub(TextView text, Index position, Index n = -1) {
+    if (n < 0)
+        return text.substr(static_cast<std::size_t>(position));
+    return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(n));
+}
+
+bool occursMoreThanOnce(const SplitText &text, TextView pattern) {
+    const Index first = text.find(pattern);
+    return first != -1 && text.find(pattern, first + 1) != -1;
+}
+
+// The last `n` characters of the new text of `diffs`.
+Text resultTail(const Diffs &diffs, Index n) {
+    Text tail;
+    for (auto it = diffs.rbegin(); it != diffs.rend() && length(tail) < n; ++it) {
+        if (it->operation == Operation::Delete)
+            continue;
+        const Index take = std::min(n - length(tail), length(it->text));
+        tail.insert(0, sub(it->text, length(it->text) - take));
+    }
+    return tail;
+}
+
+// Reads a patch's diffs from the front, a piece at a time.
+class DiffCursor {
+public:
+    explicit DiffCursor(const Diffs &diffs)
+        : m_diffs(diffs) {}
+
+    bool atEnd() const { return m_index >= m_diffs.size(); }
+    Operation operation() const { return m_diffs[m_index].operation; }
+    TextView text() const { return sub(m_diffs[m_index].text, m_offset); }
+    void advance(Index count) {
+        if (count >= length(text())) {
+            ++m_index;
+            m_offset = 0;
+        } else {
+            m_offset += count;
+        }
+    }
+    // The first `n` characters of the old text still ahead.
+    Text sourceHead(Index n) const {
+        Text head;
+        for (std::size_t i = m_index; i < m_diffs.size() && length(head) < n; ++i) {
+            if (m_diffs[i].operation == Operation::Insert)
+                continue;
+            const TextView text = sub(m_diffs[i].text, i == m_index ? m_offset : 0);
+            head.append(sub(text, 0, std::min(n - length(head), length(text))));
+        }
+        return head;
+    }
+
+private:
+    const Diffs &m_diffs;
+    std::size_t m_index = 0;
+    Index m_offset = 0;
+};
+
+} // namespace
+
+Patcher::Patcher(const Options &options)
+    : m_options(options) {}
+
+int Patcher::margin() const {
+    return std::max(m_options.patchMargin, 0);
+}
+
+Patches Patcher::make(TextView oldText, TextView newText) const {
+    Diffs diffs = Differ(m_options).diff(oldText, newText, true);
+    if (diffs.size() > 2) {
+        DiffCleanup::semantic(diffs);
+        DiffCleanup::efficiency(diffs, m_options.diffEditCost);
+    }
+    return make(oldText, diffs);
+}
+
+Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
+    Patches patches;
+    if (diffs.empty())
+        return patches;
+    const Text newText = resultText(diffs);
+    const Index contextLimit = 2 * margin();
+    Patch patch;
+    // Positions in the text as it stands before the current patch (earlier patches applied),
+    // in the new text, and in the old text.
+    Index count1 = 0;
+    Index count2 = 0;
+    Index oldPosition = 0;
+    SplitText before(oldText);
+    for (std::size_t x = 0; x < diffs.size(); ++x) {
+        const Diff &diff = diffs[x];
+        const Index size = length(diff.text);
+        if (patch.diffs.empty() && diff.operation != Operation::Equal) {
+            patch.start1 = count1;
+            patch.start2 = count2;
+        }
+        if (diff.operation == Operation::Insert) {
+            patch.diffs.push_back(diff);
+            patch.length2 += size;
+        } else if (diff.operation == Operation::Delete) {
+            patch.length1 += size;
+            patch.diffs.push_back(diff);
+        } else if (size <= contextLimit && !patch.diffs.empty() && x + 1 != diffs.size()) {
+            // A short equality inside a hunk stays in it.
+            patch.diffs.push_back(diff);
+            patch.length1 += size;
+            patch.length2 += size;
+        }
+        if (diff.operation == Operation::Equal && size >= contextLimit && !patch.diffs.empty()) {
+            // A long equality ends the hunk.
+            addContext(patch, before);
+            patches.push_back(std::move(patch));
+            patch = Patch();
+            before = SplitText(sub(newText, 0, count2), sub(oldText, oldPosition));
+            count1 = count2;
+        }
+        if (diff.operation != Operation::Insert) {
+            count1 += size;
+            oldPosition += size;
+        }
+        if (diff.operation != Operation::Delete)
+            count2 += size;
+    }
+    if (!patch.diffs.empty()) {
+        addContext(patch, before);
+        patches.push_back(std::move(patch));
+    }
+    return patches;
+}
+
+// Grows the context around a patch until its old text occurs only once in `text` (or reaches
+// the matcher's width), then adds one more margin.
+void Patcher::addContext(Patch &patch, const SplitText &text) const {
+    if (text.size() == 0)
+        return;
+    const Index maxPattern = Matcher(m_options).maxBits() - 2 * margin();
+    Text pattern = text.slice(patch.start2, patch.length1);
+    Index padding = 0;
+    while (margin() > 0 && length(pattern) < maxPattern && occursMoreThanOnce(text, pattern)) {
+        padding += margin();
+        const Index from = std::max<Index>(0, patch.start2 - padding);
+        pattern = text.slice(from, patch.start2 + patch.length1 + padding - from);
+    }
+    padding += margin();
+    const Index prefixStart = std::max<Index>(0, patch.start2 - padding);
+    const Text prefix = text.slice(prefixStart, patch.start2 - prefixStart);
+    if (!prefix.empty())
+        patch.diffs.insert(patch.diffs.begin(), Diff{Operation::Equal, prefix});
+    const Text suffix = text.slice(patch.start2 + patch.length1, padding);
+    if (!suffix.empty())
+        patch.diffs.push_back(Diff{Operation::Equal, suffix});
+    patch.start1 -= length(prefix);
+    patch.start2 -= length(prefix);
+    patch.length1 += length(prefix) + length(suffix);
+    patch.length2 += length(prefix) + length(suffix);
+}
+
+Text Patcher::addPadding(Patches &patches) const {
+    const Index paddingLength = margin();
+    Text padding;
+    for (Index i = 1; i <= paddingLength; ++i)
+        padding.push_back(static_cast<char32_t>(i));
+    if (patches.empty())
+        return padding;
+    for (Patch &patch : patches) {
+        patch.start1 += paddingLength;
+        patch.start2 += paddingLength;
+    }
+
+    Patch &first = patches.front();
+    if (first.diffs.empty() || first.diffs.front().operation != Operation::Equal) {
+        first.diffs.insert(first.diffs.begin(), Diff{Operation::Equal, padding});
+        first.start1 -= paddingLength;
+        first.start2 -= paddingLength;
+        first.length1 += paddingLength;
+        first.length2 += paddingLength;
+    } else if (paddingLength > length(first.diffs.front().text)) {
+        Text &text = first.diffs.front().text;
+        const Index extra = paddingLength - length(text);
+        text.insert(0, sub(padding, length(text)));
+        first.start1 -= extra;
+        first.start2 -= extra;
+        first.length1 += extra;
+        first.length2 += extra;
+    }
+
+    Patch &last = patches.back();
+    if (last.diffs.empty() || last.diffs.back().operation != Operation::Equal) {
+        last.diffs.push_back(Diff{Operation::Equal, padding});
+        last.length1 += paddingLength;
+        last.length2 += paddingLength;
+    } else if (paddingLength > length(last.diffs.back().text)) {
+        Text &text = last.diffs.back().text;
+        const Index extra = paddingLength - length(text);
+        text.append(sub(padding, 0, extra));
+        last.length1 += extra;
+        last.length2 += extra;
+    }
+    return padding;
+}
+
+void Patcher::splitLong(Patches &patches) const {
+    const Index patchSize = Matcher(m_options).maxBits();
+    const Index marginSize = margin();
+    // Only as many patches as there were at the start are looked at, by position: the pieces of
+    // a split patch take its place and push the later ones along.
+    const std::size_t initialCount = patches.size();
+    for (std::size_t x = 0; x < initialCount && x < patches.size(); ++x) {
+        if (patches[x].length1 <= patchSize)
+            continue;
+        Patches pieces = splitPatch(patches[x], patchSize, marginSize);
+        patches.erase(patches.begin() + static_cast<Index>(x));
+        patches.insert(patches.begin() + static_cast<Index>(x),
+                       std::make_move_iterator(pieces.begin()),
+                       std::make_move_iterator(pieces.end()));
+    }
+}
+
+Patches Patcher::splitPatch(const Patch &big, Index patchSize, Index marginSize) const {
+    Patches pieces;
+    Index start1 = big.start1;
+    Index start2 = big.start2;
+    Text precontext;
+    DiffCursor cursor(big.diffs);
+    while (!cursor.atEnd()) {
+        Patch patch;
+        bool empty = true;
+        patch.start1 = start1 - length(precontext);
+        patch.start2 = start2 - length(precontext);
+        if (!precontext.empty()) {
+            patch.length1 = patch.length2 = length(precontext);
+            patch.diffs.push_back(Diff{Operation::Equal, precontext});
+        }
+        while (!cursor.atEnd() && patch.length1 < patchSize - marginSize) {
+            const Operation operation = cursor.operation();
+            const TextView text = cursor.text();
+            if (operation == Operation::Insert) {
+                // Insertions cost no matching width.
+                patch.length2 += length(text);
+                start2 += length(text);
+                patch.diffs.push_back(Diff{operation, Text(text)});
+                cursor.advance(length(text));
+                empty = false;
+            } else if (operation == Operation::Delete && patch.diffs.size() == 1 &&
+                       patch.diffs.front().operation == Operation::Equal &&
+                       length(text) > 2 * patchSize) {
+                // A long deletion goes whole into its own patch.
+                patch.length1 += length(text);
+                start1 += length(text);
+                patch.diffs.push_back(Diff{operation, Text(text)});
+                cursor.advance(length(text));
+                empty = false;
+            } else {
+                const Index take =
+                    std::clamp<Index>(patchSize - patch.length1 - marginSize, 0, length(text));
+                patch.length1 += take;
+                start1 += take;
+                if (operation == Operation::Equal) {
+                    patch.length2 += take;
+                    start2 += take;
+                } else {
+                    empty = false;
+                }
+                patch.diffs.push_back(Diff{operation, Text(sub(text, 0, take))});
+                cursor.advance(take);
+            }
+        }
+        precontext = resultTail(patch.diffs, marginSize);
+        const Text postcontext = cursor.sourceHead(marginSize);
+        if (!postcontext.empty()) {
+            patch.length1 += length(postcontext);
+            patch.length2 += length(postcontext);
+            if (!patch.diffs.empty() && patch.diffs.back().operation == Operation::Equal)
+                patch.diffs.back().text += postcontext;
+            else
+                patch.diffs.push_back(Diff{Operation::Equal, postcontext});
+        }
+        if (!empty)
+            pieces.push_back(std::move(patch));
+    }
+    return pieces;
+}
+
+// Where the new text of `patch` already stands near `expected` while its old text does not
+// stand nearer, or -1.
+Index Patcher::findApplied(const SplitText &text, const Patch &patch, TextView oldText,
+                           Index expected) const {
+    const Text newText = resultText(patch.diffs);
+    if (newText == oldText || newText.empty())
+        return -1;
+    const auto reach = static_cast<Index>(std::max(0.0, m_options.matchThreshold) *
+                                          std::max(m_options.matchDistance, 0));
+    const auto nearest = [&](TextView needle) {
+        Index best = -1;
+        for (Index p = text.find(needle, std::max<Index>(0, expected - reach));
+             p != -1 && p <= expected + reach; p = text.find(needle, p + 1)) {
+            if (best == -1 || std::abs(p - expected) < std::abs(best - expected))
+                best = p;
+            if (p >= expected)
+                break;
+        }
+        return best;
+    };
+    const Index applied = nearest(newText);
+    if (applied == -1)
+        return -1;
+    const Index unapplied = nearest(oldText);
+    if (unapplied != -1 && std::abs(unapplied - expected) <= std::abs(applied - expected))
+        return -1;
+    return applied;
+}
+
+PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange appliedChange) const {
+    PatchResult result;
+    if (input.empty()) {
+        result.text = Text(text);
+        return result;
+    }
+    const Matcher matcher(m_options);
+    const Differ differ(m_options);
+    const Index bits = matcher.maxBits();
+    Patches patches = input;
+    const Text padding = addPadding(patches);
+    Text padded;
+    padded.reserve(text.size() + 2 * padding.size());
+    padded.append(padding).append(text).append(padding);
+    GapText buffer(std::move(padded));
+    splitLong(patches);
+
+    // How far the text has drifted from where the patches expect it.
+    Index delta = 0;
+    for (const Patch &patch : patches) {
+        const Index expected = patch.start2 + delta;
+        const Text oldText = sourceText(patch.diffs);
+        const SplitText view = buffer.view();
+        if (appliedChange == AppliedChange::Keep && !view.matchesAt(expected, oldText)) {
+            const Index applied = findApplied(view, patch, oldText, expected);
+            if (applied != -1) {
+                result.applied.push_back(true);
+                delta = applied - expected;
+                continue;
+            }
+        }
+        const Matcher::Found found = matcher.locate(view, oldText, expected);
+        if (found.start == -1) {
+            result.applied.push_back(false);
+            // Later patches expect the text without this one.
+            delta -= patch.length2 - patch.length1;
+            continue;
+        }
+        result.applied.push_back(true);
+        const Index start = found.start;
+        delta = start - expected;
+        const Text foundText = found.tailStart == -1
+                                   ? view.slice(start, length(oldText))
+                                   : view.slice(start, found.tailStart + bits - start);
+        if (oldText == foundText) {
+            buffer.replace(start, length(oldText), resultText(patch.diffs));
+            continue;
+        }
+        // An imperfect match: carry each edit over through a diff of the expected and the
+        // found text.
+        Diffs diffs = differ.diff(oldText, foundText, false);
+        if (length(oldText) > bits &&
+            static_cast<double>(levenshtein(diffs)) / static_cast<double>(length(oldText)) >
+                m_options.patchDeleteThreshold) {
+            result.applied.back() = false;
+            continue;
+        }
+        DiffCleanup::semanticLossless(diffs);
+        Index index1 = 0;
+        for (const Diff &diff : patch.diffs) {
+            Index index2 = 0;
+            if (diff.operation != Operation::Equal)
+                index2 = translatePosition(diffs, index1);
+            const Index size = buffer.size();
+            if (diff.operation == Operation::Insert) {
+                buffer.replace(std::min(start + index2, size), 0, diff.text);
+            } else if (diff.operation == Operation::Delete) {
+                const Index from = std::min(start + index2, size);
+                const Index to =
+                    std::min(start + translatePosition(diffs, index1 + length(diff.text)), size);
+                if (to >= from)
+                    buffer.replace(from, to - from, {});
+                else
+                    buffer.replace(from, 0, buffer.view().slice(to, from - to));
+            }
+            if (diff.operation != Operation::Delete)
+                index1 += length(diff.text);
+        }
+    }
+    Text patched = buffer.take();
+    const auto pad = padding.size();
+    if (patched.size() >= 2 * pad)
+        result.text = patched.substr(pad, patched.size() - 2 * pad);
+    return result;
+}
+
+} // namespace textdiff

@@ -1,0 +1,130 @@
+#include "components/textdiff/SplitText.h"
+
+#include <algorithm>
+
+namespace textdiff {
+
+SplitText::SplitText(TextView head, TextView tail)
+    : m_head(head)
+    , m_tail(tail)
+    , m_headSize(length(head)) {}
+
+bool SplitText::matchesAt(Index position, TextView text) const {
+    if (position < 0 || position + length(text) > size())
+        return false;
+    for (Index i = 0; i < length(text); ++i) {
+        if (at(position + i) != text[static_cast<std::size_t>(i)])
+            return false;
+    }
+    return true;
+}
+
+Text SplitText::slice(Index position, Index count) const {
+    position = std::clamp<Index>(position, 0, size());
+    count = std::clamp<Index>(count, 0, size() - position);
+    Text result;
+    result.reserve(static_cast<std::size_t>(count));
+    if (position < m_headSize)
+        result.append(
+            m_head.substr(static_cast<std::size_t>(position),
+                          static_cast<std::size_t>(std::min(count, m_headSize - position))));
+    const Index tailStart = std::max<Index>(position - m_headSize, 0);
+    const Index tailCount = count - static_cast<Index>(result.size());
+    if (tailCount > 0)
+        result.append(m_tail.substr(static_cast<std::size_t>(tailStart),
+                                    static_cast<std::size_t>(tailCount)));
+    return result;
+}
+
+Index SplitText::find(TextView needle, Index from) const {
+    from = std::max<Index>(from, 0);
+    if (from > size())
+        return -1;
+    if (needle.empty())
+        return from;
+    const Index m = length(needle);
+    if (from < m_headSize) {
+        const Index inHead = textdiff::find(m_head, needle, from);
+        if (inHead >= 0)
+            return inHead;
+        for (Index p = std::max(from, m_headSize - m + 1); p < m_headSize; ++p) {
+            if (matchesAt(p, needle))
+                return p;
+        }
+    }
+    const Index inTail = textdiff::find(m_tail, needle, std::max<Index>(from - m_headSize, 0));
+    return inTail >= 0 ? inTail + m_headSize : -1;
+}
+
+Index SplitText::findLast(TextView needle, Index from) const {
+    from = std::max<Index>(from, 0);
+    if (from > size())
+        return -1;
+    if (needle.empty())
+        return size();
+    const Index m = length(needle);
+    const Index inTail = textdiff::findLast(m_tail, needle, std::max<Index>(from - m_headSize, 0));
+    if (inTail >= 0)
+        return inTail + m_headSize;
+    for (Index p = m_headSize - 1; p >= std::max(from, m_headSize - m + 1); --p) {
+        if (matchesAt(p, needle))
+            return p;
+    }
+    if (from >= m_headSize)
+        return -1;
+    return textdiff::findLast(m_head, needle, from);
+}
+
+GapText::GapText(Text text)
+    : m_buffer(std::move(text))
+    , m_gapStart(static_cast<Index>(m_buffer.size()))
+    , m_gapEnd(static_cast<Index>(m_buffer.size())) {}
+
+SplitText GapText::view() const {
+    const TextView all(m_buffer);
+    return SplitText(all.substr(0, static_cast<std::size_t>(m_gapStart)),
+                     all.substr(static_cast<std::size_t>(m_gapEnd)));
+}
+
+void GapText::moveGap(Index position) {
+    char32_t *data = m_buffer.data();
+    if (position < m_gapStart) {
+        const Index count = m_gapStart - position;
+        std::move_backward(data + position, data + m_gapStart, data + m_gapEnd);
+        m_gapStart -= count;
+        m_gapEnd -= count;
+    } else if (position > m_gapStart) {
+        const Index count = position - m_gapStart;
+        std::move(data + m_gapEnd, data + m_gapEnd + count, data + m_gapStart);
+        m_gapStart += count;
+        m_gapEnd += count;
+    }
+}
+
+void GapText::reserveGap(Index needed) {
+    if (gapLength() >= needed)
+        return;
+    const Index tailLength = static_cast<Index>(m_buffer.size()) - m_gapEnd;
+    const Index grow = std::max<Index>(needed - gapLength(), size() / 2 + 64);
+    m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(grow));
+    char32_t *data = m_buffer.data();
+    std::move_backward(data + m_gapEnd, data + m_gapEnd + tailLength, data + m_buffer.size());
+    m_gapEnd += grow;
+}
+
+void GapText::replace(Index position, Index count, TextView with) {
+    moveGap(position);
+    m_gapEnd += count;
+    reserveGap(length(with));
+    std::copy(with.begin(), with.end(), m_buffer.begin() + m_gapStart);
+    m_gapStart += length(with);
+}
+
+Text GapText::take() {
+    moveGap(size());
+    m_buffer.resize(static_cast<std::size_t>(m_gapStart));
+    m_gapEnd = m_gapStart;
+    return std::move(m_buffer);
+}
+
+} // namespace textdiff

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "components/textdiff/Text.h"
+
+namespace textdiff {
+
+// A text held as two pieces, read as their concatenation. Patching edits a text in place (a gap
+// between the pieces) and making patches reads "the new text up to here, the old text from here
+// on" without ever joining the pieces.
+class SplitText {
+public:
+    SplitText() = default;
+    SplitText(TextView head, TextView tail = {});
+
+    Index size() const { return m_headSize + length(m_tail); }
+    char32_t at(Index i) const {
+        return i < m_headSize ? m_head[static_cast<std::size_t>(i)]
+                              : m_tail[static_cast<std::size_t>(i - m_headSize)];
+    }
+    bool matchesAt(Index position, TextView text) const;
+    Text slice(Index position, Index count) const;
+
+    // First occurrence starting at or after `from`, or -1.
+    Index find(TextView needle, Index from = 0) const;
+    // Last occurrence starting at or after `from`, or -1.
+    Index findLast(TextView needle, Index from = 0) const;
+
+private:
+    TextView m_head;
+    TextView m_tail;
+    Index m_headSize = 0;
+};
+
+// A text under repeated edits near a moving point: the gap sits where the last edit was, so a
+// run of edits from the start to the end of a long text moves each character once.
+class GapText {
+public:
+    explicit GapText(Text text);
+
+    Index size() const { return static_cast<Index>(m_buffer.size()) - gapLength(); }
+    SplitText view() const;
+    void replace(Index position, Index count, TextView with);
+    Text take();
+
+private:
+    Index gapLength() const { return m_gapEnd - m_gapStart; }
+    void moveGap(Index position);
+    void reserveGap(Index needed);
+
+    Text m_buffer;
+    Index m_gapStart = 0;
+    Index m_gapEnd = 0;
+};
+
+} // namespace textdiff

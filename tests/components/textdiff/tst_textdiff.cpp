@@ -1,0 +1,376 @@
+#include "components/textdiff/DiffCleanup.h"
+#include "components/textdiff/Match.h"
+#include "components/textdiff/TextDiff.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <chrono>
+
+using namespace textdiff;
+
+namespace {
+
+constexpr int DefaultSeed = 20261214;
+constexpr int DefaultCaseCount = 2500;
+
+int environmentNumber(const char *name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+Options untimed() {
+    Options options;
+    options.diffTimeout = 0;
+    return options;
+}
+
+Diffs diffsFromJson(const QJsonArray &array) {
+    Diffs diffs;
+    for (const QJsonValue &value : array) {
+        const QJsonArray pair = value.toArray();
+        diffs.push_back(
+            Diff{static_cast<Operation>(pair.at(0).toInt()), toText(pair.at(1).toString())});
+    }
+    return diffs;
+}
+
+QString describe(const Diffs &diffs) {
+    QJsonArray array;
+    for (const Diff &diff : diffs)
+        array.append(QJsonArray{static_cast<int>(diff.operation), toQString(diff.text)});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// Compares one reference case with our answers; returns what differs, or an empty string.
+QString compareCase(const QJsonObject &reference) {
+    const Options options = untimed();
+    const Text oldText = toText(reference[QStringLiteral("old")].toString());
+    const Text newText = toText(reference[QStringLiteral("new")].toString());
+    const Text third = toText(reference[QStringLiteral("third")].toString());
+
+    const Diffs diffs = Differ(options).diff(oldText, newText, true);
+    const Diffs expectedDiffs = diffsFromJson(reference[QStringLiteral("diffs")].toArray());
+    if (diffs != expectedDiffs)
+        return QStringLiteral("diff\n ours: %1\n reference: %2")
+            .arg(describe(diffs), describe(expectedDiffs));
+
+    Diffs semantic = diffs;
+    DiffCleanup::semantic(semantic);
+    const Diffs expectedSemantic = diffsFromJson(reference[QStringLiteral("semantic")].toArray());
+    if (semantic != expectedSemantic)
+        return QStringLiteral("semantic clean-up\n ours: %1\n reference: %2")
+            .arg(describe(semantic), describe(expectedSemantic));
+
+    const Patcher patcher(options);
+    const Patches patches = patcher.make(oldText, newText);
+    const QString patchText = PatchText::toText(patches);
+    if (patchText != reference[QStringLiteral("patches")].toString())
+        return QStringLiteral("patch text\n ours: %1\n reference: %2")
+            .arg(patchText, reference[QStringLiteral("patches")].toString());
+    platform::Error error;
+    if (PatchText::fromText(patchText, &error) != patches || error)
+        return QStringLiteral("patch text does not parse back: %1").arg(error.description());
+
+    const PatchResult applied = patcher.apply(patches, third);
+    QJsonArray flags;
+    for (bool flag : applied.applied)
+        flags.append(flag);
+    if (toQString(applied.text) != reference[QStringLiteral("applied")].toString() ||
+        flags != reference[QStringLiteral("flags")].toArray())
+        return QStringLiteral("apply\n ours: %1 %2\n reference: %3 %4")
+            .arg(toQString(applied.text),
+                 QString::fromUtf8(QJsonDocument(flags).toJson(QJsonDocument::Compact)),
+                 reference[QStringLiteral("applied")].toString(),
+                 QString::fromUtf8(QJsonDocument(reference[QStringLiteral("flags")].toArray())
+                                       .toJson(QJsonDocument::Compact)));
+
+    const Index found = Matcher(options).match(
+        SplitText(third), toText(reference[QStringLiteral("pattern")].toString()),
+        reference[QStringLiteral("location")].toInt());
+    if (found != reference[QStringLiteral("match")].toInt())
+        return QStringLiteral("match\n ours: %1\n reference: %2")
+            .arg(found)
+            .arg(reference[QStringLiteral("match")].toInt());
+    return {};
+}
+
+Patch singlePatch(const QString &patchText) {
+    platform::Error error;
+    const Patches patches = PatchText::fromText(patchText, &error);
+    if (error || patches.size() != 1)
+        qFatal("bad fixture patch");
+    return patches.front();
+}
+
+} // namespace
+
+class TextDiffTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void matchesReferenceImplementation();
+    void merge_data();
+    void merge();
+    void keepsCharactersWhole_data();
+    void keepsCharactersWhole();
+    void longChanges();
+    void deadlineBoundsDiff();
+    void malformedPatchText_data();
+    void malformedPatchText();
+    void matchUsesStringIndexes();
+};
+
+// Diffs, clean-ups, patch text, patch application and fuzzy matching give exactly the answers of
+// the reference module on seeded random cases. KELVORA_TEXTDIFF_SEED, KELVORA_TEXTDIFF_CASES and
+// KELVORA_TEXTDIFF_FIRST (index of the first case) change the run.
+void TextDiffTest::matchesReferenceImplementation() {
+    const int seed = environmentNumber("KELVORA_TEXTDIFF_SEED", DefaultSeed);
+    const int caseCount = environmentNumber("KELVORA_TEXTDIFF_CASES", DefaultCaseCount);
+    const int firstCase = environmentNumber("KELVORA_TEXTDIFF_FIRST", 0);
+    const QString script = qEnvironmentVariable("KELVORA_SOURCE_DIR") +
+                           QStringLiteral("/tests/components/textdiff/oracle.py");
+    QProcess oracle;
+    oracle.start(
+        QStringLiteral("/usr/bin/python3"),
+        {script, QString::number(seed), QString::number(caseCount), QString::number(firstCase)});
+    QVERIFY2(oracle.waitForStarted(), "cannot start /usr/bin/python3");
+
+    int compared = 0;
+    QStringList failures;
+    QByteArray pending;
+    const auto consumeLines = [&] {
+        pending += oracle.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            const QJsonObject reference = QJsonDocument::fromJson(line).object();
+            const QString difference = compareCase(reference);
+            ++compared;
+            if (!difference.isEmpty() && failures.size() < 2)
+                failures << QStringLiteral("KELVORA_TEXTDIFF_SEED=%1 KELVORA_TEXTDIFF_FIRST=%2 "
+                                           "KELVORA_TEXTDIFF_CASES=1 (%3): %4\n inputs: %5")
+                                .arg(seed)
+                                .arg(reference[QStringLiteral("index")].toInt())
+                                .arg(reference[QStringLiteral("kind")].toString(), difference,
+                                     QString::fromUtf8(
+                                         QJsonDocument(QJsonObject{{"old", reference["old"]},
+                                                                   {"new", reference["new"]},
+                                                                   {"third", reference["third"]}})
+                                             .toJson(QJsonDocument::Compact)));
+        }
+    };
+    while (oracle.state() != QProcess::NotRunning) {
+        oracle.waitForReadyRead(1000);
+        consumeLines();
+    }
+    consumeLines();
+    QVERIFY2(oracle.exitStatus() == QProcess::NormalExit && oracle.exitCode() == 0,
+             oracle.readAllStandardError().constData());
+    QCOMPARE(compared, caseCount);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n\n"))));
+}
+
+void TextDiffTest::merge_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("merged");
+    QTest::addColumn<bool>("clean");
+
+    const QString base =
+        QStringLiteral("The river ran past the mill.\nIn winter the lantern burned all night.\n"
+                       "Nobody remembered the letter.\n");
+    QTest::newRow("unchanged") << base << base << base << base << true;
+    QTest::newRow("only the target changed")
+        << base << base << QStringLiteral("Short.\n") << QStringLiteral("Short.\n") << true;
+    QTest::newRow("disjoint edits")
+        << base
+        << QStringLiteral("The river ran quietly past the mill.\nIn winter the lantern burned "
+                          "all night.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the mill.\nIn winter the lantern burned all "
+                          "night.\nNobody remembered the old letter.\n")
+        << QStringLiteral("The river ran quietly past the mill.\nIn winter the lantern burned "
+                          "all night.\nNobody remembered the old letter.\n")
+        << true;
+    QTest::newRow("same region edited on both sides")
+        << QStringLiteral("The meeting is on Monday morning at the office, bring the letter.")
+        << QStringLiteral("The meeting is on Friday evening at the office, bring the letter.")
+        << QStringLiteral("The meeting is on Tuesday afternoon at the office, bring the letter.")
+        << QStringLiteral("The meeting is on Tuesday afternoon at the office, bring the letter.")
+        << false;
+    // Nothing to anchor the change to: both texts are kept, nothing is lost.
+    QTest::newRow("base empty, different texts")
+        << QString() << QStringLiteral("Local words.") << QStringLiteral("Server words.")
+        << QStringLiteral("Local words.Server words.") << true;
+    QTest::newRow("base empty, same text")
+        << QString() << QStringLiteral("Same words.") << QStringLiteral("Same words.")
+        << QStringLiteral("Same words.") << true;
+    QTest::newRow("same insertion on both sides")
+        << base
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern "
+                          "burned all night.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern burned all "
+                          "night.\nNobody remembered the letter. The end.\n")
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern burned all "
+                          "night.\nNobody remembered the letter. The end.\n")
+        << true;
+    QTest::newRow("same insertion and another edit")
+        << base
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern "
+                          "burned till dawn.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern burned all "
+                          "night.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the old mill.\nIn winter the lantern burned till "
+                          "dawn.\nNobody remembered the letter.\n")
+        << true;
+    QTest::newRow("same deletion on both sides")
+        << base << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n")
+        << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n") << true;
+}
+
+void TextDiffTest::merge() {
+    QFETCH(QString, base);
+    QFETCH(QString, changed);
+    QFETCH(QString, target);
+    const MergeResult result = merge3(base, changed, target);
+    QTEST(result.text, "merged");
+    QTEST(result.clean, "clean");
+}
+
+// Hunks, contexts and fuzzy matches never cut a character outside the Basic Multilingual Plane
+// in two, even where the UTF-16 halves of neighbouring characters are alike.
+void TextDiffTest::keepsCharactersWhole_data() {
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("target");
+
+    // U+1F600 and U+1F601 share their high surrogate.
+    const QString grin = QString::fromUcs4(U"\U0001F600");
+    const QString beam = QString::fromUcs4(U"\U0001F601");
+    QTest::newRow("replaced emoji")
+        << QStringLiteral("a%1b").arg(grin) << QStringLiteral("a%1b").arg(beam)
+        << QStringLiteral("xx a%1b yy").arg(grin);
+    QTest::newRow("emoji at both ends")
+        << grin + QStringLiteral(" middle ") + beam << beam + QStringLiteral(" middle ") + grin
+        << grin + QStringLiteral(" middle! ") + beam;
+    QTest::newRow("emoji runs") << grin.repeated(40) << grin.repeated(20) + beam + grin.repeated(19)
+                                << grin.repeated(41);
+}
+
+void TextDiffTest::keepsCharactersWhole() {
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, target);
+
+    const auto isWhole = [](const QString &text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return false;
+        }
+        return true;
+    };
+    for (const Change &change : diff(oldText, newText))
+        QVERIFY2(isWhole(change.text), qPrintable(change.text));
+    const Patches patches = makePatches(oldText, newText);
+    QVERIFY(!patches.empty());
+    const QString patchText = PatchText::toText(patches);
+    QVERIFY(!patchText.contains(QStringLiteral("%ED%A0"))); // no encoded surrogate halves
+    QCOMPARE(applyPatches(patches, oldText).text, newText);
+    const AppliedPatches applied = applyPatches(patches, target);
+    QVERIFY(isWhole(applied.text));
+}
+
+// Changes longer than the matcher's width are split into several patches and still apply, also
+// fuzzily; a long deletion whose text no longer matches is refused rather than forced.
+void TextDiffTest::longChanges() {
+    const QString start = QStringLiteral("Once upon a time there was a harbour town. ");
+    const QString middle = QStringLiteral(
+        "Every morning the fishermen left before dawn and every evening they came back with "
+        "silver in their nets and stories in their mouths. ");
+    const QString end = QStringLiteral("The lighthouse keeper wrote it all down.");
+    const QString oldText = start + middle + end;
+
+    const Patches deletion = makePatches(oldText, start + end);
+    QCOMPARE(applyPatches(deletion, oldText).text, start + end);
+    const QString edited = start + QStringLiteral("Tonight: ") + middle + end;
+    QCOMPARE(applyPatches(deletion, edited).text, start + QStringLiteral("Tonight: ") + end);
+
+    // The text to delete was rewritten: the deletion must not take other words with it.
+    QString rewritten = middle;
+    rewritten.replace(QStringLiteral("fishermen"), QStringLiteral("sailors"))
+        .replace(QStringLiteral("silver"), QStringLiteral("nothing"))
+        .replace(QStringLiteral("stories"), QStringLiteral("complaints"))
+        .replace(QStringLiteral("evening"), QStringLiteral("night"));
+    const AppliedPatches refused = applyPatches(deletion, start + rewritten.toUpper() + end);
+    QVERIFY(!refused.allApplied());
+    QVERIFY(refused.text.contains(end));
+
+    const QString inserted = start + middle + middle + end;
+    const Patches insertion = makePatches(oldText, inserted);
+    QCOMPARE(applyPatches(insertion, oldText).text, inserted);
+}
+
+// A diff with a deadline stops in time and still describes the two texts exactly.
+void TextDiffTest::deadlineBoundsDiff() {
+    QString a;
+    QString b;
+    for (int i = 0; i < 60000; ++i) {
+        a += QChar(u'a' + char16_t(qint64(i) * 7919 % 13));
+        b += QChar(u'a' + char16_t(qint64(i) * 104729 % 11));
+    }
+    Options options;
+    options.diffTimeout = 0.1;
+    const auto started = std::chrono::steady_clock::now();
+    const Diffs diffs = Differ(options).diff(toText(a), toText(b), false);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    QVERIFY2(elapsed < std::chrono::seconds(5), "the deadline was not kept");
+    QCOMPARE(toQString(sourceText(diffs)), a);
+    QCOMPARE(toQString(resultText(diffs)), b);
+}
+
+void TextDiffTest::malformedPatchText_data() {
+    QTest::addColumn<QString>("patchText");
+    QTest::newRow("no header") << QStringLiteral(" abc\n");
+    QTest::newRow("broken header") << QStringLiteral("@@ -1,3 +1 @\n abc\n");
+    QTest::newRow("start 0 with length 1") << QStringLiteral("@@ -0 +1 @@\n a\n");
+    QTest::newRow("unknown line mark") << QStringLiteral("@@ -1,3 +1,3 @@\n*abc\n");
+    QTest::newRow("cut escape") << QStringLiteral("@@ -1,3 +1,3 @@\n ab%4\n");
+    QTest::newRow("not UTF-8") << QStringLiteral("@@ -1 +1 @@\n %FF\n");
+    QTest::newRow("lengths disagree") << QStringLiteral("@@ -1,5 +1,3 @@\n abc\n");
+    QTest::newRow("huge number") << QStringLiteral("@@ -99999999999999999999 +1 @@\n a\n");
+}
+
+void TextDiffTest::malformedPatchText() {
+    QFETCH(QString, patchText);
+    platform::Error error;
+    QVERIFY(PatchText::fromText(patchText, &error).empty());
+    QCOMPARE(error.domain(), TextDiffErrorDomain);
+    QVERIFY(!error.description().isEmpty());
+}
+
+// The QString interface speaks in UTF-16 indexes; the matcher works on code points.
+void TextDiffTest::matchUsesStringIndexes() {
+    const QString text = QString::fromUcs4(U"\U0001F600\U0001F600 the lantern \U0001F600 lantern");
+    const qsizetype second = text.lastIndexOf(QStringLiteral("lantern"));
+    QCOMPARE(match(text, QStringLiteral("lantern"), second), second);
+    QCOMPARE(match(text, QStringLiteral("lanturn"), second - 1), second);
+    QCOMPARE(match(text, QStringLiteral("lantern"), 3), text.indexOf(QStringLiteral("lantern")));
+    QCOMPARE(match(text, QStringLiteral("qqqqqqq"), 3), -1);
+
+    const Patch patch = singlePatch(QStringLiteral("@@ -1,3 +1,4 @@\n a\n+%F0%9F%98%80\n bc\n"));
+    QCOMPARE(patch.length2, 4);
+    QCOMPARE(applyPatches({patch}, QStringLiteral("abc")).text,
+             QString::fromUcs4(U"a\U0001F600bc"));
+}
+
+QTEST_GUILESS_MAIN(TextDiffTest)
+#include "tst_textdiff.moc"

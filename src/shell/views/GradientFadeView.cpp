@@ -2,7 +2,8 @@
 
 #include "shell/views/ViewSettings.h"
 
-#include <QLinearGradient>
+#include "shell/drawing/Drawing.h"
+
 #include <QPainter>
 
 namespace shell {
@@ -18,16 +19,8 @@ void GradientFadeView::paintEvent(QPaintEvent *) {
     const QColor colour = pane && pane->autoFillBackground()
                               ? pane->palette().color(QPalette::Window)
                               : ViewSettings::shared().paper();
-    QColor clear = colour;
-    clear.setAlpha(0);
-    const QPointF solidEdge = m_flipped ? QPointF(0, height()) : QPointF(0, 0);
-    const QPointF clearEdge = m_flipped ? QPointF(0, 0) : QPointF(0, height());
-    QLinearGradient fade(solidEdge, clearEdge);
-    fade.setColorAt(0, colour);
-    fade.setColorAt(0.1, colour);
-    fade.setColorAt(1, clear);
     QPainter painter(this);
-    painter.fillRect(rect(), fade);
+    DrawFadeFunction(&painter, colour, QRectF(rect()), m_flipped ? 1.571 : -1.571);
 }
 
 } // namespace shell

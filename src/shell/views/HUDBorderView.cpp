@@ -2,6 +2,8 @@
 
 #include "shell/views/ViewSettings.h"
 
+#include "shell/drawing/Drawing.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,12 +25,12 @@ void HUDBorderView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath fill;
-    fill.addRoundedRect(QRectF(rect()), 10, 10);
+    CGContextAddRoundedRect(&fill, 10, QRectF(rect()));
     // The panel is opaque paper with a faint ink wash, so the content stays readable.
     painter.fillPath(fill, settings.paper());
     painter.fillPath(fill, settings.inkByPercent(0.03));
     QPainterPath stroke;
-    stroke.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    CGContextAddRoundedRect(&stroke, 10, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setPen(QPen(settings.inkByPercent(0.8), 1));
     painter.drawPath(stroke);
 }

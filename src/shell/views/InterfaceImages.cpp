@@ -1,5 +1,7 @@
 #include "shell/views/InterfaceImages.h"
 
+#include "shell/drawing/ImageAdditions.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -135,14 +137,7 @@ QImage InterfaceImages::image(const QString &name) {
 }
 
 QImage InterfaceImages::colorize(const QImage &image, const QColor &colour) {
-    if (image.isNull()) {
-        return image;
-    }
-    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&tinted);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), tinted.deviceIndependentSize()), colour);
-    return tinted;
+    return ImageAdditions::colorizeImage(image, colour);
 }
 
 void TintedImage::setSource(const QImage &source) {

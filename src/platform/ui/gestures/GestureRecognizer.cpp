@@ -11,9 +11,8 @@ namespace platform {
 
 namespace {
 
-bool fromTouchScreen(const QMouseEvent *event) {
-    return event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen;
-}
+// Touch input arrives as touch events where the widget accepts them and as mouse events
+// synthesized from the touches where it does not, never both: both paths are followed.
 
 } // namespace
 
@@ -77,21 +76,18 @@ bool GestureRecognizer::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && !fromTouchScreen(mouse)) {
+        if (mouse->button() == Qt::LeftButton) {
             begin(mouse->position(), 1);
         }
         break;
     }
     case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!fromTouchScreen(mouse)) {
-            move(mouse->position(), 1);
-        }
+        move(static_cast<QMouseEvent *>(event)->position(), 1);
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && !fromTouchScreen(mouse)) {
+        if (mouse->button() == Qt::LeftButton) {
             end(mouse->position());
         }
         break;

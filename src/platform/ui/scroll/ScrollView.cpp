@@ -122,13 +122,13 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event) {
 bool ScrollView::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::TouchBegin: {
+        // Every touch sequence is taken (so none turns into mouse events); one finger drags.
         auto *touch = static_cast<QTouchEvent *>(event);
-        if (touch->points().size() != 1) {
-            break;
+        if (touch->points().size() == 1) {
+            m_dragging = true;
+            m_lastDragY = touch->points().first().position().y();
+            m_model->beginTracking();
         }
-        m_dragging = true;
-        m_lastDragY = touch->points().first().position().y();
-        m_model->beginTracking();
         event->accept();
         return true;
     }

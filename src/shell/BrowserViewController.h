@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/NeighbourScreens.h"
+#include "shell/DocumentBrowserScreen.h"
 #include "shell/ViewController.h"
 
 #include <QList>

@@ -41,6 +41,8 @@ bool DefaultsValueCoding::canEncode(const QVariant &value) {
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
@@ -74,6 +76,10 @@ QString DefaultsValueCoding::encode(const QVariant &value) {
         return tagged("int", QString::number(value.toInt()));
     case QMetaType::UInt:
         return tagged("uint", QString::number(value.toUInt()));
+    case QMetaType::Long:
+        return tagged("long", QString::number(value.value<long>()));
+    case QMetaType::ULong:
+        return tagged("ulong", QString::number(value.value<ulong>()));
     case QMetaType::LongLong:
         return tagged("longlong", QString::number(value.toLongLong()));
     case QMetaType::ULongLong:
@@ -231,6 +237,10 @@ QVariant DefaultsValueCoding::decode(const QString &text, Error *error) {
         value = parsedNumber<int>(payload, &QString::toInt);
     } else if (tag == QLatin1String("uint")) {
         value = parsedNumber<uint>(payload, &QString::toUInt);
+    } else if (tag == QLatin1String("long")) {
+        value = parsedNumber<long>(payload, &QString::toLong);
+    } else if (tag == QLatin1String("ulong")) {
+        value = parsedNumber<ulong>(payload, &QString::toULong);
     } else if (tag == QLatin1String("longlong")) {
         value = parsedNumber<qlonglong>(payload, &QString::toLongLong);
     } else if (tag == QLatin1String("ulonglong")) {

@@ -11,7 +11,8 @@ namespace platform {
 // has the type it was written with (an INI file or a JSON file alone would turn numbers and bools
 // into strings, or a one-element list into a plain string).
 //
-//   @bool:true            @int:-3        @uint:3        @longlong:-3     @ulonglong:3
+//   @bool:true      @int:-3      @uint:3      @long:-3      @ulong:3      @longlong:-3
+//   @ulonglong:3
 //   @double:0.1           @float:0.5     @string:any text
 //   @datetime:2024-05-01T10:00:00.000Z   @data:<base64>
 //   @stringlist:["a","b"]                (a JSON array of strings)

@@ -106,6 +106,8 @@ bool isNumber(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
@@ -253,7 +255,7 @@ qint64 UserDefaults::integerForKey(const QString &key) const {
     if (isFloatingPoint(value)) {
         return clampedInteger(value.toDouble());
     }
-    if (value.typeId() == QMetaType::ULongLong) {
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
         return value.toULongLong() > quint64(std::numeric_limits<qint64>::max())
                    ? std::numeric_limits<qint64>::max()
                    : qint64(value.toULongLong());

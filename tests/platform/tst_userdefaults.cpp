@@ -35,6 +35,8 @@ void UserDefaultsTest::valuesComeBackWithTheirType_data() {
     QTest::newRow("bool false") << QVariant(false);
     QTest::newRow("int") << QVariant(-42);
     QTest::newRow("uint") << QVariant(4000000000u);
+    QTest::newRow("size") << QVariant::fromValue(QStringList().size() - 7);
+    QTest::newRow("unsigned long") << QVariant::fromValue(ulong(7));
     QTest::newRow("int64 max") << QVariant(std::numeric_limits<qlonglong>::max());
     QTest::newRow("uint64 max") << QVariant(std::numeric_limits<qulonglong>::max());
     QTest::newRow("double fraction") << QVariant(0.1);

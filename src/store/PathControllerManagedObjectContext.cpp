@@ -47,7 +47,6 @@ void PathControllerManagedObjectContext::adoptLoadedRows(const QList<ShadowMetad
         record->m_lastSyncText = row.lastSyncText;
         record->m_pathState =
             row.temporaryPlaceholder ? PathStateTemporaryPlaceholder : PathStateUnknown;
-        record->m_changed = false;
         byId.insert(row.id, record.get());
         parentOf.insert(row.id, row.parentId);
         m_records.push_back(std::move(record));
@@ -64,8 +63,10 @@ void PathControllerManagedObjectContext::adoptLoadedRows(const QList<ShadowMetad
     std::vector<std::unique_ptr<ShadowMetadata>> reachable;
     QSet<const ShadowMetadata *> keep;
     for (const auto &record : m_records) {
+        // A damaged file may link records in a circle; no real chain is longer than the table.
         const ShadowMetadata *top = record.get();
-        while (top->m_parent != nullptr && !keep.contains(top)) {
+        size_t steps = 0;
+        while (top->m_parent != nullptr && !keep.contains(top) && steps++ < m_records.size()) {
             top = top->m_parent;
         }
         if (keep.contains(top) || (top->m_parent == nullptr && top->m_normalizedName == u"/")) {
@@ -224,9 +225,6 @@ bool PathControllerManagedObjectContext::save(platform::Error *error) {
     }
     for (const auto &[record, id] : std::as_const(insertedIds)) {
         record->m_rowId = id;
-    }
-    for (ShadowMetadata *record : std::as_const(m_changedRecords)) {
-        record->m_changed = false;
     }
     m_changedRecords.clear();
     m_deletedRowIds.clear();

@@ -48,7 +48,6 @@ QDateTime ShadowMetadata::wholeSeconds(const QDateTime &date) {
 
 void ShadowMetadata::markChanged() {
     if (!m_deleted) {
-        m_changed = true;
         m_context->recordChanged(this);
     }
 }

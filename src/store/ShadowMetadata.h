@@ -93,6 +93,5 @@ private:
     platform::Error m_pathError;
 
     qint64 m_rowId = 0; // 0 until the record has been saved
-    bool m_changed = true;
     bool m_deleted = false;
 };

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void deletingARecordTakesItsSubtree();
     void aFailedSaveIsKeptForTheNext();
     void anUnreadableStoreIsReportedAndLeftAlone();
+    void rowsThatReachNoRootAreNotLoaded();
     void resetRemovesTheSideFiles();
     void pathStateIsReported();
 };
@@ -230,6 +231,31 @@ void ShadowStoreTest::anUnreadableStoreIsReportedAndLeftAlone() {
     QFile file(controller->persistentStorePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), garbage);
+}
+
+void ShadowStoreTest::rowsThatReachNoRootAreNotLoaded() {
+    TestSandbox sandbox;
+    QString storePath;
+    {
+        auto controller = PathController::create();
+        controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", true);
+        QVERIFY(controller->saveState());
+        storePath = controller->persistentStorePath();
+    }
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(storePath).constData(), &db), SQLITE_OK);
+    const char *damage = "INSERT INTO ShadowMetadata (id, parent, normalizedName) VALUES "
+                         "(100, 999, 'orphan'), (101, 102, 'loop1'), (102, 101, 'loop2'), "
+                         "(103, 101, 'below-loop')";
+    QCOMPARE(sqlite3_exec(db, damage, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto controller = PathController::create();
+    QVERIFY(!controller->storeError());
+    QVERIFY(controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", false));
+    QVERIFY(!controller->shadowMetadataForLocalPath(controller->localRoot() + "/orphan", false));
+    QVERIFY(!controller->shadowMetadataForLocalPath(controller->localRoot() + "/loop1", false));
+    QVERIFY(controller->saveState());
 }
 
 void ShadowStoreTest::resetRemovesTheSideFiles() {

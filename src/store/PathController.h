@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace dropbox {
 class ClientsManager;
@@ -174,10 +173,6 @@ private:
 
     static void ensureClassInitialized();
     static QString joinPathComponent(const QString &base, const QString &component);
-    // The part of path after root, by components: "" for the root, "/a/b" below it, nullopt
-    // outside it.
-    static std::optional<QString> tailBelow(const QString &path, const QString &root,
-                                            bool ignoreCase);
 
     bool isLocalRoot(const QString &path) const;
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;

@@ -105,6 +105,10 @@ bool ClientsManager::authorize(platform::Error *error) {
     return true;
 }
 
+UserClient *ClientsManager::authorizedClient() const {
+    return m_client;
+}
+
 bool ClientsManager::isAuthorizing() const {
     return !m_flow.isNull();
 }

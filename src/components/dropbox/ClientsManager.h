@@ -55,7 +55,7 @@ public:
 
     // The client of the linked account, or nullptr. Ask again for each request: unlinking
     // deletes it.
-    UserClient *authorizedClient() const { return m_client; }
+    UserClient *authorizedClient() const;
 
     void setOpenURLHandler(OpenURLHandler handler) { m_openURL = std::move(handler); }
 

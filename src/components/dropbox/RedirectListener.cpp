@@ -105,6 +105,9 @@ void RedirectListener::respond(QTcpSocket *socket, const QByteArray &status,
                   "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
                   "Connection: close\r\nContent-Length: " +
                   QByteArray::number(html.size()) + "\r\n\r\n" + html);
+    // Hand the page to the system now: the listener, and its sockets with it, may be deleted as
+    // soon as the redirect has been handled.
+    socket->flush();
     socket->disconnectFromHost();
 }
 

@@ -1,4 +1,5 @@
 #include "components/dropbox/ArgCoding.h"
+#include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/Endpoints.h"
 #include "components/dropbox/Metadata.h"
 #include "components/dropbox/RequestError.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void entriesAreReadOrRefused();
     void serverAddresses_data();
     void serverAddresses();
+    void appKeyEnvironmentOverridesTheBuild();
 };
 
 void DropboxWireTest::headerArgumentIsAsciiAndRoundTrips_data() {
@@ -194,6 +196,14 @@ void DropboxWireTest::serverAddresses() {
         QCOMPARE(download.toString(),
                  QStringLiteral("https://content.dropboxapi.com/2/files/download"));
     }
+}
+
+void DropboxWireTest::appKeyEnvironmentOverridesTheBuild() {
+    qputenv("KELVORA_DROPBOX_APP_KEY", "key-from-the-environment");
+    const QString overridden = ClientsManager::appKeyFromBuildSettings();
+    qunsetenv("KELVORA_DROPBOX_APP_KEY");
+    QCOMPARE(overridden, QStringLiteral("key-from-the-environment"));
+    QVERIFY(ClientsManager::appKeyFromBuildSettings() != overridden);
 }
 
 QTEST_GUILESS_MAIN(DropboxWireTest)

@@ -8,7 +8,7 @@ Operation::Operation(QObject *parent)
 Operation::~Operation() = default;
 
 void Operation::start() {
-    if (m_finished) {
+    if (m_finished || m_executing) {
         return;
     }
     if (isCancelled()) {

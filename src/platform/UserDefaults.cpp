@@ -58,13 +58,17 @@ QString unescapedKey(const QString &key) {
 }
 
 QVariant decodedSetting(const QVariant &raw, const QString &key) {
-    if (raw.typeId() != QMetaType::QString) {
-        // Hand-written lists ("a, b") come back as string lists; anything else as QSettings read
-        // it.
+    QString text;
+    if (raw.typeId() == QMetaType::QString) {
+        text = raw.toString();
+    } else if (raw.typeId() == QMetaType::QStringList || raw.typeId() == QMetaType::QVariantList) {
+        // Only text typed into the file by hand, with commas and no quotes, reads as a list.
+        text = raw.toStringList().join(QLatin1Char(','));
+    } else {
         return raw;
     }
     Error error;
-    const QVariant value = DefaultsValueCoding::decode(raw.toString(), &error);
+    const QVariant value = DefaultsValueCoding::decode(text, &error);
     if (error) {
         qCWarning(lcDefaults) << "Ignoring the malformed stored value of" << key;
     }

@@ -238,15 +238,18 @@ void UserDefaultsTest::writersOfOneFileKeepEachOthersKeys() {
 
 void UserDefaultsTest::handEditedAndMalformedValues() {
     TestSandbox sandbox;
-    const QString file =
-        sandbox.writeFile(QStringLiteral("defaults.ini"),
-                          "[General]\nplain=hello\nbroken=@int:abc\nbadlist=@stringlist:[1]\n"
-                          "good=@bool:true\n");
+    const QString file = sandbox.writeFile(
+        QStringLiteral("defaults.ini"),
+        "[General]\nplain=hello\nbroken=@int:abc\nbadlist=@stringlist:[1]\n"
+        "good=@bool:true\ntypes=css,txt\nlist=\"@stringlist:[\\\"a\\\",\\\"b\\\"]\"\n");
     UserDefaults defaults(file);
     QCOMPARE(defaults.object(QStringLiteral("plain")), QVariant(QStringLiteral("hello")));
     QVERIFY(!defaults.object(QStringLiteral("broken")).isValid());
     QVERIFY(!defaults.object(QStringLiteral("badlist")).isValid());
     QCOMPARE(defaults.object(QStringLiteral("good")), QVariant(true));
+    QCOMPARE(defaults.object(QStringLiteral("types")), QVariant(QStringLiteral("css,txt")));
+    QCOMPARE(defaults.object(QStringLiteral("list")),
+             QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void UserDefaultsTest::unsupportedTypesAreRefused() {

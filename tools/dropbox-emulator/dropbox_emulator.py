@@ -29,6 +29,7 @@ import struct
 import sys
 import threading
 import time
+import traceback
 import urllib.parse
 
 BLOCK_SIZE = 4 * 1024 * 1024
@@ -124,7 +125,7 @@ def write_error(reason, conflict=None, wrapper="path", upload=False):
 
 class Entry:
     __slots__ = ("is_folder", "path_display", "id", "rev", "data", "content_hash",
-                 "client_modified", "server_modified")
+                 "client_modified", "server_modified", "cached_metadata")
 
     def __init__(self, is_folder, path_display, entry_id):
         self.is_folder = is_folder
@@ -135,12 +136,16 @@ class Entry:
         self.content_hash = None
         self.client_modified = 0
         self.server_modified = 0
+        self.cached_metadata = None
 
     @property
     def name(self):
         return self.path_display.rsplit("/", 1)[-1]
 
     def metadata(self):
+        """The entry's metadata. The dict is shared (listing snapshots hold it) and must not be changed."""
+        if self.cached_metadata is not None:
+            return self.cached_metadata
         result = {".tag": "folder" if self.is_folder else "file", "name": self.name,
                   "path_lower": self.path_display.lower(), "path_display": self.path_display,
                   "id": self.id}
@@ -149,6 +154,7 @@ class Entry:
                            "server_modified": utc_timestamp(self.server_modified),
                            "rev": self.rev, "size": len(self.data), "is_downloadable": True,
                            "content_hash": self.content_hash})
+        self.cached_metadata = result
         return result
 
 
@@ -243,6 +249,8 @@ class State:
         return path.lower()
 
     def insert(self, entry):
+        """Adds or re-adds an entry; every change to an entry ends here."""
+        entry.cached_metadata = None
         key = entry.path_display.lower()
         self.entries[key] = entry
         self.children[parent_of(key)][key] = None
@@ -517,6 +525,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "DropboxEmulator/1.0"
     sys_version = ""
     timeout = 120
+    # Small replies written as headers then body would otherwise wait for delayed ACKs.
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         if self.server.options.verbose:
@@ -602,6 +612,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 reply = text_reply(400, 'Error in call to API function "%s": %s' % (route, error))
             except RouteError as error:
                 reply = json_reply({"error_summary": error.summary + "..", "error": error.error}, 409)
+            except Exception:  # a fault in the emulator itself: say so loudly, keep serving
+                traceback.print_exc(file=sys.stderr)
+                reply = text_reply(500, "Internal error in the Dropbox emulator (see its stderr)")
         with state.lock:
             if len(state.log) < LOG_LIMIT:
                 record = {"route": route, "status": reply.status, "path": self.route_path,
@@ -668,9 +681,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.close_connection:
             self.send_header("Connection", "close")
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(reply.body)
-        self.wfile.flush()
+        self.wfile.write(reply.body)
 
     def send_broken(self, reply, abort):
         """Sends the full headers and part of the body, then ends the connection."""

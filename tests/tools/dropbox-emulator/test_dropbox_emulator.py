@@ -619,6 +619,7 @@ class ProcessTest(unittest.TestCase):
         for case in ("stdin closed", "SIGTERM"):
             with self.subTest(case):
                 process = EmulatorProcess()
+                self.addCleanup(process.close)
                 self.assertTrue(process.urls["api"].startswith("http://127.0.0.1:"))
                 self.assertEqual(process.urls["control"], process.urls["api"] + "/_control")
                 if case == "SIGTERM":
@@ -626,7 +627,6 @@ class ProcessTest(unittest.TestCase):
                 else:
                     process.process.stdin.close()
                 self.assertEqual(process.process.wait(10), 0)
-                process.close()
 
 
 if __name__ == "__main__":

@@ -40,6 +40,10 @@ public:
     QVariant object(const QString &key) const;
     bool hasStoredValue(const QString &key) const;
 
+    // Typed reads; a missing value or one of an unrelated type reads as false, 0, or empty.
+    // Numbers convert to each other (a fraction is truncated towards zero, clamped to the range of
+    // qint64; NaN reads as 0), text such as "YES", "true" or "12.5" to bools and numbers, numbers
+    // to text; a list of strings reads as a string list.
     bool boolForKey(const QString &key) const;
     qint64 integerForKey(const QString &key) const;
     double doubleForKey(const QString &key) const;

@@ -1,6 +1,5 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/ContentHash.h"
-#include "components/dropbox/Credentials.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenStore.h"
 #include "components/dropbox/UserClient.h"
@@ -129,15 +128,7 @@ struct Fixture {
 
     // Links with tokens issued by the emulator, as a device that linked earlier would start.
     bool linkWithIssuedTokens(int expiresInSeconds = 0) {
-        const QJsonObject tokens = emulator.issueTokens();
-        Credentials credentials;
-        credentials.accessToken = tokens.value(QLatin1String("access_token")).toString();
-        credentials.refreshToken = tokens.value(QLatin1String("refresh_token")).toString();
-        credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(
-            expiresInSeconds ? expiresInSeconds
-                             : tokens.value(QLatin1String("expires_in")).toInt());
-        TokenStore store(keychain);
-        if (credentials.accessToken.isEmpty() || !store.save(credentials)) {
+        if (!emulator.storeIssuedTokens(keychain, expiresInSeconds)) {
             return false;
         }
         manager.setupWithAppKey(AppKey);

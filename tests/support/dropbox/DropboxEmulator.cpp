@@ -1,5 +1,8 @@
 #include "dropbox/DropboxEmulator.h"
 
+#include "components/dropbox/Credentials.h"
+#include "components/dropbox/TokenStore.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -235,4 +238,17 @@ QJsonObject DropboxEmulator::issueTokens() {
 
 bool DropboxEmulator::expireTokens() {
     return controlObject("POST", QStringLiteral("expire_tokens"), {}).has_value();
+}
+
+bool DropboxEmulator::storeIssuedTokens(platform::Keychain &keychain, int expiresInSeconds) {
+    const QJsonObject tokens = issueTokens();
+    dropbox::Credentials credentials;
+    credentials.accessToken = tokens.value(QLatin1String("access_token")).toString();
+    credentials.refreshToken = tokens.value(QLatin1String("refresh_token")).toString();
+    credentials.accountId = tokens.value(QLatin1String("account_id")).toString();
+    const int lifetime =
+        expiresInSeconds ? expiresInSeconds : tokens.value(QLatin1String("expires_in")).toInt();
+    credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(lifetime);
+    dropbox::TokenStore store(keychain);
+    return !credentials.accessToken.isEmpty() && store.save(credentials);
 }

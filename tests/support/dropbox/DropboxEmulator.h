@@ -13,12 +13,21 @@
 
 // Runs the local Dropbox emulator (tools/dropbox-emulator) for as long as the object lives and
 // points the client at it: the KELVORA_DROPBOX_API_URL, _CONTENT_URL and _AUTH_URL environment
-// variables are set for that time and restored afterwards. The control helpers block (a local
+// variables are set for that time and restored afterwards (the client reads them when it is set
+// up, so make the emulator first). The control helpers block (a local
 // event loop) until the emulator answered; they warn and return false or nothing on failure.
 //
 //     DropboxEmulator emulator;
 //     QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
 //     emulator.putFile("/Notes/a.txt", "hello");
+//     platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
+//     QVERIFY(emulator.storeIssuedTokens(keychain)); // as if linked earlier
+//     dropbox::ClientsManager manager(keychain);
+//     manager.setupWithAppKey("any");                 // manager.authorizedClient() is ready
+namespace platform {
+class Keychain;
+}
+
 class DropboxEmulator {
 public:
     struct Options {
@@ -67,6 +76,10 @@ public:
     // "uid"}; empty when the call failed.
     QJsonObject issueTokens();
     bool expireTokens();
+    // Issues tokens and stores them where the Dropbox client keeps its authorisation, so that a
+    // client set up with this keychain afterwards starts linked. expiresInSeconds overrides the
+    // expiry the client believes (negative: already expired); 0 keeps the emulator's.
+    bool storeIssuedTokens(platform::Keychain &keychain, int expiresInSeconds = 0);
 
     // One control call; the reply body, or nothing when the emulator answered another status
     // than 200 (or not at all).

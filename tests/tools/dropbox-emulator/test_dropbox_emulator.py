@@ -146,7 +146,7 @@ class SdkFidelityTest(EmulatorTestCase):
             ("onto a folder", lambda rev: WriteMode.overwrite, False, False, b"v2", ("conflict", "folder")),
             ("below a file", lambda rev: WriteMode.overwrite, False, False, b"v2", ("conflict", "file_ancestor")),
         ]
-        targets = {"onto a folder": "/Notes/Folder", "below a file": "/Notes/Doc.txt/inner.txt",
+        targets = {"onto a folder": "/Notes/Folder", "below a file": "/Notes/Doc.txt/Sub/inner.txt",
                    "add new name": "/notes/New.txt"}
         for case, mode, autorename, strict, body, outcome in cases:
             with self.subTest(case):
@@ -162,6 +162,8 @@ class SdkFidelityTest(EmulatorTestCase):
                     reason = self.upload_error(call)
                     self.assertTrue(reason.is_conflict(), reason)
                     self.assertTrue(getattr(reason.get_conflict(), "is_" + outcome[1])(), reason)
+                    self.assertEqual([e["path_display"] for e in emulator.tree()],
+                                     ["/Notes", "/Notes/Doc.txt", "/Notes/Folder"])
                     continue
                 result = call()
                 self.assertEqual(result.path_display, outcome)

@@ -38,7 +38,7 @@ AUTH_CODE_LIFETIME = 600
 ACCOUNT_ID = "dbid:AADx2wTHvUVhQ0uWsUX2vCKLt2dE5Xp7Ryo"
 ACCOUNT_UID = "1000001"
 SCOPE = "account_info.read files.content.read files.content.write files.metadata.read files.metadata.write"
-SNAPSHOT_LIMIT = 256
+SNAPSHOT_LIMIT = 1024
 LOG_LIMIT = 200000
 
 
@@ -586,7 +586,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if path.startswith("/2/"):
             route = path[3:]
-        elif path in ("/oauth2/token", "/oauth2/authorize"):
+        elif path in ("/oauth2/token", "/oauth2/authorize") and self.server.role == "api":
             route = path[1:]
         else:
             self.send_reply(text_reply(404, "Not found: %s" % path))
@@ -1218,6 +1218,8 @@ class Server(http.server.ThreadingHTTPServer):
         self.state = state
         self.options = options
         self.tls_context = tls_context
+        if ":" in address[0]:
+            self.address_family = socket.AF_INET6
         super().__init__(address, Handler)
 
     def finish_request(self, request, client_address):

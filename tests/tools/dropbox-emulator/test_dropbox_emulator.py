@@ -624,6 +624,7 @@ class ProcessTest(unittest.TestCase):
                 self.addCleanup(process.close)
                 self.assertTrue(process.urls["api"].startswith("http://127.0.0.1:"))
                 self.assertEqual(process.urls["control"], process.urls["api"] + "/_control")
+                self.assertEqual(process.put_file("/plain.txt", b"p")["size"], 1)
                 if case == "SIGTERM":
                     process.process.send_signal(signal.SIGTERM)
                 else:

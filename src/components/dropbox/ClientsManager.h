@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/dropbox/Credentials.h"
 #include "components/dropbox/Endpoints.h"
 #include "components/dropbox/OAuthResult.h"
 #include "components/dropbox/TokenStore.h"
@@ -77,7 +78,7 @@ Q_SIGNALS:
 
 private:
     void exchangeCode(const QString &code, AuthorizationFlow *flow, RedirectCompletion completion);
-    void linked(const struct Credentials &credentials);
+    void linked(const Credentials &credentials);
     void dropClient();
     void endFlow();
     void complete(const RedirectCompletion &completion, const OAuthResult &result);

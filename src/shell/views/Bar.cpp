@@ -70,6 +70,7 @@ void Bar::replaceEdgeButton(EdgeButton &slot, Button *button) {
     }
     slot.button = button;
     if (!button) {
+        layoutNow();
         return;
     }
     slot.original = {double(button->width()), button->imageInsets()};

@@ -490,7 +490,10 @@ void BrowserView::updateScrollViews(platform::ScrollModel *leader,
     }
     for (platform::ScrollModel *dependent : {dependent1, dependent2}) {
         if (dependent) {
-            dependent->stopMotion();
+            // A finger on the leader stops whatever the dependent was doing on its own.
+            if (leader->isTracking()) {
+                dependent->stopMotion();
+            }
             dependent->setContentOffset(offset);
         }
     }

@@ -502,7 +502,7 @@ def check_path(path, allow_root=False, allow_id=False):
 # ---- HTTP ------------------------------------------------------------------------------
 
 class Reply:
-    __slots__ = ("status", "headers", "body", "route_path")
+    __slots__ = ("status", "headers", "body")
 
     def __init__(self, status, body=b"", content_type=None, headers=None):
         self.status = status
@@ -582,6 +582,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 reply = self.control(method, path[len("/_control/"):], body)
             except BadRequest as error:
                 reply = text_reply(400, str(error))
+            except Exception:
+                traceback.print_exc(file=sys.stderr)
+                reply = text_reply(500, "Internal error in the Dropbox emulator (see its stderr)")
             self.send_reply(reply)
             return
         if path.startswith("/2/"):
@@ -1141,9 +1144,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return json_reply(state.config)
             if name == "faults":
                 if method == "POST":
-                    value = json.loads(body.decode("utf-8")) if body.strip() else {}
-                    for spec in value if isinstance(value, list) else [value]:
-                        state.faults.append(Fault(spec, self.server.options.seed))
+                    try:
+                        value = json.loads(body.decode("utf-8")) if body.strip() else {}
+                        faults = [Fault(spec, self.server.options.seed)
+                                  for spec in (value if isinstance(value, list) else [value])]
+                    except (UnicodeDecodeError, ValueError, TypeError) as error:
+                        raise BadRequest("faults: %s" % error)
+                    state.faults.extend(faults)
                     return json_reply({"faults": [fault.describe() for fault in state.faults]})
                 if method == "DELETE":
                     state.faults = []

@@ -605,6 +605,7 @@ class ControlTest(EmulatorTestCase):
             ("move onto existing", lambda: emulator.move("/a.txt", "/DIR"), 409),
             ("delete missing", lambda: emulator.delete("/none"), 404),
             ("malformed path", lambda: emulator.put_file("a/../b", b"x"), 400),
+            ("malformed fault", lambda: emulator.add_fault(count="many"), 400),
         ]
         for case, call, status in cases:
             with self.subTest(case):

@@ -20,6 +20,7 @@ import http.server
 import json
 import os
 import random
+import re
 import secrets
 import signal
 import socket
@@ -530,7 +531,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, format, *args):
         if self.server.options.verbose:
-            sys.stderr.write("%s %s\n" % (self.server.role, format % args))
+            # Query strings may carry a token (the "authorization" parameter) or an OAuth code.
+            text = re.sub(r"\?[^ \"]*", "?[query hidden]", format % args)
+            sys.stderr.write("%s %s\n" % (self.server.role, text))
 
     @property
     def state(self):

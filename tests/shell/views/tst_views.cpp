@@ -8,6 +8,7 @@
 #include "shell/views/PressIndicatorView.h"
 #include "shell/views/ScrollerView.h"
 #include "shell/views/Searchbar.h"
+#include "shell/views/TextViewAdditions.h"
 #include "shell/views/Titlebar.h"
 #include "shell/views/ViewNotifications.h"
 
@@ -17,6 +18,7 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace shell;
 
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void popupMenuChoosesAndCloses();
     void popupShowingNeverWrapsAndReopeningKeepsRows();
     void statusLabelSitsBesideTheTitle();
+    void viewTreeWalks();
+    void typewriterScrollingAndCaretPlacement();
 };
 
 void ViewsTest::paneSwitchesItemsAndForwardsScrollCalls() {
@@ -636,6 +640,56 @@ void ViewsTest::statusLabelSitsBesideTheTitle() {
     text->model()->setContentOffset(QPointF(0, 50));
     QVERIFY(!pane.statusLabel()->isHidden());
     QCOMPARE(pane.statusLabel()->text(), QStringLiteral("3 mins left"));
+}
+
+void ViewsTest::viewTreeWalks() {
+    SettingsScope scope;
+    QWidget window;
+    auto *pane = new BrowserView(&window);
+    pane->setPadding(QMarginsF(10, 12, 10, 6));
+    QWidget *inTitle = new QWidget(pane->titlebar());
+    auto *alone = new QWidget(&window);
+
+    QCOMPARE(ViewAdditions::allMySubviews(alone), QList<QWidget *>{alone});
+    const QList<QWidget *> all = ViewAdditions::allMySubviews(&window);
+    QCOMPARE(all.first(), &window);
+    QVERIFY(all.indexOf(pane) < all.indexOf(pane->titlebar()));
+    QVERIFY(all.indexOf(pane->titlebar()) < all.indexOf(inTitle));
+    QVERIFY(all.indexOf(inTitle) < all.indexOf(alone));
+
+    QCOMPARE(ViewAdditions::firstSubviewOfClass<BrowserView>(&window), pane);
+    QCOMPARE(ViewAdditions::firstSubviewOfClass<BrowserView>(pane), nullptr);
+    QVERIFY(ViewAdditions::descriptionWithSubviews(inTitle).startsWith(QStringLiteral("\t\t\t<")));
+    QVERIFY(ViewAdditions::descriptionWithSubviews(pane->titlebar())
+                .startsWith(QStringLiteral("\t\t<")));
+
+    // The nearest padded ancestor answers: the bar, not the pane.
+    pane->titlebar()->setPadding(QMarginsF(3, 4, 5, 6));
+    QCOMPARE(ViewAdditions::ancestorPadding(inTitle), QMarginsF(3, 4, 5, 6));
+    QCOMPARE(ViewAdditions::ancestorPadding(pane->scrollerView()), QMarginsF(10, 12, 10, 6));
+    QCOMPARE(ViewAdditions::ancestorPadding(alone), QMarginsF());
+}
+
+void ViewsTest::typewriterScrollingAndCaretPlacement() {
+    SettingsScope scope;
+    TestTextView view(QStringLiteral("first line"));
+    view.resize(300, 400);
+    // The caret on the first line: about half the view above the content's top.
+    TextViewAdditions::adjustForTypewriterScrolling(&view, QRectF(0, 4, 2, 20));
+    QCOMPARE(view.model()->contentOffset().y(), 4.0 - 200);
+    QCOMPARE(TextViewAdditions::typewriterOffsetY(QRectF(0, 900, 2, 20), 400), 700.0);
+
+    QPlainTextEdit editor(QStringLiteral("alpha beta\ngamma"));
+    editor.resize(300, 200);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QRect second = editor.cursorRect(QTextCursor(editor.document()->findBlockByNumber(1)));
+    TextViewAdditions::makeSelectionWithPoint(
+        &editor, editor.viewport()->mapTo(&editor, second.center() + QPoint(1, 0)));
+    QCOMPARE(editor.textCursor().blockNumber(), 1);
+    // Below the last line: the end of the text.
+    TextViewAdditions::makeSelectionWithPoint(&editor, QPoint(290, 190));
+    QCOMPARE(editor.textCursor().position(), editor.document()->characterCount() - 1);
 }
 
 QTEST_MAIN(ViewsTest)

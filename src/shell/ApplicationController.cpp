@@ -16,7 +16,9 @@
 #include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/views/ViewSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,6 +43,13 @@ constexpr int DefaultWindowHeight = 768;
 
 const QString HelloSample = QStringLiteral("Hello.txt");
 const QString TipsSample = QStringLiteral("Tips & Tricks.txt");
+
+// The appearance follows the desktop's colour scheme while the setting asks for it.
+void applyAppearance() {
+    const bool followSystem = platform::UserDefaults::standard().boolForKey(SystemDarkModeOption);
+    CurrentAppearance::setAppearance(followSystem ? platform::Device::systemAppearance()
+                                                  : platform::Device::Appearance::Light);
+}
 
 bool biometricsUsable() {
     return platform::Device::biometrics() != platform::Device::Biometrics::None;
@@ -188,9 +197,10 @@ void ApplicationController::buildWindow(const QString &openFolder, const QString
 
     auto *root = new ApplicationViewController();
     m_applicationViewController = root;
+    ViewSettings::install(root);
+    applyAppearance();
     QPalette palette = window->palette();
-    const bool dark = platform::Device::systemAppearance() == platform::Device::Appearance::Dark;
-    palette.setColor(QPalette::Window, dark ? root->darkPaperColor() : root->paperColor());
+    palette.setColor(QPalette::Window, root->paper());
     window->setPalette(palette);
     platform::Animation::performWithoutAnimation(
         [root]() { root->setShowStatusBar(root->showStatusBar()); });
@@ -322,6 +332,7 @@ void ApplicationController::didBecomeActive() {
     if (showsRootController(m_window) && localDocumentShown() && m_pathController &&
         m_pathController->isLinked() && m_pathController->syncAutomatically())
         m_pathController->enqueueSyncOperationsForVisiblePaths();
+    applyAppearance();
     if (platform::Application *application = platform::Application::shared()) {
         const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
         application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);

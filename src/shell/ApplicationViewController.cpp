@@ -8,10 +8,12 @@
 #include "platform/ui/Window.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ColorBlend.h"
-#include "shell/InterimApplicationView.h"
+#include "shell/DocumentKind.h"
 #include "shell/SettingsDefaults.h"
 #include "shell/ShellKeys.h"
+#include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/views/ApplicationView.h"
 #include "shell/views/ViewAdditions.h"
 
 #include <QDir>
@@ -198,7 +200,7 @@ QColor ApplicationViewController::highlightColor() const {
     return QColor(255, 59, 48);
 }
 
-QFont ApplicationViewController::font() {
+QFont ApplicationViewController::font() const {
     if (!m_font) {
         const QString name = defaults().stringForKey(FontNameDefaultsKey);
         const double size = double(float(defaults().doubleForKey(FontSizeDefaultsKey)));
@@ -216,14 +218,14 @@ void ApplicationViewController::setFont(const QFont &font) {
     m_font = font;
 }
 
-double ApplicationViewController::lineHeightMultiple() {
+double ApplicationViewController::lineHeightMultiple() const {
     if (m_lineHeightMultiple == 0)
         m_lineHeightMultiple =
             double(float(defaults().doubleForKey(LineHeightMultipleDefaultsKey)));
     return m_lineHeightMultiple;
 }
 
-double ApplicationViewController::leading() {
+double ApplicationViewController::leading() const {
     const double height = QFontMetricsF(font()).lineSpacing();
     platform::Application *application = platform::Application::shared();
     const bool landscape = application && (application->statusBarOrientation() ==
@@ -236,7 +238,7 @@ double ApplicationViewController::leading() {
     return height * 1.1;
 }
 
-double ApplicationViewController::unadjustedLeading() {
+double ApplicationViewController::unadjustedLeading() const {
     return QFontMetricsF(font()).lineSpacing() * 1.1;
 }
 
@@ -246,7 +248,7 @@ bool ApplicationViewController::fillsScreen() const {
 }
 
 QColor ApplicationViewController::cachedColor(std::optional<QColor> &cache, const QString &key,
-                                              const QColor &fallback) {
+                                              const QColor &fallback) const {
     if (!cache) {
         const QColor stored = SettingsDefaults::decodeColor(defaults().object(key));
         cache = stored.isValid() ? stored : fallback;
@@ -254,33 +256,33 @@ QColor ApplicationViewController::cachedColor(std::optional<QColor> &cache, cons
     return *cache;
 }
 
-QColor ApplicationViewController::inkColor() {
+QColor ApplicationViewController::inkColor() const {
     return cachedColor(m_inkColor, InkColorDefaultsKey, QColor(0, 0, 0));
 }
-QColor ApplicationViewController::darkInkColor() {
+QColor ApplicationViewController::darkInkColor() const {
     return cachedColor(m_darkInkColor, DarkInkColorDefaultsKey, QColor(0, 255, 0));
 }
-QColor ApplicationViewController::paperColor() {
+QColor ApplicationViewController::paperColor() const {
     return cachedColor(m_paperColor, PaperColorDefaultsKey, QColor(255, 255, 255));
 }
-QColor ApplicationViewController::darkPaperColor() {
+QColor ApplicationViewController::darkPaperColor() const {
     return cachedColor(m_darkPaperColor, DarkPaperColorDefaultsKey, QColor(24, 25, 26));
 }
-QColor ApplicationViewController::linedPaperColor() {
+QColor ApplicationViewController::linedPaperColor() const {
     return cachedColor(m_linedPaperColor, LinedPaperColorDefaultsKey, QColor(93, 108, 121));
 }
-QColor ApplicationViewController::darkLinedPaperColor() {
+QColor ApplicationViewController::darkLinedPaperColor() const {
     return cachedColor(m_darkLinedPaperColor, DarkLinedPaperColorDefaultsKey, QColor(1, 121, 111));
 }
-QColor ApplicationViewController::cursorTintColor() {
+QColor ApplicationViewController::cursorTintColor() const {
     return cachedColor(m_cursorTintColor, CursorTintColorDefaultsKey, QColor(0, 0, 0));
 }
-QColor ApplicationViewController::darkCursorTintColor() {
+QColor ApplicationViewController::darkCursorTintColor() const {
     return cachedColor(m_darkCursorTintColor, DarkCursorTintColorDefaultsKey, QColor(0, 255, 0));
 }
 
 QColor ApplicationViewController::blended(QHash<float, QColor> &cache, const QColor &base,
-                                          const QColor &top, double percent) {
+                                          const QColor &top, double percent) const {
     const double fraction = ColorBlend::clampedFraction(m_secondaryBrightness, percent);
     const float key = ColorBlend::cacheKey(fraction);
     const auto found = cache.constFind(key);
@@ -291,17 +293,55 @@ QColor ApplicationViewController::blended(QHash<float, QColor> &cache, const QCo
     return color;
 }
 
-QColor ApplicationViewController::inkColorByPercent(double percent) {
+QColor ApplicationViewController::inkColorByPercent(double percent) const {
     return blended(m_inkByPercent, paperColor(), inkColor(), percent);
 }
-QColor ApplicationViewController::darkInkColorByPercent(double percent) {
+QColor ApplicationViewController::darkInkColorByPercent(double percent) const {
     return blended(m_darkInkByPercent, darkPaperColor(), darkInkColor(), percent);
 }
-QColor ApplicationViewController::cursorTintColorByPercent(double percent) {
+QColor ApplicationViewController::cursorTintColorByPercent(double percent) const {
     return blended(m_cursorTintByPercent, paperColor(), cursorTintColor(), percent);
 }
-QColor ApplicationViewController::darkCursorTintColorByPercent(double percent) {
+QColor ApplicationViewController::darkCursorTintColorByPercent(double percent) const {
     return blended(m_darkCursorTintByPercent, darkPaperColor(), darkCursorTintColor(), percent);
+}
+
+bool ApplicationViewController::isDarkAppearance() const {
+    return CurrentAppearance::isDark();
+}
+
+double ApplicationViewController::spaceMarginMultiple() const {
+    return double(float(defaults().doubleForKey(SpaceMarginMultipleDefaultsKey)));
+}
+
+bool ApplicationViewController::draggableScroller() const {
+    return defaults().boolForKey(DraggableScrollerDefaultsKey);
+}
+
+bool ApplicationViewController::readingTimeEnabled() const {
+    return defaults().boolForKey(ReadingTimeEnabled);
+}
+
+bool ApplicationViewController::documentFocusMode() const {
+    return defaults().boolForKey(DocumentFocusModeDefaultsKey);
+}
+
+void ApplicationViewController::setDocumentFocusMode(bool on) {
+    defaults().setBool(DocumentFocusModeDefaultsKey, on);
+}
+
+QString ApplicationViewController::documentKind(const QWidget *view) const {
+    return DocumentKind::markerSeenFrom(view);
+}
+
+DeviceTraits ApplicationViewController::deviceTraits(const QWidget *view) const {
+    DeviceTraits traits;
+    traits.isPad = platform::Device::isPad();
+    traits.notchedPhone = !traits.isPad && platform::Device::hasNotch();
+    traits.windowFillsScreen = platform::Window::viewFillsScreen(view);
+    const QWidget *window = view ? view->window() : nullptr;
+    traits.landscape = !window || window->width() >= window->height();
+    return traits;
 }
 
 QString ApplicationViewController::displayNameForPath(const QString &path, bool isDirectory) const {

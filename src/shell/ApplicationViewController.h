@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ui/ViewController.h"
 #include "shell/BrowserViewController.h"
+#include "shell/views/ViewSettings.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,14 +17,15 @@ class QUndoStack;
 
 namespace shell {
 
-class InterimApplicationView;
+class ApplicationView;
 class PathServices;
 
 // The root view controller of the application window. It is the live settings object (registered
 // defaults, cached colours and font, blended colours, setters that store a setting and announce
 // the change, the re-theming of every window) and the single navigator: every folder and file
-// shown in a pane is opened by path through openItem().
-class ApplicationViewController : public platform::ViewController {
+// shown in a pane is opened by path through openItem(). The views read their settings through
+// the ViewSettings side of the application delegate's root controller.
+class ApplicationViewController : public platform::ViewController, public ViewSettings {
     Q_OBJECT
 
 public:
@@ -62,30 +64,41 @@ public:
     // applying the same value again changes nothing.
     bool showStatusBar() const { return m_showStatusBar; }
     void setShowStatusBar(bool show);
-    bool statusBarHidden() const { return !m_showStatusBar; }
+    bool statusBarHidden() const override { return !m_showStatusBar; }
 
     int keyboardAppearance() const;
     QColor highlightColor() const;
 
-    QFont font();
+    QFont font() const override;
     void setFont(const QFont &font);
-    double lineHeightMultiple();
-    double leading();
-    double unadjustedLeading();
+    double lineHeightMultiple() const;
+    double leading() const override;
+    double unadjustedLeading() const;
 
-    QColor inkColor();
-    QColor darkInkColor();
-    QColor paperColor();
-    QColor darkPaperColor();
-    QColor linedPaperColor();
-    QColor darkLinedPaperColor();
-    QColor cursorTintColor();
-    QColor darkCursorTintColor();
+    // ViewSettings: the rest of what the views read.
+    bool isDarkAppearance() const override;
+    double spaceMarginMultiple() const override;
+    bool draggableScroller() const override;
+    bool readingTimeEnabled() const override;
+    bool documentFocusMode() const override;
+    void setDocumentFocusMode(bool on) override;
+    QString documentKind(const QWidget *view) const override;
+    DeviceTraits deviceTraits(const QWidget *view) const override;
+    KeyboardState &keyboardState() override { return m_keyboard; }
 
-    QColor inkColorByPercent(double percent);
-    QColor darkInkColorByPercent(double percent);
-    QColor cursorTintColorByPercent(double percent);
-    QColor darkCursorTintColorByPercent(double percent);
+    QColor inkColor() const override;
+    QColor darkInkColor() const override;
+    QColor paperColor() const override;
+    QColor darkPaperColor() const override;
+    QColor linedPaperColor() const;
+    QColor darkLinedPaperColor() const;
+    QColor cursorTintColor() const;
+    QColor darkCursorTintColor() const;
+
+    QColor inkColorByPercent(double percent) const override;
+    QColor darkInkColorByPercent(double percent) const override;
+    QColor cursorTintColorByPercent(double percent) const;
+    QColor darkCursorTintColorByPercent(double percent) const;
     double secondaryBrightness() const { return m_secondaryBrightness; }
 
     QString displayNameForPath(const QString &path, bool isDirectory) const;
@@ -105,7 +118,7 @@ public:
     void setPrimaryBrowser(BrowserViewController *browser);
     BrowserViewController *secondaryBrowser() const { return m_secondaryBrowser; }
     void setSecondaryBrowser(BrowserViewController *browser);
-    InterimApplicationView *applicationView();
+    ApplicationView *applicationView();
 
     bool openItem(const QString &path, bool animated);
     bool openItem(const QString &path, bool editingPath, bool allowAutosync, bool animated);
@@ -119,7 +132,7 @@ public:
     void presentError(const platform::Error &error);
     void saveState();
     void reloadData();
-    void hideKeyboard();
+    void hideKeyboard() override;
     void hideKeyboardDarnIt();
     QUndoStack *undoManager() const;
 
@@ -129,16 +142,18 @@ public:
 
     bool canBecomeFirstResponder() const override { return true; }
 
-    bool isHardwareKeyboard() const { return m_isHardwareKeyboard; }
-    void setIsHardwareKeyboard(bool hardware) { m_isHardwareKeyboard = hardware; }
-    bool isClosingKeyboard() const { return m_isClosingKeyboard; }
-    void setIsClosingKeyboard(bool closing) { m_isClosingKeyboard = closing; }
-    bool animatingKeyboardOrDocumentFocusMode() const { return m_animatingKeyboardOrFocusMode; }
-    void setAnimatingKeyboardOrDocumentFocusMode(bool animating) {
-        m_animatingKeyboardOrFocusMode = animating;
+    bool isHardwareKeyboard() const { return m_keyboard.isHardwareKeyboard; }
+    void setIsHardwareKeyboard(bool hardware) { m_keyboard.isHardwareKeyboard = hardware; }
+    bool isClosingKeyboard() const { return m_keyboard.isClosingKeyboard; }
+    void setIsClosingKeyboard(bool closing) { m_keyboard.isClosingKeyboard = closing; }
+    bool animatingKeyboardOrDocumentFocusMode() const {
+        return m_keyboard.animatingKeyboardOrDocumentFocusMode;
     }
-    double keyboardHeight() const { return m_keyboardHeight; }
-    void setKeyboardHeight(double height) { m_keyboardHeight = height; }
+    void setAnimatingKeyboardOrDocumentFocusMode(bool animating) {
+        m_keyboard.animatingKeyboardOrDocumentFocusMode = animating;
+    }
+    double keyboardHeight() const { return m_keyboard.keyboardHeight; }
+    void setKeyboardHeight(double height) { m_keyboard.keyboardHeight = height; }
 
 protected:
     void loadView() override;
@@ -146,17 +161,18 @@ protected:
 private:
     void postChange(const QString &notification);
     void writeBool(const QString &key, bool value);
-    QColor cachedColor(std::optional<QColor> &cache, const QString &key, const QColor &fallback);
+    QColor cachedColor(std::optional<QColor> &cache, const QString &key,
+                       const QColor &fallback) const;
     QColor blended(QHash<float, QColor> &cache, const QColor &base, const QColor &top,
-                   double percent);
+                   double percent) const;
     bool fillsScreen() const;
     void createItem(bool folder);
     void queueSync(const QString &folder, bool animated);
     static PathServices *pathServices();
 
-    // Settings
-    std::optional<QFont> m_font;
-    std::optional<QColor> m_inkColor, m_darkInkColor, m_paperColor, m_darkPaperColor,
+    // Settings (the caches fill on first use)
+    mutable std::optional<QFont> m_font;
+    mutable std::optional<QColor> m_inkColor, m_darkInkColor, m_paperColor, m_darkPaperColor,
         m_linedPaperColor, m_darkLinedPaperColor, m_cursorTintColor, m_darkCursorTintColor;
     bool m_tintCursor = false;
     bool m_showFileExtensions = false;
@@ -169,9 +185,9 @@ private:
     qint64 m_autocorrectionType = 0;
     qint64 m_sortBy = 0;
     qint64 m_sortFolders = 0;
-    QHash<float, QColor> m_inkByPercent, m_darkInkByPercent, m_cursorTintByPercent,
+    mutable QHash<float, QColor> m_inkByPercent, m_darkInkByPercent, m_cursorTintByPercent,
         m_darkCursorTintByPercent;
-    double m_lineHeightMultiple = 0;
+    mutable double m_lineHeightMultiple = 0;
     double m_secondaryBrightness = 1;
     bool m_textRightToLeft = false;
 
@@ -179,10 +195,7 @@ private:
     QPointer<BrowserViewController> m_primaryBrowser;
     QPointer<BrowserViewController> m_secondaryBrowser;
     bool m_disableOpenItems = false;
-    bool m_isHardwareKeyboard = false;
-    bool m_isClosingKeyboard = false;
-    bool m_animatingKeyboardOrFocusMode = false;
-    double m_keyboardHeight = 0;
+    KeyboardState m_keyboard;
 };
 
 } // namespace shell

@@ -7,18 +7,21 @@
 #include "shell/ApplicationController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/DocumentKind.h"
-#include "shell/InterimApplicationView.h"
-#include "shell/InterimBrowserView.h"
 #include "shell/ItemViewController.h"
 #include "shell/NavigationPlanner.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/views/ApplicationView.h"
+#include "shell/views/BrowserView.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 namespace shell {
 
@@ -45,8 +48,8 @@ ItemViewController *makeItem(ItemViewController::Kind kind, const QString &path)
 
 void replaceSecondaryItem(BrowserViewController *pane, const QString &path, bool editingPath) {
     pane->beginUpdates();
-    if (pane->currentItemViewController())
-        delete pane->pop(false);
+    // The pane's view still shows the popped item until the batch closes.
+    std::unique_ptr<ItemViewController> popped(pane->pop(false));
     pane->push(makeItem(ItemViewController::Kind::File, path), false);
     pane->endUpdates(editingPath);
 }
@@ -67,22 +70,20 @@ void ApplicationViewController::setSecondaryBrowser(BrowserViewController *brows
 }
 
 void ApplicationViewController::loadView() {
-    auto *view = new InterimApplicationView();
-    if (QWidget *screen = QApplication::activeWindow())
-        view->resize(screen->size());
+    auto *view = new ApplicationView();
     m_primaryBrowser->browserView()->setIsPrimaryBrowser(true);
     m_primaryBrowser->viewWillAppear(false);
-    view->setPrimaryView(m_primaryBrowser->view());
+    view->setPrimaryView(m_primaryBrowser->browserView());
     // The view is in no window yet, so it counts as filling the screen.
     if (platform::Device::isPad()) {
         m_secondaryBrowser->viewWillAppear(false);
-        view->setSecondaryView(m_secondaryBrowser->view());
+        view->setSecondaryView(m_secondaryBrowser->browserView());
     }
     setView(view);
 }
 
-InterimApplicationView *ApplicationViewController::applicationView() {
-    return static_cast<InterimApplicationView *>(view());
+ApplicationView *ApplicationViewController::applicationView() {
+    return static_cast<ApplicationView *>(view());
 }
 
 bool ApplicationViewController::openItem(const QString &path, bool animated) {
@@ -121,8 +122,10 @@ bool ApplicationViewController::openItem(const QString &path, bool editingPath, 
     case NavigationPlanner::Plan::Target::Folder: {
         m_disableOpenItems = true;
         m_primaryBrowser->beginUpdates();
+        // The pane's view still shows the top item until the batch closes.
+        std::vector<std::unique_ptr<ItemViewController>> popped;
         for (int i = 0; i < plan.pops; ++i)
-            delete m_primaryBrowser->pop(animated);
+            popped.emplace_back(m_primaryBrowser->pop(animated));
         for (const QString &folder : plan.pushes)
             m_primaryBrowser->push(makeItem(ItemViewController::Kind::Folder, folder), animated);
         m_primaryBrowser->endUpdates(editingPath);
@@ -175,7 +178,7 @@ void ApplicationViewController::createItem(bool folder) {
     if (!services)
         return;
     if (isViewLoaded())
-        applicationView()->setIgnoreNextkeyboardHideShowIfKeyboardIsShowing(true);
+        applicationView()->setIgnoreNextKeyboardHideShowIfKeyboardIsShowing();
     platform::Error error;
     const QString created = services->createItemAtPath(QString(), folder, &error);
     if (created.isEmpty()) {

@@ -7,6 +7,18 @@
 
 namespace shell {
 
+BasicPathViewController::~BasicPathViewController() {
+    delete m_label.data();
+}
+
+QWidget *BasicPathViewController::pathViewWrapper() {
+    if (!m_label) {
+        m_label = new QLabel(m_title);
+        m_label->setAlignment(Qt::AlignCenter);
+    }
+    return m_label;
+}
+
 void BasicPathViewController::setPath(const QString &path, bool isDirectory) {
     m_isDirectory = isDirectory;
     const QString old = m_path;
@@ -25,6 +37,8 @@ void BasicPathViewController::setPath(const QString &path, bool isDirectory) {
         title = QFileInfo(path).fileName();
     if (title != m_title) {
         m_title = title;
+        if (m_label)
+            m_label->setText(title);
         if (m_delegate)
             m_delegate->pathViewChangedTitle(this);
     }

@@ -2,12 +2,17 @@
 
 #include "shell/TitleFieldController.h"
 
+#include <QLabel>
+#include <QPointer>
+
 namespace shell {
 
 // The title controller an item uses when the program has no title field of its own: it keeps the
-// path and the display name and tells the delegate about path changes, but shows no view.
+// path, shows the display name in a plain label and tells the delegate about path changes.
 class BasicPathViewController : public TitleFieldController {
 public:
+    ~BasicPathViewController() override;
+
     QString path() const override { return m_path; }
     bool isDirectory() const override { return m_isDirectory; }
     void setPath(const QString &path, bool isDirectory) override;
@@ -16,7 +21,7 @@ public:
     PathViewControllerDelegate *delegate() const override { return m_delegate; }
     void setDelegate(PathViewControllerDelegate *delegate) override { m_delegate = delegate; }
 
-    QWidget *pathViewWrapper() override { return nullptr; }
+    QWidget *pathViewWrapper() override;
     void beginRenaming() override {}
 
 private:
@@ -24,6 +29,7 @@ private:
     bool m_isDirectory = false;
     QString m_title;
     PathViewControllerDelegate *m_delegate = nullptr;
+    QPointer<QLabel> m_label;
 };
 
 } // namespace shell

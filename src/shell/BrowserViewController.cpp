@@ -7,16 +7,20 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/DocumentBrowserScreen.h"
 #include "shell/DocumentKind.h"
-#include "shell/InterimBrowserView.h"
 #include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/support/StringAdditions.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/Button.h"
+#include "shell/views/InterfaceImages.h"
+#include "shell/views/Searchbar.h"
+#include "shell/views/Titlebar.h"
 #include "store/StoreKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QToolButton>
 
 namespace shell {
 
@@ -56,13 +60,15 @@ BrowserViewController::BrowserViewController(QObject *parent)
 
 BrowserViewController::~BrowserViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (isViewLoaded())
+        browserView()->setViewController(nullptr, false, false, false);
     // The items' views live in the pane's view; let the items take them down first.
     for (const QPointer<ItemViewController> &item : m_items)
         delete item.data();
 }
 
 void BrowserViewController::loadView() {
-    auto *view = new InterimBrowserView();
+    auto *view = new BrowserView();
     ApplicationController *application = ApplicationController::shared();
     if (application && application->applicationViewController())
         view->setHeaderBarsScroll(application->applicationViewController()->scrollsHeadings());
@@ -70,8 +76,8 @@ void BrowserViewController::loadView() {
     setView(view);
 }
 
-InterimBrowserView *BrowserViewController::browserView() {
-    return static_cast<InterimBrowserView *>(view());
+BrowserView *BrowserViewController::browserView() {
+    return static_cast<BrowserView *>(view());
 }
 
 ItemViewController *BrowserViewController::currentItemViewController() const {
@@ -116,27 +122,26 @@ void BrowserViewController::endUpdates(bool editingPath) {
 }
 
 void BrowserViewController::updateTitlebarButtons(bool fillsScreen) {
-    InterimBrowserView *pane = browserView();
+    Titlebar *titlebar = browserView()->titlebar();
     ItemViewController *top = currentItemViewController();
     ApplicationController *application = ApplicationController::shared();
     PathServices *services = application ? application->pathController() : nullptr;
     const QString root = services ? QDir::cleanPath(services->localRoot()) : QString();
     if (!top || (!root.isEmpty() && QDir::cleanPath(top->path()) == root)) {
-        pane->setLeftButton(nullptr);
+        titlebar->setLeftButton(nullptr);
         if (top && !top->isFolderViewController() && !fillsScreen)
-            pane->setRightButton(nullptr);
+            titlebar->setRightButton(nullptr);
         return;
     }
-    if (fillsScreen && !pane->isPrimaryBrowser()) {
-        pane->setLeftButton(nullptr);
+    if (fillsScreen && !browserView()->isPrimaryBrowser()) {
+        titlebar->setLeftButton(nullptr);
         return;
     }
-    auto *backButton = new QToolButton();
-    backButton->setText(tr("Back"));
-    backButton->setAccessibleName(tr("Back"));
-    backButton->setAutoRaise(true);
-    connect(backButton, &QToolButton::clicked, this, [this]() { back(); });
-    pane->setLeftButton(backButton);
+    Button *backButton = Button::withImage(
+        InterfaceImages::image(QStringLiteral("back.png")),
+        QCoreApplication::translate("Kelvora", "Back"), QString(), [this]() { back(); },
+        QMarginsF(5, 0, 10, 0));
+    titlebar->setLeftButton(backButton);
 }
 
 void BrowserViewController::push(ItemViewController *item, bool animated) {
@@ -180,7 +185,7 @@ ApplicationViewController *BrowserViewController::windowRootController() const {
 
 void BrowserViewController::back(QObject *sender) {
     Q_UNUSED(sender);
-    browserView()->setSearchbarHidden(true);
+    browserView()->searchbar()->setHidden(true);
     ItemViewController *top = currentItemViewController();
     ApplicationViewController *root = windowRootController();
     if (top && root)

@@ -13,7 +13,7 @@ struct Notification;
 namespace shell {
 
 class ApplicationViewController;
-class InterimBrowserView;
+class BrowserView;
 class ItemViewController;
 
 // One browser pane: a stack of items of which the top one is shown. Pushes and pops are grouped
@@ -26,7 +26,7 @@ public:
     explicit BrowserViewController(QObject *parent = nullptr);
     ~BrowserViewController() override;
 
-    InterimBrowserView *browserView();
+    BrowserView *browserView();
     ItemViewController *currentItemViewController() const;
     QList<ItemViewController *> itemViewControllers() const;
 

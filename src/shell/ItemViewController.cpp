@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BasicPathViewController.h"
@@ -11,10 +12,8 @@
 #include "shell/SharedFlags.h"
 #include "shell/ShellServices.h"
 
-#include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextEdit>
 
 namespace shell {
@@ -115,34 +114,43 @@ void ItemViewController::syncDirectory(QObject *sender) {
         services->enqueueFolderSyncPathOperationRequest(path());
 }
 
-QAbstractScrollArea *ItemViewController::scrollView() {
-    return qobject_cast<QAbstractScrollArea *>(view());
+platform::ScrollView *ItemViewController::scrollView() {
+    return qobject_cast<platform::ScrollView *>(view());
+}
+
+QWidget *ItemViewController::paneTitleView() {
+    return m_pathViewController->pathViewWrapper();
+}
+
+QWidget *ItemViewController::paneSearchView() {
+    return m_searchViewController ? m_searchViewController->searchView() : nullptr;
+}
+
+QString ItemViewController::paneSearchText() const {
+    return m_searchViewController ? m_searchViewController->searchText() : QString();
 }
 
 void ItemViewController::saveContentOffset() {
-    QAbstractScrollArea *scroller = scrollView();
+    platform::ScrollView *scroller = scrollView();
     if (!scroller || !hasLastComponent(path()))
         return;
-    const QPointF offset(scroller->horizontalScrollBar()->value(),
-                         scroller->verticalScrollBar()->value());
-    ScrollOffsets(platform::UserDefaults::standard()).save(path(), offset);
+    ScrollOffsets(platform::UserDefaults::standard())
+        .save(path(), scroller->model()->contentOffset());
 }
 
 void ItemViewController::restoreContentOffset() {
-    QAbstractScrollArea *scroller = scrollView();
+    platform::ScrollView *scroller = scrollView();
     if (!scroller || !hasLastComponent(path()))
         return;
     const std::optional<QPointF> stored =
         ScrollOffsets(platform::UserDefaults::standard()).offsetForPath(path());
     if (!stored)
         return;
-    QScrollBar *horizontal = scroller->horizontalScrollBar();
-    QScrollBar *vertical = scroller->verticalScrollBar();
-    const QPointF offset =
-        ScrollOffsets::clamped(*stored, QPointF(horizontal->minimum(), vertical->minimum()),
-                               QPointF(horizontal->maximum(), vertical->maximum()));
-    horizontal->setValue(qRound(offset.x()));
-    vertical->setValue(qRound(offset.y()));
+    platform::ScrollModel *model = scroller->model();
+    const double maximumX = model->contentSize().width() - model->viewportSize().width();
+    const QPointF offset = ScrollOffsets::clamped(*stored, QPointF(0, model->minimumOffsetY()),
+                                                  QPointF(maximumX, model->maximumOffsetY()));
+    model->setContentOffset(offset, true);
 }
 
 void ItemViewController::pathViewReturnKeypressed(TitleFieldController *controller) {

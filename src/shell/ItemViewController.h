@@ -2,13 +2,13 @@
 
 #include "shell/TitleFieldController.h"
 #include "shell/ViewController.h"
+#include "shell/views/PaneItem.h"
 
 #include <QDateTime>
 #include <QPointer>
 
 #include <memory>
 
-class QAbstractScrollArea;
 class QUndoStack;
 
 namespace shell {
@@ -18,7 +18,9 @@ class PathServices;
 // Base of everything a pane can show: an item standing for one path. The path lives in the item's
 // title-field controller; the item answers that controller, remembers the open folder or file,
 // keeps a scroll position per path and carries the item-level sync commands.
-class ItemViewController : public ViewController, public PathViewControllerDelegate {
+class ItemViewController : public ViewController,
+                           public PathViewControllerDelegate,
+                           public PaneItem {
     Q_OBJECT
 
 public:
@@ -37,9 +39,18 @@ public:
     // path is remembered as the open folder or file.
     void setPath(const QString &path);
 
-    void saveOpenPathsState();
+    void saveOpenPathsState() override;
 
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override { ViewController::viewWillDisappear(animated); }
+    void viewDidLoad() override { ViewController::viewDidLoad(); }
+
+    // PaneItem: what the pane shows of the item.
+    platform::ScrollView *paneContentView() override { return scrollView(); }
+    QWidget *paneTitleView() override;
+    QWidget *paneSearchView() override;
+    QString paneSearchText() const override;
+    QList<QWidget *> paneToolbarItems() override { return toolbarItems(); }
     // Brings the item in step with the disk; the base records the path's modification date.
     virtual void syncViewWithDisk(bool animated);
     QDateTime lastModificationDate() const { return m_lastModificationDate; }
@@ -50,7 +61,7 @@ public:
 
     virtual QUndoStack *undoManager() const { return nullptr; }
     // The item's view when it scrolls.
-    virtual QAbstractScrollArea *scrollView();
+    virtual platform::ScrollView *scrollView();
     void saveContentOffset();
     void restoreContentOffset();
 

@@ -64,6 +64,7 @@ inline const QString LockOrientationDefaultsKey = QStringLiteral("LockOrientatio
 inline const QString LockedOrientationDefaultsKey = QStringLiteral("LockedOrientationDefaultsKey");
 inline const QString OpenDocumentContentOffsetDefaultsKey =
     QStringLiteral("OpenDocumentContentOffsetDefaultsKey");
+inline const QString DocumentFocusModeDefaultsKey = QStringLiteral("DocumentFocusModeDefaultsKey");
 inline const QString ChangeTintColor = QStringLiteral("ChangeTintColor");
 inline const QString PasscodeTimeoutDefaultsKey = QStringLiteral("PasscodeTimeoutDefaultsKey");
 inline const QString PasscodeEnableDefaultsKey = QStringLiteral("PasscodeEnableDefaultsKey");

@@ -46,6 +46,7 @@ class SearchFieldController {
 public:
     virtual ~SearchFieldController() = default;
     virtual QWidget *searchView() = 0;
+    virtual QString searchText() const = 0;
     virtual void updateSearchText(const QString &text) = 0;
     virtual void notifiySearchFieldChangedAfterDelay(double seconds) = 0;
 };

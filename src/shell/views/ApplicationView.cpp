@@ -8,8 +8,8 @@
 #include "shell/views/ViewSettings.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
-#include "platform/ui/transitions/SlideTransition.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,7 +29,6 @@ QImage namedImage(const char *name) {
 
 ApplicationView::ApplicationView(QWidget *parent)
     : QWidget(parent)
-    , m_settings(ViewSettings::shared())
     , m_divider(new QWidget(this))
     , m_keyboard(new platform::KeyboardTracker(this)) {
     m_clock.start();
@@ -39,7 +38,7 @@ ApplicationView::ApplicationView(QWidget *parent)
 
     m_hideKeyboardButton = Button::withImage(
         namedImage("hideKeyboard.png"), QCoreApplication::translate("Kelvora", "Hide Keyboard"),
-        QString(), [this] { m_settings.hideKeyboard(); }, QMarginsF());
+        QString(), [this] { settings().hideKeyboard(); }, QMarginsF());
     m_hideKeyboardButton->setBrightness(0.15);
     m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hideKeyboardButton->setAlpha(0);
@@ -51,14 +50,15 @@ ApplicationView::ApplicationView(QWidget *parent)
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillHide, this,
             &ApplicationView::keyboardWillHide);
 
-    if (m_settings.deviceTraits(this).fullScreenPad()) {
+    if (settings().deviceTraits(this).fullScreenPad()) {
         // Apply the stored focus mode: store its inverse, then toggle it back unanimated.
-        m_settings.setDocumentFocusMode(!m_settings.documentFocusMode());
-        const bool animations = ViewAnimation::enabled();
-        platform::SlideTransition::setAnimationsEnabled(false);
-        toggleDocumentFocusMode();
-        platform::SlideTransition::setAnimationsEnabled(animations);
+        settings().setDocumentFocusMode(!settings().documentFocusMode());
+        platform::Animation::performWithoutAnimation([this] { toggleDocumentFocusMode(); });
     }
+}
+
+ViewSettings &ApplicationView::settings() {
+    return ViewSettings::shared();
 }
 
 ApplicationView::~ApplicationView() {
@@ -82,14 +82,14 @@ ApplicationView *ApplicationView::rootViewOf(const QWidget *view) {
 
 void ApplicationView::refreshFromDefaults() {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, m_settings.paper());
+    palette.setColor(QPalette::Window, settings().paper());
     setPalette(palette);
     QPalette dividerPalette = m_divider->palette();
-    dividerPalette.setColor(QPalette::Window, m_settings.inkByPercent(0.15));
+    dividerPalette.setColor(QPalette::Window, settings().inkByPercent(0.15));
     m_divider->setPalette(dividerPalette);
     if (QWidget *top = window(); top && top != this) {
         QPalette windowPalette = top->palette();
-        windowPalette.setColor(QPalette::Window, m_settings.paper());
+        windowPalette.setColor(QPalette::Window, settings().paper());
         top->setPalette(windowPalette);
     }
     if (m_hideKeyboardButton) {
@@ -162,11 +162,11 @@ void ApplicationView::layoutAnimated(int durationMs) {
 void ApplicationView::layoutNow() {
     RootViewLayout::Input in;
     in.bounds = rect();
-    in.traits = m_settings.deviceTraits(this);
-    in.newCloud = m_settings.isNewCloud(this);
-    in.focusMode = m_settings.documentFocusMode();
-    in.leading = m_settings.leading();
-    in.spaceMargin = m_settings.spaceMarginMultiple();
+    in.traits = settings().deviceTraits(this);
+    in.newCloud = settings().isNewCloud(this);
+    in.focusMode = settings().documentFocusMode();
+    in.leading = settings().leading();
+    in.spaceMargin = settings().spaceMarginMultiple();
     if (const QScreen *screen = this->screen()) {
         in.screenSize = screen->size();
     }
@@ -223,14 +223,14 @@ void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
     if (m_skipper.shouldSkip(m_clock.elapsed())) {
         return;
     }
-    const DeviceTraits traits = m_settings.deviceTraits(this);
+    const DeviceTraits traits = settings().deviceTraits(this);
     const bool allowance = (traits.isPhone() && traits.notchedPhone) || !traits.windowFillsScreen;
     // Both rectangles in window coordinates.
     const QRectF viewInWindow(mapTo(window(), QPoint(0, 0)), size());
     const KeyboardCoverage coverage =
         KeyboardCoverage::compute(viewInWindow, event.endFrame, allowance);
     m_keyboardHeight = coverage.coveredHeight;
-    KeyboardState &state = m_settings.keyboardState();
+    KeyboardState &state = settings().keyboardState();
     state.isHardwareKeyboard = coverage.hardwareKeyboard;
     state.animatingKeyboardOrDocumentFocusMode = true;
     state.keyboardHeight = m_keyboardHeight;
@@ -241,8 +241,8 @@ void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
     }
     layoutAnimated(event.durationMs);
     ViewAnimation::after(this, event.durationMs, [this] {
-        m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
-        m_settings.keyboardState().isClosingKeyboard = false;
+        settings().keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+        settings().keyboardState().isClosingKeyboard = false;
     });
 }
 
@@ -255,7 +255,7 @@ void ApplicationView::keyboardWillHide(const platform::KeyboardEvent &event) {
         m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         ViewAnimation::animate(m_hideKeyboardButton, "alpha", 0.0, event.durationMs);
     }
-    KeyboardState &state = m_settings.keyboardState();
+    KeyboardState &state = settings().keyboardState();
     state.animatingKeyboardOrDocumentFocusMode = true;
     state.isHardwareKeyboard = false;
     state.isClosingKeyboard = true;
@@ -263,8 +263,8 @@ void ApplicationView::keyboardWillHide(const platform::KeyboardEvent &event) {
     platform::NotificationCenter::defaultCenter().post(KeyboardWillHideNotification, this);
     layoutAnimated(event.durationMs);
     ViewAnimation::after(this, event.durationMs, [this] {
-        m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
-        m_settings.keyboardState().isClosingKeyboard = false;
+        settings().keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+        settings().keyboardState().isClosingKeyboard = false;
     });
 }
 
@@ -277,20 +277,20 @@ bool ApplicationView::ignoreNextKeyboardHideShowIfKeyboardIsShowing() const {
 }
 
 void ApplicationView::toggleDocumentFocusMode() {
-    const DeviceTraits traits = m_settings.deviceTraits(this);
+    const DeviceTraits traits = settings().deviceTraits(this);
     const bool fills = traits.windowFillsScreen;
-    if (!m_focusButton && !m_settings.isNewCloud(this)) {
+    if (!m_focusButton && !settings().isNewCloud(this)) {
         m_focusButton = Button::withImage(
             QImage(), QString(), QString(), [this] { toggleDocumentFocusMode(); }, QMarginsF());
         m_focusButton->setAlpha(0.15);
         m_focusButton->setParent(this);
         m_focusButton->show();
     }
-    const bool wasOn = m_settings.documentFocusMode();
-    m_settings.setDocumentFocusMode(!wasOn);
+    const bool wasOn = settings().documentFocusMode();
+    settings().setDocumentFocusMode(!wasOn);
     auto &center = platform::NotificationCenter::defaultCenter();
     center.post(DocumentFocusModeAnimationWillStart, this);
-    m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = true;
+    settings().keyboardState().animatingKeyboardOrDocumentFocusMode = true;
     if (m_focusButton && traits.isPad && fills) {
         if (wasOn) {
             m_focusButton->setImage(namedImage("enterFullScreen.png"));
@@ -308,7 +308,7 @@ void ApplicationView::toggleDocumentFocusMode() {
         m_focusButton->refreshFromDefaults();
     }
     layoutAnimated(focusModeAnimationMs);
-    m_settings.keyboardState().animatingKeyboardOrDocumentFocusMode = false;
+    settings().keyboardState().animatingKeyboardOrDocumentFocusMode = false;
     QPointer<ApplicationView> self(this);
     ViewAnimation::after(this, focusModeAnimationMs, [self] {
         if (self) {
@@ -349,7 +349,7 @@ void ApplicationView::liveWordCountStatistics() {
     m_wordCountButton->setText(m_currentWord);
     m_wordCountButton->setAccessibleName(QCoreApplication::translate("Kelvora", "Show Statistics"));
     m_wordCountButton->setAlpha(0.25);
-    m_wordCountButton->setFont(m_settings.font());
+    m_wordCountButton->setFont(settings().font());
     m_wordCountButton->setParent(this);
     m_wordCountButton->show();
     m_wordCountButton->raise();

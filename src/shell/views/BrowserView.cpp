@@ -9,6 +9,7 @@
 #include "shell/views/Searchbar.h"
 #include "shell/views/Titlebar.h"
 #include "shell/views/Toolbar.h"
+#include "shell/views/ViewAnimation.h"
 #include "shell/views/ViewNotifications.h"
 #include "shell/views/ViewSettings.h"
 
@@ -219,7 +220,7 @@ void BrowserView::setViewController(PaneItem *item, bool editingPath, bool anima
     platform::SlideTransition *titleSlide = nullptr;
     platform::SlideTransition *searchSlide = nullptr;
     platform::SlideTransition *contentSlide = nullptr;
-    if (animated) {
+    if (animated && ViewAnimation::enabled()) {
         titleSlide =
             platform::SlideTransition::prepare(m_titlebar, QStringLiteral("SwitchTitleBar"));
         searchSlide =

@@ -2,6 +2,7 @@
 
 #include "shell/views/Button.h"
 #include "shell/views/ToolbarLayout.h"
+#include "shell/views/ViewAnimation.h"
 #include "shell/views/ViewSettings.h"
 
 #include "platform/ui/transitions/SlideTransition.h"
@@ -73,7 +74,7 @@ void Toolbar::setToolbarItems(const QList<QWidget *> &items, bool animated) {
     const bool hadItems = !toolbarItems().isEmpty();
     const bool hasItems = !items.isEmpty();
     platform::SlideTransition *transition = nullptr;
-    if (animated && (hadItems || hasItems)) {
+    if (animated && (hadItems || hasItems) && ViewAnimation::enabled()) {
         transition = platform::SlideTransition::prepare(this, QStringLiteral("ToolbarTransition"));
     }
     setToolbarItems(items);

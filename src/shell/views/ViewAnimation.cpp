@@ -1,6 +1,6 @@
 #include "shell/views/ViewAnimation.h"
 
-#include "platform/ui/transitions/SlideTransition.h"
+#include "platform/ui/Animation.h"
 
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -16,7 +16,7 @@ QByteArray slotName(const char *property) {
 } // namespace
 
 bool enabled() {
-    return platform::SlideTransition::animationsEnabled();
+    return platform::Animation::animationsEnabled();
 }
 
 void animate(QObject *target, const char *property, const QVariant &value, int durationMs,

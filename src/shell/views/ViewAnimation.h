@@ -8,8 +8,9 @@
 namespace shell {
 
 // Runs the views' property animations (alpha fades, frames moving with the keyboard or focus
-// mode). With animations switched off the value is set at once and the completion runs on the
-// next turn of the event loop, so callers see the same order of events either way.
+// mode). With animations switched off (platform::Animation: KELVORA_ANIMATIONS=0, or a stretch
+// of code run without animation) the value is set at once and the completion runs on the next turn
+// of the event loop, so callers see the same order of events either way.
 namespace ViewAnimation {
 
 bool enabled();

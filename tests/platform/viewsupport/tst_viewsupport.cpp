@@ -1,3 +1,4 @@
+#include "platform/ui/Animation.h"
 #include "platform/ui/gestures/GestureClassifier.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
@@ -44,7 +45,9 @@ class ViewSupportTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { SlideTransition::setAnimationsEnabled(false); }
+    // The executable runs with KELVORA_ANIMATIONS=1 so that animated cases can switch
+    // animations on; every other case runs with them off.
+    void init() { Animation::setAnimationsEnabled(false); }
 
     void scrollModelKeepsOffsetsBeyondTheRange();
     void programmaticScrollsAreAnnouncedAndEnd_data();
@@ -81,7 +84,7 @@ void ViewSupportTest::programmaticScrollsAreAnnouncedAndEnd_data() {
 void ViewSupportTest::programmaticScrollsAreAnnouncedAndEnd() {
     QFETCH(bool, animations);
     QFETCH(bool, animated);
-    qputenv("KELVORA_ANIMATIONS", animations ? "1" : "0");
+    Animation::setAnimationsEnabled(animations);
     ScrollModel model;
     setUpModel(model);
     RecordingDelegate delegate;
@@ -97,7 +100,6 @@ void ViewSupportTest::programmaticScrollsAreAnnouncedAndEnd() {
     delegate.calls.clear();
     model.setContentOffset(QPointF(0, 10));
     QCOMPARE(delegate.calls, QStringList{QStringLiteral("scroll")});
-    qputenv("KELVORA_ANIMATIONS", "0");
 }
 
 void ViewSupportTest::draggingBeyondAnEndMovesAtHalfSpeedAndSettles() {
@@ -227,7 +229,7 @@ void ViewSupportTest::slideTransitionRunsOncePerKey() {
 
     QVERIFY(!SlideTransition::prepare(target, QStringLiteral("Switch")));
 
-    SlideTransition::setAnimationsEnabled(true);
+    Animation::setAnimationsEnabled(true);
     SlideTransition *first = SlideTransition::prepare(target, QStringLiteral("Switch"));
     QVERIFY(first);
     first->commit(SlideTransition::Kind::PushFromRight, 400);

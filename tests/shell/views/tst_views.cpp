@@ -13,6 +13,7 @@
 #include "shell/views/ViewNotifications.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
 #include "platform/ui/transitions/SlideTransition.h"
 
@@ -61,7 +62,9 @@ class ViewsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { platform::SlideTransition::setAnimationsEnabled(false); }
+    // The executable runs with KELVORA_ANIMATIONS=1 so that the tests of animated transitions
+    // can switch animations on; every other test runs with them off.
+    void init() { platform::Animation::setAnimationsEnabled(false); }
 
     void paneSwitchesItemsAndForwardsScrollCalls();
     void animatedPushSlidesBarsAndContentTogether();
@@ -146,7 +149,7 @@ void ViewsTest::animatedPushSlidesBarsAndContentTogether() {
     TestItem second(QStringLiteral("Second"), new TestTableView, 0);
     pane.setViewController(&first, false, false, true);
 
-    platform::SlideTransition::setAnimationsEnabled(true);
+    platform::Animation::setAnimationsEnabled(true);
     pane.setViewController(&second, false, true, true);
     using platform::SlideTransition;
     for (const auto &[widget, key] :
@@ -166,7 +169,7 @@ void ViewsTest::animatedPushSlidesBarsAndContentTogether() {
              SlideTransition::Kind::PushFromLeft);
     QTRY_VERIFY(!SlideTransition::running(pane.contentWrapper(), "SwitchContentView"));
 
-    platform::SlideTransition::setAnimationsEnabled(false);
+    platform::Animation::setAnimationsEnabled(false);
     pane.setViewController(&second, false, false, true);
     QVERIFY(!SlideTransition::running(pane.titlebar(), "SwitchTitleBar"));
 }
@@ -530,11 +533,10 @@ void ViewsTest::unanimatedScrollEndsTheScrollAnimation() {
     pane.setViewController(&item, false, false, true);
     table->model()->setContentOffset(QPointF(0, 300), false);
     QVERIFY(!pane.performingScrollAnimation());
-    qputenv("KELVORA_ANIMATIONS", "1");
+    platform::Animation::setAnimationsEnabled(true);
     table->model()->setContentOffset(QPointF(0, 100), true);
     QVERIFY(pane.performingScrollAnimation());
     QTRY_VERIFY(!pane.performingScrollAnimation());
-    qputenv("KELVORA_ANIMATIONS", "0");
     QCOMPARE(table->model()->contentOffset().y(), 100.0);
 }
 

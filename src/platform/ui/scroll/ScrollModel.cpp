@@ -1,5 +1,7 @@
 #include "platform/ui/scroll/ScrollModel.h"
 
+#include "platform/ui/Animation.h"
+
 #include <QRectF>
 #include <QVariantAnimation>
 
@@ -18,7 +20,7 @@ ScrollModel::~ScrollModel() {
 }
 
 int ScrollModel::animationDurationMs() {
-    return qEnvironmentVariable("KELVORA_ANIMATIONS") == QLatin1String("0") ? 0 : 300;
+    return Animation::animationsEnabled() ? 300 : 0;
 }
 
 void ScrollModel::setContentOffset(const QPointF &offset) {

@@ -77,8 +77,7 @@ public:
     bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
     void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
 
-    // Animated scrolls last this long; 0 when animations are switched off
-    // (KELVORA_ANIMATIONS=0).
+    // Animated scrolls last this long; 0 while platform::Animation is switched off.
     static int animationDurationMs();
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "platform/ui/transitions/SlideTransition.h"
 
+#include "platform/ui/Animation.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
@@ -9,28 +11,11 @@ namespace platform {
 
 namespace {
 
-int &enabledState() {
-    static int state = -1; // unknown: read the environment
-    return state;
-}
-
 QString propertyName(const QString &key) {
     return QStringLiteral("_kelvora_transition_") + key;
 }
 
 } // namespace
-
-bool SlideTransition::animationsEnabled() {
-    int &state = enabledState();
-    if (state < 0) {
-        state = qEnvironmentVariable("KELVORA_ANIMATIONS") == QLatin1String("0") ? 0 : 1;
-    }
-    return state == 1;
-}
-
-void SlideTransition::setAnimationsEnabled(bool enabled) {
-    enabledState() = enabled ? 1 : 0;
-}
 
 SlideTransition *SlideTransition::running(const QWidget *target, const QString &key) {
     if (!target) {
@@ -41,7 +26,7 @@ SlideTransition *SlideTransition::running(const QWidget *target, const QString &
 }
 
 SlideTransition *SlideTransition::prepare(QWidget *target, const QString &key) {
-    if (!animationsEnabled() || !target || !target->parentWidget()) {
+    if (!Animation::animationsEnabled() || !target || !target->parentWidget()) {
         return nullptr;
     }
     delete running(target, key);

@@ -23,19 +23,14 @@ class SlideTransition : public QWidget {
 public:
     enum class Kind { PushFromRight, PushFromLeft, Fade, MoveInFromTop, RevealFromBottom };
 
-    // Takes the "before" picture. Returns nullptr when animations are off or the widget has no
-    // parent to host the overlay.
+    // Takes the "before" picture. Returns nullptr when animations are off (platform::Animation)
+    // or the widget has no parent to host the overlay.
     static SlideTransition *prepare(QWidget *target, const QString &key);
     // Takes the "after" picture and starts the animation.
     void commit(Kind kind, int durationMs);
 
     // The transition running on target under key, or nullptr.
     static SlideTransition *running(const QWidget *target, const QString &key);
-
-    static bool animationsEnabled();
-    // Switches all transitions (and the program's other view animations) on or off;
-    // KELVORA_ANIMATIONS=0 in the environment starts with them off.
-    static void setAnimationsEnabled(bool enabled);
 
     Kind kind() const { return m_kind; }
     int durationMs() const { return m_duration; }

@@ -2,6 +2,7 @@
 
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
+#include "shell/views/MenuView.h"
 #include "shell/views/Searchbar.h"
 #include "shell/views/Titlebar.h"
 #include "shell/views/ViewAdditions.h"
@@ -84,21 +85,24 @@ void ViewScreenshotsTest::rendersRootViewConfigurations_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("focus");
+    QTest::addColumn<bool>("menu");
 
     QTest::newRow("tablet full width, light")
-        << "tablet-full-light" << true << true << QSize(1024, 768) << false << false;
+        << "tablet-full-light" << true << true << QSize(1024, 768) << false << false << false;
     QTest::newRow("tablet full width, dark")
-        << "tablet-full-dark" << true << true << QSize(1024, 768) << true << false;
+        << "tablet-full-dark" << true << true << QSize(1024, 768) << true << false << false;
     QTest::newRow("tablet full width, focus mode")
-        << "tablet-full-focus" << true << true << QSize(1024, 768) << false << true;
+        << "tablet-full-focus" << true << true << QSize(1024, 768) << false << true << false;
     QTest::newRow("tablet narrow, light")
-        << "tablet-narrow-light" << true << false << QSize(600, 768) << false << false;
+        << "tablet-narrow-light" << true << false << QSize(600, 768) << false << false << false;
     QTest::newRow("tablet narrow, dark")
-        << "tablet-narrow-dark" << true << false << QSize(600, 768) << true << false;
+        << "tablet-narrow-dark" << true << false << QSize(600, 768) << true << false << false;
     QTest::newRow("phone, light") << "phone-light" << false << true << QSize(375, 667) << false
-                                  << false;
+                                  << false << false;
+    QTest::newRow("tablet with the popup menu under the title")
+        << "tablet-menu" << true << true << QSize(1024, 768) << false << false << true;
     QTest::newRow("phone, dark") << "phone-dark" << false << true << QSize(375, 667) << true
-                                 << false;
+                                 << false << false;
 }
 
 void ViewScreenshotsTest::rendersRootViewConfigurations() {
@@ -108,6 +112,7 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
     QFETCH(QSize, size);
     QFETCH(bool, dark);
     QFETCH(bool, focus);
+    QFETCH(bool, menu);
 
     SettingsScope scope;
     DeviceTraits traits = pad ? padTraits(fills) : phoneTraits();
@@ -140,6 +145,20 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
     ViewAdditions::refreshSelfAndSubviewsFromDefaults(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (menu) {
+        MenuView *shared = MenuView::sharedInstance();
+        shared->setItems({MenuViewItem::menuViewItem(QStringLiteral("New File"), 0, true),
+                          MenuViewItem::menuViewItem(QStringLiteral("New Folder"), 0, true),
+                          MenuViewItem::separatorItem(),
+                          MenuViewItem::menuViewItem(QStringLiteral("Sort by Name"), 1, true, true),
+                          MenuViewItem::menuViewItem(QStringLiteral("Sort by Date"), 1, true),
+                          MenuViewItem::separatorItem(),
+                          MenuViewItem::menuViewItem(QStringLiteral("Sync Now"), 0, false)});
+        shared->setAnchorView(document.paneTitleView());
+        shared->setAnchorRelativePosition(PopupLayout::Below);
+        shared->setOffsetPosition(QPointF(0, scope.settings.leading() / 2));
+        shared->show(root);
+    }
     QCoreApplication::processEvents();
 
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -151,6 +170,17 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
     QVERIFY(QFileInfo(file).size() > 0);
 
     // What a person would look for first: the paper colour, and the divider where it belongs.
+    if (menu) {
+        MenuView::sharedInstance()->close();
+        // The menu sits below the document's title, inside its rounded panel.
+        const QRect list = MenuView::sharedInstance()->hudView()->geometry();
+        const QWidget *title = document.paneTitleView();
+        const QRect titleInRoot(title->mapTo(root, QPoint(0, 0)), title->size());
+        QVERIFY(list.top() > titleInRoot.bottom());
+        QVERIFY(qAbs(list.center().x() - titleInRoot.center().x()) <= 1);
+        QCOMPARE(list.height(), 4 * 29 + 2 * 10 + 29);
+        return;
+    }
     const QColor paper = dark ? QColor(24, 25, 26) : QColor(255, 255, 255);
     const qreal ratio = shot.devicePixelRatio();
     const auto pixel = [&](int x, int y) {

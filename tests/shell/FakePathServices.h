@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/PathServices.h"
+
+#include <QStringList>
+
+// The path controller as the shell sees it, over a real folder, recording what it is asked.
+class FakePathServices : public shell::PathServices {
+public:
+    explicit FakePathServices(const QString &root)
+        : m_root(root) {}
+
+    QString localRoot() const override { return m_root; }
+    QString openFolderPath() const override { return openFolder; }
+    void setOpenFolderPath(const QString &path) override { openFolder = path; }
+    QString openFilePath() const override { return openFile; }
+    void setOpenFilePath(const QString &path) override { openFile = path; }
+    QString createItemAtPath(const QString &path, bool folder,
+                             platform::Error *error = nullptr) override {
+        Q_UNUSED(path);
+        Q_UNUSED(folder);
+        if (createError)
+            platform::Error::assign(error, createError);
+        return createError ? QString() : createdPath;
+    }
+    bool isLinked() const override { return linked; }
+    bool syncAutomatically() const override { return automatic; }
+    bool isSyncInProgress() const override { return false; }
+    void enqueueFolderSyncPathOperationRequest(const QString &path) override {
+        queuedFolders.append(path);
+    }
+    void enqueueSyncOperationsForVisiblePaths() override { ++visibleSyncs; }
+    void beginFullSync() override { ++fullSyncs; }
+    void beginFullSyncWithoutAlert() override { ++fullSyncs; }
+    void setApplicationViewController(shell::ApplicationViewController *controller) override {
+        alertController = controller;
+    }
+
+    QString openFolder;
+    QString openFile;
+    bool linked = false;
+    bool automatic = false;
+    QString createdPath;
+    platform::Error createError;
+    QStringList queuedFolders;
+    int visibleSyncs = 0;
+    int fullSyncs = 0;
+    shell::ApplicationViewController *alertController = nullptr;
+
+private:
+    QString m_root;
+};

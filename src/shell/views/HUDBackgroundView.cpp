@@ -10,6 +10,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace shell {
 
@@ -93,8 +94,13 @@ void HUDBackgroundView::layoutNow() {
     }
     PopupLayout::Input in;
     in.bounds = rect();
-    QRectF anchor(m_anchorView->mapTo(window(), QPoint(0, 0)), m_anchorView->size());
-    anchor.moveTopLeft(mapFrom(window(), anchor.topLeft().toPoint()));
+    // Only an anchor in the popup's own window can be pointed at (a popup not yet shown has
+    // none).
+    if (!root || m_anchorView->window() != window()) {
+        return;
+    }
+    QRectF anchor(mapFrom(window(), m_anchorView->mapTo(window(), QPoint(0, 0))),
+                  m_anchorView->size());
     if (m_anchorView == root) {
         anchor.setHeight(anchor.height() - root->keyboardHeight());
     }
@@ -111,6 +117,15 @@ void HUDBackgroundView::layoutNow() {
     }
     m_border->setGeometry(layout.border.toRect());
     m_border->lower();
+    update();
+}
+
+void HUDBackgroundView::paintEvent(QPaintEvent *) {
+    if (!m_border->isVisible() || m_border->geometry().isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    HUDBorderView::paintShadow(&painter, m_border->geometry());
 }
 
 void HUDBackgroundView::mousePressEvent(QMouseEvent *event) {

@@ -58,6 +58,7 @@ protected:
     // The content's wanted size; subclasses measure it before the base layout runs.
     QSizeF m_hudViewSize;
 
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
     // Adds the content above the border panel; subclasses call it once their content exists.

@@ -4,7 +4,6 @@
 
 #include "shell/drawing/Drawing.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,11 +12,24 @@ namespace shell {
 HUDBorderView::HUDBorderView(QWidget *parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 10);
-    shadow->setBlurRadius(30);
-    shadow->setColor(QColor(0, 0, 0, 64));
-    setGraphicsEffect(shadow);
+}
+
+void HUDBorderView::paintShadow(QPainter *painter, const QRectF &panel) {
+    // A soft shadow 10 points below the panel, fading out over 15 points, a quarter strong at
+    // its core: rings of rounded rectangles, each fainter than the one inside it.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const QRectF core = panel.translated(0, 10);
+    constexpr int rings = 15;
+    for (int i = rings; i >= 1; --i) {
+        const double t = double(i) / rings;
+        QPainterPath ring;
+        CGContextAddRoundedRect(&ring, 10 + i, core.adjusted(-i, -i, i, i));
+        painter->setBrush(QColor(0, 0, 0, int(64 * (1 - t) * (1 - t) / 3)));
+        painter->drawPath(ring);
+    }
+    painter->restore();
 }
 
 void HUDBorderView::paintEvent(QPaintEvent *) {

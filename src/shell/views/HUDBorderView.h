@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace shell {
 
 // The rounded, shadowed panel behind a popup's content.
@@ -14,6 +16,10 @@ public:
     explicit HUDBorderView(QWidget *parent = nullptr);
 
     void refreshFromDefaults() override { update(); }
+
+    // Paints the panel's shadow for a panel at panel (drawn by the view below the panel, so
+    // that it can reach outside the panel's own frame).
+    static void paintShadow(QPainter *painter, const QRectF &panel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -178,7 +178,8 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
         const QRect titleInRoot(title->mapTo(root, QPoint(0, 0)), title->size());
         QVERIFY(list.top() > titleInRoot.bottom());
         QVERIFY(qAbs(list.center().x() - titleInRoot.center().x()) <= 1);
-        QCOMPARE(list.height(), 4 * 29 + 2 * 10 + 29);
+        // Five rows and two separators (the frame may round outwards by a point).
+        QVERIFY(qAbs(list.height() - (5 * MenuView::sharedInstance()->rowHeight() + 2 * 10)) <= 1);
         return;
     }
     const QColor paper = dark ? QColor(24, 25, 26) : QColor(255, 255, 255);

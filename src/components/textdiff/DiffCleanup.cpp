@@ -68,8 +68,14 @@ struct Window {
     Text slice(Index from, Index to) const {
         Text text;
         text.reserve(static_cast<std::size_t>(to - from));
-        for (Index i = from; i < to; ++i)
-            text.push_back(at(i));
+        Index offset = 0;
+        for (TextView piece : {before, edit, after}) {
+            const Index pieceFrom = std::clamp<Index>(from - offset, 0, length(piece));
+            const Index pieceTo = std::clamp<Index>(to - offset, 0, length(piece));
+            if (pieceTo > pieceFrom)
+                text.append(sub(piece, pieceFrom, pieceTo - pieceFrom));
+            offset += length(piece);
+        }
         return text;
     }
 };

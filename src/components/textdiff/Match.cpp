@@ -118,15 +118,18 @@ Index Matcher::bitap(const SplitText &text, TextView pattern, Index expected) co
     const Alphabet alphabet(pattern);
     const Index textLength = text.size();
 
-    // An exact match nearby sets the bar for fuzzy ones.
+    // An exact match nearby sets the bar for fuzzy ones. Only one that scores below the
+    // threshold matters, so the search stops where the distance alone would reach it; and an
+    // exact match further on scores no better than the first, so there is no need to look for
+    // the last one.
     double threshold = m_options.matchThreshold;
-    Index best = text.find(pattern, expected);
-    if (best != -1) {
+    const Index reach =
+        m_options.matchDistance > 0
+            ? static_cast<Index>(std::floor(std::max(threshold, 0.0) * m_options.matchDistance)) + 1
+            : 0;
+    Index best = text.prefix(expected + reach + m).find(pattern, expected);
+    if (best != -1)
         threshold = std::min(score(0, best, expected, m), threshold);
-        best = text.findLast(pattern, expected + m);
-        if (best != -1)
-            threshold = std::min(score(0, best, expected, m), threshold);
-    }
 
     const Bits matchMask = Bits(1) << (m - 1);
     best = -1;

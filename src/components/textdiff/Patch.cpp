@@ -2,10 +2,13 @@
 
 #include "components/textdiff/DiffCleanup.h"
 #include "components/textdiff/Match.h"
+#include "components/textdiff/OccurrenceIndex.h"
 #include "components/textdiff/SplitText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace textdiff {
 
@@ -17,9 +20,84 @@ TextView sub(TextView text, Index position, Index n = -1) {
     return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(n));
 }
 
-bool occursMoreThanOnce(const SplitText &text, TextView pattern) {
-    const Index first = text.find(pattern);
-    return first != -1 && text.find(pattern, first + 1) != -1;
+// Texts this long get an index for the uniqueness test of patch contexts, which otherwise
+// scans the whole text for every patch.
+constexpr Index IndexedLength = 16384;
+
+// The text a patch's context is taken from while patches are made: the new text up to the end
+// of the previous patch, the old text from there on.
+class ContextText {
+public:
+    ContextText(TextView oldText, TextView newText)
+        : m_old(oldText)
+        , m_new(newText)
+        , m_text(oldText) {}
+
+    const SplitText &text() const { return m_text; }
+
+    void moveBoundary(Index newEnd, Index oldStart) {
+        m_newEnd = newEnd;
+        m_oldStart = oldStart;
+        m_text = SplitText(sub(m_new, 0, newEnd), sub(m_old, oldStart));
+    }
+
+    bool occursMoreThanOnce(TextView pattern) {
+        const Index m = length(pattern);
+        if (m < OccurrenceIndex::MinimumPattern || length(m_old) < IndexedLength ||
+            length(m_old) > std::numeric_limits<std::uint32_t>::max() ||
+            length(m_new) > std::numeric_limits<std::uint32_t>::max()) {
+            const Index first = m_text.find(pattern);
+            return first != -1 && m_text.find(pattern, first + 1) != -1;
+        }
+        if (!m_oldIndex) {
+            m_oldIndex.emplace(m_old);
+            m_newIndex.emplace(m_new);
+        }
+        int found = m_newIndex->count(pattern, 0, m_newEnd - m, 2);
+        for (Index x = std::max<Index>(0, m_newEnd - m + 1); x < m_newEnd && found < 2; ++x) {
+            if (m_text.matchesAt(x, pattern))
+                ++found;
+        }
+        if (found < 2)
+            found += m_oldIndex->count(pattern, m_oldStart, length(m_old) - m, 2 - found);
+        return found >= 2;
+    }
+
+private:
+    TextView m_old;
+    TextView m_new;
+    SplitText m_text;
+    Index m_newEnd = 0;
+    Index m_oldStart = 0;
+    std::optional<OccurrenceIndex> m_oldIndex;
+    std::optional<OccurrenceIndex> m_newIndex;
+};
+
+// Grows the context around a patch until its old text occurs only once in the text (or reaches
+// the matcher's width), then adds one more margin.
+void addContext(Patch &patch, ContextText &context, Index maxPattern, Index margin) {
+    const SplitText &text = context.text();
+    if (text.size() == 0)
+        return;
+    Text pattern = text.slice(patch.start2, patch.length1);
+    Index padding = 0;
+    while (margin > 0 && length(pattern) < maxPattern && context.occursMoreThanOnce(pattern)) {
+        padding += margin;
+        const Index from = std::max<Index>(0, patch.start2 - padding);
+        pattern = text.slice(from, patch.start2 + patch.length1 + padding - from);
+    }
+    padding += margin;
+    const Index prefixStart = std::max<Index>(0, patch.start2 - padding);
+    const Text prefix = text.slice(prefixStart, patch.start2 - prefixStart);
+    if (!prefix.empty())
+        patch.diffs.insert(patch.diffs.begin(), Diff{Operation::Equal, prefix});
+    const Text suffix = text.slice(patch.start2 + patch.length1, padding);
+    if (!suffix.empty())
+        patch.diffs.push_back(Diff{Operation::Equal, suffix});
+    patch.start1 -= length(prefix);
+    patch.start2 -= length(prefix);
+    patch.length1 += length(prefix) + length(suffix);
+    patch.length2 += length(prefix) + length(suffix);
 }
 
 // The last `n` characters of the new text of `diffs`.
@@ -84,14 +162,17 @@ Patches Patcher::make(TextView oldText, TextView newText) const {
         DiffCleanup::semantic(diffs);
         DiffCleanup::efficiency(diffs, m_options.diffEditCost);
     }
-    return make(oldText, diffs);
+    return make(oldText, newText, diffs);
 }
 
 Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
+    return make(oldText, resultText(diffs), diffs);
+}
+
+Patches Patcher::make(TextView oldText, TextView newText, const Diffs &diffs) const {
     Patches patches;
     if (diffs.empty())
         return patches;
-    const Text newText = resultText(diffs);
     const Index contextLimit = 2 * margin();
     Patch patch;
     // Positions in the text as it stands before the current patch (earlier patches applied),
@@ -99,7 +180,8 @@ Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
     Index count1 = 0;
     Index count2 = 0;
     Index oldPosition = 0;
-    SplitText before(oldText);
+    ContextText before(oldText, newText);
+    const Index maxPattern = Matcher(m_options).maxBits() - 2 * margin();
     for (std::size_t x = 0; x < diffs.size(); ++x) {
         const Diff &diff = diffs[x];
         const Index size = length(diff.text);
@@ -121,10 +203,10 @@ Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
         }
         if (diff.operation == Operation::Equal && size >= contextLimit && !patch.diffs.empty()) {
             // A long equality ends the hunk.
-            addContext(patch, before);
+            addContext(patch, before, maxPattern, margin());
             patches.push_back(std::move(patch));
             patch = Patch();
-            before = SplitText(sub(newText, 0, count2), sub(oldText, oldPosition));
+            before.moveBoundary(count2, oldPosition);
             count1 = count2;
         }
         if (diff.operation != Operation::Insert) {
@@ -135,37 +217,10 @@ Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
             count2 += size;
     }
     if (!patch.diffs.empty()) {
-        addContext(patch, before);
+        addContext(patch, before, maxPattern, margin());
         patches.push_back(std::move(patch));
     }
     return patches;
-}
-
-// Grows the context around a patch until its old text occurs only once in `text` (or reaches
-// the matcher's width), then adds one more margin.
-void Patcher::addContext(Patch &patch, const SplitText &text) const {
-    if (text.size() == 0)
-        return;
-    const Index maxPattern = Matcher(m_options).maxBits() - 2 * margin();
-    Text pattern = text.slice(patch.start2, patch.length1);
-    Index padding = 0;
-    while (margin() > 0 && length(pattern) < maxPattern && occursMoreThanOnce(text, pattern)) {
-        padding += margin();
-        const Index from = std::max<Index>(0, patch.start2 - padding);
-        pattern = text.slice(from, patch.start2 + patch.length1 + padding - from);
-    }
-    padding += margin();
-    const Index prefixStart = std::max<Index>(0, patch.start2 - padding);
-    const Text prefix = text.slice(prefixStart, patch.start2 - prefixStart);
-    if (!prefix.empty())
-        patch.diffs.insert(patch.diffs.begin(), Diff{Operation::Equal, prefix});
-    const Text suffix = text.slice(patch.start2 + patch.length1, padding);
-    if (!suffix.empty())
-        patch.diffs.push_back(Diff{Operation::Equal, suffix});
-    patch.start1 -= length(prefix);
-    patch.start2 -= length(prefix);
-    patch.length1 += length(prefix) + length(suffix);
-    patch.length2 += length(prefix) + length(suffix);
 }
 
 Text Patcher::addPadding(Patches &patches) const {
@@ -337,7 +392,7 @@ PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange ap
     Text padded;
     padded.reserve(text.size() + 2 * padding.size());
     padded.append(padding).append(text).append(padding);
-    GapText buffer(std::move(padded));
+    GapText buffer(std::move(padded), length(text) / 16 + 1024);
     splitLong(patches);
 
     // How far the text has drifted from where the patches expect it.
@@ -402,10 +457,14 @@ PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange ap
                 index1 += length(diff.text);
         }
     }
-    Text patched = buffer.take();
+    result.text = buffer.take();
     const auto pad = padding.size();
-    if (patched.size() >= 2 * pad)
-        result.text = patched.substr(pad, patched.size() - 2 * pad);
+    if (result.text.size() >= 2 * pad) {
+        result.text.resize(result.text.size() - pad);
+        result.text.erase(0, pad);
+    } else {
+        result.text.clear();
+    }
     return result;
 }
 

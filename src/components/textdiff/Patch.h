@@ -60,7 +60,7 @@ public:
 
 private:
     int margin() const;
-    void addContext(Patch &patch, const SplitText &text) const;
+    Patches make(TextView oldText, TextView newText, const Diffs &diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
     Index findApplied(const SplitText &text, const Patch &patch, TextView oldText,
                       Index expected) const;

@@ -36,6 +36,13 @@ Text SplitText::slice(Index position, Index count) const {
     return result;
 }
 
+SplitText SplitText::prefix(Index count) const {
+    count = std::clamp<Index>(count, 0, size());
+    if (count <= m_headSize)
+        return SplitText(m_head.substr(0, static_cast<std::size_t>(count)));
+    return SplitText(m_head, m_tail.substr(0, static_cast<std::size_t>(count - m_headSize)));
+}
+
 Index SplitText::find(TextView needle, Index from) const {
     from = std::max<Index>(from, 0);
     if (from > size())
@@ -75,10 +82,12 @@ Index SplitText::findLast(TextView needle, Index from) const {
     return textdiff::findLast(m_head, needle, from);
 }
 
-GapText::GapText(Text text)
+GapText::GapText(Text text, Index spare)
     : m_buffer(std::move(text))
     , m_gapStart(static_cast<Index>(m_buffer.size()))
-    , m_gapEnd(static_cast<Index>(m_buffer.size())) {}
+    , m_gapEnd(static_cast<Index>(m_buffer.size()) + std::max<Index>(spare, 0)) {
+    m_buffer.resize(static_cast<std::size_t>(m_gapEnd));
+}
 
 SplitText GapText::view() const {
     const TextView all(m_buffer);

@@ -19,6 +19,8 @@ public:
     }
     bool matchesAt(Index position, TextView text) const;
     Text slice(Index position, Index count) const;
+    // The first `count` characters (all of them when there are fewer).
+    SplitText prefix(Index count) const;
 
     // First occurrence starting at or after `from`, or -1.
     Index find(TextView needle, Index from = 0) const;
@@ -35,7 +37,8 @@ private:
 // run of edits from the start to the end of a long text moves each character once.
 class GapText {
 public:
-    explicit GapText(Text text);
+    // `spare` is room kept for growth before the first edit.
+    explicit GapText(Text text, Index spare = 0);
 
     Index size() const { return static_cast<Index>(m_buffer.size()) - gapLength(); }
     SplitText view() const;

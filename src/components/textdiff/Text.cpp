@@ -40,6 +40,27 @@ Index findLinear(TextView haystack, TextView needle, Index from) {
     return -1;
 }
 
+// Candidates by the needle's first character, each checked in full; gives up (returns -2) once
+// the checks have compared more characters than `budget`, so repetitive texts cannot make it
+// quadratic.
+Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
+    const char32_t first = needle.front();
+    const char32_t *begin = haystack.data();
+    const char32_t *last = begin + haystack.size() - needle.size();
+    for (const char32_t *p = begin + from; p <= last; ++p) {
+        p = std::find(p, last + 1, first);
+        if (p > last)
+            break;
+        const auto mismatch = std::mismatch(needle.begin(), needle.end(), p);
+        if (mismatch.first == needle.end())
+            return p - begin;
+        budget -= mismatch.first - needle.begin() + 1;
+        if (budget < 0)
+            return -2;
+    }
+    return -1;
+}
+
 Index findShort(TextView haystack, TextView needle, Index from) {
     const char32_t first = needle.front();
     const char32_t *begin = haystack.data();
@@ -57,21 +78,23 @@ Index findShort(TextView haystack, TextView needle, Index from) {
 } // namespace
 
 Text toText(const QString &string) {
-    Text text;
-    text.reserve(static_cast<std::size_t>(string.size()));
-    const QChar *chars = string.constData();
     const qsizetype size = string.size();
+    Text text(static_cast<std::size_t>(size), U'\0');
+    const char16_t *units = reinterpret_cast<const char16_t *>(string.constData());
+    char32_t *out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = chars[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
-            text.push_back(QChar::surrogateToUcs4(unit, chars[i + 1].unicode()));
+        const char16_t unit = units[i];
+        if (!QChar::isSurrogate(unit)) {
+            *out++ = unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(units[i + 1])) {
+            *out++ = QChar::surrogateToUcs4(unit, units[i + 1]);
             ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            text.push_back(ReplacementCharacter);
         } else {
-            text.push_back(unit);
+            *out++ = ReplacementCharacter;
         }
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
@@ -126,7 +149,8 @@ Index find(TextView haystack, TextView needle, Index from) {
         return -1;
     if (needle.size() <= 64)
         return findShort(haystack, needle, from);
-    return findLinear(haystack, needle, from);
+    const Index found = findByHead(haystack, needle, from, 4 * (length(haystack) + length(needle)));
+    return found != -2 ? found : findLinear(haystack, needle, from);
 }
 
 Index findLast(TextView haystack, TextView needle, Index from) {

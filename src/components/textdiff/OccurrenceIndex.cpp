@@ -1,0 +1,71 @@
+#include "components/textdiff/OccurrenceIndex.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace textdiff {
+
+OccurrenceIndex::OccurrenceIndex(TextView text)
+    : m_text(text) {
+    const Index filed = length(text) >= Gram ? (length(text) - Gram) / Stride + 1 : 0;
+    const int bits =
+        std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(filed))));
+    m_shift = 64 - bits;
+    m_bucketStart.assign((std::size_t(1) << bits) + 1, 0);
+    for (Index i = 0; i < filed; ++i)
+        ++m_bucketStart[bucket(text.data() + i * Stride) + 1];
+    for (std::size_t b = 1; b < m_bucketStart.size(); ++b)
+        m_bucketStart[b] += m_bucketStart[b - 1];
+    // Filling each bucket from its end, last position first, leaves it in ascending order and
+    // moves every bucket's end back to its start.
+    m_positions.resize(static_cast<std::size_t>(filed));
+    for (Index i = filed - 1; i >= 0; --i) {
+        const std::uint32_t b = bucket(text.data() + i * Stride);
+        m_positions[--m_bucketStart[b + 1]] = static_cast<std::uint32_t>(i * Stride);
+    }
+    // Now m_bucketStart[b + 1] holds the start of bucket b; shift back by one.
+    m_bucketStart.erase(m_bucketStart.begin());
+    m_bucketStart.push_back(static_cast<std::uint32_t>(filed));
+}
+
+std::uint32_t OccurrenceIndex::bucket(const char32_t *gram) const {
+    std::uint64_t h = 0;
+    for (Index i = 0; i < Gram; ++i)
+        h = (h ^ gram[i]) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::uint32_t>(h >> m_shift);
+}
+
+int OccurrenceIndex::count(TextView needle, Index first, Index last, int limit) const {
+    const Index m = length(needle);
+    first = std::max<Index>(first, 0);
+    last = std::min(last, length(m_text) - m);
+    if (last < first || m < MinimumPattern)
+        return 0;
+    int found = 0;
+    for (Index offset = 0; offset < Stride; ++offset) {
+        // Any gram at offset + k * Stride inside the needle finds the occurrences whose filed
+        // position falls at this offset; take the one with the fewest filed positions.
+        Index gramAt = offset;
+        std::uint32_t b = bucket(needle.data() + offset);
+        for (Index at = offset + Stride; at + Gram <= m; at += Stride) {
+            const std::uint32_t other = bucket(needle.data() + at);
+            if (m_bucketStart[other + 1] - m_bucketStart[other] <
+                m_bucketStart[b + 1] - m_bucketStart[b]) {
+                b = other;
+                gramAt = at;
+            }
+        }
+        const auto begin = m_positions.begin() + m_bucketStart[b];
+        const auto end = m_positions.begin() + m_bucketStart[b + 1];
+        auto it = std::lower_bound(begin, end, static_cast<std::uint32_t>(first + gramAt));
+        for (; it != end && static_cast<Index>(*it) <= last + gramAt; ++it) {
+            const Index start = static_cast<Index>(*it) - gramAt;
+            if (m_text.compare(static_cast<std::size_t>(start), needle.size(), needle) == 0 &&
+                ++found >= limit)
+                return found;
+        }
+    }
+    return found;
+}
+
+} // namespace textdiff

@@ -467,6 +467,10 @@ QString BrowserView::readingTimeText(int minutes) {
     return QCoreApplication::translate("Kelvora", "%1 mins left").arg(minutes);
 }
 
+void BrowserView::contentDidEndEditing() {
+    showReadingTime(false);
+}
+
 void BrowserView::showReadingTime(bool requireWords) {
     auto *source = dynamic_cast<ReadingTimeSource *>(m_contentView.data());
     if (!source) {

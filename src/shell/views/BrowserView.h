@@ -88,6 +88,9 @@ public:
     void scrollViewWillBeginScrollingAnimation(platform::ScrollModel *model) override;
     void scrollViewDidEndScrollingAnimation(platform::ScrollModel *model) override;
 
+    // The content (a text view) ended editing: the reading time is shown, whatever the count.
+    void contentDidEndEditing();
+
     // The reading-time text for a number of minutes.
     static QString readingTimeText(int minutes);
 

@@ -10,6 +10,7 @@
 #include "shell/views/Searchbar.h"
 #include "shell/views/TextViewAdditions.h"
 #include "shell/views/Titlebar.h"
+#include "shell/views/Toolbar.h"
 #include "shell/views/ViewNotifications.h"
 
 #include "platform/NotificationCenter.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void popupMenuChoosesAndCloses();
     void popupShowingNeverWrapsAndReopeningKeepsRows();
     void statusLabelSitsBesideTheTitle();
+    void toolbarSwipesToggleFocusMode();
     void viewTreeWalks();
     void typewriterScrollingAndCaretPlacement();
 };
@@ -642,6 +644,46 @@ void ViewsTest::statusLabelSitsBesideTheTitle() {
     text->model()->setContentOffset(QPointF(0, 50));
     QVERIFY(!pane.statusLabel()->isHidden());
     QCOMPARE(pane.statusLabel()->text(), QStringLiteral("3 mins left"));
+    // The end of a drag takes the label away.
+    text->model()->beginTracking();
+    text->model()->dragBy(5);
+    text->model()->endTracking();
+    QVERIFY(pane.statusLabel()->isHidden());
+
+    // Without counted words scrolling shows the label but leaves its text; ending editing sets it.
+    pane.statusLabel()->clear();
+    text->words = 0;
+    text->model()->setContentOffset(QPointF(0, 80));
+    QVERIFY(!pane.statusLabel()->isHidden());
+    QVERIFY(pane.statusLabel()->text().isEmpty());
+    pane.contentDidEndEditing();
+    QCOMPARE(pane.statusLabel()->text(), QStringLiteral("3 mins left"));
+}
+
+void ViewsTest::toolbarSwipesToggleFocusMode() {
+    SettingsScope scope;
+    RootFixture f(scope, padTraits(), QSize(1024, 768));
+    QVERIFY(QTest::qWaitForWindowExposed(f.root.get()));
+    QTest::qWait(10);
+    Toolbar *toolbar = f.secondary->toolbar();
+    QVERIFY(toolbar->isVisible());
+    const int y = toolbar->height() / 2;
+    const auto swipe = [&](int from, int to) {
+        QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(from, y));
+        QTest::mouseMove(toolbar, QPoint((from + to) / 2, y));
+        QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(to, y));
+    };
+    swipe(500, 300); // left: enters focus mode
+    QVERIFY(scope.settings.documentFocusMode());
+    swipe(500, 300); // left again: nothing
+    QVERIFY(scope.settings.documentFocusMode());
+    swipe(300, 500); // right: leaves it
+    QVERIFY(!scope.settings.documentFocusMode());
+    // A slow press that drifts sideways is no swipe.
+    QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(500, y));
+    QTest::qWait(800);
+    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(300, y));
+    QVERIFY(!scope.settings.documentFocusMode());
 }
 
 void ViewsTest::viewTreeWalks() {

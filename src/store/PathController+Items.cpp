@@ -3,6 +3,7 @@
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "store/ShadowMetadata.h"
+#include "store/SyncFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,7 +200,9 @@ bool PathController::removeUnchangedFile(const QString &path, const ShadowMetada
         unchanged = QFileInfo(path).size() == 0;
     } else if (record->lastSyncDate().isValid()) {
         const QDateTime modified = fileModificationDate(path, error);
-        unchanged = modified.isValid() && modified == record->lastSyncDate();
+        // The sync leaves whole seconds on the files it writes; a fraction means a later save.
+        unchanged = modified.isValid() && modified == record->lastSyncDate() &&
+                    SyncFiles::hasModificationDate(path, record->lastSyncDate());
     }
     if (!unchanged || !QFile::remove(path)) {
         return false;

@@ -381,7 +381,7 @@ void LocalStoreTest::removeUnchangedItems_data() {
     QTest::addColumn<bool>("removed");
     QTest::newRow("no record") << "none" << false;
     QTest::newRow("date equal") << "equal" << true;
-    QTest::newRow("date equal, sub-second file time") << "equal-ms" << true;
+    QTest::newRow("same second, saved after the sync") << "equal-ms" << false;
     QTest::newRow("date differs") << "differs" << false;
     QTest::newRow("record without date") << "nodate" << false;
     QTest::newRow("empty placeholder") << "placeholder" << true;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "store/PathOperation.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace platform {
+class OperationQueue;
+}
+
+// Reconciles one local folder with its server folder. A pass reads the folder's server entry,
+// scans the local folder (one level), takes the folder's shadow records and the whole server
+// listing, and schedules one item operation per name that needs work: local and server deletes,
+// downloads (with merge) and uploads. New server folders are made locally at once; a new server
+// file first gets an empty placeholder. The operation ends when all its item operations have
+// ended; when one of them asked for it, another pass (the cleanup pass) runs first.
+class FolderSyncPathOperation : public PathOperation {
+    Q_OBJECT
+
+public:
+    FolderSyncPathOperation(const QString &localPath, SyncController *controller);
+    ~FolderSyncPathOperation() override;
+
+    void start() override;
+    void cancel() override;
+
+    bool needsCleanupSync() const { return m_needsCleanupSync; }
+    void setNeedsCleanupSync(bool needed) { m_needsCleanupSync = needed; }
+    // A folder operation has no parent.
+    FolderSyncPathOperation *folderSyncPathOperation() const override;
+
+    // Called by the item operations as they end.
+    void pathOperationFinished(PathOperation *operation);
+
+    // Cleanup passes one operation runs at most; a folder whose items keep changing under it
+    // ends and is picked up by its next reconciliation.
+    static constexpr int MaximumCleanupPasses = 8;
+
+protected:
+    void main() override;
+    bool validateLocalPath() override;
+    void finishWith(const platform::Error &error = {}) override;
+
+private:
+    struct LocalEntry {
+        QString name; // as on disk, composed
+        QString path;
+        bool isFolder = false;
+    };
+
+    void metadataLoaded(const dropbox::Metadata &entry);
+    void metadataFailed(const std::optional<dropbox::RouteError> &routeError,
+                        const platform::Error &requestError);
+    void folderDeletedOnServer();
+    void createFolderOnServer(bool thenLoadMetadata);
+    void scheduleFolderSyncOperations();
+    bool scanLocalFolder(platform::Error *error);
+    void listFolder(const QString &cursor);
+    void listingLoaded();
+    void compareAndSchedule();
+    void schedulePathOperation(PathOperation *operation, platform::OperationQueue *queue);
+    void finishIfSyncOperationsAreFinished();
+    bool makeLocalFolder(const QString &path, const dropbox::Metadata &entry);
+    void makePlaceholderAndDownload(const QString &path, const dropbox::Metadata &entry);
+    // Moves a local item whose kind clashes with the server's aside, under a conflict name.
+    bool moveAside(const QString &path);
+    void recordFolder(const QString &path, const dropbox::Metadata &entry);
+
+    bool m_loadedMetadata = false;
+    bool m_needsCleanupSync = false;
+    bool m_schedulingOperations = false;
+    bool m_movedToParent = false;
+    int m_cleanupPasses = 0;
+    platform::Error m_childSyncError;
+    QSet<PathOperation *> m_pathOperations;
+
+    // One pass.
+    QHash<QString, LocalEntry> m_localEntries; // by normalized name
+    QList<dropbox::Metadata> m_listing;
+    QString m_listingFolderLower;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/PathOperation.h"
+
+#include <QByteArray>
+
+// Brings one server file down: downloads it, merges the local changes made since the last sync
+// into it (three-way, with the last-synced text as the base), keeps the local text in a conflict
+// copy when a change cannot be placed or when there is no base to merge with, and replaces the
+// local file in one step. The server's text becomes the new base; a merged result differs from
+// it and is uploaded by the folder's cleanup pass.
+class GetPathOperation : public PathOperation {
+    Q_OBJECT
+
+public:
+    GetPathOperation(const QString &localPath, const dropbox::Metadata &serverEntry);
+    ~GetPathOperation() override;
+
+    // The text the local file gets: the merge of local into server over base. conflict is set
+    // when the local text must be kept in a conflict copy. A null base means there is none.
+    struct MergeOutcome {
+        QString text;
+        bool conflict = false;
+    };
+    static MergeOutcome mergedText(const QString &base, const QString &local,
+                                   const QString &server);
+
+protected:
+    void main() override;
+    PathState errorPathState() const override;
+
+private:
+    void downloaded(const dropbox::Metadata &entry);
+    bool writeConflictCopy(const QByteArray &localBytes, platform::Error *error);
+    void removeTempDownloadPath();
+
+    QString m_tempDownloadPath;
+    bool m_fillsPlaceholder = false;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "components/dropbox/Metadata.h"
+#include "platform/Error.h"
+#include "platform/Operation.h"
+#include "store/PathState.h"
+#include "store/SyncController.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace dropbox {
+class RouteError;
+class UserClient;
+} // namespace dropbox
+
+class FolderSyncPathOperation;
+class PathController;
+class ShadowMetadata;
+
+// Domain and code of the error of a path that is not strictly inside the local root.
+inline const QString PathValidationErrorDomain = QStringLiteral("DeletePathOperation");
+
+// The common base of the sync operations. One operation works on one local path, entirely on the
+// main thread; it waits for replies of the Dropbox client and for retry timers without holding a
+// thread. When it ends it writes its outcome into the path's shadow record (the server entry with
+// the success state, or the error with PathStateError) and saves the store. A cancelled
+// operation, or one from before an unlink, leaves every record and file alone.
+class PathOperation : public platform::Operation {
+    Q_OBJECT
+
+public:
+    PathOperation(const QString &localPath, std::optional<dropbox::Metadata> serverMetadata);
+    ~PathOperation() override;
+
+    const QString &localPath() const { return m_localPath; }
+    const std::optional<dropbox::Metadata> &filesMetaData() const { return m_filesMetaData; }
+
+    // Sets the controller; the path is validated then and an invalid path clears it again.
+    void setSyncController(SyncController *controller);
+    SyncController *syncController() const { return m_syncController; }
+    virtual void setFolderSyncPathOperation(FolderSyncPathOperation *parent);
+    virtual FolderSyncPathOperation *folderSyncPathOperation() const;
+
+    void start() override;
+    void cancel() override;
+    QString description() const;
+
+    // Retry delays: 0.5, 1.0 and 1.5 s (a server that asks for a longer wait gets it, up to a
+    // bound).
+    static constexpr int RetryCount = 3;
+    static constexpr int RetryStepMs = 500;
+    static constexpr int MaximumRetryAfterMs = 10000;
+
+protected:
+    void main() override = 0;
+    bool isAsynchronous() const override { return true; }
+
+    virtual bool validateLocalPath();
+    // Ends the operation (once): the record update unless cancelled or stale, activity idle, the
+    // parent told.
+    virtual void finishWith(const platform::Error &error = {});
+    // A failed reply: tries main() again after the next delay, or, with no retries left, ends
+    // with requestError (nothing: without error).
+    void retryWithDBError(const platform::Error &requestError);
+    // Ends the operation with the unreachable error when the service cannot be reached.
+    bool finishIfUnreachable();
+    // True when the controller is gone or an unlink happened since the operation was scheduled:
+    // the caller ends the operation at once (finishWith()), touching nothing.
+    bool isStale() const;
+
+    PathController *pathController() const;
+    dropbox::UserClient *client() const;
+    void setLocalPath(const QString &path) { m_localPath = path; }
+    ShadowMetadata *shadowMetadata(bool create);
+    void updatePathActivity(PathActivity activity);
+    void deleteLocalPath();
+    void requestCleanupPass();
+    virtual void updatedShadowMetadata(const platform::Error &error);
+    // The state a failure leaves the path in.
+    virtual PathState errorPathState() const { return PathStateError; }
+    // Turns a route error that ends the operation into an error value.
+    static platform::Error routeFailure(const dropbox::RouteError &error);
+    static platform::Error unreachableError();
+
+    std::optional<dropbox::Metadata> m_filesMetaData;
+    PathState m_successPathState = PathStateSynced;
+    int m_retriesRemaining = RetryCount;
+    bool m_createShadowMetadataOnFinish = true;
+    bool m_updatedLastSyncHashOnFinish = true;
+    bool m_operationStarted = false;
+    int m_lastRetryAfterMs = 0;
+
+private:
+    QString m_localPath;
+    QPointer<SyncController> m_syncController;
+    QPointer<FolderSyncPathOperation> m_folderSyncPathOperation;
+    quint64 m_generation = 0;
+};

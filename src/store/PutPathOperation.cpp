@@ -1,0 +1,170 @@
+#include "store/PutPathOperation.h"
+
+#include "components/dropbox/RouteError.h"
+#include "components/dropbox/UserClient.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
+#include "store/PathController.h"
+#include "store/ShadowMetadata.h"
+#include "store/SyncController.h"
+#include "store/SyncFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+PutPathOperation::PutPathOperation(const QString &localPath, const QString &expectedRev)
+    : PathOperation(localPath, std::nullopt)
+    , m_expectedRev(expectedRev) {}
+
+PutPathOperation::~PutPathOperation() {
+    removeTempUploadPath();
+}
+
+void PutPathOperation::removeTempUploadPath() {
+    if (!m_tempUploadPath.isEmpty()) {
+        QFile::remove(m_tempUploadPath);
+        m_tempUploadPath.clear();
+    }
+}
+
+void PutPathOperation::main() {
+    removeTempUploadPath();
+    if (isStale() || isCancelled()) {
+        finishWith();
+        return;
+    }
+    if (finishIfUnreachable()) {
+        return;
+    }
+    const QString serverPath = pathController()->localPathToServer(localPath());
+    const QFileInfo info(localPath());
+    if (!SyncFiles::entryExists(localPath())) {
+        // Removed after the pass scheduled it: nothing to send.
+        m_createShadowMetadataOnFinish = false;
+        finishWith();
+        return;
+    }
+    if (info.isDir() && !info.isSymLink()) {
+        createFolder(serverPath);
+    } else {
+        uploadFile(serverPath);
+    }
+}
+
+void PutPathOperation::createFolder(const QString &serverPath) {
+    dropbox::UserClient *dropbox = client();
+    if (dropbox == nullptr) {
+        finishWith(unreachableError());
+        return;
+    }
+    updatePathActivity(PathActivitySending);
+    syncController()->setBringSyncSpinnerView(QStringLiteral("BringSyncSpinnerView"));
+    dropbox->createFolder(
+        serverPath, false, this,
+        [this, serverPath](const dropbox::Reply<dropbox::Metadata> &reply) {
+            if (isStale()) {
+                finishWith();
+            } else if (reply.result && reply.result->isFolder()) {
+                m_filesMetaData = *reply.result;
+                finishWith();
+            } else if (reply.routeError &&
+                       reply.routeError->is(QStringLiteral("path/conflict/folder"))) {
+                // The folder is there already: record it as it stands.
+                syncController()->setBringSyncSpinnerView(QStringLiteral("DoNotSyncSpinnerView"));
+                client()->getMetadata(
+                    serverPath, this, [this](const dropbox::Reply<dropbox::Metadata> &existing) {
+                        if (isStale()) {
+                            finishWith();
+                        } else if (existing.result && existing.result->isFolder()) {
+                            m_filesMetaData = *existing.result;
+                            finishWith();
+                        } else if (existing.routeError) {
+                            finishWith(routeFailure(*existing.routeError));
+                        } else {
+                            retryWithDBError(existing.requestError);
+                        }
+                    });
+            } else if (reply.routeError) {
+                finishWith(routeFailure(*reply.routeError));
+            } else {
+                retryWithDBError(reply.requestError);
+            }
+        });
+}
+
+void PutPathOperation::uploadFile(const QString &serverPath) {
+    const ShadowMetadata *record = shadowMetadata(false);
+    if (record != nullptr && isPlaceholderState(record->pathState()) &&
+        QFileInfo(localPath()).size() == 0) {
+        // An empty placeholder stands for the server's file; it never goes up in its place.
+        m_createShadowMetadataOnFinish = false;
+        finishWith();
+        return;
+    }
+    dropbox::UserClient *dropbox = client();
+    if (dropbox == nullptr) {
+        finishWith(unreachableError());
+        return;
+    }
+    const std::optional<SyncFiles::FileTime> time = SyncFiles::modificationTime(localPath());
+    m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
+    platform::Error error;
+    std::optional<QByteArray> bytes;
+    if (time && QFile::copy(localPath(), m_tempUploadPath)) {
+        bytes = SyncFiles::readFile(m_tempUploadPath, &error);
+    } else {
+        error = platform::Error::posix(EIO, localPath());
+    }
+    if (!bytes) {
+        finishWith(error);
+        return;
+    }
+    m_snapshotSeconds = time->seconds;
+    m_snapshotNanoseconds = time->nanoseconds;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_snapshotText = decoder.decode(*bytes);
+    m_snapshotIsText = !decoder.hasError();
+
+    updatePathActivity(PathActivitySending);
+    const dropbox::WriteMode mode = m_expectedRev.isEmpty()
+                                        ? dropbox::WriteMode::add()
+                                        : dropbox::WriteMode::update(m_expectedRev);
+    dropbox->upload(serverPath, m_tempUploadPath, mode, this,
+                    [this](const dropbox::Reply<dropbox::Metadata> &reply) {
+                        if (isStale()) {
+                            finishWith();
+                        } else if (reply.result && reply.result->isFile()) {
+                            uploaded(*reply.result);
+                        } else if (reply.routeError &&
+                                   reply.routeError->is(QStringLiteral("path/conflict/file"))) {
+                            // The server file changed since the pass: it is merged first, by
+                            // another pass, never overwritten here.
+                            m_createShadowMetadataOnFinish = false;
+                            requestCleanupPass();
+                            finishWith();
+                        } else if (reply.routeError) {
+                            finishWith(routeFailure(*reply.routeError));
+                        } else {
+                            KELVORA_LOG(Logger::LevelWarn,
+                                        QStringLiteral("Upload failed %1 %2")
+                                            .arg(description(), reply.requestError.description()));
+                            retryWithDBError(reply.requestError);
+                        }
+                    });
+}
+
+void PutPathOperation::uploaded(const dropbox::Metadata &entry) {
+    m_filesMetaData = entry;
+    removeTempUploadPath();
+    PathController *controller = pathController();
+    const std::optional<SyncFiles::FileTime> now = SyncFiles::modificationTime(localPath());
+    if (now && now->seconds == m_snapshotSeconds && now->nanoseconds == m_snapshotNanoseconds &&
+        SyncFiles::setModificationDate(localPath(), entry.serverModified)) {
+        controller->enqueuePathChangedNotification(localPath(), ModifiedPathsKey);
+    }
+    if (ShadowMetadata *record = shadowMetadata(true)) {
+        record->setLastSyncText(m_snapshotIsText ? m_snapshotText : QString());
+    }
+    finishWith();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/PathOperation.h"
+
+// Sends one local item to the server: a folder is created there; a file is uploaded from a
+// snapshot copy, replacing only the server version the pass saw (or, for a new file, nothing),
+// and its record is written from the upload's own reply.
+class PutPathOperation : public PathOperation {
+    Q_OBJECT
+
+public:
+    // expectedRev: the revision of the server file the local one replaces; empty for a file the
+    // server does not have.
+    explicit PutPathOperation(const QString &localPath, const QString &expectedRev = {});
+    ~PutPathOperation() override;
+
+protected:
+    void main() override;
+
+private:
+    void createFolder(const QString &serverPath);
+    void uploadFile(const QString &serverPath);
+    void uploaded(const dropbox::Metadata &entry);
+    void removeTempUploadPath();
+
+    QString m_expectedRev;
+    QString m_tempUploadPath;
+    QString m_snapshotText;
+    bool m_snapshotIsText = false;
+    qint64 m_snapshotSeconds = 0;
+    long m_snapshotNanoseconds = 0;
+};

@@ -1,0 +1,318 @@
+#include "store/SyncController.h"
+
+#include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/Endpoints.h"
+#include "components/dropbox/UserClient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
+#include "platform/Reachability.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "shell/support/Logger.h"
+#include "store/FolderSyncPathOperation.h"
+#include "store/PathController.h"
+#include "store/SyncPresenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString DropboxWebDomain = QStringLiteral("www.dropbox.com");
+
+QString composed(const QString &path) {
+    return path.normalized(QString::NormalizationForm_C);
+}
+
+QString localized(const char *text) {
+    return QCoreApplication::translate("SyncController", text);
+}
+
+} // namespace
+
+SyncController::SyncController(PathController &pathController, dropbox::ClientsManager &clients,
+                               QObject *parent)
+    : QObject(parent != nullptr ? parent : &pathController)
+    , m_pathController(&pathController)
+    , m_clients(clients)
+    , m_getQueue(new platform::OperationQueue(QStringLiteral("get"), 6, this))
+    , m_putQueue(new platform::OperationQueue(QStringLiteral("put"), 3, this))
+    , m_deleteQueue(new platform::OperationQueue(QStringLiteral("delete"), 3, this))
+    , m_folderQueue(new platform::OperationQueue(QStringLiteral("folder"), 1, this)) {
+    connect(m_folderQueue, &platform::OperationQueue::allFinished, this,
+            &SyncController::folderQueueFinished);
+    pathController.setFolderSyncRequestHandler(
+        [this](const QString &folder) { enqueueFolderSyncPathOperationRequest(folder); });
+
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, BeginingFolderSyncNotification, &pathController,
+                       [this](const platform::Notification &notification) {
+                           beginingSyncNotification(
+                               notification.userInfo.value(PathKey).toString());
+                       });
+    center.addObserver(this, EndingFolderSyncNotification, &pathController,
+                       [this](const platform::Notification &notification) {
+                           endingSyncNotification(notification.userInfo.value(PathKey).toString());
+                       });
+    startProbes();
+}
+
+SyncController::~SyncController() {
+    if (!m_pathController.isNull()) {
+        m_pathController->setFolderSyncRequestHandler({});
+    }
+    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue, m_folderQueue}) {
+        queue->cancelAllOperations();
+    }
+}
+
+void SyncController::startProbes() {
+    const dropbox::Endpoints endpoints = dropbox::Endpoints::fromEnvironment();
+    const QUrl api = endpoints.apiUrl(QStringLiteral("files/get_metadata"));
+    const QUrl content = endpoints.contentUrl(QStringLiteral("files/download"));
+    if (!api.isValid() || !content.isValid()) {
+        return;
+    }
+    m_apiProbe =
+        new platform::Reachability(api.adjusted(QUrl::RemovePath | QUrl::RemoveQuery), this);
+    m_contentProbe =
+        new platform::Reachability(content.adjusted(QUrl::RemovePath | QUrl::RemoveQuery), this);
+    for (platform::Reachability *probe : {m_apiProbe, m_contentProbe}) {
+        connect(probe, &platform::Reachability::reachabilityChanged, this,
+                &SyncController::reachabilityChanged);
+        probe->start();
+    }
+}
+
+dropbox::UserClient *SyncController::client() const {
+    return m_clients.authorizedClient();
+}
+
+bool SyncController::isLinked() const {
+    return client() != nullptr;
+}
+
+bool SyncController::isServerReachable() const {
+    bool reachable = true;
+    for (const platform::Reachability *probe : {m_apiProbe, m_contentProbe}) {
+        if (probe != nullptr && probe->status() == platform::Reachability::Status::NotReachable) {
+            reachable = false;
+        }
+    }
+    KELVORA_LOG(Logger::LevelDebug, reachable ? QStringLiteral("NO ISSUE WITH REACHABILITY")
+                                              : QStringLiteral("REACHABILITY HAS ISSUE"));
+    return reachable;
+}
+
+void SyncController::reachabilityChanged() {
+    if (isServerReachable() && !m_pathController.isNull() &&
+        m_pathController->syncAutomatically()) {
+        enqueueSyncOperationsForVisiblePaths();
+    }
+}
+
+bool SyncController::isQueued(const QString &folder) const {
+    for (platform::Operation *operation : m_folderQueue->operations()) {
+        const auto *folderOperation = qobject_cast<FolderSyncPathOperation *>(operation);
+        if (folderOperation != nullptr && !folderOperation->isFinished() &&
+            folderOperation->localPath() == folder) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localFolderPath) {
+    Q_ASSERT_X(!localFolderPath.isNull(), "SyncController", "no folder to sync");
+    if (localFolderPath.isNull() || m_pathController.isNull() || !isLinked() ||
+        !isServerReachable()) {
+        return;
+    }
+    const QString folder = composed(QDir::cleanPath(localFolderPath));
+    if (isQueued(folder)) {
+        return;
+    }
+    auto *operation = new FolderSyncPathOperation(folder, this);
+    if (operation->syncController() == nullptr) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Not syncing a folder outside the local root"));
+        delete operation;
+        return;
+    }
+    setNetworkActivity(true);
+    m_folderQueue->addOperation(operation);
+}
+
+void SyncController::enqueueSyncOperationsForVisiblePaths() {
+    if (m_pathController.isNull()) {
+        return;
+    }
+    const QString folder = m_pathController->openFolderPath();
+    if (!folder.isNull()) {
+        enqueueFolderSyncPathOperationRequest(folder);
+    }
+    const QString file = m_pathController->openFilePath();
+    if (!file.isNull()) {
+        const QString fileFolder = QFileInfo(file).path();
+        if (folder.isNull() || composed(fileFolder) != composed(folder)) {
+            enqueueFolderSyncPathOperationRequest(fileFolder);
+        }
+    }
+}
+
+void SyncController::beginFullSync() {
+    m_beginFullSyncNoAlert = BeginFullSyncNoAlertValue;
+    if (!isLinked()) {
+        if (m_presenter != nullptr) {
+            m_presenter->presentSyncAlert(
+                localized("Dropbox isn't linked"),
+                localized("To sync you must first link to Dropbox in %1's settings.")
+                    .arg(platform::Sandbox::executableName()));
+        }
+        return;
+    }
+    if (!isServerReachable()) {
+        if (m_presenter != nullptr) {
+            m_presenter->presentSyncAlert(
+                localized("Dropbox is unreachable"),
+                localized("To sync you must first have network access to ") + DropboxWebDomain +
+                    QLatin1Char('.'));
+        }
+        return;
+    }
+    m_fullSyncVisited.clear();
+    m_fullSyncRunning = true;
+    enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
+    if (m_presenter != nullptr) {
+        m_presenter->presentSyncProgress(localized("Syncing All Folders..."), QStringLiteral("\n"),
+                                         [this] {
+                                             m_fullSyncRunning = false;
+                                             cancelSync();
+                                         });
+    }
+    if (!isSyncInProgress()) {
+        endFullSync();
+    }
+}
+
+void SyncController::beginFullSyncWithoutAlert() {
+    m_beginFullSyncNoAlert = NoMessageValue;
+    if (isServerReachable() && !m_pathController.isNull()) {
+        enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
+    }
+}
+
+bool SyncController::isSyncInProgress() const {
+    for (platform::Operation *operation : m_folderQueue->operations()) {
+        if (!operation->isFinished()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SyncController::cancelSync() {
+    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue, m_folderQueue}) {
+        queue->cancelAllOperations();
+    }
+}
+
+void SyncController::beginingSyncNotification(const QString &folder) {
+    if (!m_fullSyncRunning) {
+        return;
+    }
+    m_fullSyncVisited.insert(composed(folder));
+    if (m_beginFullSyncNoAlert == BeginFullSyncNoAlertValue && m_presenter != nullptr) {
+        m_presenter->setSyncProgressMessage(
+            localized("\"%1\"").arg(QFileInfo(QDir::cleanPath(folder)).fileName()));
+    }
+}
+
+void SyncController::endingSyncNotification(const QString &folder) {
+    if (m_fullSyncRunning) {
+        const QDir directory(folder);
+        const QStringList names =
+            directory.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            const QString child = composed(directory.filePath(name));
+            // Each folder once per full sync, so a folder that sends the sync back to its parent
+            // cannot make it go round.
+            if (!m_fullSyncVisited.contains(child)) {
+                m_fullSyncVisited.insert(child);
+                enqueueFolderSyncPathOperationRequest(child);
+            }
+        }
+    }
+}
+
+void SyncController::folderQueueFinished() {
+    // The last folder's end notice (which may queue its subfolders) follows its finish: decide
+    // once it has been handled.
+    QTimer::singleShot(0, this, [this] {
+        if (isSyncInProgress()) {
+            return;
+        }
+        if (m_fullSyncRunning) {
+            endFullSync();
+        }
+        setNetworkActivity(false);
+        Q_EMIT syncIdle();
+    });
+}
+
+void SyncController::endFullSync() {
+    m_fullSyncRunning = false;
+    m_fullSyncVisited.clear();
+    if (m_presenter != nullptr) {
+        m_presenter->dismissSyncProgress();
+    }
+}
+
+void SyncController::setNetworkActivity(bool visible) {
+    if (m_networkActivity != visible) {
+        m_networkActivity = visible;
+        Q_EMIT networkActivityIndicatorChanged(visible);
+    }
+}
+
+void SyncController::unlink(bool resetClient) {
+    PathController &controller = *m_pathController;
+    const QDir root(controller.localRoot());
+    const QStringList entries =
+        root.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    ++m_generation;
+    cancelSync();
+    for (const QString &name : entries) {
+        const QString path = root.filePath(name);
+        controller.removeUnchangedItemsAtPath(path);
+        controller.deleteShadowMetadataForLocalPath(path);
+    }
+    controller.resetShadowStore();
+    if (resetClient) {
+        m_clients.unlinkAndResetClients();
+    }
+    controller.setOpenFilePath(QString());
+    controller.setOpenFolderPath(QString());
+    platform::UserDefaults::standard().synchronize();
+    if (m_fullSyncRunning) {
+        endFullSync();
+    }
+}
+
+void SyncController::loginSuccess() {
+    platform::NotificationCenter::defaultCenter().post(PathControllerLinkedNotification,
+                                                       m_pathController.data());
+    if (m_autosyncOnLink) {
+        beginFullSyncWithoutAlert();
+    }
+}
+
+void SyncController::loginFailed() {
+    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue}) {
+        queue->cancelAllOperations();
+    }
+    platform::NotificationCenter::defaultCenter().post(PathControllerLinkFailedNotification,
+                                                       m_pathController.data());
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "store/PathController.h"
+#include "store/PathState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+namespace dropbox {
+class ClientsManager;
+class UserClient;
+} // namespace dropbox
+
+namespace platform {
+class OperationQueue;
+class Reachability;
+} // namespace platform
+
+class SyncPresenter;
+
+// Notifications of the sync (sender: the path controller; user info PathKey: the folder's local
+// path).
+inline const QString BeginingFolderSyncNotification =
+    QStringLiteral("BeginingFolderSyncNotification");
+inline const QString EndingFolderSyncNotification = QStringLiteral("EndingFolderSyncNotification");
+inline const QString PathControllerLinkedNotification =
+    QStringLiteral("PathControllerLinkedNotification");
+inline const QString PathControllerLinkFailedNotification =
+    QStringLiteral("PathControllerLinkFailedNotification");
+inline const QString PathKey = QStringLiteral("PathKey");
+
+// Values of the shared flag that decides whether the full-sync alert names each folder.
+inline const QString BeginFullSyncNoAlertValue = QStringLiteral("BeginFullSyncNoAlert");
+inline const QString NoMessageValue = QStringLiteral("NOMESSAGE");
+
+// The two-way sync of a path controller's local root with its server root: link state, the
+// reachability of the two Dropbox hosts, the four operation queues (downloads 6, uploads 3,
+// deletions 3, folders 1), the rules by which folders are reconciled, the full sync with its
+// progress, cancelling, unlinking and the outcome of a login.
+//
+// It installs itself as the path controller's sync-request handler and lives as long as the
+// controller (it is the controller's child unless given another parent). Everything runs on the
+// main thread.
+class SyncController : public QObject {
+    Q_OBJECT
+
+public:
+    SyncController(PathController &pathController, dropbox::ClientsManager &clients,
+                   QObject *parent = nullptr);
+    ~SyncController() override;
+
+    PathController &pathController() const { return *m_pathController; }
+    dropbox::ClientsManager &clients() const { return m_clients; }
+    // The linked account's client, asked anew each time; nullptr when not linked.
+    dropbox::UserClient *client() const;
+
+    void setPresenter(SyncPresenter *presenter) { m_presenter = presenter; }
+    SyncPresenter *presenter() const { return m_presenter; }
+
+    bool isLinked() const;
+    // True unless a probe reports its host unreachable (an unanswered first probe counts as
+    // reachable).
+    bool isServerReachable() const;
+
+    void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
+    void enqueueSyncOperationsForVisiblePaths();
+    void beginFullSync();
+    void beginFullSyncWithoutAlert();
+    bool isFullSyncInProgress() const { return m_fullSyncRunning; }
+    // While some folder reconciliation has not finished; syncIdle() says when that ends.
+    bool isSyncInProgress() const;
+    void cancelSync();
+    // Forgets the link on this device: cancels everything, removes what is unchanged since its
+    // last sync, empties the shadow store and, with resetClient, unlinks the Dropbox client.
+    void unlink(bool resetClient);
+    void loginSuccess();
+    void loginFailed();
+
+    platform::OperationQueue *getOperationQueue() const { return m_getQueue; }
+    platform::OperationQueue *putOperationQueue() const { return m_putQueue; }
+    platform::OperationQueue *deleteOperationQueue() const { return m_deleteQueue; }
+    platform::OperationQueue *folderSyncPathOperationOperationQueue() const {
+        return m_folderQueue;
+    }
+
+    // The shared flags, as strings.
+    const QString &beginFullSyncNoAlert() const { return m_beginFullSyncNoAlert; }
+    void setBeginFullSyncNoAlert(const QString &value) { m_beginFullSyncNoAlert = value; }
+    const QString &bringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
+    void setBringSyncSpinnerView(const QString &value) { m_bringSyncSpinnerView = value; }
+
+    // Changes at every unlink: operations of an earlier generation touch nothing any more.
+    quint64 generation() const { return m_generation; }
+    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+
+Q_SIGNALS:
+    // The last queued folder reconciliation has finished.
+    void syncIdle();
+    void networkActivityIndicatorChanged(bool visible);
+
+private:
+    void startProbes();
+    void reachabilityChanged();
+    void beginingSyncNotification(const QString &folder);
+    void endingSyncNotification(const QString &folder);
+    void folderQueueFinished();
+    void setNetworkActivity(bool visible);
+    void endFullSync();
+    bool isQueued(const QString &folder) const;
+
+    QPointer<PathController> m_pathController;
+    dropbox::ClientsManager &m_clients;
+    SyncPresenter *m_presenter = nullptr;
+    platform::OperationQueue *m_getQueue;
+    platform::OperationQueue *m_putQueue;
+    platform::OperationQueue *m_deleteQueue;
+    platform::OperationQueue *m_folderQueue;
+    platform::Reachability *m_apiProbe = nullptr;
+    platform::Reachability *m_contentProbe = nullptr;
+    bool m_autosyncOnLink = true;
+    bool m_fullSyncRunning = false;
+    // Folders reconciled during the running full sync: each is entered once.
+    QSet<QString> m_fullSyncVisited;
+    QString m_beginFullSyncNoAlert = BeginFullSyncNoAlertValue;
+    QString m_bringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    quint64 m_generation = 0;
+    bool m_networkActivity = false;
+};

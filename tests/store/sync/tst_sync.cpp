@@ -1,0 +1,500 @@
+#include "SyncFixture.h"
+
+#include "store/GetPathOperation.h"
+#include "store/SyncFiles.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+QByteArray folderMark() {
+    return QByteArrayLiteral("<folder>");
+}
+
+// The state of one name on one side: its text, "<folder>" or "<missing>".
+QByteArray localState(const SyncFixture &f, const QString &relative) {
+    const QFileInfo info(f.local(relative));
+    if (info.isDir()) {
+        return folderMark();
+    }
+    return f.readLocal(relative);
+}
+
+QByteArray serverState(SyncFixture &f, const QString &relative) {
+    const QMap<QString, QByteArray> tree = f.serverTree();
+    if (tree.contains(relative + QLatin1Char('/'))) {
+        return folderMark();
+    }
+    return tree.value(relative, QByteArrayLiteral("<missing>"));
+}
+
+void applyChange(SyncFixture &f, bool serverSide, const QString &action, const QByteArray &text) {
+    const QString name = QStringLiteral("Notes/a.txt");
+    if (action == u"edit") {
+        QVERIFY(serverSide ? f.writeServer(name, text) : f.writeLocal(name, text));
+    } else if (action == u"delete") {
+        QVERIFY(serverSide ? f.emulator.remove(f.server(name)) : QFile::remove(f.local(name)));
+    } else if (action == u"folder") {
+        if (serverSide) {
+            QVERIFY(f.emulator.remove(f.server(name)));
+            QVERIFY(f.emulator.mkdir(f.server(name)).has_value());
+        } else {
+            QVERIFY(QFile::remove(f.local(name)));
+            QVERIFY(QDir().mkpath(f.local(name)));
+        }
+    }
+}
+
+} // namespace
+
+class SyncTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void firstSyncBringsBothSidesTogether();
+    void unchangedTreeCostsOnlyListings();
+    void longListingsAreReadToTheEnd();
+    void changesOnEitherSide_data();
+    void changesOnEitherSide();
+    void routeFailuresLeaveThePathInError_data();
+    void routeFailuresLeaveThePathInError();
+    void failedDownloadNeverSendsItsPlaceholder_data();
+    void failedDownloadNeverSendsItsPlaceholder();
+    void uploadRecordsTheUploadsOwnReply();
+    void unlinkWhileOperationsRun();
+    void failingFolderEndsTheFullSync();
+    void fullSyncWalksTheTreeOnce();
+    void syncRefusedWhileNotLinked();
+    void serverNamesBecomePathsOnlyInsideTheRoot_data();
+    void serverNamesBecomePathsOnlyInsideTheRoot();
+    void mergeOfThreeTexts_data();
+    void mergeOfThreeTexts();
+
+private:
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void SyncTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncTest::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void SyncTest::firstSyncBringsBothSidesTogether() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Server.txt", "from the server\n"));
+    QVERIFY(f.writeServer("Both/Shared.txt", "server text\n"));
+    QVERIFY(f.emulator.mkdir(f.server("Empty")).has_value());
+    QVERIFY(f.writeServer("Ignored.bin", "not a synced type"));
+    QVERIFY(f.writeLocal("Local.txt", "from here\n"));
+    QVERIFY(f.writeLocal("Both/Shared.txt", "local text\n"));
+    QVERIFY(f.writeLocal("Mine/Deep.txt", "deep\n"));
+
+    QVERIFY(f.syncUntilQuiet());
+
+    QCOMPARE(f.localTree(), f.serverTree());
+    QCOMPARE(f.readLocal("Server.txt"), QByteArray("from the server\n"));
+    QCOMPARE(f.readServer("Mine/Deep.txt"), QByteArray("deep\n"));
+    QVERIFY(!QFile::exists(f.local("Ignored.bin")));
+    // No base to merge with: the server's text wins and the local one is kept beside it.
+    QCOMPARE(f.readLocal("Both/Shared.txt"), QByteArray("server text\n"));
+    const QStringList copies = f.conflictCopies("Both");
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(f.readLocal("Both/" + copies.first()), QByteArray("local text\n"));
+
+    const ShadowMetadata *record = f.record("Server.txt");
+    QVERIFY(record != nullptr);
+    QCOMPARE(f.controller->stateForPath(f.local("Server.txt")), PathStateSynced);
+    QCOMPARE(record->lastSyncText(), QStringLiteral("from the server\n"));
+    QVERIFY(SyncFiles::hasModificationDate(f.local("Server.txt"), record->lastSyncDate()));
+    const ShadowMetadata *folder = f.record("Empty");
+    QVERIFY(folder != nullptr && folder->lastSyncIsDirectory() && !folder->lastSyncID().isEmpty());
+}
+
+void SyncTest::unchangedTreeCostsOnlyListings() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("a.txt", "a"));
+    QVERIFY(f.writeServer("One/b.txt", "b"));
+    QVERIFY(f.writeLocal("Two/c.txt", "c"));
+    QVERIFY(f.syncUntilQuiet());
+
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QStringList routes;
+    for (const QJsonObject &request : f.emulator.requestLog()) {
+        routes.append(request.value("route").toString() + ' ' + request.value("path").toString());
+    }
+    routes.sort();
+    const QStringList expected = {
+        "files/get_metadata /Pennrow",     "files/get_metadata /Pennrow/One",
+        "files/get_metadata /Pennrow/Two", "files/list_folder /pennrow",
+        "files/list_folder /pennrow/one",  "files/list_folder /pennrow/two",
+    };
+    QCOMPARE(routes, expected);
+}
+
+void SyncTest::longListingsAreReadToTheEnd() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.emulator.setConfig({{"page_size", 2}}));
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY(f.writeServer(QStringLiteral("file %1.txt").arg(i), QByteArray::number(i)));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.localTree(), f.serverTree());
+    // Nothing beyond the first page is taken for deleted: a second pass changes nothing.
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+    QCOMPARE(f.serverTree().size(), 7);
+}
+
+void SyncTest::changesOnEitherSide_data() {
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QString>("localAction");
+    QTest::addColumn<QByteArray>("localText");
+    QTest::addColumn<QString>("serverAction");
+    QTest::addColumn<QByteArray>("serverText");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("conflictCopy");
+
+    const QByteArray lines = "alpha line\nbeta line\ngamma line\ndelta line\nepsilon line\n";
+    QTest::newRow("local edit") << QByteArray("one\n") << "edit" << QByteArray("one\ntwo\n")
+                                << "keep" << QByteArray() << QByteArray("one\ntwo\n")
+                                << QByteArray();
+    QTest::newRow("server edit") << QByteArray("one\n") << "keep" << QByteArray() << "edit"
+                                 << QByteArray("one\nthree\n") << QByteArray("one\nthree\n")
+                                 << QByteArray();
+    QTest::newRow("disjoint edits merge")
+        << lines << "edit"
+        << QByteArray("ALPHA line\nbeta line\ngamma line\ndelta line\nepsilon line\n") << "edit"
+        << QByteArray("alpha line\nbeta line\ngamma line\ndelta line\nEPSILON line\n")
+        << QByteArray("ALPHA line\nbeta line\ngamma line\ndelta line\nEPSILON line\n")
+        << QByteArray();
+    QTest::newRow("same region keeps a copy")
+        << QByteArray("Dear Sam,\nthe meeting is on Monday at the old hall.\nYours\n") << "edit"
+        << QByteArray("Dear Sam,\nthe party is on Friday in my garden, bring drinks.\nYours\n")
+        << "edit" << QByteArray("Dear Sam,\nthe concert was cancelled for good.\nYours\n")
+        << QByteArray("Dear Sam,\nthe concert was cancelled for good.\nYours\n")
+        << QByteArray("Dear Sam,\nthe party is on Friday in my garden, bring drinks.\nYours\n");
+    QTest::newRow("local delete") << QByteArray("x\n") << "delete" << QByteArray() << "keep"
+                                  << QByteArray() << QByteArray("<missing>") << QByteArray();
+    QTest::newRow("server delete") << QByteArray("x\n") << "keep" << QByteArray() << "delete"
+                                   << QByteArray() << QByteArray("<missing>") << QByteArray();
+    QTest::newRow("both delete") << QByteArray("x\n") << "delete" << QByteArray() << "delete"
+                                 << QByteArray() << QByteArray("<missing>") << QByteArray();
+    QTest::newRow("server delete of a changed file")
+        << QByteArray("x\n") << "edit" << QByteArray("x\nmine\n") << "delete" << QByteArray()
+        << QByteArray("x\nmine\n") << QByteArray();
+    QTest::newRow("local delete of a file changed on the server")
+        << QByteArray("x\n") << "delete" << QByteArray() << "edit" << QByteArray("x\ntheirs\n")
+        << QByteArray("x\ntheirs\n") << QByteArray();
+    QTest::newRow("server makes it a folder")
+        << QByteArray("x\n") << "keep" << QByteArray() << "folder" << QByteArray() << folderMark()
+        << QByteArray();
+    QTest::newRow("server makes a changed file a folder")
+        << QByteArray("x\n") << "edit" << QByteArray("x\nmine\n") << "folder" << QByteArray()
+        << folderMark() << QByteArray("x\nmine\n");
+    QTest::newRow("local makes it a folder")
+        << QByteArray("x\n") << "folder" << QByteArray() << "keep" << QByteArray() << folderMark()
+        << QByteArray();
+}
+
+void SyncTest::changesOnEitherSide() {
+    QFETCH(QByteArray, base);
+    QFETCH(QString, localAction);
+    QFETCH(QByteArray, localText);
+    QFETCH(QString, serverAction);
+    QFETCH(QByteArray, serverText);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, conflictCopy);
+
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/a.txt", base));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("Notes/a.txt"), base);
+
+    applyChange(f, false, localAction, localText);
+    applyChange(f, true, serverAction, serverText);
+    QVERIFY(f.syncUntilQuiet());
+
+    QCOMPARE(f.localTree(), f.serverTree());
+    QCOMPARE(localState(f, "Notes/a.txt"), expected);
+    QCOMPARE(serverState(f, "Notes/a.txt"), expected);
+    const QStringList copies = f.conflictCopies("Notes");
+    if (conflictCopy.isEmpty()) {
+        QCOMPARE(copies, QStringList());
+    } else {
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(f.readLocal("Notes/" + copies.first()), conflictCopy);
+    }
+    if (expected == folderMark()) {
+        const ShadowMetadata *record = f.record("Notes/a.txt");
+        QVERIFY(record != nullptr && record->lastSyncIsDirectory());
+    } else if (expected != "<missing>") {
+        const ShadowMetadata *record = f.record("Notes/a.txt");
+        QVERIFY(record != nullptr);
+        QCOMPARE(record->lastSyncText().toUtf8(), expected);
+        QCOMPARE(f.controller->stateForPath(f.local("Notes/a.txt")), PathStateSynced);
+    } else {
+        QCOMPARE(f.controller->stateForPath(f.local("Notes/a.txt")), PathStateLocal);
+    }
+    // And it stays so.
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+}
+
+void SyncTest::routeFailuresLeaveThePathInError_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QString>("tag");
+    const QByteArray upload = R"({".tag":"path","reason":{".tag":"%1"},"upload_session_id":"pid"})";
+    for (const char *reason : {"insufficient_space", "no_write_permission", "disallowed_name"}) {
+        QTest::newRow(reason) << "files/upload" << QByteArray(upload).replace("%1", reason)
+                              << QString::fromLatin1(reason);
+    }
+    QTest::newRow("delete path_write")
+        << "files/delete_v2"
+        << QByteArray(R"({".tag":"path_write","path_write":{".tag":"no_write_permission"}})")
+        << "no_write_permission";
+}
+
+void SyncTest::routeFailuresLeaveThePathInError() {
+    QFETCH(QString, route);
+    QFETCH(QByteArray, error);
+    QFETCH(QString, tag);
+
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("keep.txt", "server\n"));
+    QVERIFY(f.syncUntilQuiet());
+    if (route == u"files/upload") {
+        QVERIFY(f.writeLocal("keep.txt", "local edit\n"));
+    } else {
+        QVERIFY(QFile::remove(f.local("keep.txt")));
+    }
+    QVERIFY(f.emulator.addFault({{"route", route},
+                                 {"status", 409},
+                                 {"count", 10},
+                                 {"error", QJsonDocument::fromJson(error).object()}}));
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.readServer("keep.txt"), QByteArray("server\n"));
+    if (route == u"files/upload") {
+        QCOMPARE(f.controller->stateForPath(f.local("keep.txt")), PathStateError);
+        QVERIFY2(f.controller->errorForPath(f.local("keep.txt")).description().contains(tag),
+                 qPrintable(f.controller->errorForPath(f.local("keep.txt")).description()));
+    } else {
+        const ShadowMetadata *record = f.record("keep.txt");
+        QVERIFY(record != nullptr);
+        QCOMPARE(record->pathState(), PathStateError);
+        QVERIFY(record->pathError().description().contains(tag));
+    }
+    // The folder shows that something inside failed.
+    QCOMPARE(f.controller->stateForPath(f.root()), PathStateError);
+}
+
+void SyncTest::failedDownloadNeverSendsItsPlaceholder_data() {
+    QTest::addColumn<bool>("serverDeletesIt");
+    QTest::newRow("server file stays") << false;
+    QTest::newRow("server file deleted") << true;
+}
+
+void SyncTest::failedDownloadNeverSendsItsPlaceholder() {
+    QFETCH(bool, serverDeletesIt);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("new.txt", "the server's words\n"));
+    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"status", 500}, {"count", 4}}));
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.readLocal("new.txt"), QByteArray());
+    QCOMPARE(f.controller->stateForPath(f.local("new.txt")), PathStateTemporaryPlaceholder);
+    QVERIFY(!f.controller->errorForPath(f.local("new.txt")).isNull());
+
+    if (serverDeletesIt) {
+        QVERIFY(f.emulator.remove(f.server("new.txt")));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.localTree(), f.serverTree());
+    if (serverDeletesIt) {
+        QVERIFY(!QFile::exists(f.local("new.txt")));
+        QCOMPARE(f.readServer("new.txt"), QByteArray("<missing>"));
+    } else {
+        QCOMPARE(f.readServer("new.txt"), QByteArray("the server's words\n"));
+        QCOMPARE(f.readLocal("new.txt"), QByteArray("the server's words\n"));
+    }
+}
+
+void SyncTest::uploadRecordsTheUploadsOwnReply() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeLocal("a.txt", "first\n"));
+    QVERIFY(f.syncUntilQuiet());
+    const std::optional<QByteArray> hash = [&]() -> std::optional<QByteArray> {
+        for (const QJsonObject &entry : f.emulator.tree()) {
+            if (entry.value("path_lower").toString() == u"/pennrow/a.txt") {
+                return entry.value("content_hash").toString().toLatin1();
+            }
+        }
+        return std::nullopt;
+    }();
+    QVERIFY(hash.has_value());
+    QCOMPARE(f.record("a.txt")->lastSyncHash().toLatin1(), *hash);
+    QCOMPARE(f.record("a.txt")->lastSyncText(), QStringLiteral("first\n"));
+    QVERIFY(SyncFiles::hasModificationDate(f.local("a.txt"), f.record("a.txt")->lastSyncDate()));
+}
+
+void SyncTest::unlinkWhileOperationsRun() {
+    SyncFixture f(*m_emulator);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(f.writeServer(QStringLiteral("slow %1.txt").arg(i), "text\n"));
+    }
+    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 600}, {"count", 10}}));
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->beginFullSync();
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(f.local("slow 0.txt")); }, 5000));
+    f.sync->unlink(false);
+    QVERIFY(idle.wait(5000) || !f.sync->isSyncInProgress());
+    QTest::qWait(1200); // the slow replies arrive now
+    for (int i = 0; i < 4; ++i) {
+        const QString path = f.local(QStringLiteral("slow %1.txt").arg(i));
+        QVERIFY2(!QFileInfo(path).exists() || QFileInfo(path).size() == 0, qPrintable(path));
+        QCOMPARE(f.controller->stateForPath(path), PathStateLocal);
+    }
+    QVERIFY(f.controller->shadowMetadataForLocalPath(f.root(), false) == nullptr);
+}
+
+void SyncTest::failingFolderEndsTheFullSync() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("A/a.txt", "a"));
+    QVERIFY(f.writeServer("A/B/b.txt", "b"));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.emulator.addFault({{"route", "files/get_metadata"}, {"status", 503}, {"count", -1}}));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(f.syncAll(60000));
+    QVERIFY(timer.elapsed() < 30000);
+    // A passing failure shows nothing else and keeps the folder in error.
+    QCOMPARE(f.presenter.shownFolders, QStringList());
+    QCOMPARE(f.controller->stateForPath(f.local("A")), PathStateError);
+    QVERIFY(f.emulator.clearFaults());
+}
+
+void SyncTest::fullSyncWalksTheTreeOnce() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("A/A1/x.txt", "x"));
+    QVERIFY(f.writeServer("B/y.txt", "y"));
+    QVERIFY(f.syncUntilQuiet());
+    f.presenter.progressMessages.clear();
+    QVERIFY(f.syncAll());
+    const QString rootName = QFileInfo(f.root()).fileName();
+    QCOMPARE(f.presenter.progressMessages,
+             QStringList({'"' + rootName + '"', "\"A\"", "\"B\"", "\"A1\""}));
+    QVERIFY(!f.presenter.progressShown);
+    QVERIFY(!f.sync->isSyncInProgress());
+    QVERIFY(!f.sync->isNetworkActivityIndicatorVisible());
+}
+
+void SyncTest::syncRefusedWhileNotLinked() {
+    SyncFixture f(*m_emulator, false);
+    QVERIFY(!f.sync->isLinked());
+    f.sync->beginFullSync();
+    QCOMPARE(f.presenter.alerts, QStringList{"Dropbox isn't linked"});
+    QVERIFY(!f.sync->isSyncInProgress());
+    f.sync->enqueueFolderSyncPathOperationRequest(f.root());
+    QVERIFY(!f.sync->isSyncInProgress());
+}
+
+void SyncTest::serverNamesBecomePathsOnlyInsideTheRoot_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "/r/Notes"
+                           << "a.txt" << true;
+    QTest::newRow("empty") << "/r/Notes"
+                           << "" << false;
+    QTest::newRow("dot") << "/r/Notes"
+                         << "." << false;
+    QTest::newRow("dot dot") << "/r/Notes"
+                             << ".." << false;
+    QTest::newRow("slash") << "/r/Notes"
+                           << "a/b.txt" << false;
+    QTest::newRow("root slash") << "/r"
+                                << "/" << false;
+    QTest::newRow("nul") << "/r/Notes" << QString("a") + QChar(0) + "b.txt" << false;
+    QTest::newRow("folder outside") << "/r2"
+                                    << "a.txt" << false;
+    QTest::newRow("folder climbing out") << "/r/../etc"
+                                         << "passwd.txt" << false;
+}
+
+void SyncTest::serverNamesBecomePathsOnlyInsideTheRoot() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(!SyncFiles::childPath(folder, name, "/r").isNull(), accepted);
+}
+
+void SyncTest::mergeOfThreeTexts_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("merged");
+    QTest::addColumn<bool>("conflict");
+
+    QTest::newRow("unchanged local") << "one\ntwo\n"
+                                     << "one\ntwo\n"
+                                     << "one\n2\n"
+                                     << "one\n2\n"
+                                     << false;
+    QTest::newRow("disjoint edits") << "first line here\nmiddle stays\nlast line here\n"
+                                    << "FIRST line here\nmiddle stays\nlast line here\n"
+                                    << "first line here\nmiddle stays\nlast LINE here\n"
+                                    << "FIRST line here\nmiddle stays\nlast LINE here\n"
+                                    << false;
+    QTest::newRow("same region") << "We meet on Monday at noon in the old hall.\n"
+                                 << "We meet on Friday evening at my house for dinner.\n"
+                                 << "The meeting is cancelled, nobody can come.\n"
+                                 << "The meeting is cancelled, nobody can come.\n"
+                                 << true;
+    QTest::newRow("no base, texts differ") << QString() << "mine\n"
+                                           << "theirs\n"
+                                           << "theirs\n"
+                                           << true;
+    QTest::newRow("no base, same text") << QString() << "same\n"
+                                        << "same\n"
+                                        << "same\n"
+                                        << false;
+    QTest::newRow("no base, empty local") << QString() << ""
+                                          << "theirs\n"
+                                          << "theirs\n"
+                                          << false;
+    QTest::newRow("base empty") << ""
+                                << "mine\n"
+                                << "theirs\n"
+                                << "mine\ntheirs\n"
+                                << false;
+}
+
+void SyncTest::mergeOfThreeTexts() {
+    QFETCH(QString, base);
+    QFETCH(QString, local);
+    QFETCH(QString, server);
+    QFETCH(QString, merged);
+    QFETCH(bool, conflict);
+    const GetPathOperation::MergeOutcome outcome =
+        GetPathOperation::mergedText(base, local, server);
+    QCOMPARE(outcome.conflict, conflict);
+    if (!conflict) {
+        QCOMPARE(outcome.text, merged);
+    } else {
+        // Whatever could be placed, the server's text is not lost.
+        QCOMPARE(outcome.text, merged);
+    }
+}
+
+QTEST_GUILESS_MAIN(SyncTest)
+#include "tst_sync.moc"

@@ -78,7 +78,6 @@ void ScrollerView::updateFromScrollView(platform::ScrollModel *model, bool fadeI
     if (!moving) {
         return;
     }
-    m_fadeModel = model;
     m_fadeCheck.start();
     const bool fullScreenPad = ViewSettings::shared().deviceTraits(this).fullScreenPad();
     const auto thumb = ScrollerGeometry::thumbFrame(

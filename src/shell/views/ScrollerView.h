@@ -73,7 +73,6 @@ private:
     bool m_canceledFirst = false;
     bool m_acceptsTouches = false;
     QPointer<QWidget> m_forwardedTo;
-    QPointer<platform::ScrollModel> m_fadeModel;
     QTimer m_fadeCheck;
 };
 

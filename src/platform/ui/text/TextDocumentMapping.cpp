@@ -1,0 +1,192 @@
+#include "platform/ui/text/TextDocumentMapping.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <array>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Block user states below this offset belong to others (-1 is the document's "none").
+constexpr int StateOffset = 1000;
+
+} // namespace
+
+TextDocumentMapping::TextDocumentMapping(QTextDocument *document)
+    : m_document(document) {}
+
+QString TextDocumentMapping::breakText(int kind) {
+    switch (kind) {
+    case CarriageReturnLineFeed:
+        return QStringLiteral("\r\n");
+    case CarriageReturn:
+        return QStringLiteral("\r");
+    case ParagraphSeparator:
+        return QString(QChar(0x2029));
+    case FrameStart:
+        return QString(QChar(0xFDD0));
+    case FrameEnd:
+        return QString(QChar(0xFDD1));
+    default:
+        return QStringLiteral("\n");
+    }
+}
+
+QString TextDocumentMapping::commonBreak() const {
+    return breakText(m_commonKind);
+}
+
+int TextDocumentMapping::kindOfBlockEnd(int userState) const {
+    const int kind = userState - StateOffset;
+    return kind >= 0 && kind < BreakKindCount ? kind : m_commonKind;
+}
+
+bool TextDocumentMapping::hasMixedBreaks() const {
+    return m_mixed;
+}
+
+void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &blockFormat) {
+    std::vector<int> kinds;
+    std::array<qsizetype, BreakKindCount> counts{};
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        int kind = -1;
+        switch (data[i].unicode()) {
+        case u'\n':
+            kind = LineFeed;
+            break;
+        case u'\r':
+            if (i + 1 < size && data[i + 1] == u'\n') {
+                kind = CarriageReturnLineFeed;
+                ++i;
+            } else {
+                kind = CarriageReturn;
+            }
+            break;
+        case 0x2029:
+            kind = ParagraphSeparator;
+            break;
+        case 0xFDD0:
+            kind = FrameStart;
+            break;
+        case 0xFDD1:
+            kind = FrameEnd;
+            break;
+        default:
+            break;
+        }
+        if (kind >= 0) {
+            kinds.push_back(kind);
+            ++counts[size_t(kind)];
+        }
+    }
+    m_commonKind = LineFeed;
+    for (int kind = 0; kind < BreakKindCount; ++kind) {
+        if (counts[size_t(kind)] > counts[size_t(m_commonKind)])
+            m_commonKind = kind;
+    }
+    m_mixed = false;
+
+    const bool undo = m_document->isUndoRedoEnabled();
+    m_document->setUndoRedoEnabled(false);
+    m_document->clear();
+    QTextCursor cursor(m_document);
+    cursor.setBlockFormat(blockFormat);
+    cursor.insertText(text);
+
+    size_t index = 0;
+    for (QTextBlock block = m_document->begin(); block.isValid() && index < kinds.size();
+         block = block.next(), ++index) {
+        const int kind = kinds[index];
+        if (kind != m_commonKind) {
+            block.setUserState(StateOffset + kind);
+            m_mixed = true;
+        } else if (block.userState() != -1) {
+            block.setUserState(-1);
+        }
+    }
+    m_document->setUndoRedoEnabled(undo);
+}
+
+QString TextDocumentMapping::text() const {
+    if (!hasMixedBreaks()) {
+        QString raw = m_document->toRawText();
+        if (m_commonKind != ParagraphSeparator)
+            raw.replace(QChar(QChar::ParagraphSeparator), breakText(m_commonKind));
+        return raw;
+    }
+    QString result;
+    result.reserve(m_document->characterCount() + m_document->blockCount());
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        result += block.text();
+        if (block.next().isValid())
+            result += breakText(kindOfBlockEnd(block.userState()));
+    }
+    return result;
+}
+
+int TextDocumentMapping::extraUnitsBeforeBlock(int blockNumber) const {
+    if (!hasMixedBreaks())
+        return m_commonKind == CarriageReturnLineFeed ? blockNumber : 0;
+    int extra = 0;
+    QTextBlock block = m_document->begin();
+    for (int n = 0; n < blockNumber && block.isValid(); ++n, block = block.next()) {
+        if (kindOfBlockEnd(block.userState()) == CarriageReturnLineFeed)
+            ++extra;
+    }
+    return extra;
+}
+
+qsizetype TextDocumentMapping::textLength() const {
+    const int blocks = m_document->blockCount();
+    return qsizetype(m_document->characterCount() - 1) + extraUnitsBeforeBlock(blocks - 1);
+}
+
+qsizetype TextDocumentMapping::textOffset(int documentPosition) const {
+    const int last = m_document->characterCount() - 1;
+    const int position = qBound(0, documentPosition, last);
+    const QTextBlock block = m_document->findBlock(position);
+    return position + extraUnitsBeforeBlock(block.isValid() ? block.blockNumber() : 0);
+}
+
+int TextDocumentMapping::documentPosition(qsizetype textOffset) const {
+    const qsizetype offset = qBound(qsizetype(0), textOffset, textLength());
+    const bool twoUnitBreaks = m_commonKind == CarriageReturnLineFeed || hasMixedBreaks();
+    if (!twoUnitBreaks)
+        return int(offset);
+    // The last block whose start, in text units, is at or before the offset.
+    int low = 0;
+    int high = m_document->blockCount() - 1;
+    if (!hasMixedBreaks()) {
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            const qsizetype start = m_document->findBlockByNumber(middle).position() + middle;
+            if (start <= offset)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        const QTextBlock block = m_document->findBlockByNumber(low);
+        const qsizetype inBlock = offset - (block.position() + low);
+        return block.position() + int(qMin(inBlock, qsizetype(block.length() - 1)));
+    }
+    qsizetype start = 0;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const qsizetype textLengthOfBlock = block.length() - 1;
+        const qsizetype breakLength =
+            block.next().isValid() ? breakText(kindOfBlockEnd(block.userState())).size() : 0;
+        if (offset <= start + textLengthOfBlock + breakLength - (breakLength > 0 ? 1 : 0) ||
+            !block.next().isValid()) {
+            return block.position() + int(qMin(offset - start, textLengthOfBlock));
+        }
+        start += textLengthOfBlock + breakLength;
+    }
+    return m_document->characterCount() - 1;
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/ui/text/TextEditSurface.h"
+
+#include "platform/ui/text/TextView.h"
+
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace platform {
+
+TextEditSurface::TextEditSurface(TextView *owner)
+    : QTextEdit(owner)
+    , m_owner(owner) {
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The view draws the caret itself, in the shape it chooses.
+    setCursorWidth(0);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+}
+
+void TextEditSurface::paintEvent(QPaintEvent *event) {
+    {
+        QPainter painter(viewport());
+        m_owner->paintLayer(painter, event->rect(), false);
+    }
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    m_owner->paintLayer(painter, event->rect(), true);
+}
+
+void TextEditSurface::wheelEvent(QWheelEvent *event) {
+    event->ignore();
+}
+
+void TextEditSurface::focusInEvent(QFocusEvent *event) {
+    QTextEdit::focusInEvent(event);
+    m_owner->surfaceFocusChanged(true);
+}
+
+void TextEditSurface::focusOutEvent(QFocusEvent *event) {
+    QTextEdit::focusOutEvent(event);
+    // A menu or another window taking the keyboard for a moment does not end editing.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        m_owner->surfaceFocusChanged(false);
+}
+
+void TextEditSurface::dragEnterEvent(QDragEnterEvent *event) {
+    if (isReadOnly() || !m_owner->canHandleDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TextEditSurface::dragMoveEvent(QDragMoveEvent *event) {
+    if (isReadOnly() || !m_owner->canHandleDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TextEditSurface::dropEvent(QDropEvent *event) {
+    if (isReadOnly() || !m_owner->canHandleDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_owner->performDrop(event->mimeData());
+}
+
+void TextEditSurface::keyPressEvent(QKeyEvent *event) {
+    m_owner->userInputBegins();
+    QTextEdit::keyPressEvent(event);
+}
+
+void TextEditSurface::inputMethodEvent(QInputMethodEvent *event) {
+    m_owner->userInputBegins();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void TextEditSurface::mousePressEvent(QMouseEvent *event) {
+    m_owner->userInputBegins();
+    QTextEdit::mousePressEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTextEdit>
+
+namespace platform {
+
+class TextView;
+
+// The QTextEdit inside a TextView. It edits and lays out the text; the TextView decides where it
+// scrolls, draws around the text and hears of focus changes and drops. Wheel turns go up to the
+// TextView, whose scroll model owns the offset.
+class TextEditSurface : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TextEditSurface(TextView *owner);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    TextView *m_owner;
+};
+
+} // namespace platform

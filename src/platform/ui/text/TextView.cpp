@@ -1,0 +1,454 @@
+#include "platform/ui/text/TextView.h"
+
+#include "platform/ui/text/TextDocumentMapping.h"
+#include "platform/ui/text/TextEditSurface.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double SystemCaretWidth = 2;
+
+class CodeChange {
+public:
+    explicit CodeChange(int &depth)
+        : m_depth(depth) {
+        ++m_depth;
+    }
+    ~CodeChange() { --m_depth; }
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+TextView::TextView(QWidget *parent)
+    : ScrollView(parent)
+    , m_surface(new TextEditSurface(this))
+    , m_mapping(std::make_unique<TextDocumentMapping>(m_surface->document())) {
+    setContentKind(ContentKind::Text);
+    setFocusProxy(m_surface);
+    m_font = m_surface->font();
+    QTextDocument *doc = m_surface->document();
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(true);
+    applyFrameFormat();
+    applyPalette();
+
+    connect(model(), &ScrollModel::contentOffsetChanged, this, &TextView::applyOffset);
+    connect(model(), &ScrollModel::geometryChanged, this, &TextView::applyOffset);
+    connect(m_surface->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TextView::scrollBarMoved);
+    connect(m_surface->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &TextView::documentSizeChanged);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &TextView::documentSizeChanged);
+    connect(m_surface, &QTextEdit::textChanged, this, &TextView::contentsChanged);
+    connect(m_surface, &QTextEdit::cursorPositionChanged, this, &TextView::selectionMoved);
+    connect(m_surface, &QTextEdit::selectionChanged, this, &TextView::selectionMoved);
+
+    const int flash = QApplication::cursorFlashTime();
+    m_caretBlink.setInterval(flash > 0 ? flash / 2 : 500);
+    connect(&m_caretBlink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        setNeedsDisplay();
+    });
+}
+
+TextView::~TextView() {
+    m_delegate = nullptr;
+}
+
+// ---- Text ----
+
+QString TextView::text() const {
+    return m_mapping->text();
+}
+
+void TextView::setText(const QString &text) {
+    CodeChange change(m_codeChange);
+    m_mapping->load(text, blockFormat());
+    QTextCursor cursor(m_surface->document());
+    cursor.movePosition(QTextCursor::End);
+    m_surface->setTextCursor(cursor);
+    textDidChange();
+    setNeedsDisplay();
+}
+
+qsizetype TextView::textLength() const {
+    return m_mapping->textLength();
+}
+
+bool TextView::textEquals(const QString &other) const {
+    return textLength() == other.size() && text() == other;
+}
+
+void TextView::replaceRange(TextRange range, const QString &text) {
+    const qsizetype length = textLength();
+    const qsizetype start = qBound(qsizetype(0), range.location, length);
+    const qsizetype end = qBound(start, range.end(), length);
+    QTextCursor cursor(m_surface->document());
+    cursor.setPosition(documentPosition(start));
+    cursor.setPosition(documentPosition(end), QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    m_surface->setTextCursor(cursor);
+}
+
+TextRange TextView::selectedRange() const {
+    const QTextCursor cursor = m_surface->textCursor();
+    const qsizetype start = textOffset(cursor.selectionStart());
+    const qsizetype end = textOffset(cursor.selectionEnd());
+    return {start, end - start};
+}
+
+void TextView::setSelectedRange(TextRange range) {
+    CodeChange change(m_codeChange);
+    const qsizetype length = textLength();
+    const qsizetype start = qBound(qsizetype(0), range.location, length);
+    const qsizetype end = qBound(start, range.end(), length);
+    QTextCursor cursor(m_surface->document());
+    cursor.setPosition(documentPosition(start));
+    cursor.setPosition(documentPosition(end), QTextCursor::KeepAnchor);
+    if (!m_scrollEnabled) {
+        // Keep the text edit from scrolling to the new caret.
+        const int value = m_surface->verticalScrollBar()->value();
+        m_surface->setTextCursor(cursor);
+        m_syncingScroll = true;
+        m_surface->verticalScrollBar()->setValue(value);
+        m_syncingScroll = false;
+    } else {
+        m_surface->setTextCursor(cursor);
+    }
+    restartCaretBlink();
+}
+
+int TextView::documentPosition(qsizetype textOffset) const {
+    return m_mapping->documentPosition(textOffset);
+}
+
+qsizetype TextView::textOffset(int documentPosition) const {
+    return m_mapping->textOffset(documentPosition);
+}
+
+QTextDocument *TextView::document() const {
+    return m_surface->document();
+}
+
+QTextEdit *TextView::textEdit() const {
+    return m_surface;
+}
+
+void TextView::contentsChanged() {
+    textDidChange();
+    setNeedsDisplay();
+    if (m_codeChange == 0 && m_delegate)
+        m_delegate->textViewDidChange(this);
+}
+
+void TextView::selectionMoved() {
+    restartCaretBlink();
+    if (m_codeChange == 0 && m_delegate)
+        m_delegate->textViewDidChangeSelection(this);
+}
+
+// ---- Appearance ----
+
+QTextBlockFormat TextView::blockFormat() const {
+    QTextBlockFormat format;
+    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    format.setAlignment(m_alignment);
+    return format;
+}
+
+void TextView::applyBlockFormat() {
+    CodeChange change(m_codeChange);
+    QTextDocument *doc = m_surface->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    // Formatting is no edit of the text and must not be undone as one; switching the history
+    // off for it also clears it, as a new appearance may change every line anyway.
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    doc->setUndoRedoEnabled(false);
+    cursor.mergeBlockFormat(blockFormat());
+    doc->setUndoRedoEnabled(undo);
+    // New blocks take the format of the block they split from; keep the current one in step.
+    QTextCursor current = m_surface->textCursor();
+    current.mergeBlockFormat(blockFormat());
+}
+
+void TextView::applyFrameFormat() {
+    QTextFrame *root = m_surface->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setLeftMargin(m_inset.left());
+    format.setRightMargin(m_inset.right());
+    format.setTopMargin(m_inset.top());
+    format.setBottomMargin(m_inset.bottom());
+    root->setFrameFormat(format);
+}
+
+void TextView::applyPalette() {
+    QPalette palette = m_surface->palette();
+    palette.setColor(QPalette::Base, m_backgroundColor);
+    palette.setColor(QPalette::Text, m_textColor);
+    QColor highlight = m_tintColor;
+    highlight.setAlphaF(0.25f);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, m_textColor);
+    m_surface->setPalette(palette);
+    m_surface->viewport()->setPalette(palette);
+}
+
+void TextView::setFont(const QFont &font) {
+    if (font == m_font && m_surface->document()->defaultFont() == font)
+        return;
+    m_font = font;
+    m_surface->document()->setDefaultFont(font);
+    m_surface->setFont(font);
+}
+
+void TextView::setTextColor(const QColor &color) {
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    applyPalette();
+}
+
+void TextView::setBackgroundColor(const QColor &color) {
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    applyPalette();
+    setNeedsDisplay();
+}
+
+void TextView::setTintColor(const QColor &color) {
+    if (color == m_tintColor)
+        return;
+    m_tintColor = color;
+    applyPalette();
+    setNeedsDisplay();
+}
+
+void TextView::setTextAlignment(Qt::Alignment alignment) {
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    applyBlockFormat();
+}
+
+void TextView::setLineSpacing(double points) {
+    if (points == m_lineSpacing)
+        return;
+    m_lineSpacing = points;
+    applyBlockFormat();
+}
+
+void TextView::setTextContainerInset(const QMarginsF &inset) {
+    if (inset == m_inset)
+        return;
+    m_inset = inset;
+    applyFrameFormat();
+}
+
+bool TextView::isEditable() const {
+    return !m_surface->isReadOnly();
+}
+
+void TextView::setEditable(bool editable) {
+    m_surface->setReadOnly(!editable);
+    // A read-only text edit still lets the text be selected by mouse and keys.
+    m_surface->setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                                : Qt::TextSelectableByMouse |
+                                                      Qt::TextSelectableByKeyboard);
+}
+
+void TextView::setNeedsDisplay() {
+    m_surface->viewport()->update();
+}
+
+// ---- Scrolling ----
+
+void TextView::setScrollEnabled(bool enabled) {
+    m_scrollEnabled = enabled;
+}
+
+QPointF TextView::contentOffset() const {
+    return model()->contentOffset();
+}
+
+void TextView::setContentOffset(const QPointF &offset, bool animated) {
+    if (!m_scrollEnabled)
+        return;
+    model()->setContentOffset(QPointF(0, offset.y()), animated);
+}
+
+void TextView::scrollRangeToVisible(TextRange range) {
+    if (!m_scrollEnabled)
+        return;
+    const QRectF first = systemCaretRectForPosition(range.location);
+    const QRectF last = systemCaretRectForPosition(range.end());
+    model()->scrollRectToVisible(first.united(last), false);
+}
+
+double TextView::contentHeight() const {
+    return m_surface->document()->documentLayout()->documentSize().height();
+}
+
+void TextView::documentSizeChanged() {
+    model()->setContentSize(QSizeF(width(), contentHeight()));
+}
+
+void TextView::applyOffset() {
+    QScrollBar *bar = m_surface->verticalScrollBar();
+    const double y = model()->contentOffset().y();
+    const int value = qBound(bar->minimum(), int(std::lround(y)), bar->maximum());
+    m_syncingScroll = true;
+    bar->setValue(value);
+    m_syncingScroll = false;
+    // Offsets the text edit cannot reach (above the top, past the end) move the surface.
+    const int shift = value - int(std::lround(y));
+    if (m_surface->geometry() != QRect(0, shift, width(), height()))
+        m_surface->setGeometry(0, shift, width(), height());
+}
+
+void TextView::scrollBarMoved(int value) {
+    if (m_syncingScroll)
+        return;
+    if (!m_scrollEnabled) {
+        // The text edit followed its caret; put it back.
+        applyOffset();
+        return;
+    }
+    model()->setContentOffset(QPointF(0, value));
+}
+
+void TextView::resizeEvent(QResizeEvent *event) {
+    ScrollView::resizeEvent(event);
+    applyOffset();
+    documentSizeChanged();
+}
+
+QRectF TextView::visibleContentRect() const {
+    const QPointF offset = contentOffset();
+    return QRectF(QPointF(0, offset.y()), QSizeF(width(), height()));
+}
+
+// ---- Geometry ----
+
+QRectF TextView::systemCaretRectForPosition(qsizetype position) const {
+    QTextCursor cursor(m_surface->document());
+    cursor.setPosition(documentPosition(position));
+    const QRect rect = m_surface->cursorRect(cursor);
+    const double y = rect.y() + m_surface->verticalScrollBar()->value();
+    double x = rect.x();
+    // Keep a caret at the right edge inside the text.
+    if (x + SystemCaretWidth > width())
+        x = width() - SystemCaretWidth;
+    return QRectF(x, y, SystemCaretWidth, rect.height());
+}
+
+QRectF TextView::caretRectForPosition(qsizetype position) const {
+    return systemCaretRectForPosition(position);
+}
+
+qsizetype TextView::positionForPoint(const QPointF &point) const {
+    const QPoint inSurface = m_surface->mapFrom(this, point.toPoint());
+    const QPoint inViewport = m_surface->viewport()->mapFrom(m_surface, inSurface);
+    const QTextCursor cursor = m_surface->cursorForPosition(inViewport);
+    return textOffset(cursor.position());
+}
+
+// ---- Responder ----
+
+bool TextView::isFirstResponder() const {
+    return m_surface->hasFocus();
+}
+
+bool TextView::becomeFirstResponder() {
+    m_surface->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (m_surface->hasFocus())
+        m_surface->clearFocus();
+    return true;
+}
+
+void TextView::surfaceFocusChanged(bool focused) {
+    restartCaretBlink();
+    if (!m_delegate)
+        return;
+    if (focused)
+        m_delegate->textViewDidBeginEditing(this);
+    else
+        m_delegate->textViewDidEndEditing(this);
+}
+
+bool TextView::canHandleDrop(const QMimeData *data) {
+    return m_delegate && m_delegate->textViewCanHandleDrop(this, data);
+}
+
+void TextView::performDrop(const QMimeData *data) {
+    if (m_delegate)
+        m_delegate->textViewPerformDrop(this, data);
+}
+
+void TextView::userInputBegins() {
+    restartCaretBlink();
+}
+
+void TextView::restartCaretBlink() {
+    m_caretOn = true;
+    if (m_surface->hasFocus())
+        m_caretBlink.start();
+    else
+        m_caretBlink.stop();
+    setNeedsDisplay();
+}
+
+// ---- Drawing ----
+
+void TextView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
+    Q_UNUSED(painter);
+    Q_UNUSED(visibleRect);
+}
+
+void TextView::drawInFrontOfText(QPainter &painter, const QRectF &visibleRect) {
+    Q_UNUSED(painter);
+    Q_UNUSED(visibleRect);
+}
+
+void TextView::paintLayer(QPainter &painter, const QRect &viewportRect, bool inFront) {
+    const int scroll = m_surface->verticalScrollBar()->value();
+    if (!inFront)
+        painter.fillRect(viewportRect, m_backgroundColor);
+    painter.translate(0, -scroll);
+    const QRectF visible = QRectF(viewportRect).translated(0, scroll);
+    if (!inFront) {
+        drawBehindText(painter, visible);
+        return;
+    }
+    drawInFrontOfText(painter, visible);
+    const QTextCursor cursor = m_surface->textCursor();
+    if (m_caretOn && m_surface->hasFocus() && !cursor.hasSelection() && isEditable()) {
+        const QRectF caret = caretRectForPosition(textOffset(cursor.position()));
+        if (caret.intersects(visible))
+            painter.fillRect(caret, m_tintColor);
+    }
+}
+
+} // namespace platform

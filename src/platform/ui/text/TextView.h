@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextRange.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+#include <QTimer>
+
+#include <memory>
+
+class QMimeData;
+class QPainter;
+class QTextDocument;
+class QTextBlockFormat;
+class QTextEdit;
+
+namespace platform {
+
+class TextDocumentMapping;
+class TextEditSurface;
+class TextView;
+
+// What a text view tells its delegate. Only edits made by the user (typing, pasting, dropping,
+// undo, replaceRange()) count as changes; text set by code with setText() does not.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual void textViewDidBeginEditing(TextView *) {}
+    virtual void textViewDidChange(TextView *) {}
+    virtual void textViewDidChangeSelection(TextView *) {}
+    virtual void textViewDidEndEditing(TextView *) {}
+    // Drops: whether the data can be taken, and taking it. Without a delegate that accepts,
+    // nothing can be dropped.
+    virtual bool textViewCanHandleDrop(TextView *, const QMimeData *) { return false; }
+    virtual void textViewPerformDrop(TextView *, const QMimeData *) {}
+};
+
+// An editable plain-text view that scrolls by pixels through its ScrollModel.
+//
+// It gives back exactly the text it was given (line breaks of every kind, U+2028, U+00A0),
+// counts ranges and offsets in UTF-16 units of that text, leaves space after every line, keeps
+// its text inside a container inset and lets subclasses draw behind and in front of the text
+// and shape the caret. Content coordinates have their origin at the top left of the text
+// container's outer edge (the inset lies inside).
+class TextView : public ScrollView {
+    Q_OBJECT
+
+public:
+    explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
+
+    TextViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(TextViewDelegate *delegate) { m_delegate = delegate; }
+
+    // ---- Text ----
+    QString text() const;
+    // Replaces the text as code: no change is reported, the undo history is cleared and the
+    // caret goes to the end.
+    void setText(const QString &text);
+    qsizetype textLength() const;
+    // Cheaper than text() == other for a long text whose length differs.
+    bool textEquals(const QString &other) const;
+    // Replaces a range as if the user had typed the text: reported as a change, undoable.
+    void replaceRange(TextRange range, const QString &text);
+
+    TextRange selectedRange() const;
+    // Clamped to the text; a range that would split a CR LF is widened over it.
+    void setSelectedRange(TextRange range);
+
+    // ---- Appearance ----
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
+    // Caret and selection colour.
+    QColor tintColor() const { return m_tintColor; }
+    void setTintColor(const QColor &color);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    // Points of space after every line, wrapped lines included.
+    double lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(double points);
+    QMarginsF textContainerInset() const { return m_inset; }
+    void setTextContainerInset(const QMarginsF &inset);
+
+    bool isEditable() const;
+    void setEditable(bool editable);
+
+    // ---- Scrolling ----
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    // While off, the view does not scroll (programmatic requests are ignored and the caret may
+    // leave the visible area).
+    void setScrollEnabled(bool enabled);
+    QPointF contentOffset() const;
+    virtual void setContentOffset(const QPointF &offset, bool animated = false);
+    virtual void scrollRangeToVisible(TextRange range);
+    // Height of the laid-out text including the insets.
+    double contentHeight() const;
+
+    // ---- Geometry ----
+    // The caret at a text offset, in content coordinates. Subclasses may reshape it; the view
+    // draws what this returns.
+    virtual QRectF caretRectForPosition(qsizetype position) const;
+    // The rectangle the text system itself gives the caret: two points wide, one line high.
+    QRectF systemCaretRectForPosition(qsizetype position) const;
+    // The text offset nearest to a point in the view's own coordinates.
+    qsizetype positionForPoint(const QPointF &point) const;
+    // The visible part of the content, in content coordinates.
+    QRectF visibleContentRect() const;
+
+    // ---- Responder ----
+    bool isFirstResponder() const;
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+
+    // Offsets between the text and the document laid out for it.
+    int documentPosition(qsizetype textOffset) const;
+    qsizetype textOffset(int documentPosition) const;
+    QTextDocument *document() const;
+    // The editing widget, for input tests and for the platform's edit actions.
+    QTextEdit *textEdit() const;
+
+    // Marks the view for redrawing.
+    void setNeedsDisplay();
+
+protected:
+    // Called around the text system's drawing with the painter in content coordinates;
+    // visibleRect is the part being drawn.
+    virtual void drawBehindText(QPainter &painter, const QRectF &visibleRect);
+    virtual void drawInFrontOfText(QPainter &painter, const QRectF &visibleRect);
+    // Called after every change of the text, whoever made it.
+    virtual void textDidChange() {}
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class TextEditSurface;
+
+    void paintLayer(QPainter &painter, const QRect &viewportRect, bool inFront);
+    void surfaceFocusChanged(bool focused);
+    bool canHandleDrop(const QMimeData *data);
+    void performDrop(const QMimeData *data);
+    void userInputBegins();
+
+    void applyOffset();
+    void scrollBarMoved(int value);
+    void documentSizeChanged();
+    void contentsChanged();
+    void selectionMoved();
+    void applyBlockFormat();
+    void applyFrameFormat();
+    void applyPalette();
+    void restartCaretBlink();
+    QTextBlockFormat blockFormat() const;
+
+    TextEditSurface *m_surface;
+    std::unique_ptr<TextDocumentMapping> m_mapping;
+    TextViewDelegate *m_delegate = nullptr;
+
+    QFont m_font;
+    QColor m_textColor = Qt::black;
+    QColor m_backgroundColor = Qt::white;
+    QColor m_tintColor = Qt::black;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    double m_lineSpacing = 0;
+    QMarginsF m_inset;
+    bool m_scrollEnabled = true;
+
+    // Set while code changes the text or the selection, so the delegate hears only the user.
+    int m_codeChange = 0;
+    bool m_syncingScroll = false;
+    QTimer m_caretBlink;
+    bool m_caretOn = true;
+};
+
+} // namespace platform

@@ -1,0 +1,203 @@
+#include "platform/ui/text/TextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+using platform::TextRange;
+using platform::TextView;
+
+namespace {
+
+struct RecordingDelegate : platform::TextViewDelegate {
+    int changes = 0;
+    int endings = 0;
+    void textViewDidChange(TextView *) override { ++changes; }
+    void textViewDidEndEditing(TextView *) override { ++endings; }
+};
+
+} // namespace
+
+class TestTextView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textComesBackUnchanged_data();
+    void textComesBackUnchanged();
+    void rangesCountTextUnits_data();
+    void rangesCountTextUnits();
+    void newLinesTakeTheCommonBreak();
+    void onlyUserEditsAreReported();
+    void replaceRangeIsUndoableTyping();
+    void scrollOffsetsArePixels();
+    void disabledScrollingIgnoresRequests();
+    void spaceFollowsEveryLine();
+};
+
+void TestTextView::textComesBackUnchanged_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("lf") << QStringLiteral("one\ntwo\n");
+    QTest::newRow("crlf") << QStringLiteral("one\r\ntwo\r\n\r\nthree");
+    QTest::newRow("lone cr") << QStringLiteral("one\rtwo\r");
+    QTest::newRow("mixed") << QStringLiteral("a\r\nb\nc\rd\r\n\n\re");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00A0b \u00A0\u00A0c");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b\u2028\u2028c");
+    QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b\nc");
+    QTest::newRow("frame marks") << QStringLiteral("a\uFDD0b\uFDD1c");
+    QTest::newRow("tab and surrogates") << QStringLiteral("\tx \U0001F600 y\n");
+    QTest::newRow("only breaks") << QStringLiteral("\r\n\r\n\n");
+}
+
+void TestTextView::textComesBackUnchanged() {
+    QFETCH(QString, text);
+    TextView view;
+    view.resize(300, 200);
+    view.setText(text);
+    QCOMPARE(view.text(), text);
+    QCOMPARE(view.textLength(), text.size());
+    QVERIFY(view.textEquals(text));
+    // A change of appearance re-formats every line and keeps the text.
+    view.setLineSpacing(7);
+    view.setTextAlignment(Qt::AlignRight);
+    QCOMPARE(view.text(), text);
+}
+
+void TestTextView::rangesCountTextUnits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("crlf") << QStringLiteral("ab\r\ncd\r\nef") << QStringLiteral("ab\r\ncd\r\ne");
+    QTest::newRow("mixed") << QStringLiteral("a\nb\r\nc\rd") << QStringLiteral("a\nb\r\nc\r");
+    QTest::newRow("lf") << QStringLiteral("a\nbb\nc") << QStringLiteral("a\nbb\n");
+}
+
+void TestTextView::rangesCountTextUnits() {
+    QFETCH(QString, text);
+    QFETCH(QString, before);
+    TextView view;
+    view.setText(text);
+    // The caret before the last character, chosen in text units, reads back the same.
+    view.setSelectedRange({before.size(), 1});
+    QCOMPARE(view.selectedRange(), (TextRange{before.size(), 1}));
+    QCOMPARE(view.textEdit()->textCursor().selectedText(), text.mid(before.size(), 1));
+    // Every offset maps to the document and back, except the LF inside a CR LF, which maps to
+    // the end of its line.
+    for (qsizetype offset = 0; offset <= text.size(); ++offset) {
+        const qsizetype back = view.textOffset(view.documentPosition(offset));
+        const bool insideCrLf = offset > 0 && text[offset - 1] == u'\r' && offset < text.size() &&
+                                text[offset] == u'\n';
+        QCOMPARE(back, insideCrLf ? offset - 1 : offset);
+    }
+}
+
+void TestTextView::newLinesTakeTheCommonBreak() {
+    TextView view;
+    view.setText(QStringLiteral("one\r\ntwo\r\nthree\nfour"));
+    view.setSelectedRange({3, 0});
+    view.replaceRange(view.selectedRange(), QStringLiteral("\n"));
+    QCOMPARE(view.text(), QStringLiteral("one\r\n\r\ntwo\r\nthree\nfour"));
+}
+
+void TestTextView::onlyUserEditsAreReported() {
+    TextView view;
+    RecordingDelegate delegate;
+    view.setDelegate(&delegate);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(QStringLiteral("code"));
+    view.setSelectedRange({0, 2});
+    QCOMPARE(delegate.changes, 0);
+    view.becomeFirstResponder();
+    QTest::keyClicks(view.textEdit(), QStringLiteral("xy"));
+    QCOMPARE(delegate.changes, 2);
+    QCOMPARE(view.text(), QStringLiteral("xyde"));
+    view.textEdit()->undo();
+    QVERIFY(delegate.changes >= 3);
+    view.resignFirstResponder();
+    QCOMPARE(delegate.endings, 1);
+}
+
+void TestTextView::replaceRangeIsUndoableTyping() {
+    TextView view;
+    RecordingDelegate delegate;
+    view.setDelegate(&delegate);
+    view.setText(QStringLiteral("a\r\nword\r\nb"));
+    view.replaceRange({3, 4}, QStringLiteral("term"));
+    QCOMPARE(delegate.changes, 1);
+    QCOMPARE(view.text(), QStringLiteral("a\r\nterm\r\nb"));
+    QCOMPARE(view.selectedRange(), (TextRange{7, 0}));
+    view.textEdit()->undo();
+    QCOMPARE(view.text(), QStringLiteral("a\r\nword\r\nb"));
+    // Text set by code cannot be undone.
+    view.setText(QStringLiteral("new"));
+    QVERIFY(!view.document()->isUndoAvailable());
+}
+
+void TestTextView::scrollOffsetsArePixels() {
+    TextView view;
+    view.resize(300, 200);
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    view.setText(lines.join(u'\n'));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.contentHeight() > 2000);
+    view.setContentOffset(QPointF(0, 1237));
+    QCOMPARE(view.contentOffset(), QPointF(0, 1237));
+    QCOMPARE(view.visibleContentRect().top(), 1237.0);
+    // A caret placed by code scrolls into view through the model.
+    view.setSelectedRange({0, 0});
+    QVERIFY(view.contentOffset().y() < 1237);
+    // Offsets above the top are kept (insets need them).
+    view.setContentOffset(QPointF(0, -40));
+    QCOMPARE(view.contentOffset().y(), -40.0);
+    QCOMPARE(view.textEdit()->geometry().top(), 40);
+}
+
+void TestTextView::disabledScrollingIgnoresRequests() {
+    TextView view;
+    view.resize(300, 200);
+    view.setText(QString(2000, u'x').replace(u'x', QStringLiteral("x\n")));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContentOffset(QPointF(0, 300));
+    view.setScrollEnabled(false);
+    view.setContentOffset(QPointF(0, 900), true);
+    view.scrollRangeToVisible({3000, 0});
+    view.setSelectedRange({3900, 0});
+    QCOMPARE(view.contentOffset().y(), 300.0);
+    view.setScrollEnabled(true);
+    view.scrollRangeToVisible({3900, 0});
+    QVERIFY(view.contentOffset().y() > 300);
+}
+
+void TestTextView::spaceFollowsEveryLine() {
+    TextView view;
+    view.resize(120, 400);
+    QFont font = view.font();
+    font.setPixelSize(14);
+    view.setFont(font);
+    view.setLineSpacing(9);
+    // One paragraph that wraps, then a second one.
+    view.setText(QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg\nsecond"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QTextBlock first = view.document()->firstBlock();
+    QTextLayout *layout = first.layout();
+    QVERIFY(layout->lineCount() >= 2);
+    const double step = layout->lineAt(1).y() - layout->lineAt(0).y();
+    QCOMPARE(step, layout->lineAt(0).height() + 9);
+    const QRectF second = view.document()->documentLayout()->blockBoundingRect(first.next());
+    const QRectF firstRect = view.document()->documentLayout()->blockBoundingRect(first);
+    QCOMPARE(second.top() - firstRect.top(),
+             layout->lineCount() * (layout->lineAt(0).height() + 9));
+}
+
+QTEST_MAIN(TestTextView)
+#include "tst_textview.moc"

@@ -5,11 +5,13 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
+#include "shell/DocumentBrowserScreen.h"
 #include "shell/ItemViewController.h"
 #include "shell/PasscodeScreen.h"
 #include "shell/SharedFlags.h"
@@ -139,6 +141,14 @@ public:
     QWidget *hiddenTextField() override { return &field; }
 };
 
+class FakeDocumentBrowser : public DocumentBrowserScreen {
+public:
+    QList<bool> statusBarCalls;
+    bool showStatusBarD() const override { return false; }
+    void setShowStatusBarD(bool show) override { statusBarCalls.append(show); }
+    void presentDocumentAtURL(const QUrl &) override {}
+};
+
 class RefreshCounter : public QWidget, public Refreshable {
 public:
     using QWidget::QWidget;
@@ -176,6 +186,9 @@ private Q_SLOTS:
     void firstLaunchCopiesSamplesAndOpensDocuments();
     void launchWithLinkedAccountCopiesNothing();
     void passcodeScreenStaysAboveRootSwaps();
+    void documentBrowserBecomesTheRootBelowVersion14_data();
+    void documentBrowserBecomesTheRootBelowVersion14();
+    void titlesReachThePaneOnlyWhenChanged();
 };
 
 void ShellControllersTest::folderNavigationKeepsStackAndPathInStep_data() {
@@ -601,6 +614,10 @@ void ShellControllersTest::firstLaunchCopiesSamplesAndOpensDocuments() {
     QCOMPARE(root->secondaryBrowser()->currentItemViewController()->path(), shell.at("Hello.txt"));
     QCOMPARE(platform::UserDefaults::standard().stringForKey(LastLaunchedVersionKey),
              ApplicationController::bundleVersion());
+    QList<QString> menuTitles;
+    for (const platform::MenuItem &item : platform::MenuController::shared().menuItems())
+        menuTitles.append(item.title);
+    QCOMPARE(menuTitles, (QList<QString>{"Word Count", "Synonyms", "Antonyms", "Rhymes"}));
     // The samples are never copied over an existing file.
     QFile hello(shell.at("Hello.txt"));
     QVERIFY(hello.open(QIODevice::WriteOnly));
@@ -649,6 +666,52 @@ void ShellControllersTest::passcodeScreenStaysAboveRootSwaps() {
     shell.application.moveToState(platform::Application::State::Background);
     QCOMPARE(window->presentedControllers().size(), 1);
     window->setRootViewController(nullptr);
+}
+
+void ShellControllersTest::documentBrowserBecomesTheRootBelowVersion14_data() {
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("browserIsRoot");
+    QTest::newRow("13.7") << QByteArray("13.7") << true;
+    QTest::newRow("14.0") << QByteArray("14.0") << false;
+}
+
+void ShellControllersTest::documentBrowserBecomesTheRootBelowVersion14() {
+    QFETCH(QByteArray, version);
+    QFETCH(bool, browserIsRoot);
+    Fixture shell("pad", version);
+    QPointer<FakeDocumentBrowser> browser;
+    ShellServices::shared().makeDocumentBrowserViewController = [&]() -> DocumentBrowserScreen * {
+        auto *made = new FakeDocumentBrowser();
+        if (!browser)
+            browser = made;
+        return made;
+    };
+    QVERIFY(shell.application.launch());
+    platform::Window *window = shell.controller->window();
+    QCOMPARE(!ApplicationController::showsRootController(window), browserIsRoot);
+    QCOMPARE(shell.controller->documentBrowserViewController() != nullptr, browserIsRoot);
+    if (browserIsRoot) {
+        QCOMPARE(window->rootViewController(), shell.controller->documentBrowserViewController());
+        auto *launched =
+            static_cast<FakeDocumentBrowser *>(shell.controller->documentBrowserViewController());
+        QCOMPARE(launched->statusBarCalls, QList<bool>{false});
+    }
+}
+
+void ShellControllersTest::titlesReachThePaneOnlyWhenChanged() {
+    Fixture shell;
+    BrowserViewController pane;
+    auto *item = new ItemViewController(ItemViewController::Kind::Folder, shell.at("Notes"));
+    QCOMPARE(item->title(), QStringLiteral("Notes"));
+    QVERIFY(!item->browserViewController());
+    pane.push(item, false);
+    QCOMPARE(item->browserViewController(), &pane);
+    QSignalSpy paneTitles(&pane, &ViewController::titleChanged);
+    item->setTitle(QStringLiteral("Notes"));
+    QCOMPARE(paneTitles.size(), 0);
+    item->setTitle(QStringLiteral("Ideas"));
+    QCOMPARE(paneTitles.size(), 1);
+    QCOMPARE(pane.title(), QStringLiteral("Ideas"));
 }
 
 QTEST_MAIN(ShellControllersTest)

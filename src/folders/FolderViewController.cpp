@@ -1,0 +1,402 @@
+#include "folders/FolderViewController.h"
+
+#include "folders/FolderImages.h"
+#include "folders/FolderServices.h"
+#include "folders/FolderSort.h"
+#include "folders/RowDifference.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/PathServices.h"
+#include "shell/SharedFlags.h"
+#include "shell/ShellKeys.h"
+#include "shell/views/Button.h"
+#include "shell/views/MenuView.h"
+#include "shell/views/Toolbar.h"
+#include "shell/views/ViewSettings.h"
+#include "store/PathController.h"
+#include "store/ShadowMetadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+QString composedClean(const QString &path) {
+    return QDir::cleanPath(path).normalized(QString::NormalizationForm_C);
+}
+
+QStringList pathKeys(const PathModelList &models) {
+    QStringList keys;
+    keys.reserve(models.size());
+    for (const PathModelPtr &model : models)
+        keys.append(model->path());
+    return keys;
+}
+
+shell::Button *toolbarButton(const QString &image, const QString &label,
+                             std::function<void()> action, const QMarginsF &insets) {
+    return shell::Button::withImage(FolderImages::image(image), label, QString(), std::move(action),
+                                    insets);
+}
+
+} // namespace
+
+FolderViewController::FolderViewController(const QString &path, QObject *parent)
+    : shell::ItemViewController(Kind::Folder, path, parent)
+    , m_search(new SearchViewController(this)) {
+    setTitle(QFileInfo(QDir::cleanPath(path)).fileName().normalized(QString::NormalizationForm_C));
+    m_search->setDelegate(this);
+    setSearchViewController(m_search);
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, PathsChangedNotification,
+                       [this](const platform::Notification &n) { pathsChangedNotification(n); });
+    center.addObserver(this, shell::ShowFileExtensionsChangedNotification,
+                       [this](const platform::Notification &) {
+                           if (isViewLoaded())
+                               folderView()->reloadData();
+                       });
+    for (const QString &name :
+         {shell::SortByChangedNotification, shell::SortFoldersChangedNotification}) {
+        center.addObserver(this, name,
+                           [this](const platform::Notification &) { syncViewWithDisk(false); });
+    }
+}
+
+FolderViewController::~FolderViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_search->setDelegate(nullptr);
+    if (m_fileListingOperation)
+        m_fileListingOperation->cancel();
+    m_fileListingOperation.reset();
+}
+
+void FolderViewController::loadView() {
+    auto *table = new FolderView;
+    table->setDataSource(this);
+    table->setDelegate(this);
+    table->setAccessibleName(tr("Folder contents"));
+    setView(table);
+    if (QWidget *titleField = pathViewController()->pathViewWrapper()) {
+        titleField->setAccessibleName(tr("Folder title"));
+        titleField->setAccessibleDescription(tr("Renames the folder"));
+    }
+}
+
+FolderView *FolderViewController::folderView() {
+    return static_cast<FolderView *>(view());
+}
+
+QWidget *FolderViewController::contentView() {
+    return isViewLoaded() ? view() : nullptr;
+}
+
+int FolderViewController::rowForItemNamed(const QString &name) const {
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (m_items[row]->name() == name)
+            return int(row);
+    }
+    return -1;
+}
+
+int FolderViewController::rowForPath(const QString &path) const {
+    const QString wanted = composedClean(path);
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (composedClean(m_items[row]->path()) == wanted)
+            return int(row);
+    }
+    return -1;
+}
+
+QList<QWidget *> FolderViewController::toolbarItems() {
+    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    if (shell::ApplicationController *application = shell::ApplicationController::shared()) {
+        if (shell::PathServices *services = application->pathController())
+            services->setApplicationViewController(root);
+    }
+    const QPointer<shell::ApplicationViewController> target(root);
+    QList<QWidget *> items;
+    items << toolbarButton(
+        QStringLiteral("showSettings.png"), tr("Settings"),
+        [target] {
+            if (target)
+                target->showSettings();
+        },
+        QMarginsF(5, 0, 15, 0));
+    items << shell::Toolbar::flexibleSpace();
+    items << m_search->beginSearchButton();
+    items << shell::Toolbar::flexibleSpace();
+    items << toolbarButton(
+        QStringLiteral("newFolder.png"), tr("New folder"),
+        [target] {
+            if (target)
+                target->newFolder();
+        },
+        QMarginsF(15, 0, 15, 0));
+    items << shell::Toolbar::flexibleSpace();
+    items << toolbarButton(
+        QStringLiteral("newDocument.png"), tr("New document"),
+        [target] {
+            if (target)
+                target->newFile();
+        },
+        QMarginsF(15, 0, 5, 0));
+    return items;
+}
+
+void FolderViewController::viewWillAppear(bool animated) {
+    shell::ItemViewController::viewWillAppear(animated);
+    if (isViewLoaded())
+        folderView()->deselectRow();
+}
+
+void FolderViewController::viewWillDisappear(bool animated) {
+    shell::ItemViewController::viewWillDisappear(animated);
+    if (shell::ViewSettings::shared().deviceTraits(contentView()).isPhone())
+        saveContentOffset();
+}
+
+void FolderViewController::viewDidLoad() {
+    shell::ItemViewController::viewDidLoad();
+    if (shell::ViewSettings::shared().deviceTraits(contentView()).isPhone())
+        restoreContentOffset();
+}
+
+void FolderViewController::syncViewWithDisk(bool animated) {
+    shell::ItemViewController::syncViewWithDisk(animated);
+    m_animateViewUpdates = animated;
+    if (m_fileListingOperation)
+        m_fileListingOperation->cancel();
+    m_fileListingOperation = FileListingOperation::create(path(), true, m_search->searchText(),
+                                                          this, PathController::textFileTypes());
+    m_fileListingOperation->start();
+}
+
+void FolderViewController::fileListingOperationStarted(FileListingOperation *operation) {
+    Q_UNUSED(operation);
+}
+
+void FolderViewController::fileListingOperationCompleted(FileListingOperation *operation) {
+    if (operation != m_fileListingOperation.get())
+        return;
+    if (m_refreshSelection && isViewLoaded())
+        folderView()->deselectRow();
+    PathModelList sorted = operation->results();
+    sortItems(sorted);
+    applyListing(std::move(sorted));
+    const shell::DeviceTraits traits = shell::ViewSettings::shared().deviceTraits(contentView());
+    if (!m_items.isEmpty() && traits.isPad && !traits.windowFillsScreen && m_refreshSelection &&
+        shell::ViewSettings::shared().isLocalDocument(contentView()))
+        QTimer::singleShot(0, this, &FolderViewController::refreshSelection);
+}
+
+void FolderViewController::sortItems(PathModelList &entries) const {
+    const shell::ApplicationViewController *root =
+        FolderServices::rootController(const_cast<FolderViewController *>(this)->contentView());
+    const qint64 sortBy = root ? root->sortBy() : 0;
+    const qint64 sortFolders = root ? root->sortFolders() : 0;
+    PathController *store = FolderServices::currentPathController();
+    FolderSort::sort(
+        entries, sortBy, sortFolders, [store](const PathModel &entry) -> std::optional<QDateTime> {
+            ShadowMetadata *record =
+                store ? store->shadowMetadataForLocalPath(entry.path(), false) : nullptr;
+            if (record && record->clientMTime().isValid())
+                return record->clientMTime();
+            return std::nullopt;
+        });
+}
+
+void FolderViewController::applyListing(PathModelList sorted) {
+    if (!m_animateViewUpdates || !isViewLoaded()) {
+        m_items = std::move(sorted);
+        if (isViewLoaded())
+            folderView()->reloadData();
+        return;
+    }
+    const RowDifference difference = RowDifference::between(pathKeys(m_items), pathKeys(sorted));
+    // The steps turn the old rows into the new list; kept rows take the new models too, so each
+    // row stands for what is on disk now.
+    m_items = std::move(sorted);
+    FolderView *table = folderView();
+    if (!difference.deletions.isEmpty())
+        table->deleteRows(difference.deletions);
+    if (!difference.insertions.isEmpty())
+        table->insertRows(difference.insertions);
+}
+
+void FolderViewController::refreshSelection() {
+    PathController *store = FolderServices::currentPathController();
+    if (!store || !isViewLoaded())
+        return;
+    const QString openFile = store->openFilePath();
+    if (openFile.isEmpty())
+        return;
+    const int row =
+        rowForItemNamed(QFileInfo(openFile).fileName().normalized(QString::NormalizationForm_C));
+    if (row >= 0 && composedClean(QFileInfo(openFile).path()) == composedClean(path()))
+        folderView()->selectRow(row, false);
+}
+
+FolderRow FolderViewController::rowAt(int row) {
+    FolderRow content;
+    if (row < 0 || row >= m_items.size())
+        return content;
+    const PathModel &entry = *m_items[row];
+    const shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    const QString display =
+        root ? root->displayNameForPath(entry.path(), entry.isDirectory()) : entry.name();
+    content.name = display.normalized(QString::NormalizationForm_C);
+
+    PathController *store = FolderServices::currentPathController();
+    const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;
+    const PathActivity activity =
+        store ? store->pathActivityForPath(entry.path()) : PathActivityIdle;
+    if (activity != PathActivityIdle &&
+        shell::flags::BringSyncSpinnerView == QLatin1String("BringSyncSpinnerView"))
+        content.accessory = FolderRow::Accessory::Spinner;
+    else if (entry.isDirectory())
+        content.accessory = FolderRow::Accessory::Chevron;
+
+    const shell::ViewSettings &settings = shell::ViewSettings::shared();
+    if (state == PathStateError)
+        content.color = root ? root->highlightColor() : QColor(Qt::red);
+    else if (state == PathStateTemporaryPlaceholder)
+        content.color = settings.inkByPercent(0.5);
+    else
+        content.color = settings.ink();
+    return content;
+}
+
+bool FolderViewController::willSelectRow(int row) {
+    if (row < 0 || row >= m_items.size())
+        return false;
+    const PathModel &entry = *m_items[row];
+    PathController *store = FolderServices::currentPathController();
+    const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;
+    QString message;
+    bool opens = true;
+    if (state == PathStateError) {
+        const platform::Error error = store->errorForPath(entry.path());
+        message = tr("There was an error syncing “%1”. It may be out of date.%2")
+                      .arg(entry.name(),
+                           error ? QStringLiteral("\n %1").arg(error.description()) : QString());
+    } else if (state == PathStateTemporaryPlaceholder) {
+        message = tr("“%1” is downloading from Dropbox and can't be opened until the download "
+                     "is complete.")
+                      .arg(entry.name());
+        opens = false;
+    }
+    if (!message.isEmpty()) {
+        if (shell::ApplicationViewController *root =
+                FolderServices::rootController(contentView())) {
+            auto *alert = new platform::Alert(QString(), message);
+            alert->addAction(QStringLiteral("OK"));
+            root->presentViewController(alert, true);
+        }
+    }
+    return opens;
+}
+
+void FolderViewController::didSelectRow(int row) {
+    if (row < 0 || row >= m_items.size())
+        return;
+    const QString entryPath = m_items[row]->path();
+    PathController *store = FolderServices::currentPathController();
+    const bool isOpenFile =
+        store && composedClean(store->openFilePath()) == composedClean(entryPath);
+    const shell::DeviceTraits traits = shell::ViewSettings::shared().deviceTraits(contentView());
+    if (isOpenFile && !(traits.isPad && !traits.windowFillsScreen &&
+                        shell::ViewSettings::shared().isLocalDocument(contentView())))
+        return;
+    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    if (!root)
+        return;
+    m_refreshSelection = false;
+    root->openItem(entryPath, true);
+    m_refreshSelection = true;
+}
+
+void FolderViewController::deleteConfirmationRequested(int row, const QPoint &globalPosition) {
+    if (row < 0 || row >= m_items.size())
+        return;
+    if (m_deleteMenu)
+        m_deleteMenu->deleteLater();
+    m_deleteMenu = new QMenu(contentView());
+    m_deleteMenu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString entryPath = m_items[row]->path();
+    QAction *remove = m_deleteMenu->addAction(tr("Delete"));
+    connect(remove, &QAction::triggered, this, [this, entryPath] {
+        const int current = rowForPath(entryPath);
+        if (current >= 0)
+            deleteRow(current);
+    });
+    m_deleteMenu->popup(globalPosition);
+}
+
+void FolderViewController::deleteRow(int row) {
+    if (row < 0 || row >= m_items.size())
+        return;
+    PathController *store = FolderServices::currentPathController();
+    if (!store)
+        return;
+    platform::Error error;
+    // The raw on-disk path: the row's name may be the composed form of a decomposed name.
+    if (!store->removeItemAtPath(m_items[row]->path(), &error)) {
+        if (shell::ApplicationViewController *root = FolderServices::rootController(contentView()))
+            root->presentError(error);
+    }
+}
+
+void FolderViewController::searchViewTextDidChange(SearchViewController *controller) {
+    Q_UNUSED(controller);
+    syncViewWithDisk(false);
+}
+
+void FolderViewController::pathsChangedNotification(const platform::Notification &notification) {
+    if (!isViewLoaded())
+        return;
+    QStringList changed = notification.userInfo.value(StateChangedPathsKey).toStringList();
+    changed += notification.userInfo.value(ActivityChangedPathsKey).toStringList();
+    QSet<int> rows;
+    for (const QString &changedPath : std::as_const(changed)) {
+        // Only rows that are shown: a path of another folder, or one not listed, reloads nothing.
+        const int row = rowForPath(changedPath);
+        if (row >= 0)
+            rows.insert(row);
+    }
+    for (int row : std::as_const(rows))
+        folderView()->reloadRow(row);
+}
+
+void FolderViewController::pathViewPopupMenuView(shell::TitleFieldController *controller) {
+    Q_UNUSED(controller);
+    shell::MenuView *menu = shell::MenuView::sharedInstance();
+    const auto item = [](const QString &text, const QString &data) {
+        return shell::MenuViewItem::menuViewItem(text, 1, true, false, data);
+    };
+    QList<shell::MenuViewItem> items;
+    items << item(tr("Rename"), QStringLiteral("rename"));
+    items << shell::MenuViewItem::separatorItem();
+    items << item(tr("Sync All Now"), QStringLiteral("sync"));
+    items << item(tr("Sync This Folder"), QStringLiteral("sync-directory"));
+    menu->setItems(items);
+    menu->setTarget(this);
+    menu->setAction([this](shell::MenuView *chosen) {
+        const QList<shell::MenuViewItem> &selected = chosen->selectedItems();
+        const QString choice = selected.isEmpty() ? QString() : selected.last().userData.toString();
+        chosen->close();
+        pathViewPopupMenuViewChoice(choice);
+    });
+}
+
+void FolderViewController::pathViewPopupMenuViewChoice(const QString &choice) {
+    if (choice == QLatin1String("rename"))
+        rename();
+    else if (choice == QLatin1String("sync"))
+        sync();
+    else if (choice == QLatin1String("sync-directory"))
+        syncDirectory();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "folders/FileListingOperation.h"
+#include "folders/FolderView.h"
+#include "folders/SearchViewController.h"
+#include "shell/ItemViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+#include <QMenu>
+
+namespace platform {
+struct Notification;
+}
+
+// The folder list: one local folder in a browser pane, listed on a worker thread each time it is
+// shown, searched, re-sorted or changed on disk, its rows coloured by sync state. A tap opens the
+// row's folder or document; the row's context menu or the Delete key deletes it through the
+// document store.
+class FolderViewController : public shell::ItemViewController,
+                             public FileListingOperationDelegate,
+                             public FolderViewDataSource,
+                             public FolderViewDelegate,
+                             public SearchViewControllerDelegate {
+    Q_OBJECT
+
+public:
+    explicit FolderViewController(const QString &path, QObject *parent = nullptr);
+    ~FolderViewController() override;
+
+    FolderView *folderView();
+    SearchViewController *searchController() const { return m_search; }
+    const PathModelList &items() const { return m_items; }
+    // The first row whose entry has this (precomposed) name, or -1.
+    int rowForItemNamed(const QString &name) const;
+    // The row showing this path, or -1.
+    int rowForPath(const QString &path) const;
+    FileListingOperation *fileListingOperation() const { return m_fileListingOperation.get(); }
+
+    QList<QWidget *> toolbarItems() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLoad() override;
+    void syncViewWithDisk(bool animated) override;
+
+    void pathViewPopupMenuView(shell::TitleFieldController *controller) override;
+
+    // FileListingOperationDelegate
+    void fileListingOperationStarted(FileListingOperation *operation) override;
+    void fileListingOperationCompleted(FileListingOperation *operation) override;
+
+    // FolderViewDataSource
+    int numberOfRows() const override { return int(m_items.size()); }
+    FolderRow rowAt(int row) override;
+    // FolderViewDelegate
+    bool willSelectRow(int row) override;
+    void didSelectRow(int row) override;
+    void deleteConfirmationRequested(int row, const QPoint &globalPosition) override;
+
+    // SearchViewControllerDelegate
+    void searchViewTextDidChange(SearchViewController *controller) override;
+    shell::ItemViewController *searchItem() override { return this; }
+
+    // Removes the row's entry (its on-disk name) through the document store.
+    void deleteRow(int row);
+    // The menu of the last delete confirmation (while shown).
+    QMenu *deleteConfirmationMenu() const { return m_deleteMenu; }
+    void refreshSelection();
+
+protected:
+    void loadView() override;
+
+private:
+    void pathsChangedNotification(const platform::Notification &notification);
+    void pathViewPopupMenuViewChoice(const QString &choice);
+    void applyListing(PathModelList sorted);
+    void sortItems(PathModelList &entries) const;
+    QWidget *contentView();
+
+    std::shared_ptr<FileListingOperation> m_fileListingOperation;
+    PathModelList m_items;
+    bool m_animateViewUpdates = false;
+    bool m_refreshSelection = true;
+    SearchViewController *m_search;
+    QPointer<QMenu> m_deleteMenu;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One entry of a folder: its folder as it was handed to the reader, its name in precomposed form
+// (NFC, for display and comparison) and the raw on-disk name, which is what opens, moves and
+// removes it. Two models are equal when their names are.
+class PathModel {
+public:
+    PathModel(const QString &parent, const QString &rawName, bool isDirectory);
+
+    const QString &parent() const { return m_parent; }
+    // The precomposed name.
+    const QString &name() const { return m_name; }
+    // The name exactly as the file system holds it.
+    const QString &rawName() const { return m_rawName; }
+    // The on-disk path: parent joined with the raw name.
+    const QString &path() const { return m_path; }
+    bool isDirectory() const { return m_isDirectory; }
+
+    // The modification time in whole seconds, read on first use without following a symbolic
+    // link; none when the entry cannot be read.
+    std::optional<QDateTime> modified() const;
+    // Reads the entry's status now; false when it cannot be read (the date stays unset).
+    bool lstat() const;
+
+    bool operator==(const PathModel &other) const { return m_name == other.m_name; }
+
+    // The kept entries of a folder in directory order: every folder, and files whose lower-cased
+    // extension is one of types. None when the folder cannot be opened.
+    static std::optional<QList<std::shared_ptr<PathModel>>>
+    pathModelContentsOfDirectory(const QString &folder, bool prefetchAttributes,
+                                 const QSet<QString> &types);
+
+private:
+    QString m_parent;
+    QString m_name;
+    QString m_rawName;
+    QString m_path;
+    bool m_isDirectory;
+    mutable bool m_statRead = false;
+    mutable std::optional<QDateTime> m_modified;
+};
+
+using PathModelPtr = std::shared_ptr<PathModel>;
+using PathModelList = QList<PathModelPtr>;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/views/ViewAdditions.h"
+
+#include <QImage>
+#include <QLineEdit>
+
+class PathViewController;
+
+// The title field: while idle it draws the item's title centred (in capitals when all-caps
+// headings are on) with a small pull-down arrow after it; while renaming it is a plain field.
+class PathView : public QLineEdit, public shell::Refreshable {
+    Q_OBJECT
+
+public:
+    explicit PathView(QWidget *parent = nullptr);
+
+    void setController(PathViewController *controller) { m_controller = controller; }
+    bool isEditing() const { return m_editing; }
+
+    void refreshFromDefaults() override;
+    void selectAllWithNoMenuController(QObject *sender = nullptr);
+    // The text as drawn while idle.
+    QString drawnTitle() const;
+    // Where the arrow goes, for a width of the field.
+    QRectF rightViewRectForBounds(const QRectF &bounds) const;
+    QSize sizeHint() const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PathViewController *m_controller = nullptr;
+    QImage m_arrow;
+    bool m_editing = false;
+};

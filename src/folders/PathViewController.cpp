@@ -1,0 +1,276 @@
+#include "folders/PathViewController.h"
+
+#include "folders/FolderServices.h"
+#include "folders/PathView.h"
+#include "folders/PathViewWrapper.h"
+#include "platform/ui/Alert.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/ItemViewController.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/StringAdditions.h"
+#include "shell/views/Button.h"
+#include "shell/views/MenuView.h"
+#include "shell/views/ViewSettings.h"
+#include "store/PathController.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// The extension of a name: the text after its last dot, when that dot neither starts nor ends it.
+QString extensionOfName(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
+
+QString parentFolder(const QString &path) {
+    return QFileInfo(path).path();
+}
+
+QString joined(const QString &folder, const QString &name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+PathViewController::PathViewController(QObject *parent)
+    : TextFieldViewController(parent) {}
+
+PathViewController::~PathViewController() = default;
+
+void PathViewController::loadView() {
+    auto *wrapper = new PathViewWrapper;
+    wrapper->pathView()->setController(this);
+    wrapper->pathView()->setText(title());
+    wrapper->pathView()->setAccessibleName(tr("Folder title"));
+    QObject::connect(wrapper->popupMenuButton(), &QAbstractButton::clicked, this,
+                     [this] { showPopupMenu(); });
+    setView(wrapper);
+}
+
+QWidget *PathViewController::pathViewWrapper() {
+    return view();
+}
+
+PathView *PathViewController::pathView() {
+    return static_cast<PathViewWrapper *>(view())->pathView();
+}
+
+QLineEdit *PathViewController::textField() {
+    return pathView();
+}
+
+void PathViewController::beginRenaming() {
+    PathView *field = pathView();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAllWithNoMenuController();
+}
+
+void PathViewController::setPath(const QString &path, bool isDirectory) {
+    m_isDirectory = isDirectory;
+    const QString old = m_path;
+    const bool changed = old != path || old.isNull();
+    if (changed && m_delegate)
+        m_delegate->pathViewWillChangePath(this, old, path);
+    m_path = path;
+    const shell::ApplicationViewController *root =
+        FolderServices::rootController(isViewLoaded() ? view() : nullptr);
+    QString name = root ? root->displayNameForPath(path, isDirectory) : QFileInfo(path).fileName();
+    setTitle(name.normalized(QString::NormalizationForm_C));
+    if (changed && m_delegate)
+        m_delegate->pathViewDidChangePath(this, old, path);
+}
+
+void PathViewController::setTitle(const QString &title) {
+    const bool changed = !m_hasTitle || title != shell::ViewController::title();
+    m_hasTitle = true;
+    shell::ViewController::setTitle(title);
+    if (isViewLoaded()) {
+        pathView()->setText(title);
+        pathView()->update();
+    }
+    if (changed && m_delegate)
+        m_delegate->pathViewChangedTitle(this);
+    updateTextColorForNewTitle(title);
+}
+
+QString PathViewController::pathFromTitle(const QString &typed) const {
+    QString name = typed;
+    if (name.trimmed().isEmpty())
+        name = tr("Untitled");
+    else if (name.startsWith(QLatin1Char('.')))
+        name = tr("Untitled") + QLatin1Char('.') + name;
+    name = name.trimmed();
+    name.replace(QLatin1Char(';'), QLatin1Char('-'));
+    name.replace(QLatin1Char('~'), QLatin1Char('-'));
+    name.replace(QLatin1Char('\\'), QLatin1Char(':'));
+    name.replace(QLatin1Char('/'), QLatin1Char(':'));
+
+    const shell::ApplicationViewController *root =
+        FolderServices::rootController(const_cast<PathViewController *>(this)->isViewLoaded()
+                                           ? const_cast<PathViewController *>(this)->view()
+                                           : nullptr);
+    const bool showExtensions = root && root->showFileExtensions();
+    const QString folder = parentFolder(m_path);
+    // The extension rules are those of documents; a folder keeps the name as typed.
+    if (m_isDirectory)
+        return joined(folder, name);
+    if (showExtensions) {
+        if (extensionOfName(name).isEmpty())
+            name += QLatin1Char('.') + PathController::defaultTextFileType();
+        return joined(folder, name);
+    }
+    const QString storedExtension = extensionOfName(QFileInfo(m_path).fileName());
+    if (!storedExtension.isEmpty() && extensionOfName(name) != storedExtension)
+        name += QLatin1Char('.') + storedExtension;
+    return joined(folder, name);
+}
+
+bool PathViewController::isValidPath(const QString &path) const {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
+        QFile::encodeName(name).size() > 255)
+        return false;
+    const QString ownName = QFileInfo(m_path).fileName();
+    const QString key = StringAdditions::normalizedDropboxPath(name);
+    const QDir folder(parentFolder(path));
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        // The item itself may take another case or composition of its own name; any other entry
+        // of the same name blocks the rename (two names that differ only in case can coexist on
+        // disk, and a rename must replace neither).
+        if (parentFolder(path) == parentFolder(m_path) && entry == ownName)
+            continue;
+        if (StringAdditions::normalizedDropboxPath(entry) == key)
+            return false;
+    }
+    return true;
+}
+
+void PathViewController::updateTextColorForNewTitle(const QString &typed) {
+    if (!isViewLoaded())
+        return;
+    const shell::ViewSettings &settings = shell::ViewSettings::shared();
+    const shell::ApplicationViewController *root = FolderServices::rootController(view());
+    const bool valid = isValidPath(pathFromTitle(typed));
+    QPalette colours = pathView()->palette();
+    colours.setColor(QPalette::Text, valid || !root ? settings.ink() : root->highlightColor());
+    pathView()->setPalette(colours);
+}
+
+bool PathViewController::isLocalRoot() const {
+    const PathController *store = FolderServices::currentPathController();
+    return store && QDir::cleanPath(store->localRoot()) == QDir::cleanPath(m_path);
+}
+
+bool PathViewController::isInsideLocalRoot(const QString &path) const {
+    const PathController *store = FolderServices::currentPathController();
+    return store && StringAdditions::isPathInsideFolder(path, store->localRoot());
+}
+
+void PathViewController::presentError(const platform::Error &error) {
+    if (shell::ApplicationViewController *root =
+            FolderServices::rootController(isViewLoaded() ? view() : nullptr))
+        root->presentError(error);
+}
+
+bool PathViewController::textChangeAllowed(const QString &newText) {
+    if (isLocalRoot()) {
+        presentError(PathController::documentsFolderCannotBeRenamedError());
+        return false;
+    }
+    updateTextColorForNewTitle(newText);
+    return true;
+}
+
+void PathViewController::textFieldDidBeginEditing(QLineEdit *field) {
+    Q_UNUSED(field);
+    if (auto *wrapper = qobject_cast<PathViewWrapper *>(view()))
+        wrapper->pathViewBecommingFirstResponder();
+}
+
+void PathViewController::textFieldShouldReturn() {
+    if (m_delegate)
+        m_delegate->pathViewReturnKeypressed(this);
+    if (pathView()->hasFocus())
+        pathView()->clearFocus();
+}
+
+void PathViewController::textFieldDidEndEditing() {
+    if (auto *wrapper = qobject_cast<PathViewWrapper *>(view()))
+        wrapper->pathViewResigningFirstResponder();
+    const QString typed = pathView()->text();
+    const QString newPath = pathFromTitle(typed);
+    if (!isValidPath(newPath)) {
+        auto *alert = new platform::Alert(
+            QString(), tr("The name “%1” is already taken or invalid. Please choose a different "
+                          "name.")
+                           .arg(typed));
+        alert->addAction(QStringLiteral("OK"));
+        if (shell::ApplicationViewController *root = FolderServices::rootController(view()))
+            root->presentViewController(alert, true);
+        else
+            delete alert;
+        setPath(m_path, m_isDirectory);
+    } else if (newPath != m_path) {
+        platform::Error error;
+        bool moved = false;
+        if (isInsideLocalRoot(m_path)) {
+            PathController *store = FolderServices::currentPathController();
+            moved = store->moveItemAtPath(m_path, newPath, &error);
+        } else {
+            moved = renameFileWithName(m_path, newPath, &error);
+        }
+        if (!moved) {
+            presentError(error
+                             ? error
+                             : platform::Error(QString(), 0, tr("The item could not be renamed.")));
+            setPath(m_path, m_isDirectory);
+        }
+    }
+    updateTextColorForNewTitle(pathView()->text());
+    pathView()->update();
+}
+
+bool PathViewController::renameFileWithName(const QString &oldPath, const QString &newPath,
+                                            platform::Error *error) {
+    if (!QFileInfo::exists(oldPath)) {
+        platform::Error::assign(
+            error, platform::Error(QString(), 0, tr("File %1 doesn't exist.").arg(oldPath)));
+        return false;
+    }
+    if (!FileManagerAdditions::my_moveItemAtPath(oldPath, newPath, error))
+        return false;
+    setPath(newPath, m_isDirectory);
+    // The renamed outside document is presented again by the document browser screen.
+    auto *item = dynamic_cast<shell::ItemViewController *>(m_delegate);
+    shell::BrowserViewController *pane = item ? item->browserViewController() : nullptr;
+    if (shell::DocumentBrowserScreen *browser =
+            pane ? pane->documentBrowserViewController() : nullptr)
+        browser->presentDocumentAtURL(QUrl::fromLocalFile(newPath));
+    return true;
+}
+
+void PathViewController::showPopupMenu() {
+    shell::MenuView *menu = shell::MenuView::sharedInstance();
+    menu->removeAllItems();
+    if (m_delegate)
+        m_delegate->pathViewPopupMenuView(this);
+    if (menu->items().isEmpty())
+        return;
+    shell::ApplicationViewController *root = FolderServices::rootController(view());
+    if (!root)
+        return;
+    menu->setAnchorView(pathView());
+    menu->setOffsetPosition(QPointF(0, std::floor(root->leading() / 2)));
+    menu->setAnchorRelativePosition(1);
+    menu->show(root->applicationView());
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "folders/DelayedCalls.h"
+#include "folders/TextFieldViewController.h"
+#include "shell/TitleFieldController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class SearchView;
+class SearchViewController;
+
+namespace shell {
+class Button;
+class ItemViewController;
+class Searchbar;
+} // namespace shell
+
+// The item that owns a search field and acts on its text.
+class SearchViewControllerDelegate {
+public:
+    virtual ~SearchViewControllerDelegate() = default;
+    virtual void searchViewTextDidChange(SearchViewController *controller) = 0;
+    // The item whose pane shows the search bar.
+    virtual shell::ItemViewController *searchItem() = 0;
+};
+
+// The search field of an item: shown in the pane's search bar while the item is on top, opened
+// and closed by a toolbar button. Typing reaches the delegate half a second after the last
+// change; clearing, closing and the shell's search command on the next turn of the main loop;
+// the return key at once.
+class SearchViewController : public TextFieldViewController, public shell::SearchFieldController {
+    Q_OBJECT
+
+public:
+    explicit SearchViewController(QObject *parent = nullptr);
+    ~SearchViewController() override;
+
+    SearchViewControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(SearchViewControllerDelegate *delegate) { m_delegate = delegate; }
+    // Where the debounce schedules its calls (default: the main loop's timers). Not owned.
+    void setDelayedCalls(DelayedCalls *calls) { m_calls = calls; }
+
+    SearchView *searchViewField();
+    // shell::SearchFieldController
+    QWidget *searchView() override;
+    QString searchText() const override;
+    void updateSearchText(const QString &text) override;
+    void notifiySearchFieldChangedAfterDelay(double seconds) override;
+
+    // A new toolbar button at every call.
+    shell::Button *beginSearchButton();
+    shell::Searchbar *searchbar() const;
+    void setSearchbarHidden(bool hidden);
+    void beginSearch(QObject *sender = nullptr);
+
+    // The field's messages.
+    void textDidChangeByEditing(const QString &text);
+    bool textFieldShouldClear(QLineEdit *field) override;
+    void textFieldShouldReturn();
+
+    static constexpr double typingDelay = 0.5;
+    static constexpr double nextTurnDelay = double(0.0000001f);
+
+protected:
+    void loadView() override;
+
+private:
+    void setButtonImage(bool active);
+
+    SearchViewControllerDelegate *m_delegate = nullptr;
+    TimerDelayedCalls m_timers;
+    DelayedCalls *m_calls = &m_timers;
+    QPointer<shell::Button> m_beginSearchButton;
+};

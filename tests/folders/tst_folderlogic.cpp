@@ -1,0 +1,492 @@
+// Listing, search, sort, row differences and the search debounce of the folder list.
+
+#include "TestSandbox.h"
+#include "folders/DelayedCalls.h"
+#include "folders/FileListingOperation.h"
+#include "folders/FolderSort.h"
+#include "folders/RowDifference.h"
+#include "folders/SearchView.h"
+#include "folders/SearchViewController.h"
+#include "folders/TextSearch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QSet<QString> SyncedTypes{"css", "ft", "html", "brindle", "txt", "xml"};
+
+QStringList names(const PathModelList &models) {
+    QStringList result;
+    for (const PathModelPtr &model : models)
+        result << model->name();
+    return result;
+}
+
+// Runs a listing to its end on its own thread, as the folder list does.
+class ListingWaiter : public FileListingOperationDelegate {
+public:
+    void fileListingOperationStarted(FileListingOperation *) override { ++started; }
+    void fileListingOperationCompleted(FileListingOperation *operation) override {
+        ++completed;
+        results = names(operation->results());
+    }
+    int started = 0;
+    int completed = 0;
+    QStringList results;
+};
+
+QStringList listSynchronously(const QString &folder, const QString &filter, bool recursive = true) {
+    auto operation = FileListingOperation::create(folder, recursive, filter, nullptr, SyncedTypes);
+    operation->listResultsAtPath(folder);
+    QStringList result = names(operation->results());
+    result.sort();
+    return result;
+}
+
+// A clock for the debounce: calls run when the test moves time past them.
+class FakeDelayedCalls : public DelayedCalls {
+public:
+    void schedule(double seconds, std::function<void()> call) override {
+        m_pending.append({m_now + seconds, m_serial++, std::move(call)});
+    }
+    void cancelAll() override { m_pending.clear(); }
+    void advanceTo(double time) {
+        for (;;) {
+            auto next = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                    return a.due != b.due ? a.due < b.due : a.serial < b.serial;
+                });
+            if (next == m_pending.end() || next->due > time)
+                break;
+            m_now = next->due;
+            std::function<void()> call = std::move(next->call);
+            m_pending.erase(next);
+            call();
+        }
+        m_now = time;
+    }
+    double now() const { return m_now; }
+
+private:
+    struct Pending {
+        double due;
+        int serial;
+        std::function<void()> call;
+    };
+    QList<Pending> m_pending;
+    double m_now = 0;
+    int m_serial = 0;
+};
+
+class SearchRecorder : public SearchViewControllerDelegate {
+public:
+    explicit SearchRecorder(FakeDelayedCalls *clock)
+        : m_clock(clock) {}
+    void searchViewTextDidChange(SearchViewController *controller) override {
+        times << m_clock->now();
+        texts << controller->searchText();
+    }
+    shell::ItemViewController *searchItem() override { return nullptr; }
+    QList<double> times;
+    QStringList texts;
+
+private:
+    FakeDelayedCalls *m_clock;
+};
+
+} // namespace
+
+class FolderLogicTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typeFilter_data();
+    void typeFilter();
+    void decomposedNamesAreComposed();
+    void searchFolding_data();
+    void searchFolding();
+    void searchRecursion_data();
+    void searchRecursion();
+    void searchSkipsPipesDevicesAndHugeFiles();
+    void cancellation();
+    void newestListingWins();
+    void sortOrder_data();
+    void sortOrder();
+    void dateSortIsStrictWeakOrdering();
+    void rowDifferenceTurnsOldIntoNew();
+    void debounce_data();
+    void debounce();
+};
+
+void FolderLogicTest::typeFilter_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("other types only")
+        << QStringList{"a.md", "b.pdf", "README"} << QStringList{} << QStringList{};
+    QTest::newRow("extension case") << QStringList{"Notes.TXT", "page.Html"} << QStringList{}
+                                    << QStringList{"Notes.TXT", "page.Html"};
+    QTest::newRow("folders whatever their name")
+        << QStringList{"x.txt"} << QStringList{"docs.md", ".git", "plain"}
+        << QStringList{".git", "docs.md", "plain", "x.txt"};
+    QTest::newRow("dot names") << QStringList{".txt", "a.", "b..txt"} << QStringList{}
+                               << QStringList{"b..txt"};
+}
+
+void FolderLogicTest::typeFilter() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, listed);
+    TestSandbox sandbox;
+    const QString root = sandbox.path() + "/list";
+    QDir().mkpath(root);
+    for (const QString &file : files)
+        sandbox.writeFile("list/" + file, "text");
+    for (const QString &folder : folders)
+        QDir().mkpath(root + "/" + folder);
+    QCOMPARE(listSynchronously(root, QString()), listed);
+}
+
+void FolderLogicTest::decomposedNamesAreComposed() {
+    TestSandbox sandbox;
+    const QString decomposed = QStringLiteral("Cafe\u0301.txt");
+    const QString path = sandbox.writeFile("list/" + decomposed, "x");
+    const auto models =
+        PathModel::pathModelContentsOfDirectory(sandbox.path() + "/list", false, SyncedTypes);
+    QVERIFY(models);
+    QCOMPARE(models->size(), 1);
+    QCOMPARE(models->first()->name(), QStringLiteral("Caf\u00e9.txt"));
+    // The raw name still opens the file.
+    QCOMPARE(models->first()->path(), path);
+    QVERIFY(QFile::exists(models->first()->path()));
+}
+
+void FolderLogicTest::searchFolding_data() {
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("case") << "cafe"
+                          << "A CAFE here" << true;
+    QTest::newRow("accent in text") << "cafe"
+                                    << "Café" << true;
+    QTest::newRow("accent and case") << "cafe"
+                                     << "CAFÉ" << true;
+    QTest::newRow("decomposed text") << "cafe"
+                                     << "Cafe\u0301" << true;
+    QTest::newRow("accent in needle") << "café"
+                                      << "cafe" << true;
+    QTest::newRow("full width") << "cafe"
+                                << "ＣＡＦＥ" << true;
+    QTest::newRow("separated letters") << "cafe"
+                                       << "c-a-f-e" << false;
+    QTest::newRow("no pattern syntax") << "a.c"
+                                       << "abc" << false;
+    QTest::newRow("literal dot") << "a.c"
+                                 << "xa.cx" << true;
+}
+
+void FolderLogicTest::searchFolding() {
+    QFETCH(QString, needle);
+    QFETCH(QString, text);
+    QFETCH(bool, matches);
+    QCOMPARE(TextSearch(needle).matches(text), matches);
+    // The same holds for a file's text, on the byte path and the decoding path alike.
+    TestSandbox sandbox;
+    const QString path = sandbox.writeFile("f.txt", text.toUtf8());
+    const std::atomic<bool> notCancelled{false};
+    QCOMPARE(TextSearch(needle).fileMatches(path, notCancelled), matches);
+}
+
+void FolderLogicTest::searchRecursion_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("name and text, all depths")
+        << "cafe" << true << QStringList{"Café.txt", "deep.txt", "menu.txt"};
+    QTest::newRow("not recursive") << "cafe" << false << QStringList{"Café.txt"};
+    QTest::newRow("matching folder and its contents")
+        << "notes" << true << QStringList{"inner.txt", "notes"};
+    QTest::newRow("hidden folder searched") << "secret" << true << QStringList{"hidden.txt"};
+    QTest::newRow("other types never read") << "cafe bar" << true << QStringList{};
+}
+
+void FolderLogicTest::searchRecursion() {
+    QFETCH(QString, filter);
+    QFETCH(bool, recursive);
+    QFETCH(QStringList, found);
+    TestSandbox sandbox;
+    sandbox.writeFile("s/Café.txt", "nothing");
+    sandbox.writeFile("s/sub/menu.txt", "Today: CAFÉ au lait");
+    sandbox.writeFile("s/sub/deeper/deep.txt", "cafe");
+    sandbox.writeFile("s/sub/other.md", "cafe bar");
+    sandbox.writeFile("s/notes/inner.txt", "the notes");
+    sandbox.writeFile("s/.git/hidden.txt", "secret");
+    QCOMPARE(listSynchronously(sandbox.path() + "/s", filter, recursive), found);
+}
+
+void FolderLogicTest::searchSkipsPipesDevicesAndHugeFiles() {
+    TestSandbox sandbox;
+    const QString folder = sandbox.path() + "/odd";
+    QDir().mkpath(folder);
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.txt").constData(), 0600), 0);
+    QVERIFY(QFile::link("/dev/zero", folder + "/zero.txt"));
+    QVERIFY(QFile::link(folder + "/pipe.txt", folder + "/linkedpipe.txt"));
+    {
+        QFile huge(folder + "/huge.txt");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(TextSearch::maximumFileSize + 1)); // sparse
+    }
+    sandbox.writeFile("odd/real.txt", "needle");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(listSynchronously(folder, "needle"), QStringList{"real.txt"});
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+void FolderLogicTest::cancellation() {
+    TestSandbox sandbox;
+    for (int i = 0; i < 20; ++i)
+        sandbox.writeFile(QStringLiteral("c/%1.txt").arg(i), "match");
+
+    // Cancelled before it starts: finished at once, no call-back at all.
+    ListingWaiter before;
+    auto early =
+        FileListingOperation::create(sandbox.path() + "/c", true, "match", &before, SyncedTypes);
+    early->cancel();
+    early->start();
+    QVERIFY(early->isFinished());
+    QTest::qWait(100);
+    QCOMPARE(before.started + before.completed, 0);
+
+    // A search that is cancelled stops at its next entry.
+    auto stopped =
+        FileListingOperation::create(sandbox.path() + "/c", true, "match", nullptr, SyncedTypes);
+    stopped->cancel();
+    stopped->listResultsAtPath(sandbox.path() + "/c");
+    QVERIFY(stopped->results().isEmpty());
+
+    // Cancelled while it runs: whatever it finds never reaches the delegate.
+    ListingWaiter during;
+    auto running =
+        FileListingOperation::create(sandbox.path() + "/c", true, "match", &during, SyncedTypes);
+    running->start();
+    running->cancel();
+    QTRY_VERIFY(running->isFinished() || running->isCancelled());
+    QTest::qWait(200);
+    QCOMPARE(during.started, 1);
+    QCOMPARE(during.completed, 0);
+}
+
+void FolderLogicTest::newestListingWins() {
+    TestSandbox sandbox;
+    sandbox.writeFile("n/alpha.txt", "one");
+    sandbox.writeFile("n/beta.txt", "two");
+    ListingWaiter first;
+    ListingWaiter second;
+    auto older =
+        FileListingOperation::create(sandbox.path() + "/n", true, "alpha", &first, SyncedTypes);
+    older->start();
+    older->cancel();
+    auto newer =
+        FileListingOperation::create(sandbox.path() + "/n", true, "beta", &second, SyncedTypes);
+    newer->start();
+    QTRY_COMPARE(second.completed, 1);
+    QTest::qWait(100);
+    QCOMPARE(first.completed, 0);
+    QCOMPARE(second.results, QStringList{"beta.txt"});
+}
+
+void FolderLogicTest::sortOrder_data() {
+    QTest::addColumn<int>("sortBy");
+    QTest::addColumn<int>("sortFolders");
+    QTest::addColumn<QStringList>("order");
+    // Entries: b.txt, a.txt, C.txt, folder Z, 10.txt, 2.txt (file dates: 10.txt oldest).
+    QTest::newRow("name, folders first")
+        << 0 << 0 << QStringList{"Z", "2.txt", "10.txt", "a.txt", "b.txt", "C.txt"};
+    QTest::newRow("name, folders last")
+        << 0 << 1 << QStringList{"2.txt", "10.txt", "a.txt", "b.txt", "C.txt", "Z"};
+    QTest::newRow("name, mixed") << 0 << 2
+                                 << QStringList{"2.txt", "10.txt", "a.txt", "b.txt", "C.txt", "Z"};
+    QTest::newRow("name descending")
+        << 1 << 2 << QStringList{"Z", "C.txt", "b.txt", "a.txt", "10.txt", "2.txt"};
+    QTest::newRow("oldest first, folders first")
+        << 2 << 0 << QStringList{"Z", "10.txt", "2.txt", "a.txt", "b.txt", "C.txt"};
+    QTest::newRow("newest first, mixed")
+        << 3 << 2 << QStringList{"Z", "C.txt", "b.txt", "a.txt", "2.txt", "10.txt"};
+    QTest::newRow("unknown value sorts by name")
+        << 7 << 2 << QStringList{"2.txt", "10.txt", "a.txt", "b.txt", "C.txt", "Z"};
+}
+
+void FolderLogicTest::sortOrder() {
+    QFETCH(int, sortBy);
+    QFETCH(int, sortFolders);
+    QFETCH(QStringList, order);
+    TestSandbox sandbox;
+    const QStringList files{"10.txt", "2.txt", "a.txt", "b.txt", "C.txt"};
+    QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    for (const QString &file : files) {
+        const QString path = sandbox.writeFile("o/" + file, "x");
+        QFile handle(path);
+        QVERIFY(handle.open(QIODevice::ReadWrite));
+        QVERIFY(handle.setFileTime(stamp, QFileDevice::FileModificationTime));
+        stamp = stamp.addSecs(60);
+    }
+    QDir().mkpath(sandbox.path() + "/o/Z");
+    const timespec times[2] = {{stamp.toSecsSinceEpoch(), 0}, {stamp.toSecsSinceEpoch(), 0}};
+    QCOMPARE(
+        ::utimensat(AT_FDCWD, QFile::encodeName(sandbox.path() + "/o/Z").constData(), times, 0), 0);
+    auto entries =
+        PathModel::pathModelContentsOfDirectory(sandbox.path() + "/o", false, SyncedTypes);
+    QVERIFY(entries);
+    FolderSort::sort(*entries, sortBy, sortFolders, {});
+    QCOMPARE(names(*entries), order);
+}
+
+void FolderLogicTest::dateSortIsStrictWeakOrdering() {
+    // Some entries have a recorded client date that disagrees with their file date, some have only
+    // a file date, and one has no date at all. Each entry keeps one key, so the order is
+    // transitive and undated entries come last in both directions.
+    TestSandbox sandbox;
+    QHash<QString, QDateTime> recorded;
+    const auto at = [](qint64 s) { return QDateTime::fromSecsSinceEpoch(s, Qt::UTC); };
+    const QList<std::pair<QString, qint64>> fileDates{
+        {"a.txt", 300}, {"b.txt", 100}, {"c.txt", 200}, {"d.txt", 200}};
+    for (const auto &[name, seconds] : fileDates) {
+        QFile file(sandbox.writeFile("w/" + name, "x"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(at(1'600'000'000 + seconds), QFileDevice::FileModificationTime));
+    }
+    recorded.insert("a.txt", at(1'600'000'050)); // recorded older than its file date
+    recorded.insert("b.txt", at(1'600'000'400));
+    const FolderSort::RecordedDate lookup =
+        [&](const PathModel &entry) -> std::optional<QDateTime> {
+        if (recorded.contains(entry.name()))
+            return recorded.value(entry.name());
+        return std::nullopt;
+    };
+    PathModelList entries =
+        *PathModel::pathModelContentsOfDirectory(sandbox.path() + "/w", false, SyncedTypes);
+    entries.append(std::make_shared<PathModel>(sandbox.path() + "/w", "gone.txt", false));
+
+    for (qint64 sortBy : {2, 3}) {
+        QList<FolderSort::Key> keys;
+        for (const PathModelPtr &entry : std::as_const(entries))
+            keys << FolderSort::keyFor(*entry, sortBy, lookup);
+        const auto less = [&](int x, int y) {
+            return FolderSort::compare(keys[x], keys[y], sortBy, 2) < 0;
+        };
+        for (int x = 0; x < keys.size(); ++x) {
+            QVERIFY(!less(x, x));
+            for (int y = 0; y < keys.size(); ++y) {
+                if (less(x, y))
+                    QVERIFY(!less(y, x));
+                for (int z = 0; z < keys.size(); ++z) {
+                    if (less(x, y) && less(y, z))
+                        QVERIFY(less(x, z));
+                    const bool xyEqual = !less(x, y) && !less(y, x);
+                    const bool yzEqual = !less(y, z) && !less(z, y);
+                    if (xyEqual && yzEqual)
+                        QVERIFY(!less(x, z) && !less(z, x));
+                }
+            }
+        }
+        PathModelList sorted = entries;
+        FolderSort::sort(sorted, sortBy, 2, lookup);
+        const QStringList order = names(sorted);
+        QCOMPARE(order.last(), QStringLiteral("gone.txt"));
+        // c.txt and d.txt share their date, so their relative order is the listing's.
+        const QStringList middle{order[1], order[2]};
+        QVERIFY(middle.contains("c.txt") && middle.contains("d.txt"));
+        QCOMPARE(order[0], sortBy == 2 ? QStringLiteral("a.txt") : QStringLiteral("b.txt"));
+        QCOMPARE(order[3], sortBy == 2 ? QStringLiteral("b.txt") : QStringLiteral("a.txt"));
+    }
+}
+
+void FolderLogicTest::rowDifferenceTurnsOldIntoNew() {
+    QRandomGenerator random(20261214);
+    const auto randomList = [&random](int pool) {
+        QStringList keys;
+        for (int k = 0; k < pool; ++k) {
+            if (random.bounded(3) != 0)
+                keys << QStringLiteral("k%1").arg(k);
+        }
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(random.generate()));
+        return keys;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const int pool = int(random.bounded(12));
+        const QStringList oldKeys = randomList(pool);
+        const QStringList newKeys = randomList(pool);
+        const RowDifference difference = RowDifference::between(oldKeys, newKeys);
+        QCOMPARE(difference.applied(oldKeys, newKeys), newKeys);
+        QVERIFY(std::is_sorted(difference.deletions.cbegin(), difference.deletions.cend()));
+        QVERIFY(std::is_sorted(difference.insertions.cbegin(), difference.insertions.cend()));
+    }
+    // A pure insertion or removal touches only that row.
+    const RowDifference inserted = RowDifference::between({"a", "c"}, {"a", "b", "c"});
+    QVERIFY(inserted.deletions.isEmpty());
+    QCOMPARE(inserted.insertions, (QList<qsizetype>{1}));
+    const RowDifference renamed = RowDifference::between({"a", "b", "c"}, {"a", "c", "d"});
+    QCOMPARE(renamed.deletions, (QList<qsizetype>{1}));
+    QCOMPARE(renamed.insertions, (QList<qsizetype>{2}));
+}
+
+void FolderLogicTest::debounce_data() {
+    // Steps: "t@0.1:x" types x at 0.1 s, "r@0.3" presses return, "c@0.2" presses the clear
+    // button. Expected: the times at which the list hears of the text, and the texts it reads.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("five keys, one search after the last")
+        << QStringList{"t@0:c", "t@0.4:a", "t@0.8:f", "t@1.2:e", "t@1.6:s"} << QList<double>{2.1}
+        << QStringList{"cafes"};
+    QTest::newRow("pauses make separate searches")
+        << QStringList{"t@0:a", "t@1:b"} << QList<double>{0.5, 1.5} << QStringList{"a", "ab"};
+    QTest::newRow("return overtakes a pending change")
+        << QStringList{"t@0:a", "r@0.2"} << QList<double>{0.2} << QStringList{"a"};
+    QTest::newRow("clear reports the empty field on the next turn")
+        << QStringList{"t@0:a", "c@0.3"} << QList<double>{0.3} << QStringList{""};
+}
+
+void FolderLogicTest::debounce() {
+    QFETCH(QStringList, steps);
+    QFETCH(QList<double>, times);
+    QFETCH(QStringList, texts);
+    FakeDelayedCalls clock;
+    SearchRecorder recorder(&clock);
+    SearchViewController controller;
+    controller.setDelayedCalls(&clock);
+    controller.setDelegate(&recorder);
+    SearchView *field = controller.searchViewField();
+    for (const QString &step : steps) {
+        const double at = step.section('@', 1).section(':', 0, 0).toDouble();
+        clock.advanceTo(at);
+        if (step.startsWith('t')) {
+            field->setText(field->text() + step.section(':', 1));
+            controller.textDidChangeByEditing(field->text());
+        } else if (step.startsWith('r')) {
+            controller.textFieldShouldReturn();
+        } else if (step.startsWith('c')) {
+            field->clearAndBecomeFirstResponder();
+        }
+    }
+    clock.advanceTo(10);
+    QCOMPARE(recorder.texts, texts);
+    QCOMPARE(recorder.times.size(), times.size());
+    for (int i = 0; i < times.size(); ++i)
+        QVERIFY2(qAbs(recorder.times[i] - times[i]) < 1e-3,
+                 qPrintable(QString::number(recorder.times[i])));
+}
+
+QTEST_MAIN(FolderLogicTest)
+#include "tst_folderlogic.moc"

@@ -1,6 +1,10 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/StorePathServices.h"
+#include "folders/FolderServices.h"
+#include "folders/FolderViewController.h"
+#include "folders/PathViewController.h"
+#include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
 #include "store/PathController.h"
 
@@ -13,6 +17,18 @@ void install() {
         if (!controller)
             return nullptr;
         return std::make_unique<StorePathServices>(std::move(controller));
+    };
+    services.makeFolderViewController = [](const QString &path) -> shell::ItemViewController * {
+        return new FolderViewController(path);
+    };
+    services.makePathViewController = []() -> shell::TitleFieldController * {
+        return new PathViewController;
+    };
+    FolderServices::shared().pathController = []() -> PathController * {
+        shell::ApplicationController *application = shell::ApplicationController::shared();
+        auto *store = application ? dynamic_cast<StorePathServices *>(application->pathController())
+                                  : nullptr;
+        return store ? store->pathController() : nullptr;
     };
 }
 

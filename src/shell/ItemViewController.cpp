@@ -44,6 +44,10 @@ ItemViewController::ItemViewController(Kind kind, const QString &path, QObject *
     m_pathViewController->setPath(path, isDirectory);
 }
 
+void ItemViewController::loadView() {
+    setView(new platform::ScrollView());
+}
+
 ItemViewController::~ItemViewController() {
     if (m_pathViewController && m_pathViewController->delegate() == this)
         m_pathViewController->setDelegate(nullptr);

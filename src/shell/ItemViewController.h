@@ -80,6 +80,9 @@ public:
                                const QString &to) override;
 
 protected:
+    // An empty scrolling surface; the folder list and the editor make their own.
+    void loadView() override;
+
     // Subclasses keep their search-field controller here (not owned).
     void setSearchViewController(SearchFieldController *controller) {
         m_searchViewController = controller;

@@ -1,12 +1,214 @@
 #include "SyncFixture.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
+// Seeded random rounds of edits, creations, renames and deletions on both sides, with faults
+// injected into the first sync of each round; after every round both trees are equal and every
+// line written in the round is still somewhere in the tree (in its file or in a conflict copy).
+// KELVORA_SYNC_ROUNDS sets the number of rounds, KELVORA_SYNC_SEED the seed.
 class SyncConvergenceTest : public QObject {
     Q_OBJECT
+
 private Q_SLOTS:
-    void placeholder() {}
+    void initTestCase();
+    void randomRoundsConverge();
+
+private:
+    struct Round {
+        SyncFixture &f;
+        QRandomGenerator &random;
+        int number;
+        int counter = 0;
+        QStringList linesWritten;
+        QSet<QString> touchedLocal;
+        QSet<QString> touchedServer;
+
+        QString line(const char *side) {
+            const QString text =
+                QStringLiteral("%1 round %2 line %3").arg(side).arg(number).arg(++counter);
+            linesWritten.append(text);
+            return text;
+        }
+        QString freshName(const char *prefix) {
+            return QStringLiteral("%1 %2-%3.txt").arg(prefix).arg(number).arg(++counter);
+        }
+        template <typename List>
+        QString pick(const List &items) {
+            return items.isEmpty() ? QString() : items.at(random.bounded(int(items.size())));
+        }
+        QStringList files(const QMap<QString, QByteArray> &tree, const QSet<QString> &touched) {
+            QStringList names;
+            for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+                if (!it.key().endsWith(u'/') && !touched.contains(it.key().toLower())) {
+                    names.append(it.key());
+                }
+            }
+            return names;
+        }
+        QStringList folders(const QMap<QString, QByteArray> &tree) {
+            QStringList names{QString()};
+            for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+                if (it.key().endsWith(u'/')) {
+                    names.append(it.key().chopped(1));
+                }
+            }
+            return names;
+        }
+        static QString inFolder(const QString &folder, const QString &name) {
+            return folder.isEmpty() ? name : folder + u'/' + name;
+        }
+        static QString folderOf(const QString &path) {
+            const qsizetype slash = path.lastIndexOf(u'/');
+            return slash < 0 ? QString() : path.left(slash);
+        }
+
+        bool localAction() {
+            const QMap<QString, QByteArray> tree = f.localTree();
+            const QStringList candidates = files(tree, touchedLocal);
+            const int kind = random.bounded(5);
+            const QString file = pick(candidates);
+            if (kind == 0 && !file.isEmpty()) { // edit
+                touchedLocal.insert(file.toLower());
+                return f.writeLocal(file, tree.value(file) + line("local").toUtf8() + '\n');
+            }
+            if (kind == 1 && !file.isEmpty()) { // rename
+                touchedLocal.insert(file.toLower());
+                const QString to = inFolder(folderOf(file), freshName("moved"));
+                touchedLocal.insert(to.toLower());
+                return QFile::rename(f.local(file), f.local(to));
+            }
+            if (kind == 2 && !file.isEmpty()) { // delete
+                touchedLocal.insert(file.toLower());
+                return QFile::remove(f.local(file));
+            }
+            if (kind == 3) { // new folder with a file
+                const QString folder = inFolder(
+                    pick(folders(tree)), QStringLiteral("folder %1-%2").arg(number).arg(++counter));
+                const QString name = inFolder(folder, freshName("local"));
+                touchedLocal.insert(name.toLower());
+                return f.writeLocal(name, line("local").toUtf8() + '\n');
+            }
+            const QString name = inFolder(pick(folders(tree)), freshName("local"));
+            touchedLocal.insert(name.toLower());
+            return f.writeLocal(name, line("local").toUtf8() + '\n');
+        }
+
+        bool serverAction() {
+            const QMap<QString, QByteArray> tree = f.serverTree();
+            const QStringList candidates = files(tree, touchedServer);
+            const int kind = random.bounded(5);
+            const QString file = pick(candidates);
+            if (kind == 0 && !file.isEmpty()) {
+                touchedServer.insert(file.toLower());
+                return f.writeServer(file, tree.value(file) + line("server").toUtf8() + '\n');
+            }
+            if (kind == 1 && !file.isEmpty()) {
+                touchedServer.insert(file.toLower());
+                const QString to = inFolder(folderOf(file), freshName("renamed"));
+                touchedServer.insert(to.toLower());
+                return f.emulator.move(f.server(file), f.server(to));
+            }
+            if (kind == 2 && !file.isEmpty()) {
+                touchedServer.insert(file.toLower());
+                return f.emulator.remove(f.server(file));
+            }
+            if (kind == 3) {
+                const QString folder = inFolder(
+                    pick(folders(tree)), QStringLiteral("shared %1-%2").arg(number).arg(++counter));
+                const QString name = inFolder(folder, freshName("server"));
+                touchedServer.insert(name.toLower());
+                return f.writeServer(name, line("server").toUtf8() + '\n');
+            }
+            const QString name = inFolder(pick(folders(tree)), freshName("server"));
+            touchedServer.insert(name.toLower());
+            return f.writeServer(name, line("server").toUtf8() + '\n');
+        }
+    };
+
+    QJsonArray faultsFor(QRandomGenerator &random) const;
+
+    std::unique_ptr<DropboxEmulator> m_emulator;
 };
+
+void SyncConvergenceTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+QJsonArray SyncConvergenceTest::faultsFor(QRandomGenerator &random) const {
+    const int seed = int(random.bounded(1 << 30));
+    return {
+        QJsonObject{
+            {"route", "*"}, {"status", 500}, {"probability", 0.04}, {"count", -1}, {"seed", seed}},
+        QJsonObject{{"route", "*"},
+                    {"status", 429},
+                    {"probability", 0.03},
+                    {"count", -1},
+                    {"retry_after", 1},
+                    {"seed", seed + 1}},
+        QJsonObject{{"route", "*"},
+                    {"drop", true},
+                    {"probability", 0.03},
+                    {"count", -1},
+                    {"seed", seed + 2}},
+        QJsonObject{{"route", "files/download"},
+                    {"truncate", true},
+                    {"probability", 0.1},
+                    {"count", -1},
+                    {"seed", seed + 3}},
+    };
+}
+
+void SyncConvergenceTest::randomRoundsConverge() {
+    const int rounds = qEnvironmentVariableIsSet("KELVORA_SYNC_ROUNDS")
+                           ? qEnvironmentVariableIntValue("KELVORA_SYNC_ROUNDS")
+                           : 4;
+    const quint32 seed = qEnvironmentVariableIsSet("KELVORA_SYNC_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KELVORA_SYNC_SEED"))
+                             : 20261214u;
+    QRandomGenerator random(seed);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/first.txt", "first\n"));
+    QVERIFY(f.writeLocal("Drafts/second.txt", "second\n"));
+    QVERIFY(f.syncUntilQuiet());
+
+    for (int number = 1; number <= rounds; ++number) {
+        Round round{f, random, number, 0, {}, {}, {}};
+        const int localActions = 1 + random.bounded(4);
+        const int serverActions = 1 + random.bounded(4);
+        for (int i = 0; i < localActions; ++i) {
+            QVERIFY2(round.localAction(), qPrintable(QStringLiteral("round %1").arg(number)));
+        }
+        for (int i = 0; i < serverActions; ++i) {
+            QVERIFY2(round.serverAction(), qPrintable(QStringLiteral("round %1").arg(number)));
+        }
+        for (const QJsonValue &fault : faultsFor(random)) {
+            QVERIFY(f.emulator.addFault(fault.toObject()));
+        }
+        QVERIFY(f.syncAll(120000));
+        QVERIFY(f.emulator.clearFaults());
+        QVERIFY2(f.syncUntilQuiet(),
+                 qPrintable(QStringLiteral("round %1 (seed %2) does not settle: %3")
+                                .arg(number)
+                                .arg(seed)
+                                .arg(f.transfers().join(", "))));
+
+        const QMap<QString, QByteArray> local = f.localTree();
+        QCOMPARE(local, f.serverTree());
+        QSet<QString> linesInTree;
+        for (const QByteArray &contents : local) {
+            for (const QString &line : QString::fromUtf8(contents).split(u'\n')) {
+                linesInTree.insert(line);
+            }
+        }
+        for (const QString &line : std::as_const(round.linesWritten)) {
+            QVERIFY2(linesInTree.contains(line),
+                     qPrintable(QStringLiteral("lost \"%1\" (seed %2)").arg(line).arg(seed)));
+        }
+    }
+}
 
 QTEST_GUILESS_MAIN(SyncConvergenceTest)
 #include "tst_syncconvergence.moc"

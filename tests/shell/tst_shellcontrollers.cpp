@@ -8,6 +8,7 @@
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -189,6 +190,8 @@ private Q_SLOTS:
     void documentBrowserBecomesTheRootBelowVersion14_data();
     void documentBrowserBecomesTheRootBelowVersion14();
     void titlesReachThePaneOnlyWhenChanged();
+    void scrollPositionsAreRestoredInsideTheContent();
+    void paneSwitchesTheWindowToTheDocumentBrowser();
 };
 
 void ShellControllersTest::folderNavigationKeepsStackAndPathInStep_data() {
@@ -712,6 +715,48 @@ void ShellControllersTest::titlesReachThePaneOnlyWhenChanged() {
     item->setTitle(QStringLiteral("Ideas"));
     QCOMPARE(paneTitles.size(), 1);
     QCOMPARE(pane.title(), QStringLiteral("Ideas"));
+}
+
+void ShellControllersTest::scrollPositionsAreRestoredInsideTheContent() {
+    Fixture shell;
+    ItemViewController item(ItemViewController::Kind::File, shell.at("Notes/f.txt"));
+    platform::ScrollView *scroller = item.scrollView();
+    QVERIFY(scroller);
+    auto *document = new QWidget();
+    document->resize(300, 1000);
+    scroller->setDocumentWidget(document);
+    scroller->resize(300, 300);
+    platform::ScrollModel *model = scroller->model();
+    const double maximum = model->maximumOffsetY();
+    QVERIFY(maximum > 100);
+
+    model->setContentOffset(QPointF(0, 100));
+    item.saveContentOffset();
+    model->setContentOffset(QPointF(0, 0));
+    item.restoreContentOffset();
+    QCOMPARE(model->contentOffset().y(), 100.0);
+
+    // A stored position beyond the content (the file got shorter) stops at its end.
+    platform::UserDefaults::standard().setObject(
+        OpenDocumentContentOffsetDefaultsKey,
+        QVariantMap{{item.path(), QStringLiteral("0,99999")}});
+    item.restoreContentOffset();
+    QCOMPARE(model->contentOffset().y(), maximum);
+}
+
+void ShellControllersTest::paneSwitchesTheWindowToTheDocumentBrowser() {
+    Fixture shell;
+    QPointer<FakeDocumentBrowser> browser;
+    ShellServices::shared().makeDocumentBrowserViewController = [&]() -> DocumentBrowserScreen * {
+        browser = new FakeDocumentBrowser();
+        return browser;
+    };
+    ApplicationViewController *root = shell.showRoot();
+    QVERIFY(browser);
+    QCOMPARE(root->secondaryBrowser()->documentBrowserViewController(), browser.data());
+    root->secondaryBrowser()->goFilesBrowser();
+    QCOMPARE(shell.window->rootViewController(), browser.data());
+    shell.window->setRootViewController(nullptr);
 }
 
 QTEST_MAIN(ShellControllersTest)

@@ -15,8 +15,10 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/InterfaceImages.h"
+#include "shell/views/MenuView.h"
 #include "shell/views/Searchbar.h"
 #include "shell/views/Titlebar.h"
+#include "shell/views/ViewNotifications.h"
 #include "store/StoreKeys.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,12 @@ BrowserViewController::BrowserViewController(QObject *parent)
                        [this](const platform::Notification &n) { pathsChangedNotification(n); });
     center.addObserver(this, ScrollsHeadingsChangedNotification,
                        [this](const platform::Notification &) { scrollsHeadingsChanged(); });
+    // A popup menu does not survive the panes moving for focus mode.
+    center.addObserver(this, DocumentFocusModeAnimationWillStart,
+                       [](const platform::Notification &) {
+                           if (MenuView *menu = MenuView::sharedInstance())
+                               menu->closeIfShowing();
+                       });
     if (const auto &make = ShellServices::shared().makeDocumentBrowserViewController)
         setDocumentBrowserViewController(make());
 }

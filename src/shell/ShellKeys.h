@@ -94,10 +94,6 @@ inline const QString ApplicationViewWillRotateNotification =
     QStringLiteral("ApplicationViewWillRotateNotification");
 inline const QString DropboxLoginSuccessNotification =
     QStringLiteral("DropboxLoginSuccessNotification");
-inline const QString DocumentFocusModeAnimationWillStart =
-    QStringLiteral("DocumentFocusModeAnimationWillStart");
-inline const QString DocumentFocusModeAnimationDidStop =
-    QStringLiteral("DocumentFocusModeAnimationDidStop");
 inline const QString ToOrientationKey = QStringLiteral("ToOrientation");
 
 } // namespace shell

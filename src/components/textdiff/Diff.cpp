@@ -2,6 +2,7 @@
 
 #include "components/textdiff/DiffCleanup.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -124,8 +125,24 @@ public:
     }
 
 private:
+    struct LineHash {
+        std::size_t operator()(TextView line) const {
+            // Two characters per step.
+            std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ line.size();
+            std::size_t i = 0;
+            for (; i + 1 < line.size(); i += 2) {
+                const std::uint64_t pair = (std::uint64_t(line[i]) << 32) | line[i + 1];
+                h = (h ^ pair) * 0xBF58476D1CE4E5B9ULL;
+                h ^= h >> 31;
+            }
+            if (i < line.size())
+                h = (h ^ line[i]) * 0x94D049BB133111EBULL;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+
     std::vector<TextView> m_lines;
-    std::unordered_map<TextView, char32_t> m_codes;
+    std::unordered_map<TextView, char32_t, LineHash> m_codes;
 };
 
 } // namespace

@@ -332,19 +332,28 @@ void DiffCleanup::semanticLossless(Diffs &diffs) {
                 }
             }
             if (bestA != length(w.before)) {
-                Text before = w.slice(0, bestA);
+                // The equalities are long and the edit short: move the boundary characters
+                // across in place rather than copying the equalities.
+                const Index oldA = length(w.before);
+                const Index oldB = oldA + length(w.edit);
                 Text edit = w.slice(bestA, bestB);
-                Text after = w.slice(bestB, total);
-                diffs[pointer].text = std::move(edit);
-                if (!before.empty()) {
-                    diffs[pointer - 1].text = std::move(before);
+                Text &before = diffs[pointer - 1].text;
+                Text &after = diffs[pointer + 1].text;
+                if (bestA < oldA) {
+                    Text moved = w.slice(bestB, oldB);
+                    before.resize(static_cast<std::size_t>(bestA));
+                    after.insert(0, moved);
                 } else {
+                    Text moved = w.slice(oldA, bestA);
+                    after.erase(0, static_cast<std::size_t>(bestB - oldB));
+                    before.append(moved);
+                }
+                diffs[pointer].text = std::move(edit);
+                if (diffs[pointer - 1].text.empty()) {
                     diffs.erase(at(diffs, pointer - 1));
                     --pointer;
                 }
-                if (!after.empty()) {
-                    diffs[pointer + 1].text = std::move(after);
-                } else {
+                if (diffs[pointer + 1].text.empty()) {
                     diffs.erase(at(diffs, pointer + 1));
                     --pointer;
                 }

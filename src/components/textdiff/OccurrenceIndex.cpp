@@ -8,8 +8,10 @@ namespace textdiff {
 OccurrenceIndex::OccurrenceIndex(TextView text)
     : m_text(text) {
     const Index filed = length(text) >= Gram ? (length(text) - Gram) / Stride + 1 : 0;
+    // About four filed positions per bucket: a small table, and the look-up checks each
+    // candidate anyway.
     const int bits =
-        std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(filed))));
+        std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(filed))) - 2);
     m_shift = 64 - bits;
     m_bucketStart.assign((std::size_t(1) << bits) + 1, 0);
     for (Index i = 0; i < filed; ++i)

@@ -8,14 +8,14 @@
 namespace textdiff {
 
 // Finds occurrences of short patterns in a long text without scanning it: every fourth
-// position is filed under a hash of the six characters starting there. A pattern of at least
-// nine characters covers a filed position in each of its occurrences at each of four offsets,
-// so four look-ups (each at the rarest gram the pattern offers for that offset) give every
+// position is filed under a hash of the four characters starting there. A pattern of at least
+// seven characters covers a filed position in each of its occurrences, at one of four offsets,
+// so four look-ups (each at the rarest gram the pattern offers for its offset) give every
 // candidate.
 class OccurrenceIndex {
 public:
     static constexpr Index Gram = 4;
-    static constexpr Index Stride = 2;
+    static constexpr Index Stride = 4;
     static constexpr Index MinimumPattern = Gram + Stride - 1;
 
     explicit OccurrenceIndex(TextView text);

@@ -389,10 +389,11 @@ PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange ap
     const Index bits = matcher.maxBits();
     Patches patches = input;
     const Text padding = addPadding(patches);
+    const Index spare = length(text) / 16 + 1024;
     Text padded;
-    padded.reserve(text.size() + 2 * padding.size());
+    padded.reserve(text.size() + 2 * padding.size() + static_cast<std::size_t>(spare));
     padded.append(padding).append(text).append(padding);
-    GapText buffer(std::move(padded), length(text) / 16 + 1024);
+    GapText buffer(std::move(padded), spare);
     splitLong(patches);
 
     // How far the text has drifted from where the patches expect it.

@@ -99,7 +99,20 @@ Text toText(const QString &string) {
 }
 
 QString toQString(TextView text) {
-    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    qsizetype units = static_cast<qsizetype>(text.size());
+    for (char32_t c : text)
+        units += c > 0xFFFF;
+    QString string(units, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(string.data());
+    for (char32_t c : text) {
+        if (c <= 0xFFFF) {
+            *out++ = static_cast<char16_t>(c);
+        } else {
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+        }
+    }
+    return string;
 }
 
 Index commonPrefix(TextView a, TextView b) {

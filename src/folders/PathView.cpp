@@ -18,6 +18,8 @@ PathView::PathView(QWidget *parent)
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The title takes the keyboard only for a rename, never by tabbing or window activation.
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_controller && !m_controller->textChangeAllowed(text)) {
             const QSignalBlocker blocker(this);
@@ -38,6 +40,7 @@ void PathView::refreshFromDefaults() {
     colours.setColor(QPalette::Text, settings.ink());
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Highlight, settings.inkByPercent(0.25));
+    colours.setColor(QPalette::HighlightedText, settings.ink());
     setPalette(colours);
     m_arrow = shell::InterfaceImages::colorize(FolderImages::image(QStringLiteral("pulldown.png")),
                                                settings.inkByPercent(0.15));

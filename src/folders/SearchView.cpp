@@ -49,6 +49,7 @@ void SearchView::refreshFromDefaults() {
     colours.setColor(QPalette::PlaceholderText, settings.inkByPercent(0.5));
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Highlight, settings.inkByPercent(0.25));
+    colours.setColor(QPalette::HighlightedText, settings.ink());
     setPalette(colours);
     setPlaceholderText(tr("Search"));
     m_clearAction->setIcon(tintedIcon(QStringLiteral("clear.png"), settings.ink()));

@@ -3,6 +3,7 @@
 #include "components/textdiff/DiffCleanup.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +83,38 @@ std::optional<HalfMatch> halfMatch(TextView oldText, TextView newText) {
         return match;
     return HalfMatch{match.newStart, match.newEnd, match.oldStart, match.oldEnd, match.common};
 }
+
+// The furthest x reached on each diagonal of the edit graph, -1 where none yet. Only the
+// diagonals reached so far are ever written, so a long text with few differences touches
+// little memory.
+class Frontier {
+public:
+    Frontier(Index size, Index offset)
+        : m_values(new Index[static_cast<std::size_t>(size)])
+        , m_size(size)
+        , m_low(offset)
+        , m_high(offset) {}
+
+    // Makes [low, high) readable, new entries at -1.
+    void reach(Index low, Index high) {
+        low = std::max<Index>(low, 0);
+        high = std::min(high, m_size);
+        while (m_low > low)
+            m_values[static_cast<std::size_t>(--m_low)] = -1;
+        while (m_high < high)
+            m_values[static_cast<std::size_t>(m_high++)] = -1;
+    }
+    Index get(Index i) const {
+        return i >= m_low && i < m_high ? m_values[static_cast<std::size_t>(i)] : -1;
+    }
+    Index &operator[](Index i) { return m_values[static_cast<std::size_t>(i)]; }
+
+private:
+    std::unique_ptr<Index[]> m_values;
+    Index m_size;
+    Index m_low;
+    Index m_high;
+};
 
 // Codes each distinct line as one character, so a diff of the codes is a diff of the lines.
 class LineCoder {
@@ -330,10 +363,12 @@ Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadl
     const Index maxD = (oldLength + newLength + 1) / 2;
     const Index vOffset = maxD;
     const Index vLength = 2 * maxD;
-    std::vector<Index> v1(static_cast<std::size_t>(vLength), -1);
-    std::vector<Index> v2(static_cast<std::size_t>(vLength), -1);
-    v1[static_cast<std::size_t>(vOffset + 1)] = 0;
-    v2[static_cast<std::size_t>(vOffset + 1)] = 0;
+    Frontier v1(vLength, vOffset);
+    Frontier v2(vLength, vOffset);
+    v1.reach(vOffset - 1, vOffset + 2);
+    v2.reach(vOffset - 1, vOffset + 2);
+    v1[vOffset + 1] = 0;
+    v2[vOffset + 1] = 0;
     const Index delta = oldLength - newLength;
     // With an odd total the forward path meets the reverse one.
     const bool front = delta % 2 != 0;
@@ -342,12 +377,12 @@ Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadl
     Index k2Start = 0;
     Index k2End = 0;
     const bool timed = deadline != Clock::time_point::max();
-    const auto at = [](std::vector<Index> &v, Index i) -> Index & {
-        return v[static_cast<std::size_t>(i)];
-    };
+    const auto at = [](Frontier &v, Index i) -> Index & { return v[i]; };
     for (Index d = 0; d < maxD; ++d) {
         if (timed && Clock::now() > deadline)
             break;
+        v1.reach(vOffset - d - 1, vOffset + d + 2);
+        v2.reach(vOffset - d - 1, vOffset + d + 2);
         for (Index k1 = -d + k1Start; k1 < d + 1 - k1End; k1 += 2) {
             const Index k1Offset = vOffset + k1;
             Index x1;
@@ -368,8 +403,8 @@ Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadl
                 k1Start += 2;
             } else if (front) {
                 const Index k2Offset = vOffset + delta - k1;
-                if (k2Offset >= 0 && k2Offset < vLength && at(v2, k2Offset) != -1) {
-                    const Index x2 = oldLength - at(v2, k2Offset);
+                if (k2Offset >= 0 && k2Offset < vLength && v2.get(k2Offset) != -1) {
+                    const Index x2 = oldLength - v2.get(k2Offset);
                     if (x1 >= x2)
                         return bisectSplit(oldText, newText, x1, y1, deadline);
                 }
@@ -396,8 +431,8 @@ Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadl
                 k2Start += 2;
             } else if (!front) {
                 const Index k1Offset = vOffset + delta - k2;
-                if (k1Offset >= 0 && k1Offset < vLength && at(v1, k1Offset) != -1) {
-                    const Index x1 = at(v1, k1Offset);
+                if (k1Offset >= 0 && k1Offset < vLength && v1.get(k1Offset) != -1) {
+                    const Index x1 = v1.get(k1Offset);
                     const Index y1 = vOffset + x1 - k1Offset;
                     if (x1 >= oldLength - x2)
                         return bisectSplit(oldText, newText, x1, y1, deadline);

@@ -43,11 +43,11 @@ public:
 
     bool occursMoreThanOnce(TextView pattern) {
         const Index m = length(pattern);
-        if (m < OccurrenceIndex::MinimumPattern || length(m_old) < IndexedLength ||
-            length(m_old) > std::numeric_limits<std::uint32_t>::max() ||
-            length(m_new) > std::numeric_limits<std::uint32_t>::max()) {
+        if (m < OccurrenceIndex::MinimumPattern || !worthIndexing()) {
             const Index first = m_text.find(pattern);
-            return first != -1 && m_text.find(pattern, first + 1) != -1;
+            const Index second = first == -1 ? -1 : m_text.find(pattern, first + 1);
+            m_scanned += second == -1 ? m_text.size() : second;
+            return second != -1;
         }
         if (!m_oldIndex) {
             m_oldIndex.emplace(m_old);
@@ -64,9 +64,17 @@ public:
     }
 
 private:
+    // An index pays off once plain searches have read the text several times over.
+    bool worthIndexing() const {
+        return m_oldIndex || (length(m_old) >= IndexedLength && m_scanned > 4 * m_text.size() &&
+                              length(m_old) <= std::numeric_limits<std::uint32_t>::max() &&
+                              length(m_new) <= std::numeric_limits<std::uint32_t>::max());
+    }
+
     TextView m_old;
     TextView m_new;
     SplitText m_text;
+    Index m_scanned = 0;
     Index m_newEnd = 0;
     Index m_oldStart = 0;
     std::optional<OccurrenceIndex> m_oldIndex;

@@ -133,7 +133,8 @@ def make_case(rng, kind):
         third = third_text(rng, old, new, lambda t: word_edits(rng, t, rng.randint(0, 3)))
     else:  # large
         old = prose(rng, rng.randint(4000, 12000))
-        new = word_edits(rng, old, rng.randint(5, 30))
+        # Enough patches for the context search to index the texts.
+        new = word_edits(rng, old, rng.randint(40, 90))
         third = word_edits(rng, old, rng.randint(0, 10))
     pattern_source = third or old or "x"
     start = rng.randint(0, len(pattern_source) - 1)

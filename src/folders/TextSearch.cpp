@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -87,12 +86,12 @@ bool TextSearch::matches(const QString &text) const {
     return fold(text).contains(m_folded);
 }
 
-bool TextSearch::asciiBytesMatch(const QByteArray &bytes) const {
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    const auto equal = [](char a, char b) { return asciiLower(a) == b; };
-    return std::search(begin, end, m_asciiNeedle.constBegin(), m_asciiNeedle.constEnd(), equal) !=
-           end;
+bool TextSearch::asciiBytesMatch(QByteArray lowered) const {
+    char *data = lowered.data();
+    for (qsizetype i = 0, size = lowered.size(); i < size; ++i)
+        data[i] = asciiLower(data[i]);
+    return ::memmem(lowered.constData(), size_t(lowered.size()), m_asciiNeedle.constData(),
+                    size_t(m_asciiNeedle.size())) != nullptr;
 }
 
 bool TextSearch::fileMatches(const QString &path, const std::atomic<bool> &cancelled) const {
@@ -108,27 +107,35 @@ bool TextSearch::fileMatches(const QString &path, const std::atomic<bool> &cance
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
 
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    char buffer[64 * 1024];
+    // Read straight into a buffer of the file's size (one byte more shows a file that grew),
+    // checking for cancellation between chunks.
+    constexpr qsizetype chunk = qsizetype(1) << 20;
+    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             return false;
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        const qsizetype room = bytes.size() - filled;
+        if (room == 0) {
+            if (bytes.size() > maximumFileSize)
+                return false; // grew past the cap while being read
+            bytes.resize(qMin(maximumFileSize + 1, bytes.size() * 2));
+            continue;
+        }
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, size_t(qMin(room, chunk)));
         if (count < 0)
             return false;
         if (count == 0)
             break;
-        if (bytes.size() + count > maximumFileSize)
-            return false; // the file grew past the cap while being read
-        bytes.append(buffer, qsizetype(count));
+        filled += count;
     }
+    bytes.truncate(filled);
     if (!m_asciiNeedle.isEmpty() && isAscii(bytes.constData(), bytes.size())) {
         // Plain ASCII text: the folded form is the lower-cased bytes. A NUL byte marks a binary
         // file, which the text reader refuses.
         if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr)
             return false;
-        return asciiBytesMatch(bytes);
+        return asciiBytesMatch(std::move(bytes));
     }
     const QString text = StringAdditions::decodeText(bytes);
     return !text.isNull() && fold(text).contains(m_folded);

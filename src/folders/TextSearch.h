@@ -26,7 +26,7 @@ public:
     static constexpr qint64 maximumFileSize = qint64(16) * 1024 * 1024;
 
 private:
-    bool asciiBytesMatch(const QByteArray &bytes) const;
+    bool asciiBytesMatch(QByteArray bytes) const;
 
     QString m_folded;
     QByteArray m_asciiNeedle; // the folded needle when it is plain ASCII, else empty

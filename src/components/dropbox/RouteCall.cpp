@@ -14,7 +14,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace dropbox {
 
@@ -132,8 +136,11 @@ bool RouteCall::openDestination(platform::Error *error) {
                                                QStringLiteral("the file exists already")));
         return false;
     }
-    m_download = std::make_unique<QSaveFile>(m_destination);
-    if (!m_download->open(QIODevice::WriteOnly)) {
+    const QFileInfo destination(m_destination);
+    m_download =
+        std::make_unique<QTemporaryFile>(destination.path() + QStringLiteral("/.") +
+                                         destination.fileName() + QStringLiteral(".XXXXXX.part"));
+    if (!m_download->open()) {
         platform::Error::assign(error, localFileError(QStringLiteral("Cannot download to"),
                                                       m_destination, m_download->errorString()));
         m_download.reset();
@@ -266,11 +273,19 @@ RouteCall::Outcome RouteCall::outcomeOfDownload() {
                                               QStringLiteral("the file exists already"));
         return outcome;
     }
-    if (!m_download->commit()) {
-        outcome.requestError = localFileError(QStringLiteral("Cannot save the download to"),
-                                              m_destination, m_download->errorString());
+    if (!m_download->flush() || ::rename(QFile::encodeName(m_download->fileName()).constData(),
+                                         QFile::encodeName(m_destination).constData()) != 0) {
+        outcome.requestError =
+            localFileError(QStringLiteral("Cannot save the download to"), m_destination,
+                           m_download->error() != QFileDevice::NoError
+                               ? m_download->errorString()
+                               : QString::fromLocal8Bit(std::strerror(errno)));
         return outcome;
     }
+    m_download->setAutoRemove(false);
+    // A temporary file is private; a document gets the usual permissions.
+    QFile::setPermissions(m_destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
     m_download.reset();
     outcome.result = result;
     return outcome;

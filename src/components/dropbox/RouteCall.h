@@ -15,7 +15,7 @@
 
 class QFile;
 class QNetworkReply;
-class QSaveFile;
+class QTemporaryFile;
 
 namespace dropbox {
 
@@ -82,7 +82,9 @@ private:
     QString m_sentToken;
     bool m_renewedToken = false;
     bool m_done = false;
-    std::unique_ptr<QSaveFile> m_download;
+    // A temporary file beside the destination, renamed over it once complete (not synced to
+    // disk here: a caller that keeps records about the file flushes the file system first).
+    std::unique_ptr<QTemporaryFile> m_download;
     qint64 m_received = 0;
     ContentHash m_hash;
     QByteArray m_errorBody;

@@ -108,6 +108,9 @@ void FolderSyncPathOperation::cancel() {
 void FolderSyncPathOperation::finishWith(const platform::Error &error) {
     const bool wasFinished = isFinished();
     PathOperation::finishWith(error);
+    if (!wasFinished && m_operationStarted && !isStale()) {
+        syncController()->saveStateNow();
+    }
     PathController *controller = pathController();
     if (controller != nullptr && (!wasFinished || !m_operationStarted)) {
         platform::NotificationCenter::defaultCenter().post(EndingFolderSyncNotification, controller,
@@ -203,7 +206,7 @@ void FolderSyncPathOperation::folderDeletedOnServer() {
     bool removedAll = true;
     controller->removeUnchangedItemsAtPath(localPath(), nullptr, &removedAll);
     controller->deleteShadowMetadataForLocalPath(localPath());
-    controller->saveState();
+    syncController()->saveStateNow();
     if (!removedAll) {
         createFolderOnServer(false);
         return;
@@ -568,7 +571,7 @@ void FolderSyncPathOperation::compareAndSchedule() {
     for (PathOperation *operation : std::as_const(gets)) {
         schedulePathOperation(operation, sync->getOperationQueue());
     }
-    controller->saveState();
+    sync->saveStateNow();
     for (PathOperation *operation : std::as_const(puts)) {
         schedulePathOperation(operation, sync->putOperationQueue());
     }

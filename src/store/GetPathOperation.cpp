@@ -12,6 +12,7 @@
 #include "store/SyncFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,17 @@ void GetPathOperation::main() {
     const ShadowMetadata *record = shadowMetadata(false);
     m_fillsPlaceholder = record != nullptr && isPlaceholderState(record->pathState());
     updatePathActivity(PathActivityFetching);
-    m_tempDownloadPath = FileManagerAdditions::tempDirectoryUnusedPath();
+    // Beside the file, so that it can take the file's place in one rename. Its extension is
+    // never a synced type, so no pass takes it for a document.
+    const QFileInfo target(localPath());
+    if (!QDir().mkpath(target.path())) {
+        finishWith(platform::Error::posix(EACCES, target.path()));
+        return;
+    }
+    m_tempDownloadPath = target.path() + QStringLiteral("/.") + target.fileName() +
+                         QLatin1Char('.') +
+                         QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
+                         QStringLiteral(".kelvora-download");
     const QString serverPath = pathController()->localPathToServer(localPath());
     dropbox->download(serverPath, m_tempDownloadPath, true, this,
                       [this](const dropbox::Reply<dropbox::DownloadResult> &reply) {
@@ -162,11 +173,16 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
             resultDate = {}; // the write time: the next pass uploads the merged text
             requestCleanupPass();
         }
-    } else if (!QDir().mkpath(info.path())) {
-        finishWith(platform::Error::posix(EACCES, info.path()));
-        return;
     }
-    if (!SyncFiles::replaceFileAtomically(path, result, resultDate, &error)) {
+    if (result == *serverBytes) {
+        // The download itself takes the file's place.
+        if (!SyncFiles::setModificationDate(m_tempDownloadPath, resultDate, &error) ||
+            !SyncFiles::renameOver(m_tempDownloadPath, path, &error)) {
+            finishWith(error);
+            return;
+        }
+        m_tempDownloadPath.clear();
+    } else if (!SyncFiles::replaceFileAtomically(path, result, resultDate, &error)) {
         finishWith(error);
         return;
     }

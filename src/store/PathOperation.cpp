@@ -276,5 +276,5 @@ void PathOperation::updatedShadowMetadata(const platform::Error &error) {
         controller->enqueuePathChangedNotification(m_localPath, StateChangedPathsKey);
         KELVORA_LOG(Logger::LevelInfo, QStringLiteral("Finishing %1").arg(description()));
     }
-    controller->saveState();
+    m_syncController->saveStateSoon();
 }

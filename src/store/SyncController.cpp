@@ -15,8 +15,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +261,7 @@ void SyncController::folderQueueFinished() {
         if (m_fullSyncRunning) {
             endFullSync();
         }
+        saveStateNow();
         setNetworkActivity(false);
         Q_EMIT syncIdle();
     });
@@ -268,6 +273,34 @@ void SyncController::endFullSync() {
     if (m_presenter != nullptr) {
         m_presenter->dismissSyncProgress();
     }
+}
+
+void SyncController::saveStateSoon() {
+    if (m_savePending) {
+        return;
+    }
+    m_savePending = true;
+    QTimer::singleShot(SaveDelayMs, this, [this] {
+        if (m_savePending) {
+            saveStateNow();
+        }
+    });
+}
+
+void SyncController::saveStateNow() {
+    m_savePending = false;
+    if (m_pathController.isNull()) {
+        return;
+    }
+    // Files are written without a flush each; the records that describe them reach the disk
+    // only after the files did.
+    const int root = ::open(QFile::encodeName(m_pathController->localRoot()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root >= 0) {
+        ::syncfs(root);
+        ::close(root);
+    }
+    m_pathController->saveState();
 }
 
 void SyncController::setNetworkActivity(bool visible) {
@@ -283,6 +316,7 @@ void SyncController::unlink(bool resetClient) {
     const QStringList entries =
         root.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     ++m_generation;
+    m_savePending = false;
     cancelSync();
     for (const QString &name : entries) {
         const QString path = root.filePath(name);

@@ -96,6 +96,13 @@ public:
     quint64 generation() const { return m_generation; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
 
+    // Saves the shadow store soon, once for all the records written until then (each item
+    // operation ends with a save; thousands of small files would otherwise mean thousands of
+    // transactions). saveStateNow() writes at once.
+    void saveStateSoon();
+    void saveStateNow();
+    static constexpr int SaveDelayMs = 1000;
+
 Q_SIGNALS:
     // The last queued folder reconciliation has finished.
     void syncIdle();
@@ -128,4 +135,5 @@ private:
     QString m_bringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
     quint64 m_generation = 0;
     bool m_networkActivity = false;
+    bool m_savePending = false;
 };

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,16 @@ bool replaceFileAtomically(const QString &path, const QByteArray &contents,
         return false;
     }
     return !modificationDate.isValid() || setModificationDate(path, modificationDate, error);
+}
+
+bool renameOver(const QString &from, const QString &to, platform::Error *error) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        platform::Error::assign(
+            error,
+            fileError(errno, QCoreApplication::translate("SyncFiles", "Could not replace"), to));
+        return false;
+    }
+    return true;
 }
 
 bool writeNewFile(const QString &path, const QByteArray &contents, platform::Error *error) {

@@ -42,6 +42,9 @@ bool replaceFileAtomically(const QString &path, const QByteArray &contents,
                            const QDateTime &modificationDate = {},
                            platform::Error *error = nullptr);
 
+// Renames from over to, replacing what stands at to in one step (both in one folder).
+bool renameOver(const QString &from, const QString &to, platform::Error *error = nullptr);
+
 // Writes contents to path only when nothing stands there (never replacing an entry).
 bool writeNewFile(const QString &path, const QByteArray &contents,
                   platform::Error *error = nullptr);

@@ -1,5 +1,6 @@
 #include "SyncFixture.h"
 
+#include "platform/OperationQueue.h"
 #include "store/GetPathOperation.h"
 #include "store/SyncFiles.h"
 
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void unlinkWhileOperationsRun();
     void failingFolderEndsTheFullSync();
     void fullSyncWalksTheTreeOnce();
+    void unreadableServerFolderShowsItsParent();
+    void aFolderIsQueuedOnce();
     void syncRefusedWhileNotLinked();
     void serverNamesBecomePathsOnlyInsideTheRoot_data();
     void serverNamesBecomePathsOnlyInsideTheRoot();
@@ -396,6 +399,34 @@ void SyncTest::fullSyncWalksTheTreeOnce() {
     QVERIFY(!f.presenter.progressShown);
     QVERIFY(!f.sync->isSyncInProgress());
     QVERIFY(!f.sync->isNetworkActivityIndicatorVisible());
+}
+
+void SyncTest::unreadableServerFolderShowsItsParent() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("A/a.txt", "a"));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.writeServer("new.txt", "picked up by the parent"));
+    const QJsonObject restricted{{".tag", "path"},
+                                 {"path", QJsonObject{{".tag", "restricted_content"}}}};
+    QVERIFY(f.emulator.addFault(
+        {{"route", "files/get_metadata"}, {"status", 409}, {"count", 1}, {"error", restricted}}));
+    QVERIFY(f.syncFolder("A"));
+    QCOMPARE(f.presenter.shownFolders, QStringList{f.root()});
+    QCOMPARE(f.readLocal("new.txt"), QByteArray("picked up by the parent"));
+}
+
+void SyncTest::aFolderIsQueuedOnce() {
+    SyncFixture f(*m_emulator);
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->enqueueFolderSyncPathOperationRequest(f.root());
+    f.sync->enqueueFolderSyncPathOperationRequest(f.root() + "/");
+    QCOMPARE(f.sync->folderSyncPathOperationOperationQueue()->operationCount(), 1);
+    QVERIFY(f.sync->isNetworkActivityIndicatorVisible());
+    QVERIFY(idle.wait(10000));
+    QVERIFY(!f.sync->isSyncInProgress());
+    f.sync->enqueueFolderSyncPathOperationRequest(f.root());
+    QCOMPARE(f.sync->folderSyncPathOperationOperationQueue()->operationCount(), 1);
+    QVERIFY(idle.wait(10000));
 }
 
 void SyncTest::syncRefusedWhileNotLinked() {

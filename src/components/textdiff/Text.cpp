@@ -61,15 +61,21 @@ Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
     return -1;
 }
 
+// Candidates must match the needle's first and last characters before the rest is compared,
+// which rules out nearly every position of ordinary text in one pass.
 Index findShort(TextView haystack, TextView needle, Index from) {
     const char32_t first = needle.front();
+    const std::size_t lastOffset = needle.size() - 1;
+    const char32_t final = needle[lastOffset];
     const char32_t *begin = haystack.data();
     const char32_t *last = begin + haystack.size() - needle.size();
-    const TextView rest = needle.substr(1);
     for (const char32_t *p = begin + from; p <= last; ++p) {
-        if (*p != first)
+        if (p[0] != first || p[lastOffset] != final)
             continue;
-        if (std::equal(rest.begin(), rest.end(), p + 1))
+        std::size_t i = 1;
+        while (i < lastOffset && p[i] == needle[i])
+            ++i;
+        if (i >= lastOffset)
             return p - begin;
     }
     return -1;

@@ -8,11 +8,15 @@
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
 #include "shell/PathServices.h"
 #include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
+#include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
+#include "shell/views/Searchbar.h"
+#include "shell/views/Titlebar.h"
 #include "shell/views/Toolbar.h"
 #include "shell/views/ViewSettings.h"
 #include "store/PathController.h"
@@ -149,6 +153,20 @@ QList<QWidget *> FolderViewController::toolbarItems() {
 
 void FolderViewController::viewWillAppear(bool animated) {
     shell::ItemViewController::viewWillAppear(animated);
+    if (shell::BrowserViewController *pane = browserViewController()) {
+        const QPointer<shell::BrowserViewController> target(pane);
+        shell::BrowserView *paneView = pane->browserView();
+        paneView->titlebar()->setRightButton(toolbarButton(
+            QStringLiteral("fileBrowser.png"), tr("Back"),
+            [target] {
+                if (target)
+                    target->goFilesBrowser();
+            },
+            QMarginsF(5, 0, 10, 0)));
+        paneView->searchbar()->setRightButton(nullptr);
+        paneView->searchbar()->setLeftButton(nullptr);
+        paneView->layoutNow();
+    }
     if (isViewLoaded())
         folderView()->deselectRow();
 }

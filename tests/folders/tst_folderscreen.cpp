@@ -10,6 +10,7 @@
 #include "folders/PathViewController.h"
 #include "folders/SearchView.h"
 #include "folders/SyncSpinnerView.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void isValidPath_data();
     void isValidPath();
     void failedRenameIsShownAndTitleRestored();
+    void renameRoute_data();
+    void renameRoute();
     void rowColourAndAccessory_data();
     void rowColourAndAccessory();
     void screenshots();
@@ -393,6 +396,47 @@ void FolderScreenTest::failedRenameIsShownAndTitleRestored() {
     controller.textFieldDidEndEditing();
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(diskNames(folder), (QStringList{"Notes.txt", "Plan.txt"}));
+}
+
+void FolderScreenTest::renameRoute_data() {
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("besideDocuments");
+    QTest::addColumn<bool>("reportedMove");
+    // Inside the Documents folder the store renames (and reports the move) whatever the marker;
+    // a folder whose name merely begins with the Documents folder's name is outside it.
+    QTest::newRow("local marker") << "LOCALDOC" << false << true;
+    QTest::newRow("outside marker, local item") << "NEWCLOUD" << false << true;
+    QTest::newRow("text prefix of the Documents folder") << "LOCALDOC" << true << false;
+}
+
+void FolderScreenTest::renameRoute() {
+    QFETCH(QString, marker);
+    QFETCH(bool, besideDocuments);
+    QFETCH(bool, reportedMove);
+    const QString folder = besideDocuments ? documents() + "X" + QString::number(++m_folderSerial)
+                                           : makeFolder("Route");
+    QDir().mkpath(folder);
+    QFile(folder + "/draft.txt").open(QIODevice::WriteOnly);
+    root()->setShowFileExtensions(true);
+    shell::flags::CurrentDocumentURL = marker;
+    bool moved = false;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, PathsChangedNotification, [&moved](const platform::Notification &n) {
+            moved = moved || n.userInfo.contains(MovedPathsKey);
+        });
+    PathViewController controller;
+    controller.setPath(folder + "/draft.txt", false);
+    controller.view();
+    controller.pathView()->setText("final.txt");
+    controller.textFieldDidEndEditing();
+    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QCOMPARE(diskNames(folder), QStringList{"final.txt"});
+    QTest::qWait(20);
+    QCOMPARE(moved, reportedMove);
+    if (besideDocuments)
+        QDir(folder).removeRecursively();
 }
 
 void FolderScreenTest::rowColourAndAccessory_data() {

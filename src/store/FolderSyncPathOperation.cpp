@@ -135,6 +135,11 @@ void FolderSyncPathOperation::main() {
     }
     updatePathActivity(PathActivityFetching);
     const QString serverPath = pathController()->localPathToServer(localPath());
+    ++m_pass;
+    m_listing.clear();
+    m_listingState = ListingState::Loading;
+    m_awaitingListing = false;
+    listFolder(serverPath == u"/" ? QString(QLatin1String("")) : serverPath, {}, m_pass);
     if (serverPath == u"/") {
         // The whole account is linked: its root has no entry of its own.
         dropbox::Metadata root;
@@ -314,38 +319,63 @@ void FolderSyncPathOperation::scheduleFolderSyncOperations() {
         finishWith(error);
         return;
     }
-    m_listing.clear();
     m_listingFolderLower = m_filesMetaData ? m_filesMetaData->pathLower : QString();
-    listFolder({});
+    switch (m_listingState) {
+    case ListingState::Loaded:
+        listingLoaded();
+        break;
+    case ListingState::Loading:
+        m_awaitingListing = true;
+        break;
+    case ListingState::Idle:
+    case ListingState::Failed:
+        ++m_pass;
+        m_listing.clear();
+        m_listingState = ListingState::Loading;
+        m_awaitingListing = true;
+        listFolder(m_listingFolderLower, {}, m_pass);
+        break;
+    }
 }
 
-void FolderSyncPathOperation::listFolder(const QString &cursor) {
+void FolderSyncPathOperation::listFolder(const QString &path, const QString &cursor, quint64 pass) {
     dropbox::UserClient *dropbox = client();
     if (dropbox == nullptr) {
         finishWith(unreachableError());
         return;
     }
-    auto handler = [this](const dropbox::Reply<dropbox::ListFolderResult> &reply) {
+    auto handler = [this, path, pass](const dropbox::Reply<dropbox::ListFolderResult> &reply) {
+        if (pass != m_pass || isFinished()) {
+            return;
+        }
         if (isStale()) {
             finishWith();
             return;
         }
         if (!reply.result) {
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("Listing failed %1 %2")
-                            .arg(description(), reply.requestError.description()));
-            retryWithDBError(reply.requestError);
+            m_listingState = ListingState::Failed;
+            if (m_awaitingListing) {
+                m_awaitingListing = false;
+                KELVORA_LOG(Logger::LevelWarn,
+                            QStringLiteral("Listing failed %1 %2")
+                                .arg(description(), reply.requestError.description()));
+                retryWithDBError(reply.requestError);
+            }
             return;
         }
         m_listing.append(reply.result->entries);
         if (reply.result->hasMore) {
-            listFolder(reply.result->cursor);
-        } else {
+            listFolder(path, reply.result->cursor, pass);
+            return;
+        }
+        m_listingState = ListingState::Loaded;
+        if (m_awaitingListing) {
+            m_awaitingListing = false;
             listingLoaded();
         }
     };
     if (cursor.isEmpty()) {
-        dropbox->listFolder(m_listingFolderLower, this, handler);
+        dropbox->listFolder(path, this, handler);
     } else {
         dropbox->listFolderContinue(cursor, this, handler);
     }

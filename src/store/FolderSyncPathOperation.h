@@ -58,7 +58,8 @@ private:
     void createFolderOnServer(bool thenLoadMetadata);
     void scheduleFolderSyncOperations();
     bool scanLocalFolder(platform::Error *error);
-    void listFolder(const QString &cursor);
+    // Lists the server folder (all pages) for the pass; replies of an earlier pass are ignored.
+    void listFolder(const QString &path, const QString &cursor, quint64 pass);
     void listingLoaded();
     void compareAndSchedule();
     void schedulePathOperation(PathOperation *operation, platform::OperationQueue *queue);
@@ -81,4 +82,9 @@ private:
     QHash<QString, LocalEntry> m_localEntries; // by normalized name
     QList<dropbox::Metadata> m_listing;
     QString m_listingFolderLower;
+    // The listing is asked for together with the folder's entry; the pass waits for both.
+    enum class ListingState { Idle, Loading, Loaded, Failed };
+    ListingState m_listingState = ListingState::Idle;
+    bool m_awaitingListing = false;
+    quint64 m_pass = 0;
 };

@@ -137,8 +137,8 @@ void SyncTest::unchangedTreeCostsOnlyListings() {
     routes.sort();
     const QStringList expected = {
         "files/get_metadata /Pennrow",     "files/get_metadata /Pennrow/One",
-        "files/get_metadata /Pennrow/Two", "files/list_folder /pennrow",
-        "files/list_folder /pennrow/one",  "files/list_folder /pennrow/two",
+        "files/get_metadata /Pennrow/Two", "files/list_folder /Pennrow",
+        "files/list_folder /Pennrow/One",  "files/list_folder /Pennrow/Two",
     };
     QCOMPARE(routes, expected);
 }

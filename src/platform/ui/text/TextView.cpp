@@ -81,6 +81,8 @@ QString TextView::text() const {
 void TextView::setText(const QString &text) {
     CodeChange change(m_codeChange);
     m_mapping->load(text, blockFormat());
+    // Clearing the document gave it a fresh root frame.
+    applyFrameFormat();
     QTextCursor cursor(m_surface->document());
     cursor.movePosition(QTextCursor::End);
     m_surface->setTextCursor(cursor);
@@ -190,13 +192,19 @@ void TextView::applyBlockFormat() {
 }
 
 void TextView::applyFrameFormat() {
-    QTextFrame *root = m_surface->document()->rootFrame();
+    // The container's margins are no edit of the text; switching the history off for them
+    // keeps them out of it (and clears it, as a new inset is rare).
+    QTextDocument *doc = m_surface->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextFrame *root = doc->rootFrame();
     QTextFrameFormat format = root->frameFormat();
     format.setLeftMargin(m_inset.left());
     format.setRightMargin(m_inset.right());
     format.setTopMargin(m_inset.top());
     format.setBottomMargin(m_inset.bottom());
     root->setFrameFormat(format);
+    doc->setUndoRedoEnabled(undo);
 }
 
 void TextView::applyPalette() {
@@ -351,6 +359,8 @@ QRectF TextView::visibleContentRect() const {
 QRectF TextView::systemCaretRectForPosition(qsizetype position) const {
     QTextCursor cursor(m_surface->document());
     cursor.setPosition(documentPosition(position));
+    // The text edit lays text out lazily; make sure the caret's line has its place.
+    m_surface->document()->documentLayout()->blockBoundingRect(cursor.block());
     const QRect rect = m_surface->cursorRect(cursor);
     const double y = rect.y() + m_surface->verticalScrollBar()->value();
     double x = rect.x();

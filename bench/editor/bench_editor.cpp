@@ -1,0 +1,141 @@
+// Opens a long text and types at its end, either in the editor (paragraph numbers, lined paper
+// and line spacing on) or in a bare QTextEdit, and prints the figures of that one process:
+//   first_paint_ms median_key_ms p99_key_ms peak_kb
+// Usage: bench_editor kelvora|qtextedit <file>
+
+#include "editor/FileView.h"
+#include "editor/FileViewController.h"
+#include "platform/UserDefaults.h"
+#include "shell/ShellKeys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Keystrokes = 300;
+
+// Signals the first completed paint of a widget.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            watched->removeEventFilter(this);
+            static_cast<QWidget *>(watched)->event(event);
+            painted = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[index];
+}
+
+void waitForPaint(FirstPaint &paint) {
+    while (!paint.painted)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_editor kelvora|qtextedit <file>\n");
+        return 2;
+    }
+    const bool kelvora = qstrcmp(argv[1], "kelvora") == 0;
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setBool(shell::EnableParagraphNumberKey, true);
+    defaults.setBool(shell::EnableLinedPaperKey, true);
+    defaults.setDouble(shell::LineHeightMultipleDefaultsKey, 10.3);
+    defaults.setBool(shell::BlockCursorEnabled, true);
+
+    FirstPaint paint;
+    QElapsedTimer clock;
+    clock.start();
+    QWidget *window = nullptr;
+    QTextEdit *edit = nullptr;
+    std::unique_ptr<editor::FileViewController> controller;
+    std::unique_ptr<QTextEdit> bare;
+    if (kelvora) {
+        controller = std::make_unique<editor::FileViewController>(path);
+        editor::FileView *view = controller->fileView();
+        view->resize(1024, 768);
+        controller->viewWillAppear(false);
+        controller->viewDidLoad();
+        // The first pass runs on the next turn of the loop, before the first paint.
+        QApplication::processEvents();
+        edit = view->textEdit();
+        window = view;
+    } else {
+        bare = std::make_unique<QTextEdit>();
+        bare->setAcceptRichText(false);
+        bare->resize(1024, 768);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        bare->setPlainText(QString::fromUtf8(file.readAll()));
+        edit = bare.get();
+        window = bare.get();
+    }
+    edit->viewport()->installEventFilter(&paint);
+    window->show();
+    waitForPaint(paint);
+    const double firstPaint = double(clock.nsecsElapsed()) / 1e6;
+
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->setFocus();
+    QApplication::processEvents();
+    std::vector<double> keys;
+    keys.reserve(Keystrokes);
+    const QString letters = QStringLiteral("the quick brown fox jumps over the lazy dog ");
+    for (int i = 0; i < Keystrokes; ++i) {
+        const QString text = letters.mid(i % letters.size(), 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+        QElapsedTimer key;
+        key.start();
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+        // Layout and the paint of what changed.
+        QApplication::processEvents();
+        keys.push_back(double(key.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld\n",
+                kelvora ? "kelvora" : "qtextedit", firstPaint, percentile(keys, 0.5),
+                percentile(keys, 0.99), peakKilobytes());
+    if (controller)
+        controller->cancelAutosave();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Opening a 10 MB text and typing at its end: the editor (paragraph numbers, lined paper and line
+# spacing on) against a bare QTextEdit holding the same text, each in a process of its own. Prints
+# time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
+# and peak memory, then the largest ratio.
+# Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
+set -eu
+build=${1:-${KELVORA_BUILD_DIR:-build}}
+binary="$build/bench/editor/bench_editor"
+[ -x "$binary" ] || { echo "build bench_editor first: $binary" >&2; exit 1; }
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export KELVORA_HOME="$work/home"
+
+python3 - "$work/long.txt" <<'PY'
+import random, sys
+random.seed(11)
+words = ("the of and a to in is you that it he was for on are as with his they at be this "
+         "from have or by one had not but what all were when we there can an your which their "
+         "writing draft chapter notes garden river morning letter window").split()
+size = 10 * 1024 * 1024
+out = []
+total = 0
+while total < size:
+    paragraph = " ".join(random.choice(words) for _ in range(random.randint(20, 120))) + ".\n"
+    if random.random() < 0.2:
+        paragraph += "\n"
+    out.append(paragraph)
+    total += len(paragraph)
+with open(sys.argv[1], "w") as f:
+    f.write("".join(out)[:size])
+PY
+
+bare=$("$binary" qtextedit "$work/long.txt")
+ours=$("$binary" kelvora "$work/long.txt")
+echo "$bare"
+echo "$ours"
+figure() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
+max=0
+for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
+    a=$(figure "$ours" $name)
+    b=$(figure "$bare" $name)
+    r=$(echo "$a / $b" | bc -l)
+    printf '%s: kelvora %s, qtextedit %s, ratio %.2f\n' "$name" "$a" "$b" "$r"
+    max=$(echo "if ($r > $max) $r else $max" | bc -l)
+done
+printf 'ratio kelvora/qtextedit: %.2f\n' "$max"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace editor {
+
+// The change kinds the editor reports; each value is its own name, as the store's keys are.
+inline const QString CreatedPathsKey = QStringLiteral("CreatedPathsKey");
+inline const QString ModifiedPathsKey = QStringLiteral("ModifiedPathsKey");
+
+// What the editor asks of the document store after it has written a local document.
+class DocumentStore {
+public:
+    virtual ~DocumentStore() = default;
+    // Adds the path to the next change report under changeType.
+    virtual void enqueuePathChangedNotification(const QString &path, const QString &changeType) = 0;
+    virtual bool syncAutomatically() const = 0;
+    virtual void enqueueFolderSyncPathOperationRequest(const QString &folder) = 0;
+};
+
+} // namespace editor

@@ -1,0 +1,188 @@
+#include "editor/FileView.h"
+
+#include "editor/EditorSettings.h"
+#include "editor/ParagraphNumberLayoutManager.h"
+#include "platform/UserDefaults.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/support/StringAdditions.h"
+#include "shell/views/ViewSettings.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+// Space between the gutter and the text.
+constexpr double PadGutterGap = 7;
+constexpr double PhoneGutterGap = 4;
+constexpr int WordsPerMinute = 200;
+
+} // namespace
+
+FileView::FileView(QWidget *parent)
+    : platform::TextView(parent)
+    , m_layoutManager(std::make_unique<ParagraphNumberLayoutManager>()) {
+    refreshFromDefaults();
+    model()->setAlwaysBounceVertical(true);
+    setScrollsToTop(true);
+    refreshFromDefaults();
+    // The line spacing and the caret shape follow their settings at once; the rest waits for
+    // the next re-theming.
+    connect(&platform::UserDefaults::standard(), &platform::UserDefaults::valueChanged, this,
+            [this](const QString &key) {
+                if (key == shell::LineHeightMultipleDefaultsKey)
+                    setLineSpacing(storedLineSpacing());
+                else if (key == shell::BlockCursorEnabled || key == shell::EnableLinedPaperKey ||
+                         key == shell::EnableParagraphNumberKey)
+                    setNeedsDisplay();
+            });
+}
+
+FileView::~FileView() = default;
+
+bool FileView::isPhone() const {
+    return shell::ViewSettings::shared().deviceTraits(this).isPhone();
+}
+
+bool FileView::isDark() const {
+    return rootSettings().isDarkAppearance();
+}
+
+double FileView::storedLineSpacing() {
+    return double(float(
+        platform::UserDefaults::standard().doubleForKey(shell::LineHeightMultipleDefaultsKey)));
+}
+
+double FileView::lineHeight(const QFont &font) {
+    // The height the text system gives a line of this font (it rounds up to whole points).
+    QTextLayout layout(QStringLiteral("x"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line.isValid() ? line.height() : QFontMetricsF(font).height();
+}
+
+void FileView::refreshFromDefaults() {
+    shell::ApplicationViewController &settings = rootSettings();
+    const bool dark = isDark();
+    setBackgroundColor(dark ? settings.darkPaperColor() : settings.paperColor());
+    setTextColor(dark ? settings.darkInkColor() : settings.inkColor());
+    setFont(settings.font());
+    const double gap = isPhone() ? PhoneGutterGap : PadGutterGap;
+    setTextContainerInset(QMarginsF(m_layoutManager->gutterWidth() + gap, 0, 0, 0));
+    m_lineCursorEnabled = true;
+    setTextAlignment(settings.textRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    setLineSpacing(storedLineSpacing());
+    setTintColor(dark ? settings.darkCursorTintColor() : settings.cursorTintColor());
+    setNeedsDisplay();
+}
+
+QSizeF FileView::blockCaretSize(double pointSize, bool phone) {
+    return QSizeF(pointSize / 3.2, pointSize * (phone ? 1.8 : 1.9));
+}
+
+QRectF FileView::caretRectForPosition(qsizetype position) const {
+    const QRectF system = systemCaretRectForPosition(position);
+    if (!platform::UserDefaults::standard().boolForKey(shell::BlockCursorEnabled))
+        return system;
+    return QRectF(system.topLeft(), blockCaretSize(rootSettings().font().pointSizeF(), isPhone()));
+}
+
+QList<double> FileView::linedPaperRows(double contentOffsetY, double height, double step,
+                                       double topInset, double lineSpacing, double scale) {
+    QList<double> rows;
+    if (step <= 0 || scale <= 0)
+        return rows;
+    const double firstExact = contentOffsetY / step;
+    const qint64 first = firstExact < 1 ? 1 : qint64(firstExact);
+    const qint64 last = qint64(std::ceil(float((contentOffsetY + height) / step)));
+    for (qint64 i = first; i <= last; ++i) {
+        const float exact = float(scale * (topInset + step * double(i)));
+        rows.append(double(std::round(exact)) / scale - lineSpacing / 2);
+    }
+    return rows;
+}
+
+void FileView::drawLinedPaper(QPainter &painter, const QRectF &visibleRect) const {
+    Q_UNUSED(visibleRect);
+    const double scale = devicePixelRatioF();
+    const double spacing = storedLineSpacing();
+    const double step = lineHeight(font()) + spacing;
+    const QMarginsF inset = textContainerInset();
+    const QList<double> rows =
+        linedPaperRows(contentOffset().y(), height(), step, inset.top(), spacing, scale);
+    shell::ApplicationViewController &settings = rootSettings();
+    QPainterPath path;
+    for (const double y : rows) {
+        path.moveTo(inset.left(), y);
+        path.lineTo(width() - inset.right(), y);
+    }
+    QPen pen(isDark() ? settings.darkLinedPaperColor() : settings.linedPaperColor());
+    pen.setWidthF(1 / scale);
+    pen.setCosmetic(false);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.strokePath(path, pen);
+    painter.restore();
+}
+
+void FileView::handCurrentParagraphToGutter() {
+    const QTextBlock block = document()->findBlock(documentPosition(selectedRange().location));
+    if (block.isValid())
+        m_layoutManager->setSelectedRange(block.position(), block.length());
+}
+
+void FileView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
+    const double spacing = lineSpacing();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (defaults.boolForKey(shell::EnableLinedPaperKey))
+        drawLinedPaper(painter, visibleRect);
+    if (!defaults.boolForKey(shell::EnableParagraphNumberKey))
+        return;
+    if (m_lineCursorEnabled)
+        handCurrentParagraphToGutter();
+    const QMarginsF inset = textContainerInset();
+    m_layoutManager->drawBackgroundForGlyphRange(
+        painter, document(), visibleRect, QPointF(inset.left(), inset.top()), spacing, isDark());
+}
+
+void FileView::textDidChange() {
+    m_wordCount = -1;
+}
+
+bool FileView::becomeFirstResponderAndRedraw() {
+    setNeedsDisplay();
+    return becomeFirstResponder();
+}
+
+int FileView::readingTimeWordCount() const {
+    if (!m_readingTimeEnabled)
+        return 0;
+    if (m_wordCount < 0) {
+        quint64 words = 0;
+        StringAdditions::statistics(text(), nullptr, &words, nullptr);
+        m_wordCount = int(qMin<quint64>(words, INT_MAX));
+    }
+    return m_wordCount;
+}
+
+int FileView::remainingReadingMinutes() const {
+    if (!m_readingTimeEnabled)
+        return 0;
+    const qsizetype first = positionForPoint(QPointF(textContainerInset().left(), 0));
+    quint64 words = 0;
+    StringAdditions::statistics(text().mid(first), nullptr, &words, nullptr);
+    return int((words + WordsPerMinute - 1) / WordsPerMinute);
+}
+
+} // namespace editor

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ui/text/TextView.h"
+#include "shell/views/PaneItem.h"
+#include "shell/views/ViewAdditions.h"
+
+#include <QList>
+#include <QSizeF>
+
+#include <memory>
+
+namespace editor {
+
+class FileViewDelegate;
+class ParagraphNumberLayoutManager;
+
+// The text view in which a document is edited. It themes itself from the live settings (paper,
+// ink, cursor tint, font, alignment, line spacing after every line), draws lined paper and the
+// paragraph-number gutter behind the text and shows a block caret when asked to. The writing
+// aids, key commands, search highlighting and word tools are further operations of this view
+// that come with the editor tools.
+class FileView : public platform::TextView,
+                 public shell::Refreshable,
+                 public shell::ReadingTimeSource {
+    Q_OBJECT
+
+public:
+    explicit FileView(QWidget *parent = nullptr);
+    ~FileView() override;
+
+    FileViewDelegate *fileDelegate() const { return m_fileDelegate; }
+    void setFileDelegate(FileViewDelegate *delegate) { m_fileDelegate = delegate; }
+
+    ParagraphNumberLayoutManager *lineNumberLayoutManager() const { return m_layoutManager.get(); }
+    bool lineCursorEnabled() const { return m_lineCursorEnabled; }
+
+    // Shell::Refreshable: re-reads font, colours, insets, alignment and spacing.
+    void refreshFromDefaults() override;
+
+    // The block caret when BlockCursorEnabled is on, else the system caret.
+    QRectF caretRectForPosition(qsizetype position) const override;
+
+    // Points of space after every line, as stored (the key's name says multiple, the value is
+    // a distance).
+    static double storedLineSpacing();
+    // Width and height of the block caret for a font of pointSize.
+    static QSizeF blockCaretSize(double pointSize, bool phone);
+    // The vertical positions of the lines of lined paper that can be visible at contentOffsetY
+    // in a view of height, for lines step apart below a top inset, on a screen of scale.
+    static QList<double> linedPaperRows(double contentOffsetY, double height, double step,
+                                        double topInset, double lineSpacing, double scale);
+    // The height of one line of text in font, without the spacing after it.
+    static double lineHeight(const QFont &font);
+
+    // Reading time (the pane's remaining-time label).
+    void setEnableReadingTime(bool enabled) { m_readingTimeEnabled = enabled; }
+    int readingTimeWordCount() const override;
+    int remainingReadingMinutes() const override;
+
+    bool becomeFirstResponderAndRedraw();
+
+protected:
+    void drawBehindText(QPainter &painter, const QRectF &visibleRect) override;
+    void textDidChange() override;
+
+private:
+    bool isPhone() const;
+    bool isDark() const;
+    void drawLinedPaper(QPainter &painter, const QRectF &visibleRect) const;
+    void handCurrentParagraphToGutter();
+
+    FileViewDelegate *m_fileDelegate = nullptr;
+    std::unique_ptr<ParagraphNumberLayoutManager> m_layoutManager;
+    bool m_lineCursorEnabled = false;
+    bool m_readingTimeEnabled = false;
+    mutable int m_wordCount = -1;
+};
+
+} // namespace editor

@@ -1,0 +1,531 @@
+#include "editor/FileViewController.h"
+
+#include "components/textdiff/TextDiff.h"
+#include "editor/DocumentStore.h"
+#include "editor/EditorSettings.h"
+#include "editor/FileView.h"
+#include "editor/LiveWordCounter.h"
+#include "editor/TextEncoder.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/SharedFlags.h"
+#include "shell/ShellKeys.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
+#include "shell/views/ApplicationView.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/Button.h"
+#include "shell/views/TextViewAdditions.h"
+#include "shell/views/Titlebar.h"
+#include "shell/views/ViewSettings.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace editor {
+
+namespace {
+
+const QString BringSyncSpinnerViewValue = QStringLiteral("BringSyncSpinnerView");
+
+shell::ApplicationViewController *rootControllerFor(QWidget *view) {
+    if (view) {
+        if (platform::Window *window = platform::Window::windowOf(view)) {
+            if (auto *root =
+                    qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))
+                return root;
+        }
+    }
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    return application ? application->applicationViewController() : nullptr;
+}
+
+} // namespace
+
+FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
+                                       QObject *parent)
+    : shell::ItemViewController(Kind::File, path, parent)
+    , m_store(store)
+    , m_clock(clock ? clock : &Clock::system())
+    , m_syncViewString(shell::LocalDocumentMarker) {
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &FileViewController::saveBeforeLeaving);
+        if (auto *gui = qobject_cast<QGuiApplication *>(application)) {
+            connect(gui, &QGuiApplication::applicationStateChanged, this,
+                    [this](Qt::ApplicationState state) {
+                        if (state != Qt::ApplicationActive)
+                            saveBeforeLeaving();
+                    });
+        }
+        application->installEventFilter(this);
+    }
+}
+
+FileViewController::~FileViewController() {
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+    saveBeforeLeaving();
+    cancelAutosave();
+    if (isViewLoaded()) {
+        fileView()->setDelegate(nullptr);
+        fileView()->setFileDelegate(nullptr);
+    }
+}
+
+FileView *FileViewController::fileView() {
+    return static_cast<FileView *>(view());
+}
+
+bool FileViewController::isLocalDocument() const {
+    return m_syncViewString != shell::NewCloudDocumentMarker;
+}
+
+// ---- View life cycle ----
+
+void FileViewController::loadView() {
+    auto *fileView = new FileView;
+    fileView->setDelegate(this);
+    fileView->setFileDelegate(this);
+    fileView->setAccessibleName(
+        QCoreApplication::translate("FileViewController", "Document contents"));
+    setView(fileView);
+}
+
+void FileViewController::viewWillAppear(bool animated) {
+    // The base's own pass is replaced by the one scheduled below.
+    shell::ViewController::viewWillAppear(animated);
+    FileView *textView = fileView();
+    textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
+    QPointer<FileViewController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->syncViewWithDisk(false);
+    });
+}
+
+void FileViewController::viewDidLoad() {
+    shell::ItemViewController::viewDidLoad();
+    QPointer<FileViewController> self(this);
+    QTimer::singleShot(100, this, [self] {
+        if (self)
+            self->restoreContentOffset();
+    });
+    fileView()->setEnableReadingTime(true);
+}
+
+void FileViewController::viewWillDisappear(bool animated) {
+    saveContentOffset();
+    shell::ItemViewController::viewWillDisappear(animated);
+    saveBeforeLeaving();
+    if (shell::ApplicationViewController *root = rootControllerFor(view())) {
+        if (root->isViewLoaded())
+            root->applicationView()->removeLiveWordCountButton();
+    }
+}
+
+bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Close && watched->isWidgetType() && isViewLoaded()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->isAncestorOf(view()))
+            saveBeforeLeaving();
+    }
+    return shell::ItemViewController::eventFilter(watched, event);
+}
+
+void FileViewController::saveBeforeLeaving() {
+    if (m_hasUnsavedChanges && !m_closed && isViewLoaded() && isLocalDocument())
+        syncViewWithDisk(false);
+}
+
+// ---- Editing ----
+
+void FileViewController::textViewDidChange(platform::TextView *textView) {
+    const bool changed = !m_lastFileContents || !textView->textEquals(*m_lastFileContents);
+    if (changed) {
+        m_hasUnsavedChanges = true;
+        if (platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
+            startLiveWordCount();
+        scheduleAutosave();
+    }
+    if (platform::UserDefaults::standard().boolForKey(shell::EnableTypewriterMode)) {
+        shell::TextViewAdditions::adjustForTypewriterScrolling(
+            textView, textView->caretRectForPosition(textView->selectedRange().location));
+    }
+}
+
+void FileViewController::textViewDidEndEditing(platform::TextView *textView) {
+    Q_UNUSED(textView);
+    if (isLocalDocument()) {
+        m_syncViewString = shell::LocalDocumentMarker;
+        syncViewWithDisk(false);
+    }
+    if (shell::ApplicationViewController *root = rootControllerFor(view())) {
+        if (root->isViewLoaded())
+            root->applicationView()->removeLiveWordCountButton();
+    }
+}
+
+void FileViewController::scheduleAutosave() {
+    if (!isLocalDocument())
+        return;
+    cancelAutosave();
+    m_syncViewString = shell::LocalDocumentMarker;
+    QPointer<FileViewController> self(this);
+    m_autosaveTimer = m_clock->startTimer(AutosaveDelayMs, [self] {
+        if (!self)
+            return;
+        self->m_autosaveTimer = 0;
+        self->syncViewWithDisk(false);
+    });
+}
+
+void FileViewController::cancelAutosave() {
+    if (m_autosaveTimer != 0) {
+        m_clock->cancelTimer(m_autosaveTimer);
+        m_autosaveTimer = 0;
+    }
+}
+
+// ---- The pass ----
+
+void FileViewController::syncViewWithDisk(bool animated) {
+    shell::ItemViewController::syncViewWithDisk(animated);
+    if (m_closed || m_inPass || !isLocalDocument())
+        return;
+    m_inPass = true;
+    FileView *textView = fileView();
+    m_nextSelectionStart = -1;
+    m_nextSelectionEnd = -1;
+
+    const QFileInfo info(path());
+    const bool isFile = info.exists() && !info.isDir();
+    QString diskText;
+    if (!isFile || !readDisk(&diskText)) {
+        // Unsaved edits are never dropped with the file: they go to a copy beside it.
+        if (m_hasUnsavedChanges)
+            saveToRecoveryCopy();
+        else
+            closeEditor();
+        m_inPass = false;
+        return;
+    }
+
+    if (!mergeDiskText(diskText)) {
+        m_inPass = false;
+        return;
+    }
+
+    bool onDisk = !m_hasUnsavedChanges;
+    if (m_hasUnsavedChanges)
+        onDisk = saveViewText();
+    shell::ItemViewController::syncViewWithDisk(animated);
+    // The base is what the file now holds: after a failed write, still the text read from it.
+    m_lastFileContents = onDisk ? textView->text() : diskText;
+    m_inPass = false;
+}
+
+bool FileViewController::readDisk(QString *diskText) {
+    StringAdditions::TextEncoding encoding = m_stringEncoding;
+    platform::Error error;
+    const QString text = StringAdditions::myStringWithContentsOfFile(path(), &encoding, &error);
+    if (text.isNull()) {
+        KELVORA_LOG(Logger::LevelError,
+                    QStringLiteral("Failed to load path %1 %2").arg(path(), error.description()));
+        return false;
+    }
+    m_stringEncoding = encoding;
+    QFile file(path());
+    m_byteOrderMark =
+        file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
+    *diskText = text;
+    return true;
+}
+
+bool FileViewController::mergeDiskText(const QString &diskText) {
+    const QString base = m_lastFileContents.value_or(QString());
+    if (diskText == base)
+        return true;
+    FileView *textView = fileView();
+    const platform::TextRange selection = textView->selectedRange();
+    m_nextSelectionStart = selection.location;
+    m_nextSelectionEnd = selection.end();
+    const QString viewText = textView->text();
+    const textdiff::MergeResult merged = mergedText(base, diskText, viewText);
+    const bool hadUnsavedChanges = m_hasUnsavedChanges;
+    const bool replaced = viewText != merged.text;
+    if (replaced) {
+        const qsizetype start = shiftedPosition(viewText, merged.text, m_nextSelectionStart);
+        const qsizetype end =
+            qMax(start, shiftedPosition(viewText, merged.text, m_nextSelectionEnd));
+        applyTextReplacingSelection(merged.text, {start, end - start});
+        if (diskText != merged.text || !textView->textEquals(merged.text))
+            m_hasUnsavedChanges = true;
+    }
+    if (merged.clean)
+        return true;
+
+    platform::Error error;
+    const QString conflictPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
+    if (conflictPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
+                                            .arg(path(), error.description()));
+        // Back to where the pass began, so the next pass merges the same changes once.
+        if (replaced)
+            applyTextReplacingSelection(viewText, selection);
+        m_hasUnsavedChanges = hadUnsavedChanges;
+        presentError(error);
+        return false;
+    }
+    setPath(conflictPath);
+    // The merged text belongs in the copy, which does not exist yet.
+    m_hasUnsavedChanges = true;
+    return true;
+}
+
+void FileViewController::applyTextReplacingSelection(const QString &text,
+                                                     platform::TextRange selection) {
+    FileView *textView = fileView();
+    textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
+    textView->setScrollEnabled(false);
+    textView->setSelectedRange({0, 0});
+    textView->setText(text);
+    textView->setScrollEnabled(true);
+    const qsizetype length = textView->textLength();
+    const qsizetype start = qBound(qsizetype(0), selection.location, length);
+    const qsizetype end = qBound(start, selection.end(), length);
+    textView->setSelectedRange({start, end - start});
+    textView->scrollRangeToVisible({start, end - start});
+}
+
+textdiff::MergeResult FileViewController::mergedText(const QString &base, const QString &diskText,
+                                                     const QString &viewText) {
+    // Changes applied to the text they were made from give the changed text itself.
+    if (viewText == base)
+        return {diskText, true};
+    if (diskText == viewText)
+        return {viewText, true};
+    textdiff::MergeResult merged = textdiff::merge3(base, diskText, viewText);
+    // A fuzzy patch can land on the user's own edit and replace it. Changes that truly do not
+    // meet merge the same way in both orders; anything else is a conflict, and the user's text
+    // is kept whole (the file keeps the other side).
+    if (merged.clean) {
+        const textdiff::MergeResult reverse = textdiff::merge3(base, viewText, diskText);
+        if (reverse.clean && reverse.text == merged.text)
+            return merged;
+    }
+    return {viewText, false};
+}
+
+qsizetype FileViewController::shiftedPosition(const QString &oldText, const QString &newText,
+                                              qsizetype position) {
+    if (position <= 0 || oldText.isEmpty())
+        return 0;
+    if (oldText == newText)
+        return position;
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
+        const qsizetype length = change.text.size();
+        switch (change.operation) {
+        case textdiff::Operation::Equal:
+            if (position <= oldAt + length)
+                return newAt + (position - oldAt);
+            oldAt += length;
+            newAt += length;
+            break;
+        case textdiff::Operation::Delete:
+            if (position < oldAt + length)
+                return newAt;
+            oldAt += length;
+            break;
+        case textdiff::Operation::Insert:
+            newAt += length;
+            break;
+        }
+    }
+    return qMin(newAt, newText.size());
+}
+
+bool FileViewController::writeText(const QString &path, const QString &text, bool *created,
+                                   platform::Error *error) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool existed = QFileInfo::exists(path);
+    *created = !existed;
+    const QByteArray bytes = TextEncoder::encode(text, m_stringEncoding, m_byteOrderMark, error);
+    if (bytes.isNull())
+        return false;
+    const auto fileError = [&](const QString &description) {
+        if (error)
+            *error = platform::Error(platform::CocoaErrorDomain, 513, description);
+        return false;
+    };
+    if (existed) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return fileError(file.errorString());
+        return true;
+    }
+    // A new file (a conflict or recovery copy) never replaces what may have appeared there.
+    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.kelvora-XXXXXX"));
+    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush())
+        return fileError(temporary.errorString());
+    temporary.close();
+    if (!FileManagerAdditions::my_moveItemAtPath(temporary.fileName(), path, error))
+        return false;
+    temporary.setAutoRemove(false);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    return true;
+}
+
+bool FileViewController::saveViewText() {
+    bool created = false;
+    platform::Error error;
+    if (!writeText(path(), fileView()->text(), &created, &error)) {
+        presentError(error);
+        return false;
+    }
+    cancelAutosave();
+    m_hasUnsavedChanges = false;
+    m_lastSaveError = platform::Error();
+    reportSaved(path(), created);
+    return true;
+}
+
+void FileViewController::saveToRecoveryCopy() {
+    platform::Error error;
+    const QString copyPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
+    if (copyPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
+                                            .arg(path(), error.description()));
+        presentError(error);
+        return;
+    }
+    const QString text = fileView()->text();
+    bool created = false;
+    if (!writeText(copyPath, text, &created, &error)) {
+        presentError(error);
+        return;
+    }
+    setPath(copyPath);
+    cancelAutosave();
+    m_hasUnsavedChanges = false;
+    m_lastSaveError = platform::Error();
+    m_lastFileContents = text;
+    shell::ItemViewController::syncViewWithDisk(false);
+    reportSaved(copyPath, created);
+}
+
+void FileViewController::reportSaved(const QString &path, bool created) {
+    if (!m_store)
+        return;
+    m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
+    if (m_store->syncAutomatically() &&
+        shell::flags::BringSyncSpinnerView == BringSyncSpinnerViewValue)
+        m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
+}
+
+void FileViewController::presentError(const platform::Error &error) {
+    m_lastSaveError = error;
+    if (!shell::ApplicationController::shared())
+        return;
+    if (shell::ApplicationViewController *root = rootControllerFor(view()))
+        root->presentError(error);
+}
+
+void FileViewController::closeEditor() {
+    m_closed = true;
+    cancelAutosave();
+    shell::ApplicationViewController *root = rootControllerFor(isViewLoaded() ? view() : nullptr);
+    if (!root || !shell::ApplicationController::shared())
+        return;
+    const shell::DeviceTraits traits = root->deviceTraits(view());
+    const bool pop = traits.isPad && traits.windowFillsScreen && isLocalDocument();
+    // The pass may run inside the pane's own change handling: navigate once that is over.
+    QPointer<FileViewController> self(this);
+    QPointer<shell::ApplicationViewController> rootController(root);
+    QTimer::singleShot(0, root, [self, rootController, pop] {
+        if (!self || !rootController)
+            return;
+        shell::BrowserViewController *pane = self->browserViewController();
+        if (pop && pane && pane->currentItemViewController() == self) {
+            pane->browserView()->titlebar()->setRightButton(nullptr);
+            if (shell::ItemViewController *item = pane->pop(false))
+                item->deleteLater();
+            return;
+        }
+        rootController->openItem(QFileInfo(self->path()).absolutePath(), true);
+    });
+}
+
+// ---- Live word count ----
+
+QString FileViewController::liveWordCountText(quint64 words, quint64 characters, bool selection) {
+    const QLocale locale;
+    const QString open = selection ? QStringLiteral("(") : QString();
+    const QString close = selection ? QStringLiteral(")") : QString();
+    return QStringLiteral("%1%2%3 | %4%5%6")
+        .arg(open, locale.toString(words), QString(), locale.toString(characters), QString(),
+             close);
+}
+
+void FileViewController::startLiveWordCount() {
+    delete m_wordCounter.data();
+    m_wordCounter = new LiveWordCounter(this);
+    FileView *textView = fileView();
+    const QString text = textView->text();
+    const platform::TextRange selection = textView->selectedRange();
+    connect(m_wordCounter, &LiveWordCounter::updatedCount, this,
+            [this, selection, length = text.size()](const LiveWordCounter::Counts &counts) {
+                const bool selected = !selection.isEmpty();
+                m_totalWords = liveWordCountText(
+                    selected ? counts.selectionWords : counts.words,
+                    selected ? quint64(selection.length) : quint64(length), selected);
+                if (shell::ApplicationViewController *root = rootControllerFor(view())) {
+                    if (root->isViewLoaded() && shell::ApplicationController::shared())
+                        root->applicationView()->callLiveWordCountStatistics(m_totalWords);
+                }
+            });
+    m_wordCounter->start(text, selection.location, selection.end());
+}
+
+// ---- Drops ----
+
+bool FileViewController::textViewCanHandleDrop(platform::TextView *textView,
+                                               const QMimeData *data) {
+    Q_UNUSED(textView);
+    return data && (data->hasText() || data->hasUrls());
+}
+
+void FileViewController::textViewPerformDrop(platform::TextView *textView, const QMimeData *data) {
+    if (!data)
+        return;
+    QString dropped;
+    if (data->hasText())
+        dropped = data->text();
+    else if (!data->urls().isEmpty())
+        dropped = data->urls().constFirst().toString();
+    if (dropped.isEmpty())
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(dropped);
+    const QString pasted = clipboard->text();
+    textView->replaceRange(textView->selectedRange(), pasted.isNull() ? dropped : pasted);
+}
+
+} // namespace editor

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "components/textdiff/Merge3.h"
+#include "editor/Clock.h"
+#include "editor/FileViewDelegate.h"
+#include "platform/Error.h"
+#include "platform/ui/text/TextView.h"
+#include "shell/ItemViewController.h"
+#include "shell/support/StringAdditions.h"
+
+#include <QPointer>
+
+#include <optional>
+
+namespace editor {
+
+class DocumentStore;
+class FileView;
+class LiveWordCounter;
+
+// The editing screen of one document of the Documents folder. It loads the file, saves the text
+// three seconds after the last change, merges changes that reached the file on disk into the
+// text (a three-way merge; a conflict copy beside the file when the merge is not clean), reports
+// every save to the document store and asks for a sync of the file's folder.
+//
+// The text last read from or written to the file is the merge base, so a failed write leaves
+// the edits in the view and nothing is ever merged twice. Edits are never dropped: a file that
+// vanishes, turns into a folder or cannot be read any more while edits are unsaved gets them in
+// a recovery copy beside it, and the editor saves synchronously when it goes away, its window
+// closes or the application quits.
+class FileViewController : public shell::ItemViewController,
+                           public platform::TextViewDelegate,
+                           public FileViewDelegate {
+    Q_OBJECT
+
+public:
+    // store receives the save reports (none: saves are not reported); clock runs the autosave.
+    explicit FileViewController(const QString &path, DocumentStore *store = nullptr,
+                                Clock *clock = nullptr, QObject *parent = nullptr);
+    ~FileViewController() override;
+
+    static constexpr int AutosaveDelayMs = 3000;
+
+    FileView *fileView();
+
+    // The editor's own copy of the document-kind marker. A document opened by path is local;
+    // the outside-document road is not part of this build.
+    QString syncViewString() const { return m_syncViewString; }
+    void setSyncViewString(const QString &marker) { m_syncViewString = marker; }
+
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isAutosaveArmed() const { return m_autosaveTimer != 0; }
+    std::optional<QString> lastFileContents() const { return m_lastFileContents; }
+    StringAdditions::TextEncoding stringEncoding() const { return m_stringEncoding; }
+    // The last live word count text ("1,024 | 5,880", or "(12 | 61)" for a selection).
+    QString totalWords() const { return m_totalWords; }
+    // True once the editor has let its document go (file gone, unreadable).
+    bool isClosed() const { return m_closed; }
+    // The last error a save met (also shown through the root controller when there is one).
+    platform::Error lastSaveError() const { return m_lastSaveError; }
+
+    // The load, merge and save pass.
+    void syncViewWithDisk(bool animated) override;
+    void closeEditor();
+    void scheduleAutosave();
+    void cancelAutosave();
+
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLoad() override;
+
+    // platform::TextViewDelegate
+    void textViewDidChange(platform::TextView *textView) override;
+    void textViewDidEndEditing(platform::TextView *textView) override;
+    bool textViewCanHandleDrop(platform::TextView *textView, const QMimeData *data) override;
+    void textViewPerformDrop(platform::TextView *textView, const QMimeData *data) override;
+
+    // FileViewDelegate
+    void rename(QObject *sender) override { ItemViewController::rename(sender); }
+    void syncDirectory(QObject *sender) override { ItemViewController::syncDirectory(sender); }
+    shell::BrowserViewController *browserViewController() const override {
+        return ItemViewController::browserViewController();
+    }
+
+    // The live word count text for counts of the whole text or of a selection.
+    static QString liveWordCountText(quint64 words, quint64 characters, bool selection);
+    // The text after the changes from base to diskText met the user's viewText, and whether
+    // they met cleanly. When they do not, the user's text comes back unchanged.
+    static textdiff::MergeResult mergedText(const QString &base, const QString &diskText,
+                                            const QString &viewText);
+    // Where a position of oldText lies in newText, through the differences of the two.
+    static qsizetype shiftedPosition(const QString &oldText, const QString &newText,
+                                     qsizetype position);
+
+protected:
+    void loadView() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isLocalDocument() const;
+    bool readDisk(QString *diskText);
+    bool mergeDiskText(const QString &diskText);
+    bool writeText(const QString &path, const QString &text, bool *created, platform::Error *error);
+    bool saveViewText();
+    void saveToRecoveryCopy();
+    void reportSaved(const QString &path, bool created);
+    void presentError(const platform::Error &error);
+    void saveBeforeLeaving();
+    void startLiveWordCount();
+    void applyTextReplacingSelection(const QString &text, platform::TextRange selection);
+
+    DocumentStore *m_store;
+    Clock *m_clock;
+    bool m_hasUnsavedChanges = false;
+    Clock::TimerId m_autosaveTimer = 0;
+    std::optional<QString> m_lastFileContents;
+    StringAdditions::TextEncoding m_stringEncoding = StringAdditions::TextEncoding::UTF8;
+    // The file began with a UTF-8 byte-order mark, which the reader drops from the text.
+    bool m_byteOrderMark = false;
+    qsizetype m_nextSelectionStart = -1;
+    qsizetype m_nextSelectionEnd = -1;
+    QString m_syncViewString;
+    QString m_totalWords;
+    QPointer<LiveWordCounter> m_wordCounter;
+    platform::Error m_lastSaveError;
+    bool m_closed = false;
+    bool m_inPass = false;
+};
+
+} // namespace editor

@@ -1,0 +1,279 @@
+#include "TestSandbox.h"
+
+#include "editor/EditorSettings.h"
+#include "editor/FileView.h"
+#include "editor/ParagraphNumberLayoutManager.h"
+#include "platform/UserDefaults.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/drawing/CurrentAppearance.h"
+
+#include <QDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+using editor::FileView;
+using editor::ParagraphNumberLayoutManager;
+
+namespace {
+
+void setDefault(const QString &key, const QVariant &value) {
+    platform::UserDefaults::standard().setObject(key, value);
+}
+
+const QStringList ChangedKeys = {shell::BlockCursorEnabled, shell::LineHeightMultipleDefaultsKey,
+                                 shell::EnableParagraphNumberKey, shell::EnableLinedPaperKey,
+                                 shell::TextRightToLeftDefaultsKey};
+
+// The settings start from their registered values for every test.
+struct Settings {
+    Settings() { reset(); }
+    ~Settings() { reset(); }
+    static void reset() {
+        for (const QString &key : ChangedKeys)
+            platform::UserDefaults::standard().removeObject(key);
+        CurrentAppearance::setAppearance(CurrentAppearance::Appearance::Light);
+        editor::rootSettings().clearDefaultsCaches(false);
+    }
+};
+
+QString numberedText() {
+    return QStringLiteral("First paragraph that is long enough to wrap over several lines of "
+                          "the narrow view we give it here.\n\nAfter an empty line\r\nCR LF "
+                          "line\rCR line\u2028same paragraph after a line separator\nlast");
+}
+
+} // namespace
+
+class FileViewTest : public QObject {
+    Q_OBJECT
+
+    // One home for the whole run: the standard defaults are made once.
+    TestSandbox m_sandbox;
+
+private Q_SLOTS:
+    void blockCaretSize_data();
+    void blockCaretSize();
+    void caretFollowsItsSetting();
+    void textStartsRightOfTheGutter();
+    void linedPaperRows_data();
+    void linedPaperRows();
+    void linedPaperLiesBetweenTextLines();
+    void paragraphNumbers();
+    void bandFollowsTheSelectedParagraph();
+    void rightToLeftAlignsRight();
+    void screenshots_data();
+    void screenshots();
+};
+
+void FileViewTest::blockCaretSize_data() {
+    QTest::addColumn<double>("pointSize");
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("phone, 18") << 18.0 << true << QSizeF(5.625, 32.4);
+    QTest::newRow("pad, 20") << 20.0 << false << QSizeF(6.25, 38);
+}
+
+void FileViewTest::blockCaretSize() {
+    QFETCH(double, pointSize);
+    QFETCH(bool, phone);
+    QFETCH(QSizeF, size);
+    const QSizeF caret = FileView::blockCaretSize(pointSize, phone);
+    QVERIFY(qFuzzyCompare(caret.width(), size.width()));
+    QVERIFY(qFuzzyCompare(caret.height(), size.height()));
+}
+
+void FileViewTest::caretFollowsItsSetting() {
+    Settings settings;
+    FileView view;
+    view.resize(400, 300);
+    view.setText(QStringLiteral("caret\nhere"));
+    const QRectF system = view.systemCaretRectForPosition(7);
+    setDefault(shell::BlockCursorEnabled, true);
+    const QRectF block = view.caretRectForPosition(7);
+    QCOMPARE(block.topLeft(), system.topLeft());
+    const double pointSize = editor::rootSettings().font().pointSizeF();
+    QVERIFY(qFuzzyCompare(block.width(), pointSize / 3.2));
+    QVERIFY(qFuzzyCompare(block.height(), pointSize * 1.9));
+    setDefault(shell::BlockCursorEnabled, false);
+    QCOMPARE(view.caretRectForPosition(7), system);
+}
+
+void FileViewTest::textStartsRightOfTheGutter() {
+    Settings settings;
+    FileView view;
+    QCOMPARE(view.textContainerInset(), QMarginsF(27, 0, 0, 0));
+    view.resize(400, 300);
+    view.setText(QStringLiteral("x"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.systemCaretRectForPosition(0).left(), 27.0);
+    QCOMPARE(view.lineNumberLayoutManager()->gutterWidth(), 20.0);
+}
+
+void FileViewTest::linedPaperRows_data() {
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<double>>("rows");
+    // At the top the first line is row 1, in the middle of the gap under the first text line.
+    QTest::newRow("top") << 0.0 << 100.0 << 30.0 << 10.0 << 1.0 << QList<double>{25, 55, 85, 115};
+    QTest::newRow("scrolled") << 95.0 << 40.0 << 30.0 << 10.0 << 1.0 << QList<double>{85, 115, 145};
+    QTest::newRow("pixel rounding at 2x")
+        << 0.0 << 30.0 << 10.3 << 5.0 << 2.0 << QList<double>{8, 18, 28.5};
+}
+
+void FileViewTest::linedPaperRows() {
+    QFETCH(double, offset);
+    QFETCH(double, height);
+    QFETCH(double, step);
+    QFETCH(double, spacing);
+    QFETCH(double, scale);
+    QFETCH(QList<double>, rows);
+    QCOMPARE(FileView::linedPaperRows(offset, height, step, 0, spacing, scale), rows);
+}
+
+void FileViewTest::linedPaperLiesBetweenTextLines() {
+    Settings settings;
+    setDefault(shell::LineHeightMultipleDefaultsKey, 12.0);
+    FileView view;
+    view.resize(400, 300);
+    view.setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const double step = FileView::lineHeight(view.font()) + 12;
+    const QList<double> rows = FileView::linedPaperRows(0, 300, step, 0, 12, 1);
+    QTextBlock block = view.document()->firstBlock();
+    for (int i = 0; i < 3; ++i, block = block.next()) {
+        const QTextLine line = block.layout()->lineAt(0);
+        const double lineBottom = block.layout()->position().y() + line.y() + line.height();
+        // Each rule lies in the gap below its line, within a pixel of the middle.
+        QVERIFY2(qAbs(rows[i] - (lineBottom + 6)) <= 1,
+                 qPrintable(QStringLiteral("row %1 at %2, line bottom %3")
+                                .arg(i)
+                                .arg(rows[i])
+                                .arg(lineBottom)));
+    }
+}
+
+void FileViewTest::paragraphNumbers() {
+    Settings settings;
+    FileView view;
+    view.resize(260, 2000);
+    view.setText(numberedText());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ParagraphNumberLayoutManager *gutter = view.lineNumberLayoutManager();
+    const QMarginsF inset = view.textContainerInset();
+    const ParagraphNumberLayoutManager::Gutter shown = gutter->gutterForRect(
+        view.document(), QRectF(0, 0, 260, 2000), QPointF(inset.left(), inset.top()), 0);
+    QList<int> numbers;
+    for (const auto &number : shown.numbers)
+        numbers.append(number.number);
+    // The wrapped paragraph is numbered once, the empty line gets its own number, CR and CR LF
+    // end paragraphs and U+2028 does not.
+    QCOMPARE(numbers, (QList<int>{1, 2, 3, 4, 5, 6}));
+    QVERIFY(view.document()->firstBlock().layout()->lineCount() >= 3);
+    // Each number ends where the text begins and sits beside its paragraph's first line.
+    for (const auto &number : shown.numbers) {
+        QVERIFY(qAbs(number.box.right() - inset.left()) < 0.01);
+        const QTextBlock block = view.document()->findBlockByNumber(number.number - 1);
+        const double top = block.layout()->position().y();
+        QVERIFY2(number.box.top() >= top - 1 &&
+                     number.box.bottom() <= top + block.layout()->lineAt(0).height() + 1,
+                 qPrintable(QStringLiteral("number %1 in %2...%3, line at %4 height %5")
+                                .arg(number.number)
+                                .arg(number.box.top())
+                                .arg(number.box.bottom())
+                                .arg(top)
+                                .arg(block.layout()->lineAt(0).height())));
+    }
+    QCOMPARE(ParagraphNumberLayoutManager::paraNumberForRange(
+                 view.document(), view.documentPosition(numberedText().size())),
+             5);
+    // Scrolled down, only what can be seen is numbered, with the right numbers.
+    const double fourth = view.document()->findBlockByNumber(3).layout()->position().y();
+    const ParagraphNumberLayoutManager::Gutter lower = gutter->gutterForRect(
+        view.document(), QRectF(0, fourth, 260, 1), QPointF(inset.left(), inset.top()), 0);
+    QCOMPARE(lower.numbers.size(), 1);
+    QCOMPARE(lower.numbers.first().number, 4);
+}
+
+void FileViewTest::bandFollowsTheSelectedParagraph() {
+    Settings settings;
+    setDefault(shell::EnableParagraphNumberKey, true);
+    FileView view;
+    view.resize(260, 1000);
+    view.setText(numberedText());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({5, 0});
+    view.grab();
+    const QTextBlock first = view.document()->firstBlock();
+    QCOMPARE(view.lineNumberLayoutManager()->selectedLocation(), first.position());
+    const QMarginsF inset = view.textContainerInset();
+    const auto shown = view.lineNumberLayoutManager()->gutterForRect(
+        view.document(), QRectF(0, 0, 260, 1000), QPointF(inset.left(), inset.top()), 0);
+    // One band per line of the wrapped first paragraph.
+    QCOMPARE(shown.bands.size(), first.layout()->lineCount());
+}
+
+void FileViewTest::rightToLeftAlignsRight() {
+    Settings settings;
+    setDefault(shell::TextRightToLeftDefaultsKey, true);
+    editor::rootSettings().setTextRightToLeft(true);
+    FileView view;
+    view.resize(400, 200);
+    view.setText(QStringLiteral("short"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.systemCaretRectForPosition(0).left() > 200);
+    editor::rootSettings().setTextRightToLeft(false);
+    view.refreshFromDefaults();
+    QCOMPARE(view.systemCaretRectForPosition(0).left(), 27.0);
+}
+
+void FileViewTest::screenshots_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << QStringLiteral("editor-light") << false;
+    QTest::newRow("dark") << QStringLiteral("editor-dark") << true;
+}
+
+void FileViewTest::screenshots() {
+    QFETCH(QString, name);
+    QFETCH(bool, dark);
+    Settings settings;
+    CurrentAppearance::setAppearance(dark ? CurrentAppearance::Appearance::Dark
+                                          : CurrentAppearance::Appearance::Light);
+    editor::rootSettings().clearDefaultsCaches(false);
+    setDefault(shell::EnableLinedPaperKey, true);
+    setDefault(shell::EnableParagraphNumberKey, true);
+    setDefault(shell::BlockCursorEnabled, true);
+    FileView view;
+    view.resize(640, 420);
+    view.setText(QStringLiteral(
+        "Kelvora\n\nA plain-text editor for writing: lined paper, paragraph numbers, a block "
+        "caret and space after every line.\n\nThe second paragraph wraps onto more than one line "
+        "so that its number stands beside its first line only.\n\u2014 the end"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.becomeFirstResponder();
+    view.setSelectedRange({20, 0});
+    const QImage image = view.grab().toImage();
+    const QColor paper =
+        dark ? editor::rootSettings().darkPaperColor() : editor::rootSettings().paperColor();
+    QCOMPARE(image.pixelColor(2, image.height() - 2), paper);
+    const QString folder =
+        qEnvironmentVariable("KELVORA_BUILD_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(FileViewTest)
+#include "tst_fileview.moc"

@@ -697,6 +697,9 @@ void FolderSyncPathOperation::schedulePathOperation(PathOperation *operation,
     operation->setSyncController(syncController());
     operation->setFolderSyncPathOperation(this);
     m_pathOperations.insert(operation);
+    // A child deleted unfinished (its queue went away) is no longer waited for.
+    connect(operation, &QObject::destroyed, this,
+            [this, operation] { m_pathOperations.remove(operation); });
     queue->addOperation(operation);
 }
 

@@ -97,7 +97,7 @@ bool PathOperation::isStale() const {
 }
 
 PathController *PathOperation::pathController() const {
-    return m_syncController.isNull() ? nullptr : &m_syncController->pathController();
+    return m_syncController.isNull() ? nullptr : m_syncController->pathControllerIfAlive();
 }
 
 dropbox::UserClient *PathOperation::client() const {

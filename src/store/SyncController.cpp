@@ -67,7 +67,9 @@ SyncController::~SyncController() {
     if (!m_pathController.isNull()) {
         m_pathController->setFolderSyncRequestHandler({});
     }
-    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue, m_folderQueue}) {
+    // The folders first: each cancels its items while they still exist.
+    delete m_folderQueue;
+    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue}) {
         queue->cancelAllOperations();
     }
 }
@@ -218,7 +220,7 @@ bool SyncController::isSyncInProgress() const {
 }
 
 void SyncController::cancelSync() {
-    for (platform::OperationQueue *queue : {m_getQueue, m_putQueue, m_deleteQueue, m_folderQueue}) {
+    for (platform::OperationQueue *queue : {m_folderQueue, m_getQueue, m_putQueue, m_deleteQueue}) {
         queue->cancelAllOperations();
     }
 }

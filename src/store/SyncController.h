@@ -53,6 +53,8 @@ public:
     ~SyncController() override;
 
     PathController &pathController() const { return *m_pathController; }
+    // Null once the path controller is being destroyed.
+    PathController *pathControllerIfAlive() const { return m_pathController.data(); }
     dropbox::ClientsManager &clients() const { return m_clients; }
     // The linked account's client, asked anew each time; nullptr when not linked.
     dropbox::UserClient *client() const;

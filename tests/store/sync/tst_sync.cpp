@@ -67,6 +67,7 @@ private Q_SLOTS:
     void failedDownloadNeverSendsItsPlaceholder();
     void uploadRecordsTheUploadsOwnReply();
     void unlinkWhileOperationsRun();
+    void controllerGoesAwayWhileOperationsRun();
     void failingFolderEndsTheFullSync();
     void fullSyncWalksTheTreeOnce();
     void unreadableServerFolderShowsItsParent();
@@ -368,6 +369,20 @@ void SyncTest::unlinkWhileOperationsRun() {
         QCOMPARE(f.controller->stateForPath(path), PathStateLocal);
     }
     QVERIFY(f.controller->shadowMetadataForLocalPath(f.root(), false) == nullptr);
+}
+
+void SyncTest::controllerGoesAwayWhileOperationsRun() {
+    SyncFixture f(*m_emulator);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(f.writeServer(QStringLiteral("Slow/%1.txt").arg(i), "text\n"));
+    }
+    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 400}, {"count", 20}}));
+    f.sync->beginFullSync();
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(f.local("Slow/0.txt")); }, 5000));
+    const QString root = f.root();
+    f.controller.reset();
+    QTest::qWait(900); // replies arrive for operations whose controller is gone
+    QCOMPARE(QFile(root + "/Slow/0.txt").size(), qint64(0));
 }
 
 void SyncTest::failingFolderEndsTheFullSync() {

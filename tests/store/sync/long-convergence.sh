@@ -8,6 +8,8 @@ build=${1:-"$root/build"}
 export KELVORA_SYNC_ROUNDS=${2:-500}
 export KELVORA_SYNC_SEED=${3:-20261214}
 export KELVORA_SOURCE_DIR="$root" KELVORA_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen
+# Qt Test stops a test function after five minutes unless told otherwise.
+export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-36000000}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 exec "$build/tests/store/sync/test_store_sync_convergence" randomRoundsConverge

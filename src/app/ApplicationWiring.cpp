@@ -1,6 +1,8 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/StorePathServices.h"
+#include "editor/FileViewController.h"
+#include "editor/PathControllerDocumentStore.h"
 #include "folders/FolderServices.h"
 #include "folders/FolderViewController.h"
 #include "folders/PathViewController.h"
@@ -17,6 +19,15 @@ void install() {
         if (!controller)
             return nullptr;
         return std::make_unique<StorePathServices>(std::move(controller));
+    };
+    services.makeFileViewController = [](const QString &path) -> shell::ItemViewController * {
+        // Saves are reported to the application-wide path controller.
+        static editor::PathControllerDocumentStore store;
+        shell::ApplicationController *application = shell::ApplicationController::shared();
+        auto *pathServices = dynamic_cast<StorePathServices *>(
+            application ? application->pathController() : nullptr);
+        store.setController(pathServices ? pathServices->pathController() : nullptr);
+        return new editor::FileViewController(path, &store);
     };
     services.makeFolderViewController = [](const QString &path) -> shell::ItemViewController * {
         return new FolderViewController(path);

@@ -90,12 +90,16 @@ int list(const QString &folder) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("search"))
+    // The search needs no screen, so it runs without the widget set's start-up.
+    if (argc == 4 && QByteArray(argv[1]) == "search") {
+        QCoreApplication application(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments();
         return search(arguments[2], arguments[3]);
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("list"))
-        return list(arguments[2]);
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "list") {
+        QApplication application(argc, argv);
+        return list(QCoreApplication::arguments()[2]);
+    }
     std::fprintf(stderr, "usage: bench_search search <folder> <text> | list <folder>\n");
     return 2;
 }

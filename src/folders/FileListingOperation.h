@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class FileListingOperation;
+class TextSearch;
 
 // The call-backs of a folder listing; both arrive on the main thread.
 class FileListingOperationDelegate {
@@ -51,8 +53,15 @@ public:
     void listResultsAtPath(const QString &folder);
 
 private:
+    struct Candidate {
+        PathModelPtr entry;
+        bool matches;
+    };
+
     FileListingOperation(const QString &path, bool isRecursive, const QString &filter,
                          FileListingOperationDelegate *delegate, const QSet<QString> &types);
+    void collectCandidates(const QString &folder, const TextSearch &search,
+                           std::vector<Candidate> &candidates);
     void main();
     void notifiyDelegateOnMainThread();
 

@@ -126,8 +126,8 @@ public:
         Index lineStart = 0;
         Index lineEnd = -1;
         while (lineEnd < length(text) - 1) {
-            lineEnd = static_cast<Index>(text.find(U'\n', static_cast<std::size_t>(lineStart)));
-            if (lineEnd == static_cast<Index>(TextView::npos))
+            lineEnd = findCharacter(text, U'\n', lineStart);
+            if (lineEnd == -1)
                 lineEnd = length(text) - 1;
             TextView line = sub(text, lineStart, lineEnd + 1 - lineStart);
             const auto known = m_codes.find(line);

@@ -1,6 +1,10 @@
 #include "components/textdiff/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace textdiff {
@@ -8,6 +12,30 @@ namespace textdiff {
 namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// glibc's wide-character routines are vectorised; on Linux wchar_t holds code points just as
+// char32_t does.
+static_assert(sizeof(wchar_t) == sizeof(char32_t));
+
+const wchar_t *wide(const char32_t *p) {
+    return reinterpret_cast<const wchar_t *>(p);
+}
+
+// Pointer to the first `c` in [begin, end), or `end`.
+const char32_t *scanFor(const char32_t *begin, const char32_t *end, char32_t c) {
+    if (begin >= end)
+        return end;
+    const wchar_t *found =
+        std::wmemchr(wide(begin), static_cast<wchar_t>(c), static_cast<std::size_t>(end - begin));
+    return found ? reinterpret_cast<const char32_t *>(found) : end;
+}
+
+// Characters compared per memcmp call when looking for the end of a common run.
+constexpr std::size_t CompareBlock = 32;
+
+bool sameBlock(const char32_t *a, const char32_t *b, std::size_t count) {
+    return std::memcmp(a, b, count * sizeof(char32_t)) == 0;
+}
 
 // Knuth-Morris-Pratt failure table: for each prefix length, the length of its longest proper
 // border.
@@ -40,6 +68,9 @@ Index findLinear(TextView haystack, TextView needle, Index from) {
     return -1;
 }
 
+// Haystacks this long repay the set-up of the skip table.
+constexpr Index SkipSearchMinimum = 4096;
+
 // Candidates by the needle's first character, each checked in full; gives up (returns -2) once
 // the checks have compared more characters than `budget`, so repetitive texts cannot make it
 // quadratic.
@@ -48,7 +79,7 @@ Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
     const char32_t *begin = haystack.data();
     const char32_t *last = begin + haystack.size() - needle.size();
     for (const char32_t *p = begin + from; p <= last; ++p) {
-        p = std::find(p, last + 1, first);
+        p = scanFor(p, last + 1, first);
         if (p > last)
             break;
         const auto mismatch = std::mismatch(needle.begin(), needle.end(), p);
@@ -60,6 +91,56 @@ Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
     }
     return -1;
 }
+
+// Horspool's search keyed by a hash of the last three characters of the window: in ordinary
+// text the window jumps ahead by about the distance to the previous occurrence of that trigram
+// in the needle. Gives up (returns -2) like findByHead once the checks exceed `budget`.
+class TrigramSkipSearch {
+public:
+    static constexpr std::size_t Gram = 3;
+
+    explicit TrigramSkipSearch(TextView needle)
+        : m_needle(needle) {
+        const std::size_t m = needle.size();
+        m_shift.fill(static_cast<std::uint32_t>(m - Gram + 1));
+        // The needle's final trigram keeps the shift of its previous occurrence.
+        for (std::size_t end = Gram - 1; end + 1 < m; ++end)
+            m_shift[hash(needle.data() + end + 1 - Gram)] = static_cast<std::uint32_t>(m - 1 - end);
+        m_finalHash = hash(needle.data() + m - Gram);
+    }
+
+    Index find(TextView haystack, Index from, Index budget) const {
+        const std::size_t m = m_needle.size();
+        const char32_t *begin = haystack.data();
+        const char32_t *last = begin + haystack.size() - m;
+        for (const char32_t *p = begin + from; p <= last;) {
+            const std::uint32_t h = hash(p + m - Gram);
+            if (h == m_finalHash) {
+                const auto mismatch = std::mismatch(m_needle.begin(), m_needle.end(), p);
+                if (mismatch.first == m_needle.end())
+                    return p - begin;
+                budget -= mismatch.first - m_needle.begin() + 1;
+                if (budget < 0)
+                    return -2;
+            }
+            p += m_shift[h];
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int HashBits = 12;
+
+    static std::uint32_t hash(const char32_t *gram) {
+        const std::uint32_t h =
+            (gram[0] * 0x9E3779B1u) ^ (gram[1] * 0x85EBCA77u) ^ (gram[2] * 0xC2B2AE3Du);
+        return h >> (32 - HashBits);
+    }
+
+    TextView m_needle;
+    std::array<std::uint32_t, std::size_t(1) << HashBits> m_shift;
+    std::uint32_t m_finalHash = 0;
+};
 
 // Candidates must match the needle's first and last characters before the rest is compared,
 // which rules out nearly every position of ordinary text in one pass.
@@ -77,6 +158,32 @@ Index findShort(TextView haystack, TextView needle, Index from) {
             ++i;
         if (i >= lastOffset)
             return p - begin;
+    }
+    return -1;
+}
+
+// Longest end of `tail` that starts `head` (both the same length), found by looking up ever
+// longer ends of `tail` in `head`: a few searches for ordinary text. Returns -1 when that takes
+// too many rounds (repetitive text), for the linear matcher to take over.
+Index overlapBySearch(TextView tail, TextView head) {
+    constexpr int MaxRounds = 8;
+    const Index limit = length(tail);
+    Index best = 0;
+    Index size = 1;
+    for (int round = 0; round < MaxRounds; ++round) {
+        const Index found = find(head, tail.substr(static_cast<std::size_t>(limit - size)));
+        if (found == -1)
+            return best;
+        size += found;
+        if (size > limit)
+            return best;
+        if (found == 0 || tail.substr(static_cast<std::size_t>(limit - size)) ==
+                              head.substr(0, static_cast<std::size_t>(size))) {
+            best = size;
+            ++size;
+            if (size > limit)
+                return best;
+        }
     }
     return -1;
 }
@@ -124,6 +231,8 @@ QString toQString(TextView text) {
 Index commonPrefix(TextView a, TextView b) {
     const auto limit = std::min(a.size(), b.size());
     std::size_t i = 0;
+    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
+        i += CompareBlock;
     while (i < limit && a[i] == b[i])
         ++i;
     return static_cast<Index>(i);
@@ -131,8 +240,13 @@ Index commonPrefix(TextView a, TextView b) {
 
 Index commonSuffix(TextView a, TextView b) {
     const auto limit = std::min(a.size(), b.size());
+    const char32_t *aEnd = a.data() + a.size();
+    const char32_t *bEnd = b.data() + b.size();
     std::size_t i = 0;
-    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i])
+    while (i + CompareBlock <= limit &&
+           sameBlock(aEnd - i - CompareBlock, bEnd - i - CompareBlock, CompareBlock))
+        i += CompareBlock;
+    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
         ++i;
     return static_cast<Index>(i);
 }
@@ -145,6 +259,9 @@ Index commonOverlap(TextView a, TextView b) {
     const TextView head = b.substr(0, limit);
     if (tail == head)
         return static_cast<Index>(limit);
+    const Index quick = overlapBySearch(tail, head);
+    if (quick >= 0)
+        return quick;
     // Run the matcher for `head` over `tail`: the state at the end is the longest prefix of
     // `head` that ends `tail`.
     const std::vector<Index> border = borderTable(head);
@@ -168,8 +285,20 @@ Index find(TextView haystack, TextView needle, Index from) {
         return -1;
     if (needle.size() <= 64)
         return findShort(haystack, needle, from);
-    const Index found = findByHead(haystack, needle, from, 4 * (length(haystack) + length(needle)));
+    const Index budget = 4 * (length(haystack) + length(needle));
+    const Index found = length(haystack) - from >= SkipSearchMinimum
+                            ? TrigramSkipSearch(needle).find(haystack, from, budget)
+                            : findByHead(haystack, needle, from, budget);
     return found != -2 ? found : findLinear(haystack, needle, from);
+}
+
+Index findCharacter(TextView text, char32_t c, Index from) {
+    from = std::max<Index>(from, 0);
+    if (from >= length(text))
+        return -1;
+    const char32_t *end = text.data() + text.size();
+    const char32_t *found = scanFor(text.data() + from, end, c);
+    return found == end ? -1 : found - text.data();
 }
 
 Index findLast(TextView haystack, TextView needle, Index from) {

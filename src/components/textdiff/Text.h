@@ -30,6 +30,8 @@ Index commonOverlap(TextView a, TextView b);
 
 // First occurrence of `needle` starting at or after `from`, or -1 (linear in the worst case).
 Index find(TextView haystack, TextView needle, Index from = 0);
+// First `c` at or after `from`, or -1.
+Index findCharacter(TextView text, char32_t c, Index from = 0);
 // Last occurrence of `needle` starting at or after `from`, or -1.
 Index findLast(TextView haystack, TextView needle, Index from = 0);
 

@@ -12,6 +12,8 @@ int main(int argc, char *argv[]) {
 
     ApplicationWiring::install();
     platform::Application application;
+    // From system version 13 the user's window belongs to a window scene.
+    application.setSupportsScenes(true);
     shell::ApplicationController delegate;
     application.setDelegate(&delegate);
     application.launch();

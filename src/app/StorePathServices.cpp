@@ -50,3 +50,7 @@ void StorePathServices::enqueueSyncOperationsForVisiblePaths() {
 void StorePathServices::setApplicationViewController(shell::ApplicationViewController *controller) {
     m_controller->setApplicationViewController(controller);
 }
+
+void StorePathServices::setCurrentScene(PathControllerScene *scene) {
+    m_controller->setCurrentScene(scene);
+}

@@ -31,6 +31,7 @@ public:
     void beginFullSync() override {}
     void beginFullSyncWithoutAlert() override {}
     void setApplicationViewController(shell::ApplicationViewController *controller) override;
+    void setCurrentScene(PathControllerScene *scene) override;
 
 private:
     std::unique_ptr<PathController> m_controller;

@@ -13,6 +13,7 @@
 #include "shell/LaunchDecision.h"
 #include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
+#include "shell/SceneController.h"
 #include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
@@ -44,18 +45,17 @@ constexpr int DefaultWindowHeight = 768;
 const QString HelloSample = QStringLiteral("Hello.txt");
 const QString TipsSample = QStringLiteral("Tips & Tricks.txt");
 
-// The appearance follows the desktop's colour scheme while the setting asks for it.
-void applyAppearance() {
+} // namespace
+
+void ApplicationController::applyAppearance() {
     const bool followSystem = platform::UserDefaults::standard().boolForKey(SystemDarkModeOption);
     CurrentAppearance::setAppearance(followSystem ? platform::Device::systemAppearance()
                                                   : platform::Device::Appearance::Light);
 }
 
-bool biometricsUsable() {
+bool ApplicationController::biometricsUsable() {
     return platform::Device::biometrics() != platform::Device::Biometrics::None;
 }
-
-} // namespace
 
 ApplicationController::ApplicationController(QObject *parent)
     : QObject(parent) {
@@ -109,7 +109,9 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     if (biometricsUsable() && services.configureLockComponent)
         services.configureLockComponent();
     installEditMenuItems();
-    recordLaunchAndCopySamples();
+    // The window is made later at its default size, which fills the screen.
+    recordLaunchAndCopySamples(m_pathController.get(), m_pathController.get(),
+                               platform::Device::isPad());
 
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
@@ -139,20 +141,20 @@ void ApplicationController::installEditMenuItems() {
     });
 }
 
-void ApplicationController::recordLaunchAndCopySamples() {
+void ApplicationController::recordLaunchAndCopySamples(const PathServices *linkTest,
+                                                       PathServices *remember,
+                                                       bool padFillingScreen) {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const QString stored = defaults.hasStoredValue(LastLaunchedVersionKey)
                                ? defaults.stringForKey(LastLaunchedVersionKey)
                                : QString();
-    const bool linked = m_pathController && m_pathController->isLinked();
-    // The window is made later at its default size, which fills the screen.
-    const bool padFilling = platform::Device::isPad();
+    const bool linked = linkTest && linkTest->isLinked();
     const LaunchDecision decision =
-        LaunchDecision::decide(stored, bundleVersion(), linked, padFilling);
+        LaunchDecision::decide(stored, bundleVersion(), linked, padFillingScreen);
     if (decision.copySamples) {
         const QString hello = loadBundleFile(HelloSample);
-        if (!hello.isNull() && decision.rememberCopiedHello && m_pathController)
-            m_pathController->setOpenFilePath(hello);
+        if (!hello.isNull() && decision.rememberCopiedHello && remember)
+            remember->setOpenFilePath(hello);
         loadBundleFile(TipsSample);
     }
     if (decision.recordVersion)
@@ -212,7 +214,10 @@ void ApplicationController::buildWindow(const QString &openFolder, const QString
     }
     if (platform::Device::isPad() && window->fillsScreen() && !openFile.isEmpty())
         root->openItem(openFile, false);
-    window->makeKeyAndVisible();
+    // With window scenes the user sees the scenes' windows; this one is never shown.
+    platform::Application *application = platform::Application::shared();
+    if (!application || !application->usesScenes())
+        window->makeKeyAndVisible();
 }
 
 void ApplicationController::showDocumentBrowserAsRoot() {
@@ -226,7 +231,9 @@ void ApplicationController::showDocumentBrowserAsRoot() {
     m_window->transitionToRootViewController(screen, double(0.65f), 0.5);
     platform::Animation::performWithoutAnimation(
         [screen]() { screen->setShowStatusBarD(screen->showStatusBarD()); });
-    m_window->makeKeyAndVisible();
+    platform::Application *application = platform::Application::shared();
+    if (!application || !application->usesScenes())
+        m_window->makeKeyAndVisible();
 }
 
 platform::ViewController *ApplicationController::passcodeScreenPresented() const {
@@ -337,6 +344,16 @@ void ApplicationController::didBecomeActive() {
         const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
         application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);
     }
+}
+
+platform::SceneConfiguration
+ApplicationController::configurationForConnectingSceneSession(const QString &sessionRole,
+                                                              const QVariantMap &options) {
+    Q_UNUSED(options);
+    return {QStringLiteral("Default Configuration"), sessionRole,
+            []() -> std::unique_ptr<platform::WindowSceneDelegate> {
+                return std::make_unique<SceneController>();
+            }};
 }
 
 void ApplicationController::willTerminate() {

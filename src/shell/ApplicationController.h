@@ -50,18 +50,30 @@ public:
     void willEnterForeground() override;
     void didBecomeActive() override;
     void willTerminate() override;
+    // Every scene connects with a SceneController as its delegate.
+    platform::SceneConfiguration
+    configurationForConnectingSceneSession(const QString &sessionRole,
+                                           const QVariantMap &options) override;
 
     void showPasscodeScreenIfPasscodeEnabled();
     // Copies a bundled sample document into Documents under the same name; the new path, or a
     // null string when it exists already or cannot be written.
-    QString loadBundleFile(const QString &fileName);
+    static QString loadBundleFile(const QString &fileName);
 
     // The bundle's version ("CFBundleVersion").
     static QString bundleVersion();
 
+    // Launch steps shared with the window scenes. The first launch of a version records it; the
+    // very first one without a linked account (asked of linkTest) copies the sample documents and,
+    // when padFillingScreen, remembers "Hello.txt" as the open file through remember.
+    static void installEditMenuItems();
+    static void recordLaunchAndCopySamples(const PathServices *linkTest, PathServices *remember,
+                                           bool padFillingScreen);
+    static bool biometricsUsable();
+    // The appearance follows the desktop's colour scheme while the setting asks for it.
+    static void applyAppearance();
+
 private:
-    void installEditMenuItems();
-    void recordLaunchAndCopySamples();
     void buildWindow(const QString &openFolder, const QString &openFile);
     void showDocumentBrowserAsRoot();
     bool localDocumentShown() const;

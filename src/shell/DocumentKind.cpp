@@ -1,7 +1,7 @@
 #include "shell/DocumentKind.h"
 
 #include "platform/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
 #include "shell/SharedFlags.h"
 
 namespace shell::DocumentKind {
@@ -9,10 +9,7 @@ namespace shell::DocumentKind {
 namespace {
 
 DocumentKindHolder *holderFor(const QWidget *view) {
-    const platform::Window *window = view ? platform::Window::windowOf(view) : nullptr;
-    if (!window)
-        return nullptr;
-    return dynamic_cast<DocumentKindHolder *>(window->sceneDelegate());
+    return dynamic_cast<DocumentKindHolder *>(platform::WindowScene::delegateOf(view));
 }
 
 } // namespace

@@ -6,8 +6,7 @@ class QWidget;
 
 namespace shell {
 
-// A per-window holder of the document-kind marker (the delegate of a window that keeps its own
-// marker attaches itself to the window as platform::Window::sceneDelegate()).
+// A per-window holder of the document-kind marker: the delegate of the window's scene.
 class DocumentKindHolder {
 public:
     virtual ~DocumentKindHolder() = default;
@@ -16,8 +15,8 @@ public:
 };
 
 // The document-kind marker as code sees it from a view: below system version 13 the process-wide
-// flags::CurrentDocumentURL; from 13 the marker of the holder attached to the view's window, and
-// nothing for a view in no window.
+// flags::CurrentDocumentURL; from 13 the marker of the scene delegate of the view's window, and
+// nothing for a view in no window (or in a window of no scene).
 namespace DocumentKind {
 
 bool usesWindowMarkers();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class PathControllerScene;
+
 namespace shell {
 
 class ApplicationViewController;
@@ -35,6 +37,9 @@ public:
     virtual void beginFullSyncWithoutAlert() = 0;
     // The root controller over which sync alerts are shown.
     virtual void setApplicationViewController(ApplicationViewController *controller) = 0;
+    // The window scene whose window decides the device rules of the remembered paths and in
+    // which sync alerts appear (null: none).
+    virtual void setCurrentScene(PathControllerScene *scene) = 0;
 };
 
 } // namespace shell

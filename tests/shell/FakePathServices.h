@@ -35,6 +35,7 @@ public:
     void setApplicationViewController(shell::ApplicationViewController *controller) override {
         alertController = controller;
     }
+    void setCurrentScene(PathControllerScene *scene) override { currentScene = scene; }
 
     QString openFolder;
     QString openFile;
@@ -46,6 +47,7 @@ public:
     int visibleSyncs = 0;
     int fullSyncs = 0;
     shell::ApplicationViewController *alertController = nullptr;
+    PathControllerScene *currentScene = nullptr;
 
 private:
     QString m_root;

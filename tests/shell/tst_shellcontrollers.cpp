@@ -537,6 +537,12 @@ void ShellControllersTest::displayNames_data() {
     QTest::newRow("two extensions") << "/D/a.tar.gz" << false << false << "a.tar";
     QTest::newRow("hidden file") << "/D/.profile" << false << false << ".profile";
     QTest::newRow("folder with a dot") << "/D/a.b" << true << false << "a.b";
+    // Handed-over files arrive in the sandbox's Inbox, outside Documents.
+    QTest::newRow("sandbox inbox") << "<inbox>" << true << false << "Inbox  (Read only)";
+    QTest::newRow("sandbox inbox, trailing slash")
+        << "<inbox>/" << true << false << "Inbox  (Read only)";
+    QTest::newRow("a Documents folder named Inbox")
+        << "<documents>/Inbox" << true << false << "Inbox";
 }
 
 void ShellControllersTest::displayNames() {
@@ -545,6 +551,8 @@ void ShellControllersTest::displayNames() {
     QFETCH(bool, extensions);
     QFETCH(QString, name);
     Fixture shell;
+    path.replace(QStringLiteral("<inbox>"), platform::Sandbox::inboxPath());
+    path.replace(QStringLiteral("<documents>"), platform::Sandbox::documentsPath());
     ApplicationViewController root;
     root.setShowFileExtensions(extensions);
     QCOMPARE(root.displayNameForPath(path, directory), name);

@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
+#include "platform/Device.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,19 +37,102 @@ bool Application::launch(const QVariantMap &launchOptions) {
     if (m_delegate)
         launched = m_delegate->didFinishLaunching(launchOptions);
     m_state = State::Inactive;
-    moveToState(State::Active);
+    if (usesScenes()) {
+        // The scene's delegate hears of its activation; the application delegate does not.
+        m_state = State::Active;
+        connectScene(WindowSceneSessionRoleApplication, launchOptions);
+    } else {
+        moveToState(State::Active);
+    }
     return launched;
 }
 
 bool Application::openURL(const QUrl &url, const QVariantMap &options) {
-    if (!m_delegate || !url.isValid())
+    if (!url.isValid())
+        return false;
+    const QList<WindowScene *> scenes = connectedScenes();
+    if (!scenes.isEmpty()) {
+        // The scene of the key window receives it; else the first one.
+        WindowScene *target = m_keyWindow ? m_keyWindow->windowScene() : nullptr;
+        if (!target || !scenes.contains(target))
+            target = scenes.first();
+        if (!target->delegate())
+            return false;
+        target->delegate()->openURLContexts(target, {url});
+        return true;
+    }
+    if (!m_delegate)
         return false;
     return m_delegate->openURL(url, options);
+}
+
+bool Application::usesScenes() const {
+    return m_supportsScenes && Device::systemVersion() >= 13.0;
+}
+
+WindowScene *Application::connectScene(const QString &sessionRole, const QVariantMap &options) {
+    if (!m_delegate || m_terminated)
+        return nullptr;
+    const SceneConfiguration configuration =
+        m_delegate->configurationForConnectingSceneSession(sessionRole, options);
+    auto *scene =
+        new WindowScene(configuration.role.isEmpty() ? sessionRole : configuration.role, this);
+    if (configuration.makeDelegate)
+        scene->setDelegate(configuration.makeDelegate());
+    m_scenes.append(scene);
+    if (scene->delegate())
+        scene->delegate()->willConnect(scene, scene->sessionRole(), options);
+    // Connected and not yet shown: the window decides where it goes from here.
+    scene->m_state = State::Background;
+    if (m_state != State::NotRunning)
+        scene->moveToState(stateFor(scene));
+    return scene;
+}
+
+void Application::disconnectScene(WindowScene *scene) {
+    if (!scene || !m_scenes.contains(scene))
+        return;
+    m_scenes.removeAll(scene);
+    scene->moveToState(State::Background);
+    scene->moveToState(State::NotRunning);
+    if (scene->delegate())
+        scene->delegate()->didDisconnect(scene);
+    if (Window *window = scene->window())
+        window->hide();
+    scene->deleteLater();
+}
+
+QList<WindowScene *> Application::connectedScenes() const {
+    QList<WindowScene *> result;
+    for (const QPointer<WindowScene> &scene : m_scenes) {
+        if (scene)
+            result.append(scene);
+    }
+    return result;
+}
+
+Application::State Application::stateFor(const WindowScene *scene) const {
+    const Window *window = scene->window();
+    if (m_state == State::Background || !window || !window->isVisible() || window->isMinimized())
+        return State::Background;
+    return m_state;
+}
+
+void Application::followScenes() {
+    for (WindowScene *scene : connectedScenes()) {
+        if (scene->activationState() != State::NotRunning)
+            scene->moveToState(stateFor(scene));
+    }
 }
 
 void Application::terminate() {
     if (m_terminated)
         return;
+    // Leaving ends like a move to the background: each scene saves what it shows.
+    for (WindowScene *scene : connectedScenes()) {
+        disconnectScene(scene);
+        delete scene;
+    }
     m_terminated = true;
     if (m_delegate)
         m_delegate->willTerminate();
@@ -83,6 +168,10 @@ void Application::moveToState(State state) {
     if (m_state == State::NotRunning)
         return;
     m_state = state;
+    if (!connectedScenes().isEmpty()) {
+        followScenes();
+        return;
+    }
     for (Event event : events)
         deliver(event);
 }
@@ -143,8 +232,18 @@ void Application::followWindows() {
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::WindowStateChange)
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
         followWindows();
+        followScenes();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        followScenes();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 namespace platform {
 
 class Window;
+class WindowScene;
 
 // The per-process application object: owns the life-cycle state, tells the delegate about its
 // changes, keeps the list of windows and the application-wide status-bar and badge state.
@@ -18,6 +19,11 @@ class Window;
 // Qt's application state, the minimising of every window and the end of the event loop are
 // mapped to the life-cycle calls: active -> inactive is a resign, every window minimised or
 // hidden is the background, and the application quitting is termination.
+//
+// An application that declares window scenes (setSupportsScenes) on system version 13 or later
+// connects one scene at launch; from then on the moves between foreground and background go to
+// the scene delegates (each scene follows the application and its own window), while the
+// application delegate keeps launch and termination.
 class Application : public QObject {
     Q_OBJECT
 
@@ -43,8 +49,21 @@ public:
     // Runs the delegate's launch, then enters the active state.
     bool launch(const QVariantMap &launchOptions = {});
     bool openURL(const QUrl &url, const QVariantMap &options = {});
-    // Ends the application: the delegate's termination runs once.
+    // Ends the application: every scene goes to the background and disconnects, then the
+    // delegate's termination runs, once.
     void terminate();
+
+    // The application declares window scenes (as a bundle's scene manifest does).
+    void setSupportsScenes(bool supports) { m_supportsScenes = supports; }
+    // Scenes are in use: declared, and the system is version 13 or later.
+    bool usesScenes() const;
+    // Connects a new scene for a session of role: asks the delegate for its configuration, makes
+    // the scene and its delegate, lets the delegate connect it, then moves it to the state its
+    // window allows. Null when there is no application delegate.
+    WindowScene *connectScene(const QString &sessionRole, const QVariantMap &options = {});
+    // Sends scene to the background, tells its delegate it disconnected, and deletes it later.
+    void disconnectScene(WindowScene *scene);
+    QList<WindowScene *> connectedScenes() const;
 
     State state() const { return m_state; }
     // Moves to state, telling the delegate every step on the way, in order.
@@ -82,6 +101,8 @@ private:
     void deliver(Event event);
     void followWindows();
     bool everyWindowMinimised() const;
+    void followScenes();
+    State stateFor(const WindowScene *scene) const;
 
     ApplicationDelegate *m_delegate = nullptr;
     State m_state = State::NotRunning;
@@ -91,6 +112,8 @@ private:
     bool m_statusBarHidden = false;
     int m_statusBarStyle = 0;
     qint64 m_badgeNumber = 0;
+    bool m_supportsScenes = false;
+    QList<QPointer<WindowScene>> m_scenes;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WindowSceneDelegate.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -28,6 +30,13 @@ public:
     virtual void willEnterForeground() {}
     virtual void didBecomeActive() {}
     virtual void willTerminate() {}
+
+    // The set-up of a scene about to connect. The default names no delegate.
+    virtual SceneConfiguration configurationForConnectingSceneSession(const QString &sessionRole,
+                                                                      const QVariantMap &options) {
+        Q_UNUSED(options);
+        return {QString(), sessionRole, {}};
+    }
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowScene.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -26,6 +27,20 @@ Window::~Window() {
         if (controller && controller->isViewLoaded() && controller->view()->parentWidget() == this)
             controller->view()->setParent(nullptr);
     }
+}
+
+WindowScene *Window::windowScene() const {
+    return m_scene.data();
+}
+
+void Window::setWindowScene(WindowScene *scene) {
+    if (m_scene == scene)
+        return;
+    if (m_scene && m_scene->m_window == this)
+        m_scene->m_window = nullptr;
+    m_scene = scene;
+    if (scene)
+        scene->m_window = this;
 }
 
 Window *Window::windowOf(const QWidget *view) {

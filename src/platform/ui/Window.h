@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class WindowScene;
+
 // A top-level window showing one root view controller. Controllers presented over the root and
 // overlays (launch covers) are stacked above the root's view in that order; swapping the root
 // keeps them where they are, so a lock screen stays above whatever root comes next.
@@ -34,9 +36,9 @@ public:
     // A view counts as filling when it is in no window.
     static bool viewFillsScreen(const QWidget *view);
 
-    // The per-window delegate object that later code may attach (null when none).
-    QObject *sceneDelegate() const { return m_sceneDelegate; }
-    void setSceneDelegate(QObject *delegate) { m_sceneDelegate = delegate; }
+    // The scene the window belongs to (null when none); a scene has one window.
+    WindowScene *windowScene() const;
+    void setWindowScene(WindowScene *scene);
 
     // A picture of the window's current contents, as a view ready to be placed over another.
     QWidget *snapshotView();
@@ -62,7 +64,7 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     QList<QPointer<QWidget>> m_overlays;
-    QPointer<QObject> m_sceneDelegate;
+    QPointer<WindowScene> m_scene;
 };
 
 } // namespace platform

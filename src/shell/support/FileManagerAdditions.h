@@ -24,7 +24,9 @@ QString findOrCreateDirectory(SearchPathDirectory directory, const QString &appe
 QString applicationSupportDirectory();
 QString documentDirectory();
 
-// Where handed-over files arrive; neither created nor checked.
+// Where handed-over files arrive: the sandbox's Inbox, which lies outside Documents (so it is
+// never synced, and a folder of Documents named "Inbox" is an ordinary folder); neither created
+// nor checked.
 QString readOnlyInboxDirectory();
 
 // The process's temporary folder (created when missing) and a fresh, unused path inside it.

@@ -1,0 +1,197 @@
+#include "shell/SceneController.h"
+
+#include "platform/CloudKeyValueStore.h"
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowScene.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/DocumentBrowserScreen.h"
+#include "shell/PathServices.h"
+#include "shell/SharedFlags.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+constexpr int DefaultWindowWidth = 1024;
+constexpr int DefaultWindowHeight = 768;
+
+QString &lastPresentedMarker() {
+    static QString marker;
+    return marker;
+}
+
+} // namespace
+
+SceneController::SceneController(QObject *parent)
+    : QObject(parent) {
+    if (const auto &make = ShellServices::shared().makePathController)
+        m_pathController = make();
+    if (m_pathController)
+        m_pathController->setCurrentScene(this);
+}
+
+SceneController::~SceneController() {
+    delete m_applicationViewController.data();
+    delete m_window.data();
+}
+
+void SceneController::setWindow(platform::Window *window) {
+    m_window = window;
+}
+
+ApplicationViewController *SceneController::applicationViewController() const {
+    return m_applicationViewController;
+}
+
+void SceneController::setApplicationViewController(ApplicationViewController *controller) {
+    m_applicationViewController = controller;
+}
+
+DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
+    return nullptr;
+}
+
+QString SceneController::NewCloudFilePath1() {
+    return lastPresentedMarker();
+}
+
+void SceneController::setNewCloudFilePath1(const QString &marker) {
+    lastPresentedMarker() = marker;
+}
+
+PathServices *SceneController::syncController() {
+    ApplicationController *application = ApplicationController::shared();
+    return application ? application->pathController() : nullptr;
+}
+
+bool SceneController::linkedAndAutomatic() {
+    PathServices *services = syncController();
+    return services && services->isLinked() && services->syncAutomatically();
+}
+
+bool SceneController::windowFillsScreen() const {
+    return platform::Window::viewFillsScreen(m_window);
+}
+
+bool SceneController::showsRootController() const {
+    return ApplicationController::showsRootController(m_window);
+}
+
+bool SceneController::localDocumentShown() const {
+    return m_newCloudFilePathURL == LocalDocumentMarker;
+}
+
+void SceneController::willConnect(platform::WindowScene *scene, const QString &sessionRole,
+                                  const QVariantMap &options) {
+    // Activities and URLs handed over with the connection are not acted on.
+    Q_UNUSED(sessionRole);
+    Q_UNUSED(options);
+    const ShellServices &services = ShellServices::shared();
+    if (ApplicationController::biometricsUsable() && services.configureLockComponent)
+        services.configureLockComponent();
+    ApplicationController::installEditMenuItems();
+
+    auto *window = new platform::Window();
+    window->setWindowTitle(QStringLiteral("Kelvora"));
+    window->resize(DefaultWindowWidth, DefaultWindowHeight);
+    window->setWindowScene(scene);
+    setWindow(window);
+
+    ApplicationController::recordLaunchAndCopySamples(syncController(), m_pathController.get(),
+                                                      platform::Device::isPad() &&
+                                                          window->fillsScreen());
+
+    const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
+    const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
+    buildRootController(openFolder, openFile);
+    window->makeKeyAndVisible();
+    // The document browser screen and the lock component's splash screen are not part of this
+    // build: the root controller stays the window's root and nothing is presented over it.
+}
+
+void SceneController::buildRootController(const QString &openFolder, const QString &openFile) {
+    auto *root = new ApplicationViewController();
+    setApplicationViewController(root);
+    ApplicationController *application = ApplicationController::shared();
+    const ApplicationViewController *settings =
+        application && application->applicationViewController()
+            ? application->applicationViewController()
+            : root;
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, settings->paper());
+    m_window->setPalette(palette);
+    platform::Animation::performWithoutAnimation(
+        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    m_window->setRootViewController(root);
+
+    // The root controller shows the Documents folder, a local document.
+    if (m_newCloudFilePathURL != LocalDocumentMarker)
+        setNewCloudFilePathURL(LocalDocumentMarker);
+    if (openFolder.isEmpty() || !root->openItem(openFolder, false)) {
+        const QString documents = m_pathController ? m_pathController->localRoot() : QString();
+        root->openItem(documents, false);
+    }
+    if (platform::Device::isPad() && m_window->fillsScreen() && !openFile.isEmpty())
+        root->openItem(openFile, false);
+}
+
+void SceneController::willResignActive(platform::WindowScene *scene) {
+    Q_UNUSED(scene);
+    if (localDocumentShown() && m_applicationViewController)
+        m_applicationViewController->saveState();
+}
+
+void SceneController::didEnterBackground(platform::WindowScene *scene) {
+    Q_UNUSED(scene);
+    if (localDocumentShown() && m_applicationViewController) {
+        m_applicationViewController->saveState();
+        if (linkedAndAutomatic()) {
+            PathServices *sync = syncController();
+            sync->setCurrentScene(this);
+            const QString folder =
+                m_pathController ? m_pathController->openFolderPath() : QString();
+            const QString file = m_pathController ? m_pathController->openFilePath() : QString();
+            if (!folder.isEmpty())
+                sync->enqueueFolderSyncPathOperationRequest(folder);
+            const QString fileFolder = file.isEmpty() ? QString() : QFileInfo(file).path();
+            if (!fileFolder.isEmpty() && fileFolder != folder)
+                sync->enqueueFolderSyncPathOperationRequest(fileFolder);
+            m_reenteringForeground = false;
+        }
+    }
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
+    defaults.synchronize();
+    platform::CloudKeyValueStore::shared().synchronize();
+}
+
+void SceneController::willEnterForeground(platform::WindowScene *scene) {
+    Q_UNUSED(scene);
+    m_reenteringForeground = true;
+}
+
+void SceneController::didBecomeActive(platform::WindowScene *scene) {
+    Q_UNUSED(scene);
+    flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    if (showsRootController() && localDocumentShown() && linkedAndAutomatic()) {
+        PathServices *sync = syncController();
+        sync->setCurrentScene(this);
+        sync->enqueueSyncOperationsForVisiblePaths();
+    }
+    if (platform::Application *application = platform::Application::shared()) {
+        const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
+        application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);
+    }
+    ApplicationController::applyAppearance();
+}
+
+} // namespace shell

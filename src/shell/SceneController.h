@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowSceneDelegate.h"
+#include "shell/DocumentKind.h"
+#include "store/PathControllerScene.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace shell {
+
+class ApplicationViewController;
+class DocumentBrowserScreen;
+class PathServices;
+
+// The delegate of one window scene: owns the scene's window, its own root controller, its own
+// document-kind marker and a second path controller over the same store, through which it reads
+// (and on the first launch sets) the remembered open folder and file. Link tests and sync
+// requests go to the application delegate's path controller; the application delegate's root
+// controller stays the settings object every view reads.
+class SceneController : public QObject,
+                        public platform::WindowSceneDelegate,
+                        public DocumentKindHolder,
+                        public PathControllerScene {
+    Q_OBJECT
+
+public:
+    explicit SceneController(QObject *parent = nullptr);
+    ~SceneController() override;
+
+    platform::Window *window() const { return m_window; }
+    void setWindow(platform::Window *window);
+    ApplicationViewController *applicationViewController() const;
+    void setApplicationViewController(ApplicationViewController *controller);
+    // Not made yet: the scene's window keeps the root controller as its root.
+    DocumentBrowserScreen *documentBrowserViewController() const;
+    PathServices *pathController() const { return m_pathController.get(); }
+
+    QString NewCloudFilePathURL() const override { return m_newCloudFilePathURL; }
+    void setNewCloudFilePathURL(const QString &marker) override { m_newCloudFilePathURL = marker; }
+    // The marker last presented in any window.
+    static QString NewCloudFilePath1();
+    static void setNewCloudFilePath1(const QString &marker);
+
+    int preferredStatusBarStyle() const { return 1; }
+    bool reenteringForeground() const { return m_reenteringForeground; }
+
+    void willConnect(platform::WindowScene *scene, const QString &sessionRole,
+                     const QVariantMap &options) override;
+    void willResignActive(platform::WindowScene *scene) override;
+    void didEnterBackground(platform::WindowScene *scene) override;
+    void willEnterForeground(platform::WindowScene *scene) override;
+    void didBecomeActive(platform::WindowScene *scene) override;
+
+    // What the store asks of the scene it is handed.
+    bool windowFillsScreen() const override;
+    QString documentKindMarker() const override { return m_newCloudFilePathURL; }
+
+private:
+    void buildRootController(const QString &openFolder, const QString &openFile);
+    bool localDocumentShown() const;
+    bool showsRootController() const;
+    // The application delegate's path controller: link tests and syncs.
+    static PathServices *syncController();
+    static bool linkedAndAutomatic();
+
+    std::unique_ptr<PathServices> m_pathController;
+    QPointer<platform::Window> m_window;
+    QPointer<ApplicationViewController> m_applicationViewController;
+    QString m_newCloudFilePathURL;
+    bool m_reenteringForeground = false;
+};
+
+} // namespace shell

@@ -1,5 +1,6 @@
 #include "SyncFixture.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "store/GetPathOperation.h"
 #include "store/SyncFiles.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void unreadableServerFolderShowsItsParent();
     void aFolderIsQueuedOnce();
     void syncRefusedWhileNotLinked();
+    void loginOutcome();
     void serverNamesBecomePathsOnlyInsideTheRoot_data();
     void serverNamesBecomePathsOnlyInsideTheRoot();
     void mergeOfThreeTexts_data();
@@ -442,6 +444,30 @@ void SyncTest::aFolderIsQueuedOnce() {
     f.sync->enqueueFolderSyncPathOperationRequest(f.root());
     QCOMPARE(f.sync->folderSyncPathOperationOperationQueue()->operationCount(), 1);
     QVERIFY(idle.wait(10000));
+}
+
+void SyncTest::loginOutcome() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Sub/a.txt", "a"));
+    QStringList posted;
+    QObject observer;
+    for (const QString &name :
+         {PathControllerLinkedNotification, PathControllerLinkFailedNotification}) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, name, f.controller.get(),
+            [&](const platform::Notification &notification) { posted.append(notification.name); });
+    }
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->loginSuccess();
+    QCOMPARE(posted, QStringList{PathControllerLinkedNotification});
+    QCOMPARE(f.sync->beginFullSyncNoAlert(), NoMessageValue);
+    QVERIFY(idle.wait(10000));
+    // The root only: its new subfolder is made, its contents wait for its own reconciliation.
+    QVERIFY(QFileInfo(f.local("Sub")).isDir());
+    QVERIFY(!QFile::exists(f.local("Sub/a.txt")));
+
+    f.sync->loginFailed();
+    QCOMPARE(posted.last(), PathControllerLinkFailedNotification);
 }
 
 void SyncTest::syncRefusedWhileNotLinked() {

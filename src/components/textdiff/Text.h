@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/textdiff/TextAllocator.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -10,7 +12,7 @@ namespace textdiff {
 
 // Everything inside the library works on Unicode code points, so no change ever splits a
 // character. Positions and lengths count code points.
-using Text = std::u32string;
+using Text = std::basic_string<char32_t, std::char_traits<char32_t>, TextAllocator<char32_t>>;
 using TextView = std::u32string_view;
 using Index = std::ptrdiff_t;
 

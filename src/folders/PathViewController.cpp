@@ -3,10 +3,12 @@
 #include "folders/FolderServices.h"
 #include "folders/PathView.h"
 #include "folders/PathViewWrapper.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
+#include "shell/ShellKeys.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/Button.h"
@@ -40,9 +42,24 @@ QString joined(const QString &folder, const QString &name) {
 } // namespace
 
 PathViewController::PathViewController(QObject *parent)
-    : TextFieldViewController(parent) {}
+    : TextFieldViewController(parent) {
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    // The title follows the file-extension setting, without any path-change message.
+    center.addObserver(this, shell::ShowFileExtensionsChangedNotification,
+                       [this](const platform::Notification &) {
+                           if (!m_path.isNull())
+                               setPath(m_path, m_isDirectory);
+                       });
+    center.addObserver(this, shell::AllCapsHeadingsChangedNotification,
+                       [this](const platform::Notification &) {
+                           if (isViewLoaded())
+                               pathView()->update();
+                       });
+}
 
-PathViewController::~PathViewController() = default;
+PathViewController::~PathViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void PathViewController::loadView() {
     auto *wrapper = new PathViewWrapper;

@@ -396,6 +396,13 @@ void FolderScreenTest::failedRenameIsShownAndTitleRestored() {
     controller.textFieldDidEndEditing();
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(diskNames(folder), (QStringList{"Notes.txt", "Plan.txt"}));
+
+    // The title follows the file-extension setting at once.
+    PathViewController other;
+    other.setPath(folder + "/Plan.txt", false);
+    QCOMPARE(other.title(), QStringLiteral("Plan.txt"));
+    root()->setShowFileExtensions(false);
+    QCOMPARE(other.title(), QStringLiteral("Plan"));
 }
 
 void FolderScreenTest::renameRoute_data() {

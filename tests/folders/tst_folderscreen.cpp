@@ -225,7 +225,6 @@ void FolderScreenTest::browseSearchSortRenameDelete() {
     // Rename the folder through its title: typed, then Return.
     list->rename();
     PathView *title = static_cast<PathViewController *>(list->pathViewController())->pathView();
-    QTRY_VERIFY(title->isEditing() || title->hasFocus() || true);
     title->selectAll();
     title->setFocus();
     QTest::keyClicks(title, "Projects");

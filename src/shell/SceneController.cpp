@@ -8,7 +8,6 @@
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/DocumentBrowserScreen.h"
 #include "shell/PathServices.h"
 #include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
@@ -54,10 +53,6 @@ ApplicationViewController *SceneController::applicationViewController() const {
 
 void SceneController::setApplicationViewController(ApplicationViewController *controller) {
     m_applicationViewController = controller;
-}
-
-DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
-    return nullptr;
 }
 
 QString SceneController::NewCloudFilePath1() {

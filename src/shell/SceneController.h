@@ -14,7 +14,6 @@
 namespace shell {
 
 class ApplicationViewController;
-class DocumentBrowserScreen;
 class PathServices;
 
 // The delegate of one window scene: owns the scene's window, its own root controller, its own
@@ -36,8 +35,6 @@ public:
     void setWindow(platform::Window *window);
     ApplicationViewController *applicationViewController() const;
     void setApplicationViewController(ApplicationViewController *controller);
-    // Not made yet: the scene's window keeps the root controller as its root.
-    DocumentBrowserScreen *documentBrowserViewController() const;
     PathServices *pathController() const { return m_pathController.get(); }
 
     QString NewCloudFilePathURL() const override { return m_newCloudFilePathURL; }

@@ -64,12 +64,19 @@ TextView::TextView(QWidget *parent)
     m_caretBlink.setInterval(flash > 0 ? flash / 2 : 500);
     connect(&m_caretBlink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
-        setNeedsDisplay();
+        updateCaret();
     });
 }
 
 TextView::~TextView() {
     m_delegate = nullptr;
+    m_caretBlink.stop();
+    // The text edit outlives this part of the object; nothing it sends may reach it any more.
+    disconnect(m_surface, nullptr, this, nullptr);
+    disconnect(m_surface->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(m_surface->document()->documentLayout(), nullptr, this, nullptr);
+    disconnect(model(), nullptr, this, nullptr);
+    delete m_surface;
 }
 
 // ---- Text ----
@@ -83,9 +90,8 @@ void TextView::setText(const QString &text) {
     m_mapping->load(text, blockFormat());
     // Clearing the document gave it a fresh root frame.
     applyFrameFormat();
-    QTextCursor cursor(m_surface->document());
-    cursor.movePosition(QTextCursor::End);
-    m_surface->setTextCursor(cursor);
+    // The caret starts at the top: nothing below the first screen needs laying out yet.
+    m_surface->setTextCursor(QTextCursor(m_surface->document()));
     textDidChange();
     setNeedsDisplay();
 }
@@ -155,7 +161,8 @@ QTextEdit *TextView::textEdit() const {
 
 void TextView::contentsChanged() {
     textDidChange();
-    setNeedsDisplay();
+    // The text edit repaints what the change moved; the caret is the view's own.
+    updateCaret();
     if (m_codeChange == 0 && m_delegate)
         m_delegate->textViewDidChange(this);
 }
@@ -427,7 +434,17 @@ void TextView::restartCaretBlink() {
         m_caretBlink.start();
     else
         m_caretBlink.stop();
-    setNeedsDisplay();
+    updateCaret();
+}
+
+void TextView::updateCaret() {
+    // Where the caret was drawn last and where it goes now.
+    const int scroll = m_surface->verticalScrollBar()->value();
+    const QTextCursor cursor = m_surface->textCursor();
+    const QRectF now = caretRectForPosition(textOffset(cursor.position()));
+    const QRect dirty = m_lastCaretRect.united(now).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_lastCaretRect = now;
+    m_surface->viewport()->update(dirty.translated(0, -scroll));
 }
 
 // ---- Drawing ----

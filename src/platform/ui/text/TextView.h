@@ -57,7 +57,7 @@ public:
     // ---- Text ----
     QString text() const;
     // Replaces the text as code: no change is reported, the undo history is cleared and the
-    // caret goes to the end.
+    // caret goes to the start.
     void setText(const QString &text);
     qsizetype textLength() const;
     // Cheaper than text() == other for a long text whose length differs.
@@ -155,6 +155,7 @@ private:
     void applyFrameFormat();
     void applyPalette();
     void restartCaretBlink();
+    void updateCaret();
     QTextBlockFormat blockFormat() const;
 
     TextEditSurface *m_surface;
@@ -175,6 +176,7 @@ private:
     bool m_syncingScroll = false;
     QTimer m_caretBlink;
     bool m_caretOn = true;
+    QRectF m_lastCaretRect;
 };
 
 } // namespace platform

@@ -31,10 +31,11 @@ OccurrenceIndex::OccurrenceIndex(TextView text)
 }
 
 std::uint32_t OccurrenceIndex::bucket(const char32_t *gram) const {
-    std::uint64_t h = 0;
-    for (Index i = 0; i < Gram; ++i)
-        h = (h ^ gram[i]) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::uint32_t>(h >> m_shift);
+    // The four characters packed into one word (overlapping beyond the first plane), then one
+    // multiplication to spread them.
+    const std::uint64_t packed = (std::uint64_t(gram[0]) << 48) ^ (std::uint64_t(gram[1]) << 32) ^
+                                 (std::uint64_t(gram[2]) << 16) ^ gram[3];
+    return static_cast<std::uint32_t>((packed * 0x9E3779B97F4A7C15ULL) >> m_shift);
 }
 
 int OccurrenceIndex::count(TextView needle, Index first, Index last, int limit) const {

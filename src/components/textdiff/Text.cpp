@@ -30,6 +30,22 @@ const char32_t *scanFor(const char32_t *begin, const char32_t *end, char32_t c) 
     return found ? reinterpret_cast<const char32_t *>(found) : end;
 }
 
+// Whether any UTF-16 unit in [begin, end) is half of a surrogate pair (or an unpaired half);
+// written without early exit so that it vectorises.
+bool hasSurrogates(const char16_t *begin, const char16_t *end) {
+    constexpr std::ptrdiff_t Chunk = 1024;
+    while (begin < end) {
+        const char16_t *chunkEnd = begin + std::min(Chunk, end - begin);
+        unsigned found = 0;
+        for (const char16_t *unit = begin; unit < chunkEnd; ++unit)
+            found += (*unit & 0xF800) == 0xD800;
+        if (found != 0)
+            return true;
+        begin = chunkEnd;
+    }
+    return false;
+}
+
 // Characters compared per memcmp call when looking for the end of a common run.
 constexpr std::size_t CompareBlock = 32;
 
@@ -68,8 +84,10 @@ Index findLinear(TextView haystack, TextView needle, Index from) {
     return -1;
 }
 
-// Haystacks this long repay the set-up of the skip table.
+// Searches over this many positions, for needles this long, repay the set-up of the skip table
+// (with fewer positions than needle characters, checking each position is cheaper).
 constexpr Index SkipSearchMinimum = 4096;
+constexpr Index SkipSearchMinimumNeedle = 8;
 
 // Candidates by the needle's first character, each checked in full; gives up (returns -2) once
 // the checks have compared more characters than `budget`, so repetitive texts cannot make it
@@ -191,27 +209,42 @@ Index overlapBySearch(TextView tail, TextView head) {
 } // namespace
 
 Text toText(const QString &string) {
-    const qsizetype size = string.size();
-    Text text(static_cast<std::size_t>(size), U'\0');
-    const char16_t *units = reinterpret_cast<const char16_t *>(string.constData());
-    char32_t *out = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = units[i];
-        if (!QChar::isSurrogate(unit)) {
-            *out++ = unit;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
-                   QChar::isLowSurrogate(units[i + 1])) {
-            *out++ = QChar::surrogateToUcs4(unit, units[i + 1]);
-            ++i;
+    const auto *units = reinterpret_cast<const char16_t *>(string.constData());
+    const auto *end = units + string.size();
+    // Text without surrogates (nearly all text) widens unit by unit, in one vectorised pass.
+    if (!hasSurrogates(units, end)) {
+        const std::size_t size = static_cast<std::size_t>(end - units);
+        Text text(size, U'\0');
+        char32_t *out = text.data();
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = units[i];
+        return text;
+    }
+    Text text;
+    text.reserve(static_cast<std::size_t>(string.size()));
+    for (const char16_t *unit = units; unit < end; ++unit) {
+        if (!QChar::isSurrogate(*unit)) {
+            text.push_back(*unit);
+        } else if (QChar::isHighSurrogate(*unit) && unit + 1 < end &&
+                   QChar::isLowSurrogate(unit[1])) {
+            text.push_back(QChar::surrogateToUcs4(unit[0], unit[1]));
+            ++unit;
         } else {
-            *out++ = ReplacementCharacter;
+            text.push_back(ReplacementCharacter);
         }
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
 QString toQString(TextView text) {
+    const bool bmpOnly =
+        std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFFFF; });
+    if (bmpOnly) {
+        QString string(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+        std::transform(text.begin(), text.end(), reinterpret_cast<char16_t *>(string.data()),
+                       [](char32_t c) { return static_cast<char16_t>(c); });
+        return string;
+    }
     qsizetype units = static_cast<qsizetype>(text.size());
     for (char32_t c : text)
         units += c > 0xFFFF;
@@ -283,12 +316,16 @@ Index find(TextView haystack, TextView needle, Index from) {
         return from;
     if (length(needle) > length(haystack) - from)
         return -1;
-    if (needle.size() <= 64)
-        return findShort(haystack, needle, from);
+    const Index candidates = length(haystack) - from - length(needle) + 1;
     const Index budget = 4 * (length(haystack) + length(needle));
-    const Index found = length(haystack) - from >= SkipSearchMinimum
-                            ? TrigramSkipSearch(needle).find(haystack, from, budget)
-                            : findByHead(haystack, needle, from, budget);
+    Index found = -2;
+    if (length(needle) >= SkipSearchMinimumNeedle && candidates >= SkipSearchMinimum &&
+        candidates > length(needle))
+        found = TrigramSkipSearch(needle).find(haystack, from, budget);
+    else if (needle.size() <= 64)
+        return findShort(haystack, needle, from);
+    else
+        found = findByHead(haystack, needle, from, budget);
     return found != -2 ? found : findLinear(haystack, needle, from);
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <random>
 
 using namespace textdiff;
 
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void malformedPatchText_data();
     void malformedPatchText();
     void matchUsesStringIndexes();
+    void searchesAgreeWithPlainSearch_data();
+    void searchesAgreeWithPlainSearch();
 };
 
 // Diffs, clean-ups, patch text, patch application and fuzzy matching give exactly the answers of
@@ -374,3 +377,59 @@ void TextDiffTest::matchUsesStringIndexes() {
 
 QTEST_GUILESS_MAIN(TextDiffTest)
 #include "tst_textdiff.moc"
+
+void TextDiffTest::searchesAgreeWithPlainSearch_data() {
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("one letter") << QStringLiteral("a");
+    QTest::newRow("two letters") << QStringLiteral("ab");
+    QTest::newRow("prose letters") << QStringLiteral("etaoin shrdlu\n");
+    QTest::newRow("non-BMP") << QStringLiteral("x\U0001F600y\U0001F601");
+}
+
+// The fast searches (skip tables, block compares, overlap by search) give the answers of a plain
+// search on long texts, repetitive ones included.
+void TextDiffTest::searchesAgreeWithPlainSearch() {
+    QFETCH(QString, alphabet);
+    const Text letters = toText(alphabet);
+    std::mt19937 random(DefaultSeed);
+    const auto randomText = [&](std::size_t size) {
+        Text text;
+        for (std::size_t i = 0; i < size; ++i)
+            text.push_back(letters[random() % letters.size()]);
+        return text;
+    };
+    const Text haystack = randomText(12000);
+    for (const std::size_t needleLength : {1, 7, 8, 30, 65, 300, 5000}) {
+        for (int round = 0; round < 4; ++round) {
+            const std::size_t at = random() % (haystack.size() - needleLength);
+            // Half the needles are taken from the text, half are random.
+            const Text needle = round % 2 == 0 ? Text(TextView(haystack).substr(at, needleLength))
+                                               : randomText(needleLength);
+            const Index from = static_cast<Index>(random() % 6000);
+            const TextView plain(haystack);
+            const auto expected = plain.find(needle, static_cast<std::size_t>(from));
+            QCOMPARE(textdiff::find(haystack, needle, from),
+                     expected == TextView::npos ? Index(-1) : static_cast<Index>(expected));
+
+            const Text longer = needle + haystack.substr(0, at);
+            Index overlap = 0;
+            for (std::size_t k = std::min(haystack.size(), longer.size()); k > 0; --k) {
+                if (plain.substr(haystack.size() - k) == TextView(longer).substr(0, k)) {
+                    overlap = static_cast<Index>(k);
+                    break;
+                }
+            }
+            QCOMPARE(commonOverlap(haystack, longer), overlap);
+            const Text edited = Text(plain.substr(0, at)) + needle + Text(plain.substr(at));
+            Index prefix = 0;
+            while (prefix < length(edited) && edited[prefix] == haystack[prefix])
+                ++prefix;
+            QCOMPARE(commonPrefix(haystack, edited), prefix);
+            Index suffix = 0;
+            while (suffix < length(haystack) &&
+                   edited[edited.size() - 1 - suffix] == haystack[haystack.size() - 1 - suffix])
+                ++suffix;
+            QCOMPARE(commonSuffix(haystack, edited), suffix);
+        }
+    }
+}

@@ -55,8 +55,16 @@ GetPathOperation::mergedText(const QString &base, const QString &local, const QS
     if (local == base) {
         return {server, false};
     }
-    const textdiff::MergeResult merged = textdiff::merge3(base, local, server);
-    return {merged.text, !merged.clean};
+    // A fuzzy patch can be placed over text the other side changed and so erase it. The merge
+    // counts only when the local changes go onto the server's text and the server's changes onto
+    // the local text, cleanly and with one result; otherwise both texts are kept whole.
+    const textdiff::MergeResult localOntoServer = textdiff::merge3(base, local, server);
+    const textdiff::MergeResult serverOntoLocal = textdiff::merge3(base, server, local);
+    if (localOntoServer.clean && serverOntoLocal.clean &&
+        localOntoServer.text == serverOntoLocal.text) {
+        return {localOntoServer.text, false};
+    }
+    return {server, true};
 }
 
 void GetPathOperation::main() {

@@ -16,8 +16,9 @@ public:
     GetPathOperation(const QString &localPath, const dropbox::Metadata &serverEntry);
     ~GetPathOperation() override;
 
-    // The text the local file gets: the merge of local into server over base. conflict is set
-    // when the local text must be kept in a conflict copy. A null base means there is none.
+    // The text the local file gets: the merge of local into server over base. When they cannot
+    // be merged safely (or there is no base: a null string), conflict is set, the text is the
+    // server's and the local text goes to a conflict copy.
     struct MergeOutcome {
         QString text;
         bool conflict = false;

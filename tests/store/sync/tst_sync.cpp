@@ -67,6 +67,9 @@ private Q_SLOTS:
     void failedDownloadNeverSendsItsPlaceholder_data();
     void failedDownloadNeverSendsItsPlaceholder();
     void uploadRecordsTheUploadsOwnReply();
+    void serverEditDuringAnUploadIsKept();
+    void localTextWithoutBaseIsKept_data();
+    void localTextWithoutBaseIsKept();
     void unlinkWhileOperationsRun();
     void controllerGoesAwayWhileOperationsRun();
     void failingFolderEndsTheFullSync();
@@ -353,6 +356,56 @@ void SyncTest::uploadRecordsTheUploadsOwnReply() {
     QVERIFY(SyncFiles::hasModificationDate(f.local("a.txt"), f.record("a.txt")->lastSyncDate()));
 }
 
+void SyncTest::serverEditDuringAnUploadIsKept() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("a.txt", "first line\nsecond line\nthird line\n"));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.writeLocal("a.txt", "first line\nsecond line\nthird line\nmine\n"));
+    QVERIFY(f.emulator.addFault({{"route", "files/upload"}, {"delay_ms", 800}, {"count", 1}}));
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->beginFullSync();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return f.controller->pathActivityForPath(f.local("a.txt")) == PathActivitySending; },
+        5000));
+    QVERIFY(f.writeServer("a.txt", "theirs\nfirst line\nsecond line\nthird line\n"));
+    QVERIFY(idle.wait(20000));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.localTree(), f.serverTree());
+    QCOMPARE(f.readServer("a.txt"),
+             QByteArray("theirs\nfirst line\nsecond line\nthird line\nmine\n"));
+}
+
+void SyncTest::localTextWithoutBaseIsKept_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("placeholder typed into") << "placeholder";
+    QTest::newRow("local file that is not text") << "binary";
+}
+
+void SyncTest::localTextWithoutBaseIsKept() {
+    QFETCH(QString, kind);
+    SyncFixture f(*m_emulator);
+    QByteArray local;
+    if (kind == u"placeholder") {
+        QVERIFY(f.writeServer("a.txt", "server words\n"));
+        QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"status", 500}, {"count", 4}}));
+        QVERIFY(f.syncAll());
+        QCOMPARE(f.controller->stateForPath(f.local("a.txt")), PathStateTemporaryPlaceholder);
+        local = "typed into the empty file\n";
+    } else {
+        QVERIFY(f.writeServer("a.txt", "old words\n"));
+        QVERIFY(f.syncUntilQuiet());
+        QVERIFY(f.writeServer("a.txt", "server words\n"));
+        local = QByteArray::fromHex("fffe0062696e00617279009f"); // NUL bytes, not UTF-8
+    }
+    QVERIFY(f.writeLocal("a.txt", local));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.localTree(), f.serverTree());
+    QCOMPARE(f.readLocal("a.txt"), QByteArray("server words\n"));
+    const QStringList copies = f.conflictCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(f.readLocal(copies.first()), local);
+}
+
 void SyncTest::unlinkWhileOperationsRun() {
     SyncFixture f(*m_emulator);
     for (int i = 0; i < 4; ++i) {
@@ -544,11 +597,18 @@ void SyncTest::mergeOfThreeTexts_data() {
                                           << "theirs\n"
                                           << "theirs\n"
                                           << false;
+    // Both wrote into an empty file: no order of the two is right.
     QTest::newRow("base empty") << ""
                                 << "mine\n"
                                 << "theirs\n"
-                                << "mine\ntheirs\n"
-                                << false;
+                                << "theirs\n"
+                                << true;
+    // A change that would be placed over text the other side rewrote.
+    QTest::newRow("local rewrite over a server edit") << "old words\n"
+                                                      << "entirely new local text\n"
+                                                      << "server words\n"
+                                                      << "server words\n"
+                                                      << true;
 }
 
 void SyncTest::mergeOfThreeTexts() {
@@ -560,12 +620,7 @@ void SyncTest::mergeOfThreeTexts() {
     const GetPathOperation::MergeOutcome outcome =
         GetPathOperation::mergedText(base, local, server);
     QCOMPARE(outcome.conflict, conflict);
-    if (!conflict) {
-        QCOMPARE(outcome.text, merged);
-    } else {
-        // Whatever could be placed, the server's text is not lost.
-        QCOMPARE(outcome.text, merged);
-    }
+    QCOMPARE(outcome.text, merged);
 }
 
 QTEST_GUILESS_MAIN(SyncTest)

@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !painted) {
             watched->removeEventFilter(this);
-            static_cast<QWidget *>(watched)->event(event);
+            watched->event(event); // dispatches to the widget's own handler
             painted = true;
             return true;
         }

@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 

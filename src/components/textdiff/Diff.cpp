@@ -148,12 +148,22 @@ public:
         return codes;
     }
 
-    void decode(Diffs &diffs) const {
+    // The lines of each diff are consecutive lines of the old text (equalities, deletions) or
+    // of the new text (insertions), so each diff's text is one range of that text.
+    void decode(Diffs &diffs, TextView oldText, TextView newText) const {
+        Index oldPosition = 0;
+        Index newPosition = 0;
         for (Diff &diff : diffs) {
-            Text text;
+            Index size = 0;
             for (char32_t code : diff.text)
-                text.append(m_lines[code]);
-            diff.text = std::move(text);
+                size += length(m_lines[code]);
+            const bool fromNew = diff.operation == Operation::Insert;
+            diff.text =
+                Text(sub(fromNew ? newText : oldText, fromNew ? newPosition : oldPosition, size));
+            if (diff.operation != Operation::Insert)
+                oldPosition += size;
+            if (diff.operation != Operation::Delete)
+                newPosition += size;
         }
     }
 
@@ -314,7 +324,7 @@ Diffs Differ::lineDiff(TextView oldText, TextView newText, Clock::time_point dea
     const Text oldCodes = coder.encode(oldText, MaxLinesInOldText);
     const Text newCodes = coder.encode(newText, MaxLinesInBothTexts);
     Diffs diffs = diffUntil(oldCodes, newCodes, false, deadline);
-    coder.decode(diffs);
+    coder.decode(diffs, oldText, newText);
     DiffCleanup::semantic(diffs);
 
     diffs.push_back(Diff{Operation::Equal, {}});

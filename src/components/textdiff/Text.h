@@ -1,7 +1,5 @@
 #pragma once
 
-#include "components/textdiff/TextAllocator.h"
-
 #include <QString>
 
 #include <cstddef>
@@ -12,7 +10,7 @@ namespace textdiff {
 
 // Everything inside the library works on Unicode code points, so no change ever splits a
 // character. Positions and lengths count code points.
-using Text = std::basic_string<char32_t, std::char_traits<char32_t>, TextAllocator<char32_t>>;
+using Text = std::u32string;
 using TextView = std::u32string_view;
 using Index = std::ptrdiff_t;
 

@@ -213,11 +213,17 @@ Text toText(const QString &string) {
     const auto *end = units + string.size();
     // Text without surrogates (nearly all text) widens unit by unit, in one vectorised pass.
     if (!hasSurrogates(units, end)) {
-        const std::size_t size = static_cast<std::size_t>(end - units);
-        Text text(size, U'\0');
-        char32_t *out = text.data();
-        for (std::size_t i = 0; i < size; ++i)
-            out[i] = units[i];
+        // Widened a chunk at a time and appended, so the buffer is written only once.
+        constexpr std::ptrdiff_t Chunk = 512;
+        char32_t chunk[Chunk];
+        Text text;
+        text.reserve(static_cast<std::size_t>(end - units));
+        for (const char16_t *from = units; from < end; from += Chunk) {
+            const std::ptrdiff_t count = std::min(Chunk, end - from);
+            for (std::ptrdiff_t i = 0; i < count; ++i)
+                chunk[i] = from[i];
+            text.append(chunk, static_cast<std::size_t>(count));
+        }
         return text;
     }
     Text text;

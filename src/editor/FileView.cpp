@@ -114,13 +114,16 @@ QList<double> FileView::linedPaperRows(double contentOffsetY, double height, dou
 }
 
 void FileView::drawLinedPaper(QPainter &painter, const QRectF &visibleRect) const {
-    Q_UNUSED(visibleRect);
     const double scale = devicePixelRatioF();
     const double spacing = storedLineSpacing();
-    const double step = lineHeight(font()) + spacing;
+    if (m_lineHeightFont != font()) {
+        m_lineHeightFont = font();
+        m_fontLineHeight = lineHeight(m_lineHeightFont);
+    }
+    const double step = m_fontLineHeight + spacing;
     const QMarginsF inset = textContainerInset();
     const QList<double> rows =
-        linedPaperRows(contentOffset().y(), height(), step, inset.top(), spacing, scale);
+        linedPaperRows(visibleRect.top(), visibleRect.height(), step, inset.top(), spacing, scale);
     shell::ApplicationViewController &settings = rootSettings();
     QPainterPath path;
     for (const double y : rows) {

@@ -74,6 +74,8 @@ private:
     bool m_lineCursorEnabled = false;
     bool m_readingTimeEnabled = false;
     mutable int m_wordCount = -1;
+    mutable QFont m_lineHeightFont;
+    mutable double m_fontLineHeight = 0;
 };
 
 } // namespace editor

@@ -208,7 +208,6 @@ void FileViewController::syncViewWithDisk(bool animated) {
     if (m_closed || m_inPass || !isLocalDocument())
         return;
     m_inPass = true;
-    FileView *textView = fileView();
     m_nextSelectionStart = -1;
     m_nextSelectionEnd = -1;
 
@@ -230,12 +229,12 @@ void FileViewController::syncViewWithDisk(bool animated) {
         return;
     }
 
-    bool onDisk = !m_hasUnsavedChanges;
-    if (m_hasUnsavedChanges)
-        onDisk = saveViewText();
+    // The base is what the file now holds: the text written, or else the text read from it
+    // (which the view holds too when nothing was unsaved).
+    QString written;
+    const bool saved = m_hasUnsavedChanges && saveViewText(&written);
     shell::ItemViewController::syncViewWithDisk(animated);
-    // The base is what the file now holds: after a failed write, still the text read from it.
-    m_lastFileContents = onDisk ? textView->text() : diskText;
+    m_lastFileContents = saved ? written : diskText;
     m_inPass = false;
 }
 
@@ -273,7 +272,8 @@ bool FileViewController::mergeDiskText(const QString &diskText) {
         const qsizetype end =
             qMax(start, shiftedPosition(viewText, merged.text, m_nextSelectionEnd));
         applyTextReplacingSelection(merged.text, {start, end - start});
-        if (diskText != merged.text || !textView->textEquals(merged.text))
+        // The view keeps text exactly as given; a length check guards against anything less.
+        if (diskText != merged.text || textView->textLength() != merged.text.size())
             m_hasUnsavedChanges = true;
     }
     if (merged.clean)
@@ -393,10 +393,11 @@ bool FileViewController::writeText(const QString &path, const QString &text, boo
     return true;
 }
 
-bool FileViewController::saveViewText() {
+bool FileViewController::saveViewText(QString *writtenText) {
     bool created = false;
     platform::Error error;
-    if (!writeText(path(), fileView()->text(), &created, &error)) {
+    *writtenText = fileView()->text();
+    if (!writeText(path(), *writtenText, &created, &error)) {
         presentError(error);
         return false;
     }

@@ -101,7 +101,7 @@ private:
     bool readDisk(QString *diskText);
     bool mergeDiskText(const QString &diskText);
     bool writeText(const QString &path, const QString &text, bool *created, platform::Error *error);
-    bool saveViewText();
+    bool saveViewText(QString *writtenText);
     void saveToRecoveryCopy();
     void reportSaved(const QString &path, bool created);
     void presentError(const platform::Error &error);

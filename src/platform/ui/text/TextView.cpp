@@ -160,9 +160,9 @@ QTextEdit *TextView::textEdit() const {
 }
 
 void TextView::contentsChanged() {
+    // The text edit repaints what the change moved, the caret included (it is drawn with the
+    // text); a caret that moves is repainted when the selection reports it.
     textDidChange();
-    // The text edit repaints what the change moved; the caret is the view's own.
-    updateCaret();
     if (m_codeChange == 0 && m_delegate)
         m_delegate->textViewDidChange(this);
 }
@@ -319,7 +319,10 @@ void TextView::scrollRangeToVisible(TextRange range) {
 }
 
 double TextView::contentHeight() const {
-    return m_surface->document()->documentLayout()->documentSize().height();
+    // What the text edit knows so far: it lays long texts out bit by bit, and asking the layout
+    // for its full size would lay all of it out at once.
+    const QScrollBar *bar = m_surface->verticalScrollBar();
+    return bar->maximum() + bar->pageStep();
 }
 
 void TextView::documentSizeChanged() {

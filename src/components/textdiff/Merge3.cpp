@@ -10,10 +10,9 @@ MergeResult merge3(const QString &base, const QString &changed, const QString &t
                    const Options &options) {
     if (changed == target || base == changed)
         return {target, true};
-    const Text targetText = toText(target);
     const Patcher patcher(options);
     const Patches patches = patcher.make(toText(base), toText(changed));
-    const PatchResult applied = patcher.apply(patches, targetText, AppliedChange::Keep);
+    const PatchResult applied = patcher.apply(patches, target, AppliedChange::Keep);
     const bool clean =
         std::all_of(applied.applied.begin(), applied.applied.end(), [](bool ok) { return ok; });
     return {toQString(applied.text), clean};

@@ -387,20 +387,39 @@ Index Patcher::findApplied(const SplitText &text, const Patch &patch, TextView o
 }
 
 PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange appliedChange) const {
+    if (input.empty())
+        return {Text(text), {}};
+    return applyPadded(
+        input, length(text), [text](Text &buffer) { buffer.append(text); }, appliedChange);
+}
+
+PatchResult Patcher::apply(const Patches &input, const QString &text,
+                           AppliedChange appliedChange) const {
+    if (input.empty())
+        return {toText(text), {}};
+    // The code points are at most as many as the UTF-16 units.
+    return applyPadded(
+        input, static_cast<Index>(text.size()), [&text](Text &buffer) { appendText(buffer, text); },
+        appliedChange);
+}
+
+// Applies the patches to the text that `appendText` adds to a buffer (at most `textLength`
+// characters), between paddings.
+template <typename AppendText>
+PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendText appendText,
+                                 AppliedChange appliedChange) const {
     PatchResult result;
-    if (input.empty()) {
-        result.text = Text(text);
-        return result;
-    }
     const Matcher matcher(m_options);
     const Differ differ(m_options);
     const Index bits = matcher.maxBits();
     Patches patches = input;
     const Text padding = addPadding(patches);
-    const Index spare = length(text) / 16 + 1024;
+    const Index spare = textLength / 16 + 1024;
     Text padded;
-    padded.reserve(text.size() + 2 * padding.size() + static_cast<std::size_t>(spare));
-    padded.append(padding).append(text).append(padding);
+    padded.reserve(static_cast<std::size_t>(textLength + spare) + 2 * padding.size());
+    padded.append(padding);
+    appendText(padded);
+    padded.append(padding);
     GapText buffer(std::move(padded), spare);
     splitLong(patches);
 

@@ -51,6 +51,9 @@ public:
     // per patch tells whether it found a place.
     PatchResult apply(const Patches &patches, TextView text,
                       AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
+    // The same for a QString, converted straight into the working buffer.
+    PatchResult apply(const Patches &patches, const QString &text,
+                      AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
 
     // Splits patches whose old text is longer than the matcher's bit width.
     void splitLong(Patches &patches) const;
@@ -62,6 +65,9 @@ private:
     int margin() const;
     Patches make(TextView oldText, TextView newText, const Diffs &diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
+    template <typename AppendText>
+    PatchResult applyPadded(const Patches &input, Index textLength, AppendText appendText,
+                            AppliedChange appliedChange) const;
     Index findApplied(const SplitText &text, const Patch &patch, TextView oldText,
                       Index expected) const;
 

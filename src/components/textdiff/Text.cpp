@@ -208,26 +208,23 @@ Index overlapBySearch(TextView tail, TextView head) {
 
 } // namespace
 
-Text toText(const QString &string) {
+void appendText(Text &text, const QString &string) {
     const auto *units = reinterpret_cast<const char16_t *>(string.constData());
     const auto *end = units + string.size();
-    // Text without surrogates (nearly all text) widens unit by unit, in one vectorised pass.
+    text.reserve(text.size() + static_cast<std::size_t>(string.size()));
+    // Text without surrogates (nearly all text) is widened a chunk at a time in a vectorised
+    // loop and appended, so the buffer is written only once.
     if (!hasSurrogates(units, end)) {
-        // Widened a chunk at a time and appended, so the buffer is written only once.
         constexpr std::ptrdiff_t Chunk = 512;
         char32_t chunk[Chunk];
-        Text text;
-        text.reserve(static_cast<std::size_t>(end - units));
         for (const char16_t *from = units; from < end; from += Chunk) {
             const std::ptrdiff_t count = std::min(Chunk, end - from);
             for (std::ptrdiff_t i = 0; i < count; ++i)
                 chunk[i] = from[i];
             text.append(chunk, static_cast<std::size_t>(count));
         }
-        return text;
+        return;
     }
-    Text text;
-    text.reserve(static_cast<std::size_t>(string.size()));
     for (const char16_t *unit = units; unit < end; ++unit) {
         if (!QChar::isSurrogate(*unit)) {
             text.push_back(*unit);
@@ -239,6 +236,11 @@ Text toText(const QString &string) {
             text.push_back(ReplacementCharacter);
         }
     }
+}
+
+Text toText(const QString &string) {
+    Text text;
+    appendText(text, string);
     return text;
 }
 

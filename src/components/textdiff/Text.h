@@ -20,6 +20,8 @@ inline Index length(TextView text) {
 
 // Code points of a QString; an unpaired surrogate becomes U+FFFD.
 Text toText(const QString &string);
+// Appends the code points of a QString to `text`.
+void appendText(Text &text, const QString &string);
 QString toQString(TextView text);
 
 // Length of the common start and end of two texts.

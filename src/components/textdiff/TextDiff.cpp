@@ -57,7 +57,7 @@ bool AppliedPatches::allApplied() const {
 }
 
 AppliedPatches applyPatches(const Patches &patches, const QString &text, const Options &options) {
-    const PatchResult result = Patcher(options).apply(patches, toText(text));
+    const PatchResult result = Patcher(options).apply(patches, text);
     AppliedPatches applied;
     applied.text = toQString(result.text);
     for (bool ok : result.applied)

@@ -130,14 +130,19 @@ public:
             if (lineEnd == -1)
                 lineEnd = length(text) - 1;
             TextView line = sub(text, lineStart, lineEnd + 1 - lineStart);
-            const auto known = m_codes.find(line);
-            if (known != m_codes.end()) {
+            if (m_lines.size() < maxLines) {
+                // One look-up files a new line or finds the known one.
+                const auto code = static_cast<char32_t>(m_lines.size());
+                const auto [filed, isNew] = m_codes.try_emplace(line, code);
+                if (isNew)
+                    m_lines.push_back(line);
+                codes.push_back(filed->second);
+            } else if (const auto known = m_codes.find(line); known != m_codes.end()) {
                 codes.push_back(known->second);
             } else {
-                if (m_lines.size() == maxLines) {
-                    line = sub(text, lineStart);
-                    lineEnd = length(text);
-                }
+                // Out of codes: the rest of the text is the last line.
+                line = sub(text, lineStart);
+                lineEnd = length(text);
                 m_lines.push_back(line);
                 const auto code = static_cast<char32_t>(m_lines.size() - 1);
                 m_codes.emplace(line, code);

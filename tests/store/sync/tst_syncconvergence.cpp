@@ -195,6 +195,7 @@ void SyncConvergenceTest::randomRoundsConverge() {
                                 .arg(seed)
                                 .arg(f.transfers().join(", "))));
 
+        qInfo("round %d of %d settled", number, rounds);
         const QMap<QString, QByteArray> local = f.localTree();
         QCOMPARE(local, f.serverTree());
         QSet<QString> linesInTree;

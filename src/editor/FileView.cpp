@@ -10,7 +10,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -39,12 +38,22 @@ FileView::FileView(QWidget *parent)
     // the next re-theming.
     connect(&platform::UserDefaults::standard(), &platform::UserDefaults::valueChanged, this,
             [this](const QString &key) {
-                if (key == shell::LineHeightMultipleDefaultsKey)
+                if (key == shell::LineHeightMultipleDefaultsKey) {
                     setLineSpacing(storedLineSpacing());
-                else if (key == shell::BlockCursorEnabled || key == shell::EnableLinedPaperKey ||
-                         key == shell::EnableParagraphNumberKey)
+                } else if (key == shell::BlockCursorEnabled || key == shell::EnableLinedPaperKey ||
+                           key == shell::EnableParagraphNumberKey) {
+                    readDrawingSettings();
+                    caretShapeChanged();
                     setNeedsDisplay();
+                }
             });
+}
+
+void FileView::readDrawingSettings() {
+    const platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    m_blockCaretEnabled = defaults.boolForKey(shell::BlockCursorEnabled);
+    m_linedPaperEnabled = defaults.boolForKey(shell::EnableLinedPaperKey);
+    m_paragraphNumbersEnabled = defaults.boolForKey(shell::EnableParagraphNumberKey);
 }
 
 FileView::~FileView() = default;
@@ -84,6 +93,8 @@ void FileView::refreshFromDefaults() {
     setTextAlignment(settings.textRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     setLineSpacing(storedLineSpacing());
     setTintColor(dark ? settings.darkCursorTintColor() : settings.cursorTintColor());
+    readDrawingSettings();
+    caretShapeChanged();
     setNeedsDisplay();
 }
 
@@ -93,7 +104,7 @@ QSizeF FileView::blockCaretSize(double pointSize, bool phone) {
 
 QRectF FileView::caretRectForPosition(qsizetype position) const {
     const QRectF system = systemCaretRectForPosition(position);
-    if (!platform::UserDefaults::standard().boolForKey(shell::BlockCursorEnabled))
+    if (!m_blockCaretEnabled)
         return system;
     return QRectF(system.topLeft(), blockCaretSize(rootSettings().font().pointSizeF(), isPhone()));
 }
@@ -115,7 +126,7 @@ QList<double> FileView::linedPaperRows(double contentOffsetY, double height, dou
 
 void FileView::drawLinedPaper(QPainter &painter, const QRectF &visibleRect) const {
     const double scale = devicePixelRatioF();
-    const double spacing = storedLineSpacing();
+    const double spacing = lineSpacing();
     if (m_lineHeightFont != font()) {
         m_lineHeightFont = font();
         m_fontLineHeight = lineHeight(m_lineHeightFont);
@@ -125,17 +136,16 @@ void FileView::drawLinedPaper(QPainter &painter, const QRectF &visibleRect) cons
     const QList<double> rows =
         linedPaperRows(visibleRect.top(), visibleRect.height(), step, inset.top(), spacing, scale);
     shell::ApplicationViewController &settings = rootSettings();
-    QPainterPath path;
-    for (const double y : rows) {
-        path.moveTo(inset.left(), y);
-        path.lineTo(width() - inset.right(), y);
-    }
-    QPen pen(isDark() ? settings.darkLinedPaperColor() : settings.linedPaperColor());
-    pen.setWidthF(1 / scale);
-    pen.setCosmetic(false);
+    const QColor color = isDark() ? settings.darkLinedPaperColor() : settings.linedPaperColor();
+    // Each line is a hairline one device pixel thick with square ends; filling that rectangle
+    // gives the same pixels as stroking it, without the general path stroker.
+    const double thickness = 1 / scale;
+    const double left = inset.left() - thickness / 2;
+    const double length = width() - inset.right() - inset.left() + thickness;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.strokePath(path, pen);
+    for (const double y : rows)
+        painter.fillRect(QRectF(left, y - thickness / 2, length, thickness), color);
     painter.restore();
 }
 
@@ -147,10 +157,9 @@ void FileView::handCurrentParagraphToGutter() {
 
 void FileView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
     const double spacing = lineSpacing();
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    if (defaults.boolForKey(shell::EnableLinedPaperKey))
+    if (m_linedPaperEnabled)
         drawLinedPaper(painter, visibleRect);
-    if (!defaults.boolForKey(shell::EnableParagraphNumberKey))
+    if (!m_paragraphNumbersEnabled)
         return;
     if (m_lineCursorEnabled)
         handCurrentParagraphToGutter();

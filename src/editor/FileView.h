@@ -68,11 +68,16 @@ private:
     bool isDark() const;
     void drawLinedPaper(QPainter &painter, const QRectF &visibleRect) const;
     void handCurrentParagraphToGutter();
+    // Re-reads the drawing switches kept below; they change only by their settings.
+    void readDrawingSettings();
 
     FileViewDelegate *m_fileDelegate = nullptr;
     std::unique_ptr<ParagraphNumberLayoutManager> m_layoutManager;
     bool m_lineCursorEnabled = false;
     bool m_readingTimeEnabled = false;
+    bool m_blockCaretEnabled = false;
+    bool m_linedPaperEnabled = false;
+    bool m_paragraphNumbersEnabled = false;
     mutable int m_wordCount = -1;
     mutable QFont m_lineHeightFont;
     mutable double m_fontLineHeight = 0;

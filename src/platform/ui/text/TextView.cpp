@@ -56,6 +56,9 @@ TextView::TextView(QWidget *parent)
             &TextView::documentSizeChanged);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &TextView::documentSizeChanged);
+    connect(doc, &QTextDocument::contentsChange, this, &TextView::forgetCaretRect);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            &TextView::forgetCaretRect);
     connect(m_surface, &QTextEdit::textChanged, this, &TextView::contentsChanged);
     connect(m_surface, &QTextEdit::cursorPositionChanged, this, &TextView::selectionMoved);
     connect(m_surface, &QTextEdit::selectionChanged, this, &TextView::selectionMoved);
@@ -196,6 +199,7 @@ void TextView::applyBlockFormat() {
     // New blocks take the format of the block they split from; keep the current one in step.
     QTextCursor current = m_surface->textCursor();
     current.mergeBlockFormat(blockFormat());
+    forgetCaretRect();
 }
 
 void TextView::applyFrameFormat() {
@@ -212,6 +216,7 @@ void TextView::applyFrameFormat() {
     format.setBottomMargin(m_inset.bottom());
     root->setFrameFormat(format);
     doc->setUndoRedoEnabled(undo);
+    forgetCaretRect();
 }
 
 void TextView::applyPalette() {
@@ -224,6 +229,9 @@ void TextView::applyPalette() {
     palette.setColor(QPalette::HighlightedText, m_textColor);
     m_surface->setPalette(palette);
     m_surface->viewport()->setPalette(palette);
+    // The surface fills what it repaints with the background first; when that covers, nothing
+    // behind it needs drawing and scrolling can move pixels instead of repainting.
+    m_surface->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, m_backgroundColor.alpha() == 255);
 }
 
 void TextView::setFont(const QFont &font) {
@@ -232,6 +240,7 @@ void TextView::setFont(const QFont &font) {
     m_font = font;
     m_surface->document()->setDefaultFont(font);
     m_surface->setFont(font);
+    forgetCaretRect();
 }
 
 void TextView::setTextColor(const QColor &color) {
@@ -326,6 +335,7 @@ double TextView::contentHeight() const {
 }
 
 void TextView::documentSizeChanged() {
+    forgetCaretRect();
     model()->setContentSize(QSizeF(width(), contentHeight()));
 }
 
@@ -355,6 +365,7 @@ void TextView::scrollBarMoved(int value) {
 
 void TextView::resizeEvent(QResizeEvent *event) {
     ScrollView::resizeEvent(event);
+    forgetCaretRect();
     applyOffset();
     documentSizeChanged();
 }
@@ -440,11 +451,28 @@ void TextView::restartCaretBlink() {
     updateCaret();
 }
 
+QRectF TextView::currentCaretRect() const {
+    const int position = m_surface->textCursor().position();
+    if (position != m_cachedCaretPosition) {
+        m_cachedCaretRect = caretRectForPosition(textOffset(position));
+        m_cachedCaretPosition = position;
+    }
+    return m_cachedCaretRect;
+}
+
+void TextView::forgetCaretRect() {
+    m_cachedCaretPosition = -1;
+}
+
+void TextView::caretShapeChanged() {
+    forgetCaretRect();
+    updateCaret();
+}
+
 void TextView::updateCaret() {
     // Where the caret was drawn last and where it goes now.
     const int scroll = m_surface->verticalScrollBar()->value();
-    const QTextCursor cursor = m_surface->textCursor();
-    const QRectF now = caretRectForPosition(textOffset(cursor.position()));
+    const QRectF now = currentCaretRect();
     const QRect dirty = m_lastCaretRect.united(now).toAlignedRect().adjusted(-1, -1, 1, 1);
     m_lastCaretRect = now;
     m_surface->viewport()->update(dirty.translated(0, -scroll));
@@ -475,7 +503,7 @@ void TextView::paintLayer(QPainter &painter, const QRect &viewportRect, bool inF
     drawInFrontOfText(painter, visible);
     const QTextCursor cursor = m_surface->textCursor();
     if (m_caretOn && m_surface->hasFocus() && !cursor.hasSelection() && isEditable()) {
-        const QRectF caret = caretRectForPosition(textOffset(cursor.position()));
+        const QRectF caret = currentCaretRect();
         if (caret.intersects(visible))
             painter.fillRect(caret, m_tintColor);
     }

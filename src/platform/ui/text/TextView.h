@@ -134,6 +134,8 @@ protected:
     virtual void drawInFrontOfText(QPainter &painter, const QRectF &visibleRect);
     // Called after every change of the text, whoever made it.
     virtual void textDidChange() {}
+    // Subclasses that reshape the caret call this when its shape changes.
+    void caretShapeChanged();
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -156,6 +158,10 @@ private:
     void applyPalette();
     void restartCaretBlink();
     void updateCaret();
+    // The caret rectangle at the current position, kept until the layout changes: finding it
+    // shapes the caret's line again, which is costly for long paragraphs.
+    QRectF currentCaretRect() const;
+    void forgetCaretRect();
     QTextBlockFormat blockFormat() const;
 
     TextEditSurface *m_surface;
@@ -177,6 +183,8 @@ private:
     QTimer m_caretBlink;
     bool m_caretOn = true;
     QRectF m_lastCaretRect;
+    mutable int m_cachedCaretPosition = -1;
+    mutable QRectF m_cachedCaretRect;
 };
 
 } // namespace platform

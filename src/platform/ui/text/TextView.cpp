@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -38,7 +39,8 @@ private:
 TextView::TextView(QWidget *parent)
     : ScrollView(parent)
     , m_surface(new TextEditSurface(this))
-    , m_mapping(std::make_unique<TextDocumentMapping>(m_surface->document())) {
+    , m_mapping(std::make_unique<TextDocumentMapping>(m_surface->document()))
+    , m_shapedParagraph(m_surface->document()) {
     setContentKind(ContentKind::Text);
     setFocusProxy(m_surface);
     m_font = m_surface->font();
@@ -454,10 +456,23 @@ void TextView::restartCaretBlink() {
 QRectF TextView::currentCaretRect() const {
     const int position = m_surface->textCursor().position();
     if (position != m_cachedCaretPosition) {
+        keepCaretParagraphShaped();
         m_cachedCaretRect = caretRectForPosition(textOffset(position));
         m_cachedCaretPosition = position;
     }
     return m_cachedCaretRect;
+}
+
+void TextView::keepCaretParagraphShaped() const {
+    const QTextBlock current = m_surface->textCursor().block();
+    const QTextBlock kept = m_shapedParagraph.block();
+    if (kept == current && current.layout() && current.layout()->cacheEnabled())
+        return;
+    if (kept.isValid() && kept.layout())
+        kept.layout()->setCacheEnabled(false);
+    if (current.isValid() && current.layout())
+        current.layout()->setCacheEnabled(true);
+    m_shapedParagraph = QTextCursor(current);
 }
 
 void TextView::forgetCaretRect() {

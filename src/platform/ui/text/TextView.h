@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -162,6 +163,9 @@ private:
     // shapes the caret's line again, which is costly for long paragraphs.
     QRectF currentCaretRect() const;
     void forgetCaretRect();
+    // Keeps the shaped glyphs of the caret's paragraph between layout, drawing and caret
+    // queries, which otherwise shape it anew each time; only that paragraph keeps them.
+    void keepCaretParagraphShaped() const;
     QTextBlockFormat blockFormat() const;
 
     TextEditSurface *m_surface;
@@ -185,6 +189,7 @@ private:
     QRectF m_lastCaretRect;
     mutable int m_cachedCaretPosition = -1;
     mutable QRectF m_cachedCaretRect;
+    mutable QTextCursor m_shapedParagraph;
 };
 
 } // namespace platform

@@ -12,6 +12,18 @@
 
 namespace ApplicationWiring {
 
+namespace {
+
+// The application delegate's path controller, which every screen reports to.
+PathController *applicationPathController() {
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    auto *store =
+        application ? dynamic_cast<StorePathServices *>(application->pathController()) : nullptr;
+    return store ? store->pathController() : nullptr;
+}
+
+} // namespace
+
 void install() {
     shell::ShellServices &services = shell::ShellServices::shared();
     services.makePathController = []() -> std::unique_ptr<shell::PathServices> {
@@ -23,10 +35,7 @@ void install() {
     services.makeFileViewController = [](const QString &path) -> shell::ItemViewController * {
         // Saves are reported to the application-wide path controller.
         static editor::PathControllerDocumentStore store;
-        shell::ApplicationController *application = shell::ApplicationController::shared();
-        auto *pathServices = dynamic_cast<StorePathServices *>(
-            application ? application->pathController() : nullptr);
-        store.setController(pathServices ? pathServices->pathController() : nullptr);
+        store.setController(applicationPathController());
         return new editor::FileViewController(path, &store);
     };
     services.makeFolderViewController = [](const QString &path) -> shell::ItemViewController * {
@@ -35,12 +44,7 @@ void install() {
     services.makePathViewController = []() -> shell::TitleFieldController * {
         return new PathViewController;
     };
-    FolderServices::shared().pathController = []() -> PathController * {
-        shell::ApplicationController *application = shell::ApplicationController::shared();
-        auto *store = application ? dynamic_cast<StorePathServices *>(application->pathController())
-                                  : nullptr;
-        return store ? store->pathController() : nullptr;
-    };
+    FolderServices::shared().pathController = applicationPathController;
 }
 
 } // namespace ApplicationWiring

@@ -1,0 +1,132 @@
+#include "components/lock/LockComponent.h"
+
+#include "components/lock/CreatePasscodeViewController.h"
+#include "components/lock/LockSplashViewController.h"
+#include "components/lock/PasscodeHash.h"
+#include "platform/Device.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace lock {
+
+const QString LockComponent::UseBiometricsDefaultsKey =
+    QStringLiteral("LockComponentUseBiometricsDefaultsKey");
+
+LockComponent &LockComponent::shared() {
+    static LockComponent *instance = new LockComponent();
+    return *instance;
+}
+
+bool LockComponent::canUseBiometrics() {
+    return platform::Device::biometrics() != platform::Device::Biometrics::None;
+}
+
+bool LockComponent::useBiometrics() {
+    return platform::UserDefaults::standard().boolForKey(UseBiometricsDefaultsKey);
+}
+
+void LockComponent::setUseBiometrics(bool use) {
+    platform::UserDefaults::standard().setBool(UseBiometricsDefaultsKey, use);
+}
+
+void LockComponent::configure(const LockConfiguration &configuration) {
+    m_configuration = configuration;
+}
+
+bool LockComponent::isConfigured() const {
+    return !m_configuration.keychainService.isEmpty() && !m_configuration.keychainAccount.isEmpty();
+}
+
+bool LockComponent::isPasscodeSet() const {
+    if (!isConfigured())
+        return false;
+    const QString stored = platform::Keychain::standard().password(m_configuration.keychainService,
+                                                                   m_configuration.keychainAccount);
+    return PasscodeHash::looksLikeHash(stored);
+}
+
+bool LockComponent::deletePasscode(platform::Error *error) {
+    if (!isConfigured())
+        return true;
+    const bool deleted = platform::Keychain::standard().deletePassword(
+        m_configuration.keychainService, m_configuration.keychainAccount, error);
+    if (deleted) {
+        m_failedAttempts = 0;
+        Q_EMIT passcodeChanged();
+    }
+    return deleted;
+}
+
+bool LockComponent::setPasscode(const QString &passcode, platform::Error *error) {
+    if (!isConfigured()) {
+        if (error)
+            *error = platform::Error(PasscodeHashErrorDomain, 3,
+                                     QStringLiteral("The lock is not configured."));
+        return false;
+    }
+    const QString hashed = PasscodeHash::hash(passcode, error);
+    if (hashed.isNull())
+        return false;
+    if (!platform::Keychain::standard().setPassword(m_configuration.keychainService,
+                                                    m_configuration.keychainAccount, hashed, error))
+        return false;
+    m_failedAttempts = 0;
+    Q_EMIT passcodeChanged();
+    return true;
+}
+
+bool LockComponent::attemptsExhausted() const {
+    return m_configuration.passcodeAttemptLimit > 0 &&
+           m_failedAttempts >= m_configuration.passcodeAttemptLimit;
+}
+
+LockComponent::PasscodeCheck LockComponent::checkPasscode(const QString &passcode) {
+    if (attemptsExhausted())
+        return PasscodeCheck::LimitReached;
+    const QString stored =
+        isConfigured() ? platform::Keychain::standard().password(m_configuration.keychainService,
+                                                                 m_configuration.keychainAccount)
+                       : QString();
+    if (PasscodeHash::verify(stored, passcode)) {
+        m_failedAttempts = 0;
+        return PasscodeCheck::Accepted;
+    }
+    ++m_failedAttempts;
+    return attemptsExhausted() ? PasscodeCheck::LimitReached : PasscodeCheck::Rejected;
+}
+
+void LockComponent::setBiometricEvaluator(BiometricEvaluator evaluator) {
+    m_biometricEvaluator = std::move(evaluator);
+}
+
+void LockComponent::evaluateBiometrics(BiometricReply reply) {
+    if (!reply)
+        return;
+    if (!canUseBiometrics() || !m_biometricEvaluator) {
+        QTimer::singleShot(0, this, [reply]() { reply(false); });
+        return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    QPointer<LockComponent> guard(this);
+    m_biometricEvaluator(m_configuration.reason, [guard, reply, answered](bool success) {
+        if (*answered || !guard)
+            return;
+        *answered = true;
+        QTimer::singleShot(0, guard.data(), [reply, success]() { reply(success); });
+    });
+}
+
+platform::NavigationController *LockComponent::createPasscodeViewController() {
+    return new platform::NavigationController(new CreatePasscodeViewController(*this));
+}
+
+LockSplashViewController *LockComponent::makeSplashViewController() const {
+    return m_configuration.makeSplashViewController ? m_configuration.makeSplashViewController()
+                                                    : nullptr;
+}
+
+} // namespace lock

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class NavigationController;
+}
+
+namespace lock {
+
+class LockSplashViewController;
+
+// How a lock was opened.
+enum class UnlockKind { Biometrics = 1, Passcode = 2 };
+
+struct LockConfiguration {
+    QString keychainService;
+    QString keychainAccount;
+    // Shown with the biometrics prompt.
+    QString reason;
+    // Wrong passcodes allowed before the splash screen gives up (0: no limit).
+    int passcodeAttemptLimit = 0;
+    // Makes the splash screen shown while the application is locked.
+    std::function<LockSplashViewController *()> makeSplashViewController;
+};
+
+// The passcode and biometric lock: keeps its passcode (hashed) in the keychain under the service
+// and account it is configured with, counts wrong passcodes against the attempt limit, keeps the
+// use-biometrics switch, and hands out its create-passcode screen and the program's splash screen.
+//
+// The desktop has no biometric sensor: biometrics can be used only where platform::Device reports
+// them, and then only through an evaluator that a biometric service installs; without one every
+// biometric request fails and the splash screen falls back to the passcode.
+class LockComponent : public QObject {
+    Q_OBJECT
+
+public:
+    enum class PasscodeCheck { Accepted, Rejected, LimitReached };
+    using BiometricReply = std::function<void(bool success)>;
+    using BiometricEvaluator = std::function<void(const QString &reason, BiometricReply reply)>;
+
+    static LockComponent &shared();
+
+    // Whether biometrics can be used on this machine.
+    static bool canUseBiometrics();
+
+    // The use-biometrics switch (stored in the user defaults under UseBiometricsDefaultsKey).
+    static bool useBiometrics();
+    static void setUseBiometrics(bool use);
+    static const QString UseBiometricsDefaultsKey;
+
+    void configure(const LockConfiguration &configuration);
+    const LockConfiguration &configuration() const { return m_configuration; }
+    bool isConfigured() const;
+
+    // Whether a passcode is stored (read from the keychain at each call; a failed read counts as
+    // none).
+    bool isPasscodeSet() const;
+    bool deletePasscode(platform::Error *error = nullptr);
+    // Stores passcode's hash in place of any earlier passcode.
+    bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
+
+    // Checks a typed passcode. A wrong one counts against the attempt limit; once the limit is
+    // used up every check answers LimitReached, whatever is typed. A right one resets the count.
+    PasscodeCheck checkPasscode(const QString &passcode);
+    int failedAttempts() const { return m_failedAttempts; }
+    bool attemptsExhausted() const;
+
+    void setBiometricEvaluator(BiometricEvaluator evaluator);
+    // Asks for biometrics with the configured reason; reply runs on the main thread, once.
+    void evaluateBiometrics(BiometricReply reply);
+
+    // The create-passcode screen inside a navigation controller of its own, ready to present.
+    platform::NavigationController *createPasscodeViewController();
+    // A new splash screen of the configured kind (null when none is configured).
+    LockSplashViewController *makeSplashViewController() const;
+
+Q_SIGNALS:
+    void passcodeChanged();
+
+private:
+    LockComponent() = default;
+
+    LockConfiguration m_configuration;
+    BiometricEvaluator m_biometricEvaluator;
+    int m_failedAttempts = 0;
+};
+
+} // namespace lock

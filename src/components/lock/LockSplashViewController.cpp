@@ -1,0 +1,145 @@
+#include "components/lock/LockSplashViewController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lock {
+
+LockSplashViewController::LockSplashViewController(const QString &layoutName, QObject *parent)
+    : platform::ViewController(parent)
+    , m_layoutName(layoutName) {}
+
+void LockSplashViewController::loadView() {
+    auto *view = new QWidget();
+    view->setObjectName(m_layoutName);
+    view->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(14);
+
+    auto *name = new QLabel(QApplication::applicationName(), view);
+    QFont nameFont = name->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 2);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    name->setAlignment(Qt::AlignCenter);
+    m_message = new QLabel(tr("Locked"), view);
+    m_message->setAlignment(Qt::AlignCenter);
+
+    const bool face = m_layoutName.contains(QLatin1String("Face"));
+    m_biometricsButton =
+        new QPushButton(face ? tr("Unlock with Face ID") : tr("Unlock with Touch ID"), view);
+    m_passcodeButton = new QPushButton(tr("Enter Passcode"), view);
+
+    m_entry = new QWidget(view);
+    auto *entryLayout = new QVBoxLayout(m_entry);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    m_field = new QLineEdit(m_entry);
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setPlaceholderText(tr("Passcode"));
+    m_field->setMaximumWidth(280);
+    entryLayout->addWidget(m_field, 0, Qt::AlignHCenter);
+    m_entry->setVisible(false);
+
+    layout->addStretch(1);
+    layout->addWidget(name);
+    layout->addWidget(m_message);
+    layout->addWidget(m_biometricsButton, 0, Qt::AlignHCenter);
+    layout->addWidget(m_passcodeButton, 0, Qt::AlignHCenter);
+    layout->addWidget(m_entry);
+    layout->addStretch(2);
+
+    connect(m_biometricsButton, &QPushButton::clicked, this,
+            &LockSplashViewController::showBiometrics);
+    connect(m_passcodeButton, &QPushButton::clicked, this, [this]() { showPasscode(true); });
+    connect(m_field, &QLineEdit::returnPressed, this, &LockSplashViewController::submitPasscode);
+    setView(view);
+}
+
+QPushButton *LockSplashViewController::biometricsButton() {
+    view();
+    return m_biometricsButton;
+}
+
+QPushButton *LockSplashViewController::passcodeButton() {
+    view();
+    return m_passcodeButton;
+}
+
+QLineEdit *LockSplashViewController::passcodeField() {
+    view();
+    return m_field;
+}
+
+QLabel *LockSplashViewController::messageLabel() {
+    view();
+    return m_message;
+}
+
+bool LockSplashViewController::isPasscodeEntryShown() const {
+    return m_entry && !m_entry->isHidden();
+}
+
+void LockSplashViewController::showBiometrics() {
+    if (m_finished)
+        return;
+    QPointer<LockSplashViewController> guard(this);
+    LockComponent::shared().evaluateBiometrics([guard](bool success) {
+        if (!guard)
+            return;
+        if (success)
+            guard->finish(true, UnlockKind::Biometrics);
+        else
+            guard->showPasscode(true);
+    });
+}
+
+void LockSplashViewController::showPasscode(bool animated) {
+    Q_UNUSED(animated);
+    view();
+    if (LockComponent::shared().attemptsExhausted())
+        return;
+    m_entry->setVisible(true);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void LockSplashViewController::submitPasscode() {
+    view();
+    if (m_finished || m_field->text().isEmpty())
+        return;
+    const QString typed = m_field->text();
+    m_field->clear();
+    switch (LockComponent::shared().checkPasscode(typed)) {
+    case LockComponent::PasscodeCheck::Accepted:
+        finish(true, UnlockKind::Passcode);
+        return;
+    case LockComponent::PasscodeCheck::Rejected:
+        m_message->setText(tr("Wrong passcode"));
+        QApplication::beep();
+        return;
+    case LockComponent::PasscodeCheck::LimitReached:
+        m_message->setText(tr("Too many wrong passcodes"));
+        m_entry->setVisible(false);
+        m_passcodeButton->setEnabled(false);
+        finish(false, UnlockKind::Passcode);
+        return;
+    }
+}
+
+void LockSplashViewController::finish(bool success, UnlockKind kind) {
+    if (success)
+        m_finished = true;
+    const FinishHandler handler = m_finish;
+    QPointer<LockSplashViewController> guard(this);
+    if (handler)
+        handler(success, kind);
+    if (success && guard && guard->presentingViewController())
+        guard->dismissViewController(true);
+}
+
+} // namespace lock

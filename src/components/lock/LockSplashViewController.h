@@ -1,0 +1,62 @@
+#pragma once
+
+#include "components/lock/LockComponent.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace lock {
+
+// The screen shown over the application while it is locked. The program subclasses it to choose
+// its layout, show or hide the biometrics button and react to the end of the unlock. A successful
+// unlock dismisses the screen; a used-up attempt limit leaves it up with the passcode entry
+// closed.
+class LockSplashViewController : public platform::ViewController {
+    Q_OBJECT
+
+public:
+    using FinishHandler = std::function<void(bool success, UnlockKind kind)>;
+
+    // layoutName picks the layout: a name containing "Face" labels the biometrics button for
+    // face recognition, any other for a fingerprint.
+    explicit LockSplashViewController(const QString &layoutName, QObject *parent = nullptr);
+
+    QString layoutName() const { return m_layoutName; }
+    void setFinishHandler(FinishHandler handler) { m_finish = std::move(handler); }
+
+    // The biometrics prompt; a failed or refused prompt opens the passcode entry.
+    void showBiometrics();
+    // Opens the passcode entry and gives it the keyboard.
+    void showPasscode(bool animated);
+
+    QPushButton *biometricsButton();
+    QPushButton *passcodeButton();
+    QLineEdit *passcodeField();
+    QLabel *messageLabel();
+    bool isPasscodeEntryShown() const;
+
+    // The typed passcode is checked (Return in the field).
+    void submitPasscode();
+
+protected:
+    void loadView() override;
+
+private:
+    void finish(bool success, UnlockKind kind);
+
+    QString m_layoutName;
+    FinishHandler m_finish;
+    QPushButton *m_biometricsButton = nullptr;
+    QPushButton *m_passcodeButton = nullptr;
+    QWidget *m_entry = nullptr;
+    QLineEdit *m_field = nullptr;
+    QLabel *m_message = nullptr;
+    bool m_finished = false;
+};
+
+} // namespace lock

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace platform {
 
@@ -47,15 +48,20 @@ bool Application::launch(const QVariantMap &launchOptions) {
     return launched;
 }
 
+WindowScene *Application::targetScene() const {
+    const QList<WindowScene *> scenes = connectedScenes();
+    if (scenes.isEmpty())
+        return nullptr;
+    WindowScene *target = m_keyWindow ? m_keyWindow->windowScene() : nullptr;
+    if (!target || !scenes.contains(target))
+        target = scenes.first();
+    return target;
+}
+
 bool Application::openURL(const QUrl &url, const QVariantMap &options) {
     if (!url.isValid())
         return false;
-    const QList<WindowScene *> scenes = connectedScenes();
-    if (!scenes.isEmpty()) {
-        // The scene of the key window receives it; else the first one.
-        WindowScene *target = m_keyWindow ? m_keyWindow->windowScene() : nullptr;
-        if (!target || !scenes.contains(target))
-            target = scenes.first();
+    if (WindowScene *target = targetScene()) {
         if (!target->delegate())
             return false;
         target->delegate()->openURLContexts(target, {url});
@@ -64,6 +70,48 @@ bool Application::openURL(const QUrl &url, const QVariantMap &options) {
     if (!m_delegate)
         return false;
     return m_delegate->openURL(url, options);
+}
+
+bool Application::continueUserActivity(const UserActivity &activity) {
+    if (activity.activityType.isEmpty())
+        return false;
+    if (WindowScene *target = targetScene()) {
+        if (!target->delegate())
+            return false;
+        target->delegate()->continueUserActivity(target, activity);
+        return true;
+    }
+    return m_delegate && m_delegate->continueUserActivity(activity);
+}
+
+Application::BackgroundTaskIdentifier
+Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+    const BackgroundTaskIdentifier task = ++m_lastBackgroundTask;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, task]() { expireBackgroundTask(task); });
+    m_backgroundTasks.insert(task, timer);
+    m_expirationHandlers.insert(task, std::move(expirationHandler));
+    timer->start(m_backgroundTimeAllowanceMs);
+    return task;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier task) {
+    if (QTimer *timer = m_backgroundTasks.take(task))
+        timer->deleteLater();
+    m_expirationHandlers.remove(task);
+}
+
+bool Application::isBackgroundTaskRunning(BackgroundTaskIdentifier task) const {
+    return m_backgroundTasks.contains(task);
+}
+
+void Application::expireBackgroundTask(BackgroundTaskIdentifier task) {
+    const std::function<void()> handler = m_expirationHandlers.value(task);
+    if (handler)
+        handler();
+    // A handler that forgot to end its task does not keep it alive.
+    endBackgroundTask(task);
 }
 
 bool Application::usesScenes() const {

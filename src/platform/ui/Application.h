@@ -2,11 +2,16 @@
 
 #include "platform/ui/ApplicationDelegate.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <functional>
+
+class QTimer;
 
 namespace platform {
 
@@ -48,7 +53,10 @@ public:
 
     // Runs the delegate's launch, then enters the active state.
     bool launch(const QVariantMap &launchOptions = {});
+    // URLs and continued activities go to the scene of the key window (else the first scene)
+    // while scenes are connected, else to the application delegate.
     bool openURL(const QUrl &url, const QVariantMap &options = {});
+    bool continueUserActivity(const UserActivity &activity);
     // Ends the application: every scene goes to the background and disconnects, then the
     // delegate's termination runs, once.
     void terminate();
@@ -84,6 +92,18 @@ public:
     qint64 applicationIconBadgeNumber() const { return m_badgeNumber; }
     void setApplicationIconBadgeNumber(qint64 number);
 
+    // Time asked for to finish work in the background. A desktop process is not suspended, but
+    // the work still gets a bounded allowance: when it runs out before the task is ended, the
+    // expiration handler runs (and must end the task). Identifiers are never 0.
+    using BackgroundTaskIdentifier = quint64;
+    static constexpr BackgroundTaskIdentifier InvalidBackgroundTask = 0;
+    static constexpr int DefaultBackgroundTimeAllowanceMs = 180 * 1000;
+    BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler = {});
+    void endBackgroundTask(BackgroundTaskIdentifier task);
+    bool isBackgroundTaskRunning(BackgroundTaskIdentifier task) const;
+    int backgroundTaskCount() const { return int(m_backgroundTasks.size()); }
+    void setBackgroundTimeAllowance(int ms) { m_backgroundTimeAllowanceMs = ms; }
+
     // Windows announce themselves.
     void addWindow(Window *window);
     void removeWindow(Window *window);
@@ -103,6 +123,8 @@ private:
     bool everyWindowMinimised() const;
     void followScenes();
     State stateFor(const WindowScene *scene) const;
+    WindowScene *targetScene() const;
+    void expireBackgroundTask(BackgroundTaskIdentifier task);
 
     ApplicationDelegate *m_delegate = nullptr;
     State m_state = State::NotRunning;
@@ -114,6 +136,10 @@ private:
     qint64 m_badgeNumber = 0;
     bool m_supportsScenes = false;
     QList<QPointer<WindowScene>> m_scenes;
+    QHash<BackgroundTaskIdentifier, QTimer *> m_backgroundTasks;
+    QHash<BackgroundTaskIdentifier, std::function<void()>> m_expirationHandlers;
+    BackgroundTaskIdentifier m_lastBackgroundTask = InvalidBackgroundTask;
+    int m_backgroundTimeAllowanceMs = DefaultBackgroundTimeAllowanceMs;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UserActivity.h"
 #include "platform/ui/WindowSceneDelegate.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ public:
     virtual bool openURL(const QUrl &url, const QVariantMap &options) {
         Q_UNUSED(url);
         Q_UNUSED(options);
+        return false;
+    }
+    // True when the activity was handled.
+    virtual bool continueUserActivity(const UserActivity &activity) {
+        Q_UNUSED(activity);
         return false;
     }
     virtual void willResignActive() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UserActivity.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -17,7 +19,8 @@ inline const QString WindowSceneSessionRoleApplication =
     QStringLiteral("UIWindowSceneSessionRoleApplication");
 
 // What a window scene tells its delegate: its connection and disconnection, the moves of its
-// window between the foreground and the background, and URLs handed to it while connected.
+// window between the foreground and the background, and URLs and user activities handed to it
+// while connected.
 class WindowSceneDelegate {
 public:
     virtual ~WindowSceneDelegate() = default;
@@ -33,6 +36,10 @@ public:
     virtual void openURLContexts(WindowScene *scene, const QList<QUrl> &urls) {
         Q_UNUSED(scene);
         Q_UNUSED(urls);
+    }
+    virtual void continueUserActivity(WindowScene *scene, const UserActivity &activity) {
+        Q_UNUSED(scene);
+        Q_UNUSED(activity);
     }
 };
 

@@ -1,0 +1,90 @@
+#include "platform/instance/FileHandOver.h"
+
+#include "platform/Sandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace platform {
+
+namespace {
+
+QString refuse(Error *error, int code, const QString &why) {
+    Error::assign(error, Error(CocoaErrorDomain, code, why));
+    return {};
+}
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("FileHandOver", text);
+}
+
+} // namespace
+
+QString FileHandOver::freeInboxPath(const QString &inbox, const QString &fileName) {
+    const QDir folder(inbox);
+    QString candidate = folder.filePath(fileName);
+    if (!QFileInfo::exists(candidate))
+        return candidate;
+    const QFileInfo name(fileName);
+    const QString stem = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    for (int number = 1; number < 1000; ++number) {
+        candidate = folder.filePath(QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
+    const QFileInfo source(path);
+    if (!source.exists())
+        return refuse(error, 260, tr("The file \"%1\" does not exist.").arg(path));
+    if (!source.isFile())
+        return refuse(error, 256, tr("\"%1\" is not a file.").arg(path));
+    if (source.size() > MaximumFileSize)
+        return refuse(error, 27,
+                      tr("The file \"%1\" is too large to open (more than %2 MB).")
+                          .arg(source.fileName())
+                          .arg(MaximumFileSize / (1024 * 1024)));
+    QFile input(source.absoluteFilePath());
+    if (!input.open(QIODevice::ReadOnly))
+        return refuse(error, 257,
+                      tr("The file \"%1\" cannot be read: %2").arg(path, input.errorString()));
+    const QByteArray data = input.read(MaximumFileSize + 1);
+    if (data.size() > MaximumFileSize)
+        return refuse(error, 27, tr("The file \"%1\" is too large to open.").arg(path));
+
+    const QString inbox = Sandbox::inboxPath();
+    if (!Sandbox::ensureFolder(inbox, error))
+        return {};
+    const QString destination = freeInboxPath(inbox, source.fileName());
+    if (destination.isEmpty())
+        return refuse(error, 516,
+                      tr("The Inbox has no free name for \"%1\".").arg(source.fileName()));
+    const QString temporary = QDir(inbox).filePath(
+        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        QStringLiteral(".tmp"));
+    QFile output(temporary);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        output.write(data) != data.size() || !output.flush()) {
+        output.remove();
+        return refuse(
+            error, 642,
+            tr("The file \"%1\" cannot be copied into the Inbox.").arg(source.fileName()));
+    }
+    output.close();
+    // QFile::rename never replaces an existing entry.
+    if (!QFile::rename(temporary, destination)) {
+        QFile::remove(temporary);
+        return refuse(
+            error, 516,
+            tr("The file \"%1\" cannot be copied into the Inbox.").arg(source.fileName()));
+    }
+    return destination;
+}
+
+} // namespace platform

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/ParagraphNumberLayoutManager.h"
+#include "editor/search/FileViewSearch.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
@@ -29,7 +30,8 @@ constexpr int WordsPerMinute = 200;
 
 FileView::FileView(QWidget *parent)
     : platform::TextView(parent)
-    , m_layoutManager(std::make_unique<ParagraphNumberLayoutManager>()) {
+    , m_layoutManager(std::make_unique<ParagraphNumberLayoutManager>())
+    , m_search(std::make_unique<FileViewSearch>(this)) {
     refreshFromDefaults();
     model()->setAlwaysBounceVertical(true);
     setScrollsToTop(true);
@@ -93,6 +95,10 @@ void FileView::refreshFromDefaults() {
     setTextAlignment(settings.textRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     setLineSpacing(storedLineSpacing());
     setTintColor(dark ? settings.darkCursorTintColor() : settings.cursorTintColor());
+    m_search->setHighlightColors(dark ? settings.darkCursorTintColorByPercent(0.5)
+                                      : settings.cursorTintColorByPercent(0.5),
+                                 dark ? settings.darkCursorTintColorByPercent(0.25)
+                                      : settings.cursorTintColorByPercent(0.25));
     readDrawingSettings();
     caretShapeChanged();
     setNeedsDisplay();
@@ -159,6 +165,7 @@ void FileView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
     const double spacing = lineSpacing();
     if (m_linedPaperEnabled)
         drawLinedPaper(painter, visibleRect);
+    m_search->drawHighlights(painter, visibleRect);
     if (!m_paragraphNumbersEnabled)
         return;
     if (m_lineCursorEnabled)
@@ -170,6 +177,7 @@ void FileView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
 
 void FileView::textDidChange() {
     m_wordCount = -1;
+    m_search->textChanged();
 }
 
 bool FileView::becomeFirstResponderAndRedraw() {

@@ -12,6 +12,7 @@
 namespace editor {
 
 class FileViewDelegate;
+class FileViewSearch;
 class ParagraphNumberLayoutManager;
 
 // The text view in which a document is edited. It themes itself from the live settings (paper,
@@ -32,6 +33,8 @@ public:
     void setFileDelegate(FileViewDelegate *delegate) { m_fileDelegate = delegate; }
 
     ParagraphNumberLayoutManager *lineNumberLayoutManager() const { return m_layoutManager.get(); }
+    // The in-text search and its highlights.
+    FileViewSearch *search() const { return m_search.get(); }
     bool lineCursorEnabled() const { return m_lineCursorEnabled; }
 
     // Shell::Refreshable: re-reads font, colours, insets, alignment and spacing.
@@ -73,6 +76,7 @@ private:
 
     FileViewDelegate *m_fileDelegate = nullptr;
     std::unique_ptr<ParagraphNumberLayoutManager> m_layoutManager;
+    std::unique_ptr<FileViewSearch> m_search;
     bool m_lineCursorEnabled = false;
     bool m_readingTimeEnabled = false;
     bool m_blockCaretEnabled = false;

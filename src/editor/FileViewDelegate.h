@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QObject;
 
 namespace shell {
@@ -20,6 +22,24 @@ public:
     virtual void syncDirectory(QObject *sender) = 0;
     // The pane that holds the controller.
     virtual shell::BrowserViewController *browserViewController() const = 0;
+
+    // Document commands of the key commands and the edit menu; a controller that does not
+    // offer one leaves it doing nothing.
+    virtual void print(QObject *sender) { Q_UNUSED(sender); }
+    virtual void emailD(QObject *sender) { Q_UNUSED(sender); }
+    virtual void openIn(QObject *sender) { Q_UNUSED(sender); }
+    virtual void exportDocument(QObject *sender) { Q_UNUSED(sender); }
+    // Shows the word, paragraph and character counts; the sender is the text view.
+    virtual void showWordCount(QObject *sender) { Q_UNUSED(sender); }
+    // Saves and closes a document held outside the Documents folder.
+    virtual void goDBVC(QObject *sender) { Q_UNUSED(sender); }
+
+    // The search: opens it (or closes an open one) and empties the replace field; steps to the
+    // previous or next match; clears and leaves it.
+    virtual void keyCommandBeginSearch(QObject *sender) { Q_UNUSED(sender); }
+    virtual void searchPreviousMatch() {}
+    virtual void searchNextMatch() {}
+    virtual void exitSearch(QObject *sender) { Q_UNUSED(sender); }
 };
 
 } // namespace editor

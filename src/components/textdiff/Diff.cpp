@@ -20,41 +20,55 @@ constexpr std::size_t MaxLinesInBothTexts = 1114111;
 // Long texts are compared line by line first.
 constexpr Index LineModeThreshold = 100;
 
+template <typename Char>
 struct HalfMatch {
-    TextView oldStart, oldEnd, newStart, newEnd, common;
+    BasicTextView<Char> oldStart, oldEnd, newStart, newEnd, common;
 };
 
+template <typename Char>
 struct LongAndShort {
-    TextView longText, shortText;
+    BasicTextView<Char> longText, shortText;
     bool oldIsLonger;
 };
 
-LongAndShort longAndShort(TextView oldText, TextView newText) {
+template <typename Char>
+LongAndShort<Char> longAndShort(BasicTextView<Char> oldText, BasicTextView<Char> newText) {
     if (oldText.size() > newText.size())
         return {oldText, newText, true};
     return {newText, oldText, false};
 }
 
-TextView sub(TextView text, Index position, Index count = -1) {
+template <typename Char>
+BasicTextView<Char> sub(BasicTextView<Char> text, Index position, Index count = -1) {
     if (count < 0)
         return text.substr(static_cast<std::size_t>(position));
     return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count));
 }
 
+template <typename Char>
+BasicTextView<Char> sub(const BasicText<Char> &text, Index position, Index count = -1) {
+    if (count < 0)
+        return BasicTextView<Char>(text).substr(static_cast<std::size_t>(position));
+    return BasicTextView<Char>(text).substr(static_cast<std::size_t>(position),
+                                            static_cast<std::size_t>(count));
+}
+
 // The best common run around a quarter-length seed of the long text starting at `i`, when it
 // covers at least half of the long text.
-std::optional<HalfMatch> halfMatchAt(TextView longText, TextView shortText, Index i) {
-    const TextView seed = sub(longText, i, length(longText) / 4);
-    std::optional<HalfMatch> best;
+template <typename Char>
+std::optional<HalfMatch<Char>> halfMatchAt(BasicTextView<Char> longText,
+                                           BasicTextView<Char> shortText, Index i) {
+    const BasicTextView<Char> seed = sub(longText, i, length(longText) / 4);
+    std::optional<HalfMatch<Char>> best;
     Index bestLength = 0;
     for (Index j = find(shortText, seed); j != -1; j = find(shortText, seed, j + 1)) {
         const Index prefix = commonPrefix(sub(longText, i), sub(shortText, j));
         const Index suffix = commonSuffix(sub(longText, 0, i), sub(shortText, 0, j));
         if (bestLength < suffix + prefix) {
             bestLength = suffix + prefix;
-            best = HalfMatch{sub(longText, 0, i - suffix), sub(longText, i + prefix),
-                             sub(shortText, 0, j - suffix), sub(shortText, j + prefix),
-                             sub(shortText, j - suffix, suffix + prefix)};
+            best = HalfMatch<Char>{sub(longText, 0, i - suffix), sub(longText, i + prefix),
+                                   sub(shortText, 0, j - suffix), sub(shortText, j + prefix),
+                                   sub(shortText, j - suffix, suffix + prefix)};
         }
     }
     if (best && bestLength * 2 >= length(longText))
@@ -64,7 +78,8 @@ std::optional<HalfMatch> halfMatchAt(TextView longText, TextView shortText, Inde
 
 // When both texts share a run at least half as long as the longer text, splits them around it.
 // The result is not always the minimal diff, so it is only used with a time limit.
-std::optional<HalfMatch> halfMatch(TextView oldText, TextView newText) {
+template <typename Char>
+std::optional<HalfMatch<Char>> halfMatch(BasicTextView<Char> oldText, BasicTextView<Char> newText) {
     const auto [longText, shortText, oldIsLonger] = longAndShort(oldText, newText);
     if (longText.size() < 4 || length(shortText) * 2 < length(longText))
         return std::nullopt;
@@ -72,7 +87,7 @@ std::optional<HalfMatch> halfMatch(TextView oldText, TextView newText) {
     const auto second = halfMatchAt(longText, shortText, (length(longText) + 1) / 2);
     if (!first && !second)
         return std::nullopt;
-    HalfMatch match;
+    HalfMatch<Char> match;
     if (!second)
         match = *first;
     else if (!first)
@@ -81,7 +96,8 @@ std::optional<HalfMatch> halfMatch(TextView oldText, TextView newText) {
         match = first->common.size() > second->common.size() ? *first : *second;
     if (oldIsLonger)
         return match;
-    return HalfMatch{match.newStart, match.newEnd, match.oldStart, match.oldEnd, match.common};
+    return HalfMatch<Char>{match.newStart, match.newEnd, match.oldStart, match.oldEnd,
+                           match.common};
 }
 
 // The furthest x reached on each diagonal of the edit graph, -1 where none yet. Only the
@@ -117,19 +133,22 @@ private:
 };
 
 // Codes each distinct line as one character, so a diff of the codes is a diff of the lines.
+template <typename Char>
 class LineCoder {
 public:
+    using View = BasicTextView<Char>;
+
     LineCoder() { m_lines.emplace_back(); }
 
-    Text encode(TextView text, std::size_t maxLines) {
+    Text encode(View text, std::size_t maxLines) {
         Text codes;
         Index lineStart = 0;
         Index lineEnd = -1;
         while (lineEnd < length(text) - 1) {
-            lineEnd = findCharacter(text, U'\n', lineStart);
+            lineEnd = findCharacter(text, Char('\n'), lineStart);
             if (lineEnd == -1)
                 lineEnd = length(text) - 1;
-            TextView line = sub(text, lineStart, lineEnd + 1 - lineStart);
+            View line = sub(text, lineStart, lineEnd + 1 - lineStart);
             if (m_lines.size() < maxLines) {
                 // One look-up files a new line or finds the known one.
                 const auto code = static_cast<char32_t>(m_lines.size());
@@ -155,26 +174,30 @@ public:
 
     // The lines of each diff are consecutive lines of the old text (equalities, deletions) or
     // of the new text (insertions), so each diff's text is one range of that text.
-    void decode(Diffs &diffs, TextView oldText, TextView newText) const {
+    BasicDiffs<Char> decode(const Diffs &codes, View oldText, View newText) const {
+        BasicDiffs<Char> diffs;
+        diffs.reserve(codes.size());
         Index oldPosition = 0;
         Index newPosition = 0;
-        for (Diff &diff : diffs) {
+        for (const Diff &diff : codes) {
             Index size = 0;
             for (char32_t code : diff.text)
                 size += length(m_lines[code]);
             const bool fromNew = diff.operation == Operation::Insert;
-            diff.text =
-                Text(sub(fromNew ? newText : oldText, fromNew ? newPosition : oldPosition, size));
+            diffs.push_back(
+                {diff.operation, BasicText<Char>(sub(fromNew ? newText : oldText,
+                                                     fromNew ? newPosition : oldPosition, size))});
             if (diff.operation != Operation::Insert)
                 oldPosition += size;
             if (diff.operation != Operation::Delete)
                 newPosition += size;
         }
+        return diffs;
     }
 
 private:
     struct LineHash {
-        std::size_t operator()(TextView line) const {
+        std::size_t operator()(View line) const {
             // Two characters per step.
             std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ line.size();
             std::size_t i = 0;
@@ -189,35 +212,38 @@ private:
         }
     };
 
-    std::vector<TextView> m_lines;
-    std::unordered_map<TextView, char32_t, LineHash> m_codes;
+    std::vector<View> m_lines;
+    std::unordered_map<View, char32_t, LineHash> m_codes;
 };
 
 } // namespace
 
-Text sourceText(const Diffs &diffs) {
-    Text text;
-    for (const Diff &diff : diffs) {
+template <typename Char>
+BasicText<Char> sourceText(const BasicDiffs<Char> &diffs) {
+    BasicText<Char> text;
+    for (const BasicDiff<Char> &diff : diffs) {
         if (diff.operation != Operation::Insert)
             text += diff.text;
     }
     return text;
 }
 
-Text resultText(const Diffs &diffs) {
-    Text text;
-    for (const Diff &diff : diffs) {
+template <typename Char>
+BasicText<Char> resultText(const BasicDiffs<Char> &diffs) {
+    BasicText<Char> text;
+    for (const BasicDiff<Char> &diff : diffs) {
         if (diff.operation != Operation::Delete)
             text += diff.text;
     }
     return text;
 }
 
-Index levenshtein(const Diffs &diffs) {
+template <typename Char>
+Index levenshtein(const BasicDiffs<Char> &diffs) {
     Index total = 0;
     Index insertions = 0;
     Index deletions = 0;
-    for (const Diff &diff : diffs) {
+    for (const BasicDiff<Char> &diff : diffs) {
         if (diff.operation == Operation::Insert) {
             insertions += length(diff.text);
         } else if (diff.operation == Operation::Delete) {
@@ -230,7 +256,8 @@ Index levenshtein(const Diffs &diffs) {
     return total + std::max(insertions, deletions);
 }
 
-Index translatePosition(const Diffs &diffs, Index position) {
+template <typename Char>
+Index translatePosition(const BasicDiffs<Char> &diffs, Index position) {
     Index chars1 = 0;
     Index chars2 = 0;
     Index lastChars1 = 0;
@@ -254,10 +281,12 @@ Index translatePosition(const Diffs &diffs, Index position) {
     return lastChars2 + (position - lastChars1);
 }
 
-Differ::Differ(const Options &options)
+template <typename Char>
+BasicDiffer<Char>::BasicDiffer(const Options &options)
     : m_options(options) {}
 
-Diffs Differ::diff(TextView oldText, TextView newText, bool lineMode) const {
+template <typename Char>
+auto BasicDiffer<Char>::diff(View oldText, View newText, bool lineMode) const -> Diffs {
     auto deadline = Clock::time_point::max();
     if (m_options.diffTimeout > 0)
         deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -265,19 +294,22 @@ Diffs Differ::diff(TextView oldText, TextView newText, bool lineMode) const {
     return diffUntil(oldText, newText, lineMode, deadline);
 }
 
-Diffs Differ::diffUntil(TextView oldText, TextView newText, bool lineMode,
-                        Clock::time_point deadline) const {
+template <typename Char>
+auto BasicDiffer<Char>::diffUntil(View oldText, View newText, bool lineMode,
+                                  Clock::time_point deadline) const -> Diffs {
+    using Diff = BasicDiff<Char>;
+    using Text = BasicText<Char>;
     if (oldText == newText) {
         if (oldText.empty())
             return {};
         return {Diff{Operation::Equal, Text(oldText)}};
     }
     const Index prefixLength = commonPrefix(oldText, newText);
-    const TextView prefix = sub(oldText, 0, prefixLength);
+    const View prefix = sub(oldText, 0, prefixLength);
     oldText = sub(oldText, prefixLength);
     newText = sub(newText, prefixLength);
     const Index suffixLength = commonSuffix(oldText, newText);
-    const TextView suffix = sub(oldText, length(oldText) - suffixLength);
+    const View suffix = sub(oldText, length(oldText) - suffixLength);
     oldText = sub(oldText, 0, length(oldText) - suffixLength);
     newText = sub(newText, 0, length(newText) - suffixLength);
 
@@ -290,8 +322,11 @@ Diffs Differ::diffUntil(TextView oldText, TextView newText, bool lineMode,
     return diffs;
 }
 
-Diffs Differ::compute(TextView oldText, TextView newText, bool lineMode,
-                      Clock::time_point deadline) const {
+template <typename Char>
+auto BasicDiffer<Char>::compute(View oldText, View newText, bool lineMode,
+                                Clock::time_point deadline) const -> Diffs {
+    using Diff = BasicDiff<Char>;
+    using Text = BasicText<Char>;
     if (oldText.empty())
         return {Diff{Operation::Insert, Text(newText)}};
     if (newText.empty())
@@ -324,20 +359,23 @@ Diffs Differ::compute(TextView oldText, TextView newText, bool lineMode,
 }
 
 // A quick diff of whole lines, then a character diff of each replaced block of lines.
-Diffs Differ::lineDiff(TextView oldText, TextView newText, Clock::time_point deadline) const {
-    LineCoder coder;
+template <typename Char>
+auto BasicDiffer<Char>::lineDiff(View oldText, View newText, Clock::time_point deadline) const
+    -> Diffs {
+    LineCoder<Char> coder;
     const Text oldCodes = coder.encode(oldText, MaxLinesInOldText);
     const Text newCodes = coder.encode(newText, MaxLinesInBothTexts);
-    Diffs diffs = diffUntil(oldCodes, newCodes, false, deadline);
-    coder.decode(diffs, oldText, newText);
+    Diffs diffs = coder.decode(
+        BasicDiffer<char32_t>(m_options).diffUntil(oldCodes, newCodes, false, deadline), oldText,
+        newText);
     DiffCleanup::semantic(diffs);
 
-    diffs.push_back(Diff{Operation::Equal, {}});
+    diffs.push_back({Operation::Equal, {}});
     std::size_t pointer = 0;
     std::size_t deleteCount = 0;
     std::size_t insertCount = 0;
-    Text deleted;
-    Text inserted;
+    BasicText<Char> deleted;
+    BasicText<Char> inserted;
     while (pointer < diffs.size()) {
         switch (diffs[pointer].operation) {
         case Operation::Insert:
@@ -372,7 +410,9 @@ Diffs Differ::lineDiff(TextView oldText, TextView newText, Clock::time_point dea
 
 // Finds the middle snake of the shortest edit script from both ends at once and splits the
 // problem there.
-Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadline) const {
+template <typename Char>
+auto BasicDiffer<Char>::bisect(View oldText, View newText, Clock::time_point deadline) const
+    -> Diffs {
     const Index oldLength = length(oldText);
     const Index newLength = length(newText);
     const Index maxD = (oldLength + newLength + 1) / 2;
@@ -456,16 +496,28 @@ Diffs Differ::bisect(TextView oldText, TextView newText, Clock::time_point deadl
         }
     }
     // Out of time (or no common run at all): one deletion and one insertion.
-    return {Diff{Operation::Delete, Text(oldText)}, Diff{Operation::Insert, Text(newText)}};
+    return {{Operation::Delete, BasicText<Char>(oldText)},
+            {Operation::Insert, BasicText<Char>(newText)}};
 }
 
-Diffs Differ::bisectSplit(TextView oldText, TextView newText, Index x, Index y,
-                          Clock::time_point deadline) const {
+template <typename Char>
+auto BasicDiffer<Char>::bisectSplit(View oldText, View newText, Index x, Index y,
+                                    Clock::time_point deadline) const -> Diffs {
     Diffs diffs = diffUntil(sub(oldText, 0, x), sub(newText, 0, y), false, deadline);
     Diffs end = diffUntil(sub(oldText, x), sub(newText, y), false, deadline);
     diffs.insert(diffs.end(), std::make_move_iterator(end.begin()),
                  std::make_move_iterator(end.end()));
     return diffs;
 }
+
+#define TEXTDIFF_INSTANTIATE(Char)                                                                 \
+    template BasicText<Char> sourceText(const BasicDiffs<Char> &);                                 \
+    template BasicText<Char> resultText(const BasicDiffs<Char> &);                                 \
+    template Index levenshtein(const BasicDiffs<Char> &);                                          \
+    template Index translatePosition(const BasicDiffs<Char> &, Index);                             \
+    template class BasicDiffer<Char>;
+TEXTDIFF_INSTANTIATE(char16_t)
+TEXTDIFF_INSTANTIATE(char32_t)
+#undef TEXTDIFF_INSTANTIATE
 
 } // namespace textdiff

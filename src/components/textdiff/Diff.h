@@ -12,47 +12,62 @@ enum class Operation { Delete = -1, Equal = 0, Insert = 1 };
 
 // One run of a diff: text deleted from the old text, inserted into the new one, or common to
 // both.
-struct Diff {
+template <typename Char>
+struct BasicDiff {
     Operation operation = Operation::Equal;
-    Text text;
+    BasicText<Char> text;
 
-    bool operator==(const Diff &other) const = default;
+    bool operator==(const BasicDiff &other) const = default;
 };
 
-using Diffs = std::vector<Diff>;
+template <typename Char>
+using BasicDiffs = std::vector<BasicDiff<Char>>;
+
+using Diff = BasicDiff<char32_t>;
+using Diffs = BasicDiffs<char32_t>;
 
 // The old text (equalities and deletions) and the new text (equalities and insertions).
-Text sourceText(const Diffs &diffs);
-Text resultText(const Diffs &diffs);
+template <typename Char>
+BasicText<Char> sourceText(const BasicDiffs<Char> &diffs);
+template <typename Char>
+BasicText<Char> resultText(const BasicDiffs<Char> &diffs);
 // Number of characters inserted, deleted or replaced.
-Index levenshtein(const Diffs &diffs);
+template <typename Char>
+Index levenshtein(const BasicDiffs<Char> &diffs);
 // Where a position of the old text lands in the new text.
-Index translatePosition(const Diffs &diffs, Index position);
+template <typename Char>
+Index translatePosition(const BasicDiffs<Char> &diffs, Index position);
 
 // Myers' O(ND) difference algorithm with the usual speed-ups: common ends trimmed, one text
 // found inside the other, the half-match split (only with a time limit), a line-level first
 // pass for long texts, and a middle-snake bisection that gives up at the deadline.
-class Differ {
+template <typename Char>
+class BasicDiffer {
 public:
-    explicit Differ(const Options &options = {});
+    using View = BasicTextView<Char>;
+    using Diffs = BasicDiffs<Char>;
+
+    explicit BasicDiffer(const Options &options = {});
 
     // The differences between two texts, cleaned up only as far as merging neighbours; a line
     // pass is tried first on long texts when `lineMode` is set.
-    Diffs diff(TextView oldText, TextView newText, bool lineMode = true) const;
+    Diffs diff(View oldText, View newText, bool lineMode = true) const;
 
 private:
+    template <typename>
+    friend class BasicDiffer;
     using Clock = std::chrono::steady_clock;
 
-    Diffs diffUntil(TextView oldText, TextView newText, bool lineMode,
-                    Clock::time_point deadline) const;
-    Diffs compute(TextView oldText, TextView newText, bool lineMode,
-                  Clock::time_point deadline) const;
-    Diffs lineDiff(TextView oldText, TextView newText, Clock::time_point deadline) const;
-    Diffs bisect(TextView oldText, TextView newText, Clock::time_point deadline) const;
-    Diffs bisectSplit(TextView oldText, TextView newText, Index x, Index y,
+    Diffs diffUntil(View oldText, View newText, bool lineMode, Clock::time_point deadline) const;
+    Diffs compute(View oldText, View newText, bool lineMode, Clock::time_point deadline) const;
+    Diffs lineDiff(View oldText, View newText, Clock::time_point deadline) const;
+    Diffs bisect(View oldText, View newText, Clock::time_point deadline) const;
+    Diffs bisectSplit(View oldText, View newText, Index x, Index y,
                       Clock::time_point deadline) const;
 
     Options m_options;
 };
+
+using Differ = BasicDiffer<char32_t>;
 
 } // namespace textdiff

@@ -8,18 +8,27 @@ namespace textdiff {
 
 namespace {
 
-using Iterator = Diffs::iterator;
-
-Iterator at(Diffs &diffs, Index i) {
+template <typename Char>
+auto at(BasicDiffs<Char> &diffs, Index i) {
     return diffs.begin() + i;
 }
-Index count(const Diffs &diffs) {
+template <typename Char>
+Index count(const BasicDiffs<Char> &diffs) {
     return static_cast<Index>(diffs.size());
 }
-TextView sub(TextView text, Index position, Index n = -1) {
+template <typename Char>
+BasicTextView<Char> sub(BasicTextView<Char> text, Index position, Index n = -1) {
     if (n < 0)
         return text.substr(static_cast<std::size_t>(position));
     return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(n));
+}
+
+template <typename Char>
+BasicTextView<Char> sub(const BasicText<Char> &text, Index position, Index n = -1) {
+    if (n < 0)
+        return BasicTextView<Char>(text).substr(static_cast<std::size_t>(position));
+    return BasicTextView<Char>(text).substr(static_cast<std::size_t>(position),
+                                            static_cast<std::size_t>(n));
 }
 
 bool isLetterOrNumber(char32_t c) {
@@ -53,8 +62,9 @@ bool isLineBreak(char32_t c) {
 }
 
 // A text of three pieces read as one, with two boundaries that slide together.
+template <typename Char>
 struct Window {
-    TextView before, edit, after;
+    BasicTextView<Char> before, edit, after;
 
     Index size() const { return length(before) + length(edit) + length(after); }
     char32_t at(Index i) const {
@@ -65,11 +75,11 @@ struct Window {
             return edit[static_cast<std::size_t>(i)];
         return after[static_cast<std::size_t>(i - length(edit))];
     }
-    Text slice(Index from, Index to) const {
-        Text text;
+    BasicText<Char> slice(Index from, Index to) const {
+        BasicText<Char> text;
         text.reserve(static_cast<std::size_t>(to - from));
         Index offset = 0;
-        for (TextView piece : {before, edit, after}) {
+        for (BasicTextView<Char> piece : {before, edit, after}) {
             const Index pieceFrom = std::clamp<Index>(from - offset, 0, length(piece));
             const Index pieceTo = std::clamp<Index>(to - offset, 0, length(piece));
             if (pieceTo > pieceFrom)
@@ -83,7 +93,8 @@ struct Window {
 // How natural a boundary is between [start, split) and [split, end) of the window: 6 at an end
 // of the text, 5 at a blank line, 4 at a line break, 3 after a sentence, 2 at a space, 1 at
 // other punctuation, 0 inside a word.
-int boundaryScore(const Window &w, Index start, Index split, Index end) {
+template <typename Char>
+int boundaryScore(const Window<Char> &w, Index start, Index split, Index end) {
     if (split == start || split == end)
         return 6;
     const char32_t c1 = w.at(split - 1);
@@ -125,7 +136,10 @@ int boundaryScore(const Window &w, Index start, Index split, Index end) {
     return 0;
 }
 
-void eliminateOverlaps(Diffs &diffs) {
+template <typename Char>
+void eliminateOverlaps(BasicDiffs<Char> &diffs) {
+    using Diff = BasicDiff<Char>;
+    using Text = BasicText<Char>;
     Index pointer = 1;
     while (pointer < count(diffs)) {
         if (diffs[pointer - 1].operation == Operation::Delete &&
@@ -162,7 +176,10 @@ void eliminateOverlaps(Diffs &diffs) {
 
 } // namespace
 
-void DiffCleanup::merge(Diffs &diffs) {
+template <typename Char>
+void DiffCleanup::merge(BasicDiffs<Char> &diffs) {
+    using Diff = BasicDiff<Char>;
+    using Text = BasicText<Char>;
     diffs.push_back(Diff{Operation::Equal, {}});
     Index pointer = 0;
     Index deleteCount = 0;
@@ -204,7 +221,7 @@ void DiffCleanup::merge(Diffs &diffs) {
                         deleted.resize(deleted.size() - static_cast<std::size_t>(common));
                     }
                 }
-                Diffs merged;
+                BasicDiffs<Char> merged;
                 if (!deleted.empty())
                     merged.push_back(Diff{Operation::Delete, deleted});
                 if (!inserted.empty())
@@ -258,7 +275,9 @@ void DiffCleanup::merge(Diffs &diffs) {
         merge(diffs);
 }
 
-void DiffCleanup::semantic(Diffs &diffs) {
+template <typename Char>
+void DiffCleanup::semantic(BasicDiffs<Char> &diffs) {
+    using Diff = BasicDiff<Char>;
     bool changes = false;
     std::vector<Index> equalities;
     bool haveLastEquality = false;
@@ -304,12 +323,15 @@ void DiffCleanup::semantic(Diffs &diffs) {
     eliminateOverlaps(diffs);
 }
 
-void DiffCleanup::semanticLossless(Diffs &diffs) {
+template <typename Char>
+void DiffCleanup::semanticLossless(BasicDiffs<Char> &diffs) {
+    using Text = BasicText<Char>;
     Index pointer = 1;
     while (pointer < count(diffs) - 1) {
         if (diffs[pointer - 1].operation == Operation::Equal &&
             diffs[pointer + 1].operation == Operation::Equal) {
-            const Window w{diffs[pointer - 1].text, diffs[pointer].text, diffs[pointer + 1].text};
+            const Window<Char> w{diffs[pointer - 1].text, diffs[pointer].text,
+                                 diffs[pointer + 1].text};
             const Index total = w.size();
             // The edit occupies [a, b); first slide it left as far as it goes.
             Index a = length(w.before);
@@ -363,7 +385,9 @@ void DiffCleanup::semanticLossless(Diffs &diffs) {
     }
 }
 
-void DiffCleanup::efficiency(Diffs &diffs, int editCost) {
+template <typename Char>
+void DiffCleanup::efficiency(BasicDiffs<Char> &diffs, int editCost) {
+    using Diff = BasicDiff<Char>;
     bool changes = false;
     std::vector<Index> equalities;
     bool haveLastEquality = false;
@@ -419,5 +443,14 @@ void DiffCleanup::efficiency(Diffs &diffs, int editCost) {
     if (changes)
         merge(diffs);
 }
+
+#define TEXTDIFF_INSTANTIATE(Char)                                                                 \
+    template void DiffCleanup::merge(BasicDiffs<Char> &);                                          \
+    template void DiffCleanup::semantic(BasicDiffs<Char> &);                                       \
+    template void DiffCleanup::semanticLossless(BasicDiffs<Char> &);                               \
+    template void DiffCleanup::efficiency(BasicDiffs<Char> &, int);
+TEXTDIFF_INSTANTIATE(char16_t)
+TEXTDIFF_INSTANTIATE(char32_t)
+#undef TEXTDIFF_INSTANTIATE
 
 } // namespace textdiff

@@ -10,16 +10,20 @@ namespace DiffCleanup {
 
 // Joins neighbouring runs of the same kind, factors common text out of replacements and slides
 // single edits sideways to remove equalities they make redundant.
-void merge(Diffs &diffs);
+template <typename Char>
+void merge(BasicDiffs<Char> &diffs);
 // Turns short equalities between larger edits into edits, so a diff reads as whole changed
 // phrases rather than a scatter of coincidental matches; then aligns edits with word and line
 // boundaries and separates overlapping deletions and insertions.
-void semantic(Diffs &diffs);
+template <typename Char>
+void semantic(BasicDiffs<Char> &diffs);
 // Slides single edits between two equalities to the most natural boundary (blank line, line
 // break, sentence end, space, punctuation) without changing what is deleted or inserted.
-void semanticLossless(Diffs &diffs);
+template <typename Char>
+void semanticLossless(BasicDiffs<Char> &diffs);
 // Turns equalities shorter than the cost of an edit into edits where that saves operations.
-void efficiency(Diffs &diffs, int editCost);
+template <typename Char>
+void efficiency(BasicDiffs<Char> &diffs, int editCost);
 
 } // namespace DiffCleanup
 

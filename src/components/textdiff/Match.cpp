@@ -14,9 +14,10 @@ using Bits = std::uint64_t;
 
 // For each character of the pattern, the bits of the positions where it occurs (the first
 // character in the highest bit).
+template <typename Char>
 class Alphabet {
 public:
-    explicit Alphabet(TextView pattern) {
+    explicit Alphabet(BasicTextView<Char> pattern) {
         const auto n = pattern.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Bits bit = Bits(1) << (n - i - 1);
@@ -27,7 +28,7 @@ public:
         }
     }
 
-    Bits operator[](char32_t c) const {
+    Bits operator[](Char c) const {
         if (c < 128)
             return m_ascii[c];
         const auto found = m_other.find(c);
@@ -36,7 +37,7 @@ public:
 
 private:
     Bits m_ascii[128] = {};
-    std::unordered_map<char32_t, Bits> m_other;
+    std::unordered_map<Char, Bits> m_other;
 };
 
 // One row of bit vectors over text positions [first, last]; anything outside reads as 0.
@@ -62,19 +63,23 @@ private:
 
 } // namespace
 
-Matcher::Matcher(const Options &options)
+template <typename Char>
+BasicMatcher<Char>::BasicMatcher(const Options &options)
     : m_options(options) {}
 
-int Matcher::maxBits() const {
+template <typename Char>
+int BasicMatcher<Char>::maxBits() const {
     return m_options.matchMaxBits >= 1 && m_options.matchMaxBits <= 64 ? m_options.matchMaxBits
                                                                        : 64;
 }
 
-Index Matcher::match(const SplitText &text, TextView pattern, Index expected) const {
+template <typename Char>
+Index BasicMatcher<Char>::match(const Text &text, View pattern, Index expected) const {
     return locate(text, pattern, expected).start;
 }
 
-Matcher::Found Matcher::locate(const SplitText &text, TextView pattern, Index expected) const {
+template <typename Char>
+auto BasicMatcher<Char>::locate(const Text &text, View pattern, Index expected) const -> Found {
     const Index bits = maxBits();
     if (length(pattern) <= bits)
         return {matchShort(text, pattern, expected), -1};
@@ -92,7 +97,8 @@ Matcher::Found Matcher::locate(const SplitText &text, TextView pattern, Index ex
     return {start, end};
 }
 
-Index Matcher::matchShort(const SplitText &text, TextView pattern, Index expected) const {
+template <typename Char>
+Index BasicMatcher<Char>::matchShort(const Text &text, View pattern, Index expected) const {
     expected = std::clamp<Index>(expected, 0, text.size());
     if (text.size() == length(pattern) && text.matchesAt(0, pattern))
         return 0;
@@ -103,7 +109,9 @@ Index Matcher::matchShort(const SplitText &text, TextView pattern, Index expecte
     return bitap(text, pattern, expected);
 }
 
-double Matcher::score(Index errors, Index location, Index expected, Index patternLength) const {
+template <typename Char>
+double BasicMatcher<Char>::score(Index errors, Index location, Index expected,
+                                 Index patternLength) const {
     const double accuracy = static_cast<double>(errors) / static_cast<double>(patternLength);
     const Index proximity = std::abs(expected - location);
     if (m_options.matchDistance == 0)
@@ -111,11 +119,12 @@ double Matcher::score(Index errors, Index location, Index expected, Index patter
     return accuracy + static_cast<double>(proximity) / static_cast<double>(m_options.matchDistance);
 }
 
-Index Matcher::bitap(const SplitText &text, TextView pattern, Index expected) const {
+template <typename Char>
+Index BasicMatcher<Char>::bitap(const Text &text, View pattern, Index expected) const {
     const Index m = length(pattern);
     if (m == 0)
         return -1;
-    const Alphabet alphabet(pattern);
+    const Alphabet<Char> alphabet(pattern);
     const Index textLength = text.size();
 
     // An exact match nearby sets the bar for fuzzy ones. Only one that scores below the
@@ -177,5 +186,8 @@ Index Matcher::bitap(const SplitText &text, TextView pattern, Index expected) co
     }
     return best;
 }
+
+template class BasicMatcher<char16_t>;
+template class BasicMatcher<char32_t>;
 
 } // namespace textdiff

@@ -7,9 +7,13 @@ namespace textdiff {
 
 // Fuzzy search with the Bitap algorithm: the best place for a pattern near an expected location,
 // scored by the errors in the match and by its distance from that location.
-class Matcher {
+template <typename Char>
+class BasicMatcher {
 public:
-    explicit Matcher(const Options &options = {});
+    using View = BasicTextView<Char>;
+    using Text = BasicSplitText<Char>;
+
+    explicit BasicMatcher(const Options &options = {});
 
     struct Found {
         Index start = -1;
@@ -19,17 +23,19 @@ public:
 
     // Where `pattern` best matches `text` near `expected`, or -1 when no place scores within
     // the threshold. Patterns longer than the bit width are matched by their head and tail.
-    Index match(const SplitText &text, TextView pattern, Index expected) const;
-    Found locate(const SplitText &text, TextView pattern, Index expected) const;
+    Index match(const Text &text, View pattern, Index expected) const;
+    Found locate(const Text &text, View pattern, Index expected) const;
 
     int maxBits() const;
 
 private:
-    Index matchShort(const SplitText &text, TextView pattern, Index expected) const;
-    Index bitap(const SplitText &text, TextView pattern, Index expected) const;
+    Index matchShort(const Text &text, View pattern, Index expected) const;
+    Index bitap(const Text &text, View pattern, Index expected) const;
     double score(Index errors, Index location, Index expected, Index patternLength) const;
 
     Options m_options;
 };
+
+using Matcher = BasicMatcher<char32_t>;
 
 } // namespace textdiff

@@ -5,7 +5,8 @@
 
 namespace textdiff {
 
-OccurrenceIndex::OccurrenceIndex(TextView text)
+template <typename Char>
+OccurrenceIndex<Char>::OccurrenceIndex(BasicTextView<Char> text)
     : m_text(text) {
     const Index filed = length(text) >= Gram ? (length(text) - Gram) / Stride + 1 : 0;
     // About four filed positions per bucket: a small table, and the look-up checks each
@@ -30,7 +31,8 @@ OccurrenceIndex::OccurrenceIndex(TextView text)
     m_bucketStart.push_back(static_cast<std::uint32_t>(filed));
 }
 
-std::uint32_t OccurrenceIndex::bucket(const char32_t *gram) const {
+template <typename Char>
+std::uint32_t OccurrenceIndex<Char>::bucket(const Char *gram) const {
     // The four characters packed into one word (overlapping beyond the first plane), then one
     // multiplication to spread them.
     const std::uint64_t packed = (std::uint64_t(gram[0]) << 48) ^ (std::uint64_t(gram[1]) << 32) ^
@@ -38,7 +40,9 @@ std::uint32_t OccurrenceIndex::bucket(const char32_t *gram) const {
     return static_cast<std::uint32_t>((packed * 0x9E3779B97F4A7C15ULL) >> m_shift);
 }
 
-int OccurrenceIndex::count(TextView needle, Index first, Index last, int limit) const {
+template <typename Char>
+int OccurrenceIndex<Char>::count(BasicTextView<Char> needle, Index first, Index last,
+                                 int limit) const {
     const Index m = length(needle);
     first = std::max<Index>(first, 0);
     last = std::min(last, length(m_text) - m);
@@ -70,5 +74,8 @@ int OccurrenceIndex::count(TextView needle, Index first, Index last, int limit) 
     }
     return found;
 }
+
+template class OccurrenceIndex<char16_t>;
+template class OccurrenceIndex<char32_t>;
 
 } // namespace textdiff

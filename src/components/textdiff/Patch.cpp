@@ -9,15 +9,22 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace textdiff {
 
 namespace {
 
-TextView sub(TextView text, Index position, Index n = -1) {
+template <typename Char>
+BasicTextView<Char> sub(BasicTextView<Char> text, Index position, Index n = -1) {
     if (n < 0)
         return text.substr(static_cast<std::size_t>(position));
     return text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(n));
+}
+
+template <typename Char>
+BasicTextView<Char> sub(const BasicText<Char> &text, Index position, Index n = -1) {
+    return sub(BasicTextView<Char>(text), position, n);
 }
 
 // Texts this long get an index for the uniqueness test of patch contexts, which otherwise
@@ -26,24 +33,27 @@ constexpr Index IndexedLength = 16384;
 
 // The text a patch's context is taken from while patches are made: the new text up to the end
 // of the previous patch, the old text from there on.
+template <typename Char>
 class ContextText {
 public:
-    ContextText(TextView oldText, TextView newText)
+    using View = BasicTextView<Char>;
+
+    ContextText(View oldText, View newText)
         : m_old(oldText)
         , m_new(newText)
         , m_text(oldText) {}
 
-    const SplitText &text() const { return m_text; }
+    const BasicSplitText<Char> &text() const { return m_text; }
 
     void moveBoundary(Index newEnd, Index oldStart) {
         m_newEnd = newEnd;
         m_oldStart = oldStart;
-        m_text = SplitText(sub(m_new, 0, newEnd), sub(m_old, oldStart));
+        m_text = BasicSplitText<Char>(sub(m_new, 0, newEnd), sub(m_old, oldStart));
     }
 
-    bool occursMoreThanOnce(TextView pattern) {
+    bool occursMoreThanOnce(View pattern) {
         const Index m = length(pattern);
-        if (m < OccurrenceIndex::MinimumPattern || !worthIndexing()) {
+        if (m < OccurrenceIndex<Char>::MinimumPattern || !worthIndexing()) {
             const Index first = m_text.find(pattern);
             const Index second = first == -1 ? -1 : m_text.find(pattern, first + 1);
             m_scanned += second == -1 ? m_text.size() : second;
@@ -71,20 +81,24 @@ private:
                               length(m_new) <= std::numeric_limits<std::uint32_t>::max());
     }
 
-    TextView m_old;
-    TextView m_new;
-    SplitText m_text;
+    View m_old;
+    View m_new;
+    BasicSplitText<Char> m_text;
     Index m_scanned = 0;
     Index m_newEnd = 0;
     Index m_oldStart = 0;
-    std::optional<OccurrenceIndex> m_oldIndex;
-    std::optional<OccurrenceIndex> m_newIndex;
+    std::optional<OccurrenceIndex<Char>> m_oldIndex;
+    std::optional<OccurrenceIndex<Char>> m_newIndex;
 };
 
 // Grows the context around a patch until its old text occurs only once in the text (or reaches
 // the matcher's width), then adds one more margin.
-void addContext(Patch &patch, ContextText &context, Index maxPattern, Index margin) {
-    const SplitText &text = context.text();
+template <typename Char>
+void addContext(BasicPatch<Char> &patch, ContextText<Char> &context, Index maxPattern,
+                Index margin) {
+    using Diff = BasicDiff<Char>;
+    using Text = BasicText<Char>;
+    const BasicSplitText<Char> &text = context.text();
     if (text.size() == 0)
         return;
     Text pattern = text.slice(patch.start2, patch.length1);
@@ -109,8 +123,9 @@ void addContext(Patch &patch, ContextText &context, Index maxPattern, Index marg
 }
 
 // The last `n` characters of the new text of `diffs`.
-Text resultTail(const Diffs &diffs, Index n) {
-    Text tail;
+template <typename Char>
+BasicText<Char> resultTail(const BasicDiffs<Char> &diffs, Index n) {
+    BasicText<Char> tail;
     for (auto it = diffs.rbegin(); it != diffs.rend() && length(tail) < n; ++it) {
         if (it->operation == Operation::Delete)
             continue;
@@ -121,14 +136,15 @@ Text resultTail(const Diffs &diffs, Index n) {
 }
 
 // Reads a patch's diffs from the front, a piece at a time.
+template <typename Char>
 class DiffCursor {
 public:
-    explicit DiffCursor(const Diffs &diffs)
+    explicit DiffCursor(const BasicDiffs<Char> &diffs)
         : m_diffs(diffs) {}
 
     bool atEnd() const { return m_index >= m_diffs.size(); }
     Operation operation() const { return m_diffs[m_index].operation; }
-    TextView text() const { return sub(m_diffs[m_index].text, m_offset); }
+    BasicTextView<Char> text() const { return sub(m_diffs[m_index].text, m_offset); }
     void advance(Index count) {
         if (count >= length(text())) {
             ++m_index;
@@ -138,34 +154,37 @@ public:
         }
     }
     // The first `n` characters of the old text still ahead.
-    Text sourceHead(Index n) const {
-        Text head;
+    BasicText<Char> sourceHead(Index n) const {
+        BasicText<Char> head;
         for (std::size_t i = m_index; i < m_diffs.size() && length(head) < n; ++i) {
             if (m_diffs[i].operation == Operation::Insert)
                 continue;
-            const TextView text = sub(m_diffs[i].text, i == m_index ? m_offset : 0);
+            const BasicTextView<Char> text = sub(m_diffs[i].text, i == m_index ? m_offset : 0);
             head.append(sub(text, 0, std::min(n - length(head), length(text))));
         }
         return head;
     }
 
 private:
-    const Diffs &m_diffs;
+    const BasicDiffs<Char> &m_diffs;
     std::size_t m_index = 0;
     Index m_offset = 0;
 };
 
 } // namespace
 
-Patcher::Patcher(const Options &options)
+template <typename Char>
+BasicPatcher<Char>::BasicPatcher(const Options &options)
     : m_options(options) {}
 
-int Patcher::margin() const {
+template <typename Char>
+int BasicPatcher<Char>::margin() const {
     return std::max(m_options.patchMargin, 0);
 }
 
-Patches Patcher::make(TextView oldText, TextView newText) const {
-    Diffs diffs = Differ(m_options).diff(oldText, newText, true);
+template <typename Char>
+auto BasicPatcher<Char>::make(View oldText, View newText) const -> Patches {
+    Diffs diffs = BasicDiffer<Char>(m_options).diff(oldText, newText, true);
     if (diffs.size() > 2) {
         DiffCleanup::semantic(diffs);
         DiffCleanup::efficiency(diffs, m_options.diffEditCost);
@@ -173,11 +192,14 @@ Patches Patcher::make(TextView oldText, TextView newText) const {
     return make(oldText, newText, diffs);
 }
 
-Patches Patcher::make(TextView oldText, const Diffs &diffs) const {
+template <typename Char>
+auto BasicPatcher<Char>::make(View oldText, const Diffs &diffs) const -> Patches {
     return make(oldText, resultText(diffs), diffs);
 }
 
-Patches Patcher::make(TextView oldText, TextView newText, const Diffs &diffs) const {
+template <typename Char>
+auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) const -> Patches {
+    using Diff = BasicDiff<Char>;
     Patches patches;
     if (diffs.empty())
         return patches;
@@ -188,8 +210,8 @@ Patches Patcher::make(TextView oldText, TextView newText, const Diffs &diffs) co
     Index count1 = 0;
     Index count2 = 0;
     Index oldPosition = 0;
-    ContextText before(oldText, newText);
-    const Index maxPattern = Matcher(m_options).maxBits() - 2 * margin();
+    ContextText<Char> before(oldText, newText);
+    const Index maxPattern = BasicMatcher<Char>(m_options).maxBits() - 2 * margin();
     for (std::size_t x = 0; x < diffs.size(); ++x) {
         const Diff &diff = diffs[x];
         const Index size = length(diff.text);
@@ -231,11 +253,13 @@ Patches Patcher::make(TextView oldText, TextView newText, const Diffs &diffs) co
     return patches;
 }
 
-Text Patcher::addPadding(Patches &patches) const {
+template <typename Char>
+auto BasicPatcher<Char>::addPadding(Patches &patches) const -> Text {
+    using Diff = BasicDiff<Char>;
     const Index paddingLength = margin();
     Text padding;
     for (Index i = 1; i <= paddingLength; ++i)
-        padding.push_back(static_cast<char32_t>(i));
+        padding.push_back(static_cast<Char>(i));
     if (patches.empty())
         return padding;
     for (Patch &patch : patches) {
@@ -275,8 +299,9 @@ Text Patcher::addPadding(Patches &patches) const {
     return padding;
 }
 
-void Patcher::splitLong(Patches &patches) const {
-    const Index patchSize = Matcher(m_options).maxBits();
+template <typename Char>
+void BasicPatcher<Char>::splitLong(Patches &patches) const {
+    const Index patchSize = BasicMatcher<Char>(m_options).maxBits();
     const Index marginSize = margin();
     // Only as many patches as there were at the start are looked at, by position: the pieces of
     // a split patch take its place and push the later ones along.
@@ -292,12 +317,15 @@ void Patcher::splitLong(Patches &patches) const {
     }
 }
 
-Patches Patcher::splitPatch(const Patch &big, Index patchSize, Index marginSize) const {
+template <typename Char>
+auto BasicPatcher<Char>::splitPatch(const Patch &big, Index patchSize, Index marginSize) const
+    -> Patches {
+    using Diff = BasicDiff<Char>;
     Patches pieces;
     Index start1 = big.start1;
     Index start2 = big.start2;
     Text precontext;
-    DiffCursor cursor(big.diffs);
+    DiffCursor<Char> cursor(big.diffs);
     while (!cursor.atEnd()) {
         Patch patch;
         bool empty = true;
@@ -309,7 +337,7 @@ Patches Patcher::splitPatch(const Patch &big, Index patchSize, Index marginSize)
         }
         while (!cursor.atEnd() && patch.length1 < patchSize - marginSize) {
             const Operation operation = cursor.operation();
-            const TextView text = cursor.text();
+            const View text = cursor.text();
             if (operation == Operation::Insert) {
                 // Insertions cost no matching width.
                 patch.length2 += length(text);
@@ -359,14 +387,15 @@ Patches Patcher::splitPatch(const Patch &big, Index patchSize, Index marginSize)
 
 // Where the new text of `patch` already stands near `expected` while its old text does not
 // stand nearer, or -1.
-Index Patcher::findApplied(const SplitText &text, const Patch &patch, TextView oldText,
-                           Index expected) const {
+template <typename Char>
+Index BasicPatcher<Char>::findApplied(const BasicSplitText<Char> &text, const Patch &patch,
+                                      View oldText, Index expected) const {
     const Text newText = resultText(patch.diffs);
     if (newText == oldText || newText.empty())
         return -1;
     const auto reach = static_cast<Index>(std::max(0.0, m_options.matchThreshold) *
                                           std::max(m_options.matchDistance, 0));
-    const auto nearest = [&](TextView needle) {
+    const auto nearest = [&](View needle) {
         Index best = -1;
         for (Index p = text.find(needle, std::max<Index>(0, expected - reach));
              p != -1 && p <= expected + reach; p = text.find(needle, p + 1)) {
@@ -386,31 +415,40 @@ Index Patcher::findApplied(const SplitText &text, const Patch &patch, TextView o
     return applied;
 }
 
-PatchResult Patcher::apply(const Patches &input, TextView text, AppliedChange appliedChange) const {
+template <typename Char>
+auto BasicPatcher<Char>::apply(const Patches &input, View text, AppliedChange appliedChange) const
+    -> PatchResult {
     if (input.empty())
         return {Text(text), {}};
     return applyPadded(
         input, length(text), [text](Text &buffer) { buffer.append(text); }, appliedChange);
 }
 
-PatchResult Patcher::apply(const Patches &input, const QString &text,
-                           AppliedChange appliedChange) const {
-    if (input.empty())
-        return {toText(text), {}};
-    // The code points are at most as many as the UTF-16 units.
-    return applyPadded(
-        input, static_cast<Index>(text.size()), [&text](Text &buffer) { appendText(buffer, text); },
-        appliedChange);
+template <typename Char>
+auto BasicPatcher<Char>::apply(const Patches &input, const QString &text,
+                               AppliedChange appliedChange) const -> PatchResult {
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        Q_ASSERT(!hasSurrogates(text));
+        return apply(input, narrowView(text), appliedChange);
+    } else {
+        if (input.empty())
+            return {toText(text), {}};
+        // The code points are at most as many as the UTF-16 units.
+        return applyPadded(
+            input, static_cast<Index>(text.size()),
+            [&text](Text &buffer) { appendText(buffer, text); }, appliedChange);
+    }
 }
 
 // Applies the patches to the text that `appendText` adds to a buffer (at most `textLength`
 // characters), between paddings.
+template <typename Char>
 template <typename AppendText>
-PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendText appendText,
-                                 AppliedChange appliedChange) const {
+auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, AppendText appendText,
+                                     AppliedChange appliedChange) const -> PatchResult {
     PatchResult result;
-    const Matcher matcher(m_options);
-    const Differ differ(m_options);
+    const BasicMatcher<Char> matcher(m_options);
+    const BasicDiffer<Char> differ(m_options);
     const Index bits = matcher.maxBits();
     Patches patches = input;
     const Text padding = addPadding(patches);
@@ -420,7 +458,7 @@ PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendT
     padded.append(padding);
     appendText(padded);
     padded.append(padding);
-    GapText buffer(std::move(padded), spare);
+    BasicGapText<Char> buffer(std::move(padded), spare);
     splitLong(patches);
 
     // How far the text has drifted from where the patches expect it.
@@ -428,7 +466,7 @@ PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendT
     for (const Patch &patch : patches) {
         const Index expected = patch.start2 + delta;
         const Text oldText = sourceText(patch.diffs);
-        const SplitText view = buffer.view();
+        const BasicSplitText<Char> view = buffer.view();
         if (appliedChange == AppliedChange::Keep && !view.matchesAt(expected, oldText)) {
             const Index applied = findApplied(view, patch, oldText, expected);
             if (applied != -1) {
@@ -437,7 +475,7 @@ PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendT
                 continue;
             }
         }
-        const Matcher::Found found = matcher.locate(view, oldText, expected);
+        const typename BasicMatcher<Char>::Found found = matcher.locate(view, oldText, expected);
         if (found.start == -1) {
             result.applied.push_back(false);
             // Later patches expect the text without this one.
@@ -465,7 +503,7 @@ PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendT
         }
         DiffCleanup::semanticLossless(diffs);
         Index index1 = 0;
-        for (const Diff &diff : patch.diffs) {
+        for (const BasicDiff<Char> &diff : patch.diffs) {
             Index index2 = 0;
             if (diff.operation != Operation::Equal)
                 index2 = translatePosition(diffs, index1);
@@ -495,5 +533,39 @@ PatchResult Patcher::applyPadded(const Patches &input, Index textLength, AppendT
     }
     return result;
 }
+
+template <typename To, typename From>
+BasicPatches<To> convertPatches(const BasicPatches<From> &patches) {
+    BasicPatches<To> converted;
+    converted.reserve(patches.size());
+    for (const BasicPatch<From> &patch : patches) {
+        BasicPatch<To> &to = converted.emplace_back();
+        to.start1 = patch.start1;
+        to.start2 = patch.start2;
+        to.length1 = patch.length1;
+        to.length2 = patch.length2;
+        to.diffs.reserve(patch.diffs.size());
+        for (const BasicDiff<From> &diff : patch.diffs)
+            to.diffs.push_back({diff.operation, BasicText<To>(diff.text.begin(), diff.text.end())});
+    }
+    return converted;
+}
+
+bool hasWideCharacters(const Patches &patches) {
+    for (const Patch &patch : patches) {
+        for (const Diff &diff : patch.diffs) {
+            if (hasWideCharacters(diff.text))
+                return true;
+        }
+    }
+    return false;
+}
+
+template BasicPatches<char16_t> convertPatches(const BasicPatches<char16_t> &);
+template BasicPatches<char16_t> convertPatches(const BasicPatches<char32_t> &);
+template BasicPatches<char32_t> convertPatches(const BasicPatches<char16_t> &);
+template BasicPatches<char32_t> convertPatches(const BasicPatches<char32_t> &);
+template class BasicPatcher<char16_t>;
+template class BasicPatcher<char32_t>;
 
 } // namespace textdiff

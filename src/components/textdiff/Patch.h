@@ -7,21 +7,33 @@
 
 namespace textdiff {
 
-class SplitText;
+template <typename Char>
+class BasicSplitText;
 
 // One hunk: the diffs of a change with some unchanged text around it, and where it lies in the
 // old text (start1, length1) and in the new one (start2, length2). Starts count from 0.
-struct Patch {
-    Diffs diffs;
+template <typename Char>
+struct BasicPatch {
+    BasicDiffs<Char> diffs;
     Index start1 = 0;
     Index start2 = 0;
     Index length1 = 0;
     Index length2 = 0;
 
-    bool operator==(const Patch &other) const = default;
+    bool operator==(const BasicPatch &other) const = default;
 };
 
-using Patches = std::vector<Patch>;
+template <typename Char>
+using BasicPatches = std::vector<BasicPatch<Char>>;
+
+using Patch = BasicPatch<char32_t>;
+using Patches = BasicPatches<char32_t>;
+
+// The same patches over another character type (every character must fit it).
+template <typename To, typename From>
+BasicPatches<To> convertPatches(const BasicPatches<From> &patches);
+// Whether any patch holds a character beyond the Basic Multilingual Plane.
+bool hasWideCharacters(const Patches &patches);
 
 // What to do with a change that the text already holds (when a merge meets the same edit made
 // on both sides).
@@ -32,26 +44,38 @@ enum class AppliedChange {
     Keep,
 };
 
-struct PatchResult {
-    Text text;
+template <typename Char>
+struct BasicPatchResult {
+    BasicText<Char> text;
     std::vector<bool> applied;
 };
 
+using PatchResult = BasicPatchResult<char32_t>;
+
 // Makes patches that turn one text into another and applies them, fuzzily, to a third text.
-class Patcher {
+template <typename Char>
+class BasicPatcher {
 public:
-    explicit Patcher(const Options &options = {});
+    using View = BasicTextView<Char>;
+    using Text = BasicText<Char>;
+    using Diffs = BasicDiffs<Char>;
+    using Patch = BasicPatch<Char>;
+    using Patches = BasicPatches<Char>;
+    using PatchResult = BasicPatchResult<Char>;
+
+    explicit BasicPatcher(const Options &options = {});
 
     // Patches from `oldText` to `newText`, made from a semantically cleaned-up diff.
-    Patches make(TextView oldText, TextView newText) const;
+    Patches make(View oldText, View newText) const;
     // Patches from `oldText` along `diffs`.
-    Patches make(TextView oldText, const Diffs &diffs) const;
+    Patches make(View oldText, const Diffs &diffs) const;
 
     // Applies each patch where its old text matches best near where it is expected; one flag
     // per patch tells whether it found a place.
-    PatchResult apply(const Patches &patches, TextView text,
+    PatchResult apply(const Patches &patches, View text,
                       AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
-    // The same for a QString, converted straight into the working buffer.
+    // The same for a QString, converted straight into the working buffer (which for UTF-16
+    // units requires a string without surrogates).
     PatchResult apply(const Patches &patches, const QString &text,
                       AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
 
@@ -63,15 +87,17 @@ public:
 
 private:
     int margin() const;
-    Patches make(TextView oldText, TextView newText, const Diffs &diffs) const;
+    Patches make(View oldText, View newText, const Diffs &diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
     template <typename AppendText>
     PatchResult applyPadded(const Patches &input, Index textLength, AppendText appendText,
                             AppliedChange appliedChange) const;
-    Index findApplied(const SplitText &text, const Patch &patch, TextView oldText,
+    Index findApplied(const BasicSplitText<Char> &text, const Patch &patch, View oldText,
                       Index expected) const;
 
     Options m_options;
 };
+
+using Patcher = BasicPatcher<char32_t>;
 
 } // namespace textdiff

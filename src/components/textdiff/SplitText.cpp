@@ -4,12 +4,14 @@
 
 namespace textdiff {
 
-SplitText::SplitText(TextView head, TextView tail)
+template <typename Char>
+BasicSplitText<Char>::BasicSplitText(View head, View tail)
     : m_head(head)
     , m_tail(tail)
     , m_headSize(length(head)) {}
 
-bool SplitText::matchesAt(Index position, TextView text) const {
+template <typename Char>
+bool BasicSplitText<Char>::matchesAt(Index position, View text) const {
     if (position < 0 || position + length(text) > size())
         return false;
     for (Index i = 0; i < length(text); ++i) {
@@ -19,10 +21,11 @@ bool SplitText::matchesAt(Index position, TextView text) const {
     return true;
 }
 
-Text SplitText::slice(Index position, Index count) const {
+template <typename Char>
+BasicText<Char> BasicSplitText<Char>::slice(Index position, Index count) const {
     position = std::clamp<Index>(position, 0, size());
     count = std::clamp<Index>(count, 0, size() - position);
-    Text result;
+    BasicText<Char> result;
     result.reserve(static_cast<std::size_t>(count));
     if (position < m_headSize)
         result.append(
@@ -36,14 +39,16 @@ Text SplitText::slice(Index position, Index count) const {
     return result;
 }
 
-SplitText SplitText::prefix(Index count) const {
+template <typename Char>
+BasicSplitText<Char> BasicSplitText<Char>::prefix(Index count) const {
     count = std::clamp<Index>(count, 0, size());
     if (count <= m_headSize)
-        return SplitText(m_head.substr(0, static_cast<std::size_t>(count)));
-    return SplitText(m_head, m_tail.substr(0, static_cast<std::size_t>(count - m_headSize)));
+        return BasicSplitText(m_head.substr(0, static_cast<std::size_t>(count)));
+    return BasicSplitText(m_head, m_tail.substr(0, static_cast<std::size_t>(count - m_headSize)));
 }
 
-Index SplitText::find(TextView needle, Index from) const {
+template <typename Char>
+Index BasicSplitText<Char>::find(View needle, Index from) const {
     from = std::max<Index>(from, 0);
     if (from > size())
         return -1;
@@ -63,7 +68,8 @@ Index SplitText::find(TextView needle, Index from) const {
     return inTail >= 0 ? inTail + m_headSize : -1;
 }
 
-Index SplitText::findLast(TextView needle, Index from) const {
+template <typename Char>
+Index BasicSplitText<Char>::findLast(View needle, Index from) const {
     from = std::max<Index>(from, 0);
     if (from > size())
         return -1;
@@ -82,21 +88,24 @@ Index SplitText::findLast(TextView needle, Index from) const {
     return textdiff::findLast(m_head, needle, from);
 }
 
-GapText::GapText(Text text, Index spare)
+template <typename Char>
+BasicGapText<Char>::BasicGapText(BasicText<Char> text, Index spare)
     : m_buffer(std::move(text))
     , m_gapStart(static_cast<Index>(m_buffer.size()))
     , m_gapEnd(static_cast<Index>(m_buffer.size()) + std::max<Index>(spare, 0)) {
     m_buffer.resize(static_cast<std::size_t>(m_gapEnd));
 }
 
-SplitText GapText::view() const {
-    const TextView all(m_buffer);
-    return SplitText(all.substr(0, static_cast<std::size_t>(m_gapStart)),
-                     all.substr(static_cast<std::size_t>(m_gapEnd)));
+template <typename Char>
+BasicSplitText<Char> BasicGapText<Char>::view() const {
+    const BasicTextView<Char> all(m_buffer);
+    return BasicSplitText<Char>(all.substr(0, static_cast<std::size_t>(m_gapStart)),
+                                all.substr(static_cast<std::size_t>(m_gapEnd)));
 }
 
-void GapText::moveGap(Index position) {
-    char32_t *data = m_buffer.data();
+template <typename Char>
+void BasicGapText<Char>::moveGap(Index position) {
+    Char *data = m_buffer.data();
     if (position < m_gapStart) {
         const Index count = m_gapStart - position;
         std::move_backward(data + position, data + m_gapStart, data + m_gapEnd);
@@ -110,18 +119,20 @@ void GapText::moveGap(Index position) {
     }
 }
 
-void GapText::reserveGap(Index needed) {
+template <typename Char>
+void BasicGapText<Char>::reserveGap(Index needed) {
     if (gapLength() >= needed)
         return;
     const Index tailLength = static_cast<Index>(m_buffer.size()) - m_gapEnd;
     const Index grow = std::max<Index>(needed - gapLength(), size() / 2 + 64);
     m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(grow));
-    char32_t *data = m_buffer.data();
+    Char *data = m_buffer.data();
     std::move_backward(data + m_gapEnd, data + m_gapEnd + tailLength, data + m_buffer.size());
     m_gapEnd += grow;
 }
 
-void GapText::replace(Index position, Index count, TextView with) {
+template <typename Char>
+void BasicGapText<Char>::replace(Index position, Index count, BasicTextView<Char> with) {
     moveGap(position);
     m_gapEnd += count;
     reserveGap(length(with));
@@ -129,11 +140,17 @@ void GapText::replace(Index position, Index count, TextView with) {
     m_gapStart += length(with);
 }
 
-Text GapText::take() {
+template <typename Char>
+BasicText<Char> BasicGapText<Char>::take() {
     moveGap(size());
     m_buffer.resize(static_cast<std::size_t>(m_gapStart));
     m_gapEnd = m_gapStart;
     return std::move(m_buffer);
 }
+
+template class BasicSplitText<char16_t>;
+template class BasicSplitText<char32_t>;
+template class BasicGapText<char16_t>;
+template class BasicGapText<char32_t>;
 
 } // namespace textdiff

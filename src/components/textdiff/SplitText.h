@@ -7,52 +7,59 @@ namespace textdiff {
 // A text held as two pieces, read as their concatenation. Patching edits a text in place (a gap
 // between the pieces) and making patches reads "the new text up to here, the old text from here
 // on" without ever joining the pieces.
-class SplitText {
+template <typename Char>
+class BasicSplitText {
 public:
-    SplitText() = default;
-    SplitText(TextView head, TextView tail = {});
+    using View = BasicTextView<Char>;
+
+    BasicSplitText() = default;
+    BasicSplitText(View head, View tail = {});
 
     Index size() const { return m_headSize + length(m_tail); }
-    char32_t at(Index i) const {
+    Char at(Index i) const {
         return i < m_headSize ? m_head[static_cast<std::size_t>(i)]
                               : m_tail[static_cast<std::size_t>(i - m_headSize)];
     }
-    bool matchesAt(Index position, TextView text) const;
-    Text slice(Index position, Index count) const;
+    bool matchesAt(Index position, View text) const;
+    BasicText<Char> slice(Index position, Index count) const;
     // The first `count` characters (all of them when there are fewer).
-    SplitText prefix(Index count) const;
+    BasicSplitText prefix(Index count) const;
 
     // First occurrence starting at or after `from`, or -1.
-    Index find(TextView needle, Index from = 0) const;
+    Index find(View needle, Index from = 0) const;
     // Last occurrence starting at or after `from`, or -1.
-    Index findLast(TextView needle, Index from = 0) const;
+    Index findLast(View needle, Index from = 0) const;
 
 private:
-    TextView m_head;
-    TextView m_tail;
+    View m_head;
+    View m_tail;
     Index m_headSize = 0;
 };
 
 // A text under repeated edits near a moving point: the gap sits where the last edit was, so a
 // run of edits from the start to the end of a long text moves each character once.
-class GapText {
+template <typename Char>
+class BasicGapText {
 public:
     // `spare` is room kept for growth before the first edit.
-    explicit GapText(Text text, Index spare = 0);
+    explicit BasicGapText(BasicText<Char> text, Index spare = 0);
 
     Index size() const { return static_cast<Index>(m_buffer.size()) - gapLength(); }
-    SplitText view() const;
-    void replace(Index position, Index count, TextView with);
-    Text take();
+    BasicSplitText<Char> view() const;
+    void replace(Index position, Index count, BasicTextView<Char> with);
+    BasicText<Char> take();
 
 private:
     Index gapLength() const { return m_gapEnd - m_gapStart; }
     void moveGap(Index position);
     void reserveGap(Index needed);
 
-    Text m_buffer;
+    BasicText<Char> m_buffer;
     Index m_gapStart = 0;
     Index m_gapEnd = 0;
 };
+
+using SplitText = BasicSplitText<char32_t>;
+using GapText = BasicGapText<char32_t>;
 
 } // namespace textdiff

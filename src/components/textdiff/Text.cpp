@@ -17,22 +17,36 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 // char32_t does.
 static_assert(sizeof(wchar_t) == sizeof(char32_t));
 
-const wchar_t *wide(const char32_t *p) {
-    return reinterpret_cast<const wchar_t *>(p);
-}
-
 // Pointer to the first `c` in [begin, end), or `end`.
 const char32_t *scanFor(const char32_t *begin, const char32_t *end, char32_t c) {
     if (begin >= end)
         return end;
     const wchar_t *found =
-        std::wmemchr(wide(begin), static_cast<wchar_t>(c), static_cast<std::size_t>(end - begin));
+        std::wmemchr(reinterpret_cast<const wchar_t *>(begin), static_cast<wchar_t>(c),
+                     static_cast<std::size_t>(end - begin));
     return found ? reinterpret_cast<const char32_t *>(found) : end;
+}
+
+// The same for UTF-16 units: blocks are tested without early exit (so the test vectorises), then
+// the block that holds `c` is searched.
+const char16_t *scanFor(const char16_t *begin, const char16_t *end, char16_t c) {
+    constexpr std::ptrdiff_t Block = 32;
+    while (end - begin >= Block) {
+        unsigned found = 0;
+        for (std::ptrdiff_t i = 0; i < Block; ++i)
+            found |= begin[i] == c;
+        if (found != 0)
+            break;
+        begin += Block;
+    }
+    while (begin < end && *begin != c)
+        ++begin;
+    return begin;
 }
 
 // Whether any UTF-16 unit in [begin, end) is half of a surrogate pair (or an unpaired half);
 // written without early exit so that it vectorises.
-bool hasSurrogates(const char16_t *begin, const char16_t *end) {
+bool anySurrogate(const char16_t *begin, const char16_t *end) {
     constexpr std::ptrdiff_t Chunk = 1024;
     while (begin < end) {
         const char16_t *chunkEnd = begin + std::min(Chunk, end - begin);
@@ -49,13 +63,15 @@ bool hasSurrogates(const char16_t *begin, const char16_t *end) {
 // Characters compared per memcmp call when looking for the end of a common run.
 constexpr std::size_t CompareBlock = 32;
 
-bool sameBlock(const char32_t *a, const char32_t *b, std::size_t count) {
-    return std::memcmp(a, b, count * sizeof(char32_t)) == 0;
+template <typename Char>
+bool sameBlock(const Char *a, const Char *b, std::size_t count) {
+    return std::memcmp(a, b, count * sizeof(Char)) == 0;
 }
 
 // Knuth-Morris-Pratt failure table: for each prefix length, the length of its longest proper
 // border.
-std::vector<Index> borderTable(TextView pattern) {
+template <typename Char>
+std::vector<Index> borderTable(BasicTextView<Char> pattern) {
     std::vector<Index> border(pattern.size() + 1, 0);
     Index k = 0;
     for (std::size_t i = 1; i < pattern.size(); ++i) {
@@ -68,7 +84,8 @@ std::vector<Index> borderTable(TextView pattern) {
     return border;
 }
 
-Index findLinear(TextView haystack, TextView needle, Index from) {
+template <typename Char>
+Index findLinear(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
     const std::vector<Index> border = borderTable(needle);
     const Index m = length(needle);
     Index k = 0;
@@ -92,11 +109,13 @@ constexpr Index SkipSearchMinimumNeedle = 8;
 // Candidates by the needle's first character, each checked in full; gives up (returns -2) once
 // the checks have compared more characters than `budget`, so repetitive texts cannot make it
 // quadratic.
-Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
-    const char32_t first = needle.front();
-    const char32_t *begin = haystack.data();
-    const char32_t *last = begin + haystack.size() - needle.size();
-    for (const char32_t *p = begin + from; p <= last; ++p) {
+template <typename Char>
+Index findByHead(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from,
+                 Index budget) {
+    const Char first = needle.front();
+    const Char *begin = haystack.data();
+    const Char *last = begin + haystack.size() - needle.size();
+    for (const Char *p = begin + from; p <= last; ++p) {
         p = scanFor(p, last + 1, first);
         if (p > last)
             break;
@@ -113,25 +132,31 @@ Index findByHead(TextView haystack, TextView needle, Index from, Index budget) {
 // Horspool's search keyed by a hash of the last three characters of the window: in ordinary
 // text the window jumps ahead by about the distance to the previous occurrence of that trigram
 // in the needle. Gives up (returns -2) like findByHead once the checks exceed `budget`.
+template <typename Char>
 class TrigramSkipSearch {
 public:
     static constexpr std::size_t Gram = 3;
 
-    explicit TrigramSkipSearch(TextView needle)
+    explicit TrigramSkipSearch(BasicTextView<Char> needle)
         : m_needle(needle) {
         const std::size_t m = needle.size();
-        m_shift.fill(static_cast<std::uint32_t>(m - Gram + 1));
+        // The table is filled from the last stretch of the needle only, so long needles cost
+        // no more to set up than short ones: a trigram that occurs only earlier gets a shorter
+        // shift than it could, which is still safe, and in text the shifts of common trigrams
+        // are short anyway.
+        const std::size_t first = m > MaxTableSpan + Gram ? m - MaxTableSpan - 1 : Gram - 1;
+        m_shift.fill(static_cast<std::uint32_t>(m - first));
         // The needle's final trigram keeps the shift of its previous occurrence.
-        for (std::size_t end = Gram - 1; end + 1 < m; ++end)
+        for (std::size_t end = first; end + 1 < m; ++end)
             m_shift[hash(needle.data() + end + 1 - Gram)] = static_cast<std::uint32_t>(m - 1 - end);
         m_finalHash = hash(needle.data() + m - Gram);
     }
 
-    Index find(TextView haystack, Index from, Index budget) const {
+    Index find(BasicTextView<Char> haystack, Index from, Index budget) const {
         const std::size_t m = m_needle.size();
-        const char32_t *begin = haystack.data();
-        const char32_t *last = begin + haystack.size() - m;
-        for (const char32_t *p = begin + from; p <= last;) {
+        const Char *begin = haystack.data();
+        const Char *last = begin + haystack.size() - m;
+        for (const Char *p = begin + from; p <= last;) {
             const std::uint32_t h = hash(p + m - Gram);
             if (h == m_finalHash) {
                 const auto mismatch = std::mismatch(m_needle.begin(), m_needle.end(), p);
@@ -148,27 +173,30 @@ public:
 
 private:
     static constexpr int HashBits = 12;
+    static constexpr std::size_t MaxTableSpan = 8192;
 
-    static std::uint32_t hash(const char32_t *gram) {
-        const std::uint32_t h =
-            (gram[0] * 0x9E3779B1u) ^ (gram[1] * 0x85EBCA77u) ^ (gram[2] * 0xC2B2AE3Du);
+    static std::uint32_t hash(const Char *gram) {
+        const std::uint32_t h = (std::uint32_t(gram[0]) * 0x9E3779B1u) ^
+                                (std::uint32_t(gram[1]) * 0x85EBCA77u) ^
+                                (std::uint32_t(gram[2]) * 0xC2B2AE3Du);
         return h >> (32 - HashBits);
     }
 
-    TextView m_needle;
+    BasicTextView<Char> m_needle;
     std::array<std::uint32_t, std::size_t(1) << HashBits> m_shift;
     std::uint32_t m_finalHash = 0;
 };
 
 // Candidates must match the needle's first and last characters before the rest is compared,
 // which rules out nearly every position of ordinary text in one pass.
-Index findShort(TextView haystack, TextView needle, Index from) {
-    const char32_t first = needle.front();
+template <typename Char>
+Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
+    const Char first = needle.front();
     const std::size_t lastOffset = needle.size() - 1;
-    const char32_t final = needle[lastOffset];
-    const char32_t *begin = haystack.data();
-    const char32_t *last = begin + haystack.size() - needle.size();
-    for (const char32_t *p = begin + from; p <= last; ++p) {
+    const Char final = needle[lastOffset];
+    const Char *begin = haystack.data();
+    const Char *last = begin + haystack.size() - needle.size();
+    for (const Char *p = begin + from; p <= last; ++p) {
         if (p[0] != first || p[lastOffset] != final)
             continue;
         std::size_t i = 1;
@@ -180,16 +208,39 @@ Index findShort(TextView haystack, TextView needle, Index from) {
     return -1;
 }
 
+template <typename Char>
+Index findIn(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
+    from = std::max<Index>(from, 0);
+    if (from > length(haystack))
+        return -1;
+    if (needle.empty())
+        return from;
+    if (length(needle) > length(haystack) - from)
+        return -1;
+    const Index candidates = length(haystack) - from - length(needle) + 1;
+    const Index budget = 4 * (length(haystack) + length(needle));
+    Index found = -2;
+    if (length(needle) >= SkipSearchMinimumNeedle && candidates >= SkipSearchMinimum &&
+        candidates > length(needle))
+        found = TrigramSkipSearch<Char>(needle).find(haystack, from, budget);
+    else if (needle.size() <= 64)
+        return findShort(haystack, needle, from);
+    else
+        found = findByHead(haystack, needle, from, budget);
+    return found != -2 ? found : findLinear(haystack, needle, from);
+}
+
 // Longest end of `tail` that starts `head` (both the same length), found by looking up ever
 // longer ends of `tail` in `head`: a few searches for ordinary text. Returns -1 when that takes
 // too many rounds (repetitive text), for the linear matcher to take over.
-Index overlapBySearch(TextView tail, TextView head) {
+template <typename Char>
+Index overlapBySearch(BasicTextView<Char> tail, BasicTextView<Char> head) {
     constexpr int MaxRounds = 8;
     const Index limit = length(tail);
     Index best = 0;
     Index size = 1;
     for (int round = 0; round < MaxRounds; ++round) {
-        const Index found = find(head, tail.substr(static_cast<std::size_t>(limit - size)));
+        const Index found = findIn(head, tail.substr(static_cast<std::size_t>(limit - size)), 0);
         if (found == -1)
             return best;
         size += found;
@@ -206,6 +257,81 @@ Index overlapBySearch(TextView tail, TextView head) {
     return -1;
 }
 
+template <typename Char>
+Index prefixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
+    const auto limit = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
+        i += CompareBlock;
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return static_cast<Index>(i);
+}
+
+template <typename Char>
+Index suffixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
+    const auto limit = std::min(a.size(), b.size());
+    const Char *aEnd = a.data() + a.size();
+    const Char *bEnd = b.data() + b.size();
+    std::size_t i = 0;
+    while (i + CompareBlock <= limit &&
+           sameBlock(aEnd - i - CompareBlock, bEnd - i - CompareBlock, CompareBlock))
+        i += CompareBlock;
+    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
+        ++i;
+    return static_cast<Index>(i);
+}
+
+template <typename Char>
+Index overlapOf(BasicTextView<Char> a, BasicTextView<Char> b) {
+    const auto limit = std::min(a.size(), b.size());
+    if (limit == 0)
+        return 0;
+    const BasicTextView<Char> tail = a.substr(a.size() - limit);
+    const BasicTextView<Char> head = b.substr(0, limit);
+    if (tail == head)
+        return static_cast<Index>(limit);
+    const Index quick = overlapBySearch(tail, head);
+    if (quick >= 0)
+        return quick;
+    // Run the matcher for `head` over `tail`: the state at the end is the longest prefix of
+    // `head` that ends `tail`.
+    const std::vector<Index> border = borderTable(head);
+    Index k = 0;
+    for (Char c : tail) {
+        while (k > 0 && (k == length(head) || c != head[static_cast<std::size_t>(k)]))
+            k = border[static_cast<std::size_t>(k)];
+        if (c == head[static_cast<std::size_t>(k)])
+            ++k;
+    }
+    return k;
+}
+
+template <typename Char>
+Index findCharacterIn(BasicTextView<Char> text, Char c, Index from) {
+    from = std::max<Index>(from, 0);
+    if (from >= length(text))
+        return -1;
+    const Char *end = text.data() + text.size();
+    const Char *found = scanFor(text.data() + from, end, c);
+    return found == end ? -1 : found - text.data();
+}
+
+template <typename Char>
+Index findLastIn(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
+    from = std::max<Index>(from, 0);
+    if (from > length(haystack))
+        return -1;
+    if (needle.empty())
+        return length(haystack);
+    for (Index p = length(haystack) - length(needle); p >= from; --p) {
+        if (haystack[static_cast<std::size_t>(p)] == needle.front() &&
+            haystack.substr(static_cast<std::size_t>(p), needle.size()) == needle)
+            return p;
+    }
+    return -1;
+}
+
 } // namespace
 
 void appendText(Text &text, const QString &string) {
@@ -214,7 +340,7 @@ void appendText(Text &text, const QString &string) {
     text.reserve(text.size() + static_cast<std::size_t>(string.size()));
     // Text without surrogates (nearly all text) is widened a chunk at a time in a vectorised
     // loop and appended, so the buffer is written only once.
-    if (!hasSurrogates(units, end)) {
+    if (!anySurrogate(units, end)) {
         constexpr std::ptrdiff_t Chunk = 512;
         char32_t chunk[Chunk];
         for (const char16_t *from = units; from < end; from += Chunk) {
@@ -245,8 +371,7 @@ Text toText(const QString &string) {
 }
 
 QString toQString(TextView text) {
-    const bool bmpOnly =
-        std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFFFF; });
+    const bool bmpOnly = !hasWideCharacters(text);
     if (bmpOnly) {
         QString string(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
         std::transform(text.begin(), text.end(), reinterpret_cast<char16_t *>(string.data()),
@@ -269,95 +394,72 @@ QString toQString(TextView text) {
     return string;
 }
 
+QString toQString(NarrowTextView text) {
+    return QString(reinterpret_cast<const QChar *>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+bool hasSurrogates(const QString &string) {
+    return hasSurrogates(narrowView(string));
+}
+
+bool hasSurrogates(NarrowTextView text) {
+    return anySurrogate(text.data(), text.data() + text.size());
+}
+
+bool hasWideCharacters(TextView text) {
+    constexpr std::size_t Chunk = 1024;
+    for (std::size_t start = 0; start < text.size(); start += Chunk) {
+        const std::size_t end = std::min(text.size(), start + Chunk);
+        unsigned found = 0;
+        for (std::size_t i = start; i < end; ++i)
+            found |= text[i] > 0xFFFF;
+        if (found != 0)
+            return true;
+    }
+    return false;
+}
+
+NarrowTextView narrowView(const QString &string) {
+    return NarrowTextView(reinterpret_cast<const char16_t *>(string.constData()),
+                          static_cast<std::size_t>(string.size()));
+}
+
+Index commonPrefix(NarrowTextView a, NarrowTextView b) {
+    return prefixOf(a, b);
+}
 Index commonPrefix(TextView a, TextView b) {
-    const auto limit = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
-        i += CompareBlock;
-    while (i < limit && a[i] == b[i])
-        ++i;
-    return static_cast<Index>(i);
+    return prefixOf(a, b);
 }
-
+Index commonSuffix(NarrowTextView a, NarrowTextView b) {
+    return suffixOf(a, b);
+}
 Index commonSuffix(TextView a, TextView b) {
-    const auto limit = std::min(a.size(), b.size());
-    const char32_t *aEnd = a.data() + a.size();
-    const char32_t *bEnd = b.data() + b.size();
-    std::size_t i = 0;
-    while (i + CompareBlock <= limit &&
-           sameBlock(aEnd - i - CompareBlock, bEnd - i - CompareBlock, CompareBlock))
-        i += CompareBlock;
-    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
-        ++i;
-    return static_cast<Index>(i);
+    return suffixOf(a, b);
 }
-
+Index commonOverlap(NarrowTextView a, NarrowTextView b) {
+    return overlapOf(a, b);
+}
 Index commonOverlap(TextView a, TextView b) {
-    const auto limit = std::min(a.size(), b.size());
-    if (limit == 0)
-        return 0;
-    const TextView tail = a.substr(a.size() - limit);
-    const TextView head = b.substr(0, limit);
-    if (tail == head)
-        return static_cast<Index>(limit);
-    const Index quick = overlapBySearch(tail, head);
-    if (quick >= 0)
-        return quick;
-    // Run the matcher for `head` over `tail`: the state at the end is the longest prefix of
-    // `head` that ends `tail`.
-    const std::vector<Index> border = borderTable(head);
-    Index k = 0;
-    for (char32_t c : tail) {
-        while (k > 0 && (k == length(head) || c != head[static_cast<std::size_t>(k)]))
-            k = border[static_cast<std::size_t>(k)];
-        if (c == head[static_cast<std::size_t>(k)])
-            ++k;
-    }
-    return k;
+    return overlapOf(a, b);
 }
-
+Index find(NarrowTextView haystack, NarrowTextView needle, Index from) {
+    return findIn(haystack, needle, from);
+}
 Index find(TextView haystack, TextView needle, Index from) {
-    from = std::max<Index>(from, 0);
-    if (from > length(haystack))
-        return -1;
-    if (needle.empty())
-        return from;
-    if (length(needle) > length(haystack) - from)
-        return -1;
-    const Index candidates = length(haystack) - from - length(needle) + 1;
-    const Index budget = 4 * (length(haystack) + length(needle));
-    Index found = -2;
-    if (length(needle) >= SkipSearchMinimumNeedle && candidates >= SkipSearchMinimum &&
-        candidates > length(needle))
-        found = TrigramSkipSearch(needle).find(haystack, from, budget);
-    else if (needle.size() <= 64)
-        return findShort(haystack, needle, from);
-    else
-        found = findByHead(haystack, needle, from, budget);
-    return found != -2 ? found : findLinear(haystack, needle, from);
+    return findIn(haystack, needle, from);
 }
-
+Index findCharacter(NarrowTextView text, char16_t c, Index from) {
+    return findCharacterIn(text, c, from);
+}
 Index findCharacter(TextView text, char32_t c, Index from) {
-    from = std::max<Index>(from, 0);
-    if (from >= length(text))
-        return -1;
-    const char32_t *end = text.data() + text.size();
-    const char32_t *found = scanFor(text.data() + from, end, c);
-    return found == end ? -1 : found - text.data();
+    return findCharacterIn(text, c, from);
 }
-
+Index findLast(NarrowTextView haystack, NarrowTextView needle, Index from) {
+    return findLastIn(haystack, needle, from);
+}
 Index findLast(TextView haystack, TextView needle, Index from) {
-    from = std::max<Index>(from, 0);
-    if (from > length(haystack))
-        return -1;
-    if (needle.empty())
-        return length(haystack);
-    for (Index p = length(haystack) - length(needle); p >= from; --p) {
-        if (haystack[static_cast<std::size_t>(p)] == needle.front() &&
-            haystack.substr(static_cast<std::size_t>(p), needle.size()) == needle)
-            return p;
-    }
-    return -1;
+    return findLastIn(haystack, needle, from);
 }
 
 } // namespace textdiff

@@ -28,20 +28,44 @@ qsizetype utf16Index(TextView text, Index codePoints) {
     return units;
 }
 
-} // namespace
-
-QList<Change> diff(const QString &oldText, const QString &newText, const Options &options) {
-    Diffs diffs = Differ(options).diff(toText(oldText), toText(newText));
+template <typename Char>
+QList<Change> changesOf(BasicDiffs<Char> diffs) {
     DiffCleanup::semantic(diffs);
     QList<Change> changes;
     changes.reserve(static_cast<qsizetype>(diffs.size()));
-    for (const Diff &d : diffs)
+    for (const BasicDiff<Char> &d : diffs)
         changes.append(Change{d.operation, toQString(d.text)});
     return changes;
 }
 
+AppliedPatches appliedPatches(const QString &text, const std::vector<bool> &flags) {
+    AppliedPatches applied;
+    applied.text = text;
+    for (bool ok : flags)
+        applied.applied.append(ok);
+    return applied;
+}
+
+} // namespace
+
+// Texts without surrogates are worked on in place as UTF-16 units, which are then their
+// characters; others are converted to code points first.
+
+QList<Change> diff(const QString &oldText, const QString &newText, const Options &options) {
+    if (!hasSurrogates(oldText) && !hasSurrogates(newText))
+        return changesOf(
+            BasicDiffer<char16_t>(options).diff(narrowView(oldText), narrowView(newText)));
+    return changesOf(Differ(options).diff(toText(oldText), toText(newText)));
+}
+
 qsizetype match(const QString &text, const QString &pattern, qsizetype expected,
                 const Options &options) {
+    if (!hasSurrogates(text) && !hasSurrogates(pattern)) {
+        const NarrowTextView units = narrowView(text);
+        return BasicMatcher<char16_t>(options).match(
+            BasicSplitText<char16_t>(units), narrowView(pattern),
+            std::clamp<qsizetype>(expected, 0, text.size()));
+    }
     const Text codePoints = toText(text);
     const Index found = Matcher(options).match(SplitText(codePoints), toText(pattern),
                                                codePointIndex(text, expected));
@@ -49,6 +73,9 @@ qsizetype match(const QString &text, const QString &pattern, qsizetype expected,
 }
 
 Patches makePatches(const QString &oldText, const QString &newText, const Options &options) {
+    if (!hasSurrogates(oldText) && !hasSurrogates(newText))
+        return convertPatches<char32_t>(
+            BasicPatcher<char16_t>(options).make(narrowView(oldText), narrowView(newText)));
     return Patcher(options).make(toText(oldText), toText(newText));
 }
 
@@ -57,12 +84,13 @@ bool AppliedPatches::allApplied() const {
 }
 
 AppliedPatches applyPatches(const Patches &patches, const QString &text, const Options &options) {
+    if (!hasSurrogates(text) && !hasWideCharacters(patches)) {
+        const BasicPatchResult<char16_t> result = BasicPatcher<char16_t>(options).apply(
+            convertPatches<char16_t>(patches), narrowView(text));
+        return appliedPatches(toQString(result.text), result.applied);
+    }
     const PatchResult result = Patcher(options).apply(patches, text);
-    AppliedPatches applied;
-    applied.text = toQString(result.text);
-    for (bool ok : result.applied)
-        applied.applied.append(ok);
-    return applied;
+    return appliedPatches(toQString(result.text), result.applied);
 }
 
 } // namespace textdiff

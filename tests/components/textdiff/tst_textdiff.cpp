@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <random>
+#include <type_traits>
 
 using namespace textdiff;
 
@@ -30,54 +31,70 @@ Options untimed() {
     return options;
 }
 
-Diffs diffsFromJson(const QJsonArray &array) {
-    Diffs diffs;
+// The texts of a case as code points, or as UTF-16 units when they hold no surrogates.
+template <typename Char>
+BasicText<Char> textOf(const QString &string) {
+    if constexpr (std::is_same_v<Char, char16_t>)
+        return NarrowText(narrowView(string));
+    else
+        return toText(string);
+}
+
+template <typename Char>
+BasicDiffs<Char> diffsFromJson(const QJsonArray &array) {
+    BasicDiffs<Char> diffs;
     for (const QJsonValue &value : array) {
         const QJsonArray pair = value.toArray();
         diffs.push_back(
-            Diff{static_cast<Operation>(pair.at(0).toInt()), toText(pair.at(1).toString())});
+            {static_cast<Operation>(pair.at(0).toInt()), textOf<Char>(pair.at(1).toString())});
     }
     return diffs;
 }
 
-QString describe(const Diffs &diffs) {
+template <typename Char>
+QString describe(const BasicDiffs<Char> &diffs) {
     QJsonArray array;
-    for (const Diff &diff : diffs)
+    for (const BasicDiff<Char> &diff : diffs)
         array.append(QJsonArray{static_cast<int>(diff.operation), toQString(diff.text)});
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// Compares one reference case with our answers; returns what differs, or an empty string.
+// Compares one reference case with our answers, computed on texts of `Char`; returns what
+// differs, or an empty string.
+template <typename Char>
 QString compareCase(const QJsonObject &reference) {
     const Options options = untimed();
-    const Text oldText = toText(reference[QStringLiteral("old")].toString());
-    const Text newText = toText(reference[QStringLiteral("new")].toString());
-    const Text third = toText(reference[QStringLiteral("third")].toString());
+    const BasicText<Char> oldText = textOf<Char>(reference[QStringLiteral("old")].toString());
+    const BasicText<Char> newText = textOf<Char>(reference[QStringLiteral("new")].toString());
+    const BasicText<Char> third = textOf<Char>(reference[QStringLiteral("third")].toString());
 
-    const Diffs diffs = Differ(options).diff(oldText, newText, true);
-    const Diffs expectedDiffs = diffsFromJson(reference[QStringLiteral("diffs")].toArray());
+    const BasicDiffs<Char> diffs = BasicDiffer<Char>(options).diff(oldText, newText, true);
+    const BasicDiffs<Char> expectedDiffs =
+        diffsFromJson<Char>(reference[QStringLiteral("diffs")].toArray());
     if (diffs != expectedDiffs)
         return QStringLiteral("diff\n ours: %1\n reference: %2")
             .arg(describe(diffs), describe(expectedDiffs));
 
-    Diffs semantic = diffs;
+    BasicDiffs<Char> semantic = diffs;
     DiffCleanup::semantic(semantic);
-    const Diffs expectedSemantic = diffsFromJson(reference[QStringLiteral("semantic")].toArray());
+    const BasicDiffs<Char> expectedSemantic =
+        diffsFromJson<Char>(reference[QStringLiteral("semantic")].toArray());
     if (semantic != expectedSemantic)
         return QStringLiteral("semantic clean-up\n ours: %1\n reference: %2")
             .arg(describe(semantic), describe(expectedSemantic));
 
-    const Patcher patcher(options);
-    const Patches patches = patcher.make(oldText, newText);
-    const QString patchText = PatchText::toText(patches);
+    const BasicPatcher<Char> patcher(options);
+    const BasicPatches<Char> patches = patcher.make(oldText, newText);
+    const Patches widePatches = convertPatches<char32_t>(patches);
+    const QString patchText = PatchText::toText(widePatches);
     if (patchText != reference[QStringLiteral("patches")].toString())
         return QStringLiteral("patch text\n ours: %1\n reference: %2")
             .arg(patchText, reference[QStringLiteral("patches")].toString());
     platform::Error error;
-    if (PatchText::fromText(patchText, &error) != patches || error)
+    if (PatchText::fromText(patchText, &error) != widePatches || error)
         return QStringLiteral("patch text does not parse back: %1").arg(error.description());
 
-    const PatchResult applied = patcher.apply(patches, third);
+    const BasicPatchResult<Char> applied = patcher.apply(patches, third);
     QJsonArray flags;
     for (bool flag : applied.applied)
         flags.append(flag);
@@ -90,14 +107,28 @@ QString compareCase(const QJsonObject &reference) {
                  QString::fromUtf8(QJsonDocument(reference[QStringLiteral("flags")].toArray())
                                        .toJson(QJsonDocument::Compact)));
 
-    const Index found = Matcher(options).match(
-        SplitText(third), toText(reference[QStringLiteral("pattern")].toString()),
+    const Index found = BasicMatcher<Char>(options).match(
+        BasicSplitText<Char>(third), textOf<Char>(reference[QStringLiteral("pattern")].toString()),
         reference[QStringLiteral("location")].toInt());
     if (found != reference[QStringLiteral("match")].toInt())
         return QStringLiteral("match\n ours: %1\n reference: %2")
             .arg(found)
             .arg(reference[QStringLiteral("match")].toInt());
     return {};
+}
+
+// Both ways of holding text (code points, and UTF-16 units where there are no surrogates).
+QString compareCase(const QJsonObject &reference) {
+    const QString difference = compareCase<char32_t>(reference);
+    if (!difference.isEmpty())
+        return difference;
+    for (const char *key : {"old", "new", "third", "pattern"}) {
+        if (hasSurrogates(reference[QLatin1String(key)].toString()))
+            return {};
+    }
+    const QString narrowDifference = compareCase<char16_t>(reference);
+    return narrowDifference.isEmpty() ? QString()
+                                      : QStringLiteral("UTF-16 units: ") + narrowDifference;
 }
 
 Patch singlePatch(const QString &patchText) {

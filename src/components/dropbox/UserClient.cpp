@@ -112,8 +112,13 @@ void UserClient::getMetadata(const QString &path, QObject *context, MetadataHand
 }
 
 void UserClient::listFolder(const QString &path, QObject *context, ListFolderHandler handler) {
+    listFolder(path, false, context, std::move(handler));
+}
+
+void UserClient::listFolder(const QString &path, bool recursive, QObject *context,
+                            ListFolderHandler handler) {
     startCall<ListFolderResult>(RouteCall::Style::Rpc, QStringLiteral("files/list_folder"),
-                                {{key("path"), path}, {key("recursive"), false}}, context,
+                                {{key("path"), path}, {key("recursive"), recursive}}, context,
                                 std::move(handler), listingOf);
 }
 
@@ -134,8 +139,17 @@ void UserClient::createFolder(const QString &path, bool autorename, QObject *con
 }
 
 void UserClient::deletePath(const QString &path, QObject *context, MetadataHandler handler) {
-    startCall<Metadata>(RouteCall::Style::Rpc, QStringLiteral("files/delete_v2"),
-                        {{key("path"), path}}, context, std::move(handler),
+    deletePath(path, QString(), context, std::move(handler));
+}
+
+void UserClient::deletePath(const QString &path, const QString &parentRev, QObject *context,
+                            MetadataHandler handler) {
+    QJsonObject argument{{key("path"), path}};
+    if (!parentRev.isEmpty()) {
+        argument.insert(key("parent_rev"), parentRev);
+    }
+    startCall<Metadata>(RouteCall::Style::Rpc, QStringLiteral("files/delete_v2"), argument,
+                        context, std::move(handler),
                         [](const QJsonObject &object, platform::Error *error) {
                             return entryOfKind(object.value(key("metadata")), std::nullopt, error);
                         });

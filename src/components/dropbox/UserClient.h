@@ -43,12 +43,20 @@ public:
     void getMetadata(const QString &path, QObject *context, MetadataHandler handler);
     // files/list_folder, one page; follow with listFolderContinue while hasMore.
     void listFolder(const QString &path, QObject *context, ListFolderHandler handler);
+    // With recursive set, the listing holds everything below the folder, and the folder's own
+    // entry first.
+    void listFolder(const QString &path, bool recursive, QObject *context,
+                    ListFolderHandler handler);
     void listFolderContinue(const QString &cursor, QObject *context, ListFolderHandler handler);
     // files/create_folder_v2; the result is the new folder's entry.
     void createFolder(const QString &path, bool autorename, QObject *context,
                       MetadataHandler handler);
     // files/delete_v2 (folders with their contents); the result is the deleted item's entry.
     void deletePath(const QString &path, QObject *context, MetadataHandler handler);
+    // files/delete_v2 of a file only while its revision is parentRev; another revision is the
+    // route error path_write/conflict.
+    void deletePath(const QString &path, const QString &parentRev, QObject *context,
+                    MetadataHandler handler);
     // files/download into destination, which is replaced only once the whole file arrived (and
     // only when overwrite is set, if it exists).
     void download(const QString &path, const QString &destination, bool overwrite, QObject *context,

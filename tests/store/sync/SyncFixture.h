@@ -139,10 +139,13 @@ struct SyncFixture {
         return routes;
     }
 
-    // Full syncs until one of them transfers nothing.
-    bool syncUntilQuiet(int rounds = 8) {
+    // Full syncs until one of them transfers nothing; syncs counts the full syncs run.
+    bool syncUntilQuiet(int rounds = 8, int *syncs = nullptr) {
         for (int round = 0; round < rounds; ++round) {
             emulator.clearRequestLog();
+            if (syncs != nullptr) {
+                ++*syncs;
+            }
             if (!syncAll()) {
                 return false;
             }

@@ -1,0 +1,140 @@
+#include "SyncFixture.h"
+
+#include <QtTest>
+
+// Deletions carried to the other side take only what this device has seen: items another
+// device added or changed meanwhile survive on either side, and both trees end equal.
+class SyncDeletesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void folderDeletedOnOneSide_data();
+    void folderDeletedOnOneSide();
+    void fileChangedOnServerWhileItsDeleteWaits();
+
+private:
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void SyncDeletesTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncDeletesTest::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void SyncDeletesTest::folderDeletedOnOneSide_data() {
+    QTest::addColumn<bool>("deletedOnServer");
+    QTest::addColumn<QString>("otherChange"); // what the other side did meanwhile
+    QTest::addColumn<QStringList>("expectedTree");
+
+    QTest::newRow("local delete") << false << "" << QStringList();
+    QTest::newRow("local delete, server added a file")
+        << false << "add Notes/new.txt" << QStringList{"Notes/", "Notes/new.txt"};
+    QTest::newRow("local delete, server edited a file")
+        << false << "edit Notes/Sub/b.txt"
+        << QStringList{"Notes/", "Notes/Sub/", "Notes/Sub/b.txt"};
+    QTest::newRow("local delete, server added a folder")
+        << false << "mkdir Notes/Sub/Later"
+        << QStringList{"Notes/", "Notes/Sub/", "Notes/Sub/Later/"};
+    QTest::newRow("local delete, server added a file of an unsynced type")
+        << false << "add Notes/picture.bin" << QStringList{"Notes/"};
+    QTest::newRow("server delete") << true << "" << QStringList();
+    QTest::newRow("server delete, local added a file")
+        << true << "add Notes/new.txt" << QStringList{"Notes/", "Notes/new.txt"};
+    QTest::newRow("server delete, local edited a file")
+        << true << "edit Notes/Sub/b.txt" << QStringList{"Notes/", "Notes/Sub/", "Notes/Sub/b.txt"};
+}
+
+void SyncDeletesTest::folderDeletedOnOneSide() {
+    QFETCH(bool, deletedOnServer);
+    QFETCH(QString, otherChange);
+    QFETCH(QStringList, expectedTree);
+
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/a.txt", "a\n"));
+    QVERIFY(f.writeServer("Notes/Sub/b.txt", "b\n"));
+    QVERIFY(f.writeServer("Other.txt", "other\n"));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("Notes/Sub/b.txt"), QByteArray("b\n"));
+
+    if (deletedOnServer) {
+        QVERIFY(f.emulator.remove(f.server("Notes")));
+    } else {
+        QVERIFY(QDir(f.local("Notes")).removeRecursively());
+    }
+    const QString action = otherChange.section(u' ', 0, 0);
+    const QString name = otherChange.section(u' ', 1);
+    const QByteArray text = "written by the other side\n";
+    if (action == u"add" || action == u"edit") {
+        const QByteArray contents = action == u"edit" ? "b\n" + text : text;
+        QVERIFY(deletedOnServer ? f.writeLocal(name, contents) : f.writeServer(name, contents));
+    } else if (action == u"mkdir") {
+        QVERIFY(f.emulator.mkdir(f.server(name)).has_value());
+    }
+
+    QVERIFY(f.syncUntilQuiet());
+    const QMap<QString, QByteArray> local = f.localTree();
+    QCOMPARE(local, f.serverTree());
+    QStringList expected = expectedTree;
+    expected.append("Other.txt");
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(local.keys(), expected);
+    if ((action == u"add" || action == u"edit") && name.endsWith(u".txt")) {
+        QVERIFY2(local.value(name).endsWith(text), local.value(name).constData());
+        QCOMPARE(f.controller->stateForPath(f.local(name)), PathStateSynced);
+    }
+    if (name.endsWith(u".bin")) {
+        QCOMPARE(f.emulator.fileContents(f.server(name)), std::optional(text));
+    }
+    if (expectedTree.isEmpty()) {
+        QVERIFY(f.record("Notes") == nullptr);
+    } else {
+        QCOMPARE(f.controller->stateForPath(f.local("Notes")), PathStateSynced);
+    }
+    // What was deleted is forgotten; what stays is stable.
+    QVERIFY(f.record("Notes/a.txt") == nullptr);
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+}
+
+// The server file is written after the reconciliation listed it and before its delete arrives:
+// the delete is refused by its revision and the server's text comes back down.
+void SyncDeletesTest::fileChangedOnServerWhileItsDeleteWaits() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/a.txt", "x\n"));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(QFile::remove(f.local("Notes/a.txt")));
+    QVERIFY(f.emulator.addFault({{"route", "files/delete_v2"}, {"delay_ms", 1500}, {"count", 1}}));
+    f.emulator.clearRequestLog();
+
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->beginFullSync();
+    auto notesListed = [&f] {
+        for (const QJsonObject &request : f.emulator.requestLog()) {
+            if (request.value("route").toString() == u"files/list_folder" &&
+                request.value("path").toString().compare(f.server("Notes"), Qt::CaseInsensitive) ==
+                    0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(notesListed(), 10000);
+    QVERIFY(f.writeServer("Notes/a.txt", "x\ntheirs\n"));
+    QVERIFY(idle.wait(20000));
+
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readServer("Notes/a.txt"), QByteArray("x\ntheirs\n"));
+    QCOMPARE(f.readLocal("Notes/a.txt"), QByteArray("x\ntheirs\n"));
+    QCOMPARE(f.controller->stateForPath(f.local("Notes/a.txt")), PathStateSynced);
+}
+
+QTEST_GUILESS_MAIN(SyncDeletesTest)
+#include "tst_syncdeletes.moc"

@@ -148,9 +148,8 @@ void UserClient::deletePath(const QString &path, const QString &parentRev, QObje
     if (!parentRev.isEmpty()) {
         argument.insert(key("parent_rev"), parentRev);
     }
-    startCall<Metadata>(RouteCall::Style::Rpc, QStringLiteral("files/delete_v2"), argument,
-                        context, std::move(handler),
-                        [](const QJsonObject &object, platform::Error *error) {
+    startCall<Metadata>(RouteCall::Style::Rpc, QStringLiteral("files/delete_v2"), argument, context,
+                        std::move(handler), [](const QJsonObject &object, platform::Error *error) {
                             return entryOfKind(object.value(key("metadata")), std::nullopt, error);
                         });
 }

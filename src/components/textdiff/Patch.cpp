@@ -418,10 +418,13 @@ Index BasicPatcher<Char>::findApplied(const BasicSplitText<Char> &text, const Pa
 template <typename Char>
 auto BasicPatcher<Char>::apply(const Patches &input, View text, AppliedChange appliedChange) const
     -> PatchResult {
-    if (input.empty())
-        return {Text(text), {}};
+    if (input.empty()) {
+        typename BasicGapText<Char>::Buffer copy;
+        appendTo(copy, text);
+        return {copy, {}};
+    }
     return applyPadded(
-        input, length(text), [text](Text &buffer) { buffer.append(text); }, appliedChange);
+        input, length(text), [text](auto &buffer) { appendTo(buffer, text); }, appliedChange);
 }
 
 template <typename Char>
@@ -436,7 +439,7 @@ auto BasicPatcher<Char>::apply(const Patches &input, const QString &text,
         // The code points are at most as many as the UTF-16 units.
         return applyPadded(
             input, static_cast<Index>(text.size()),
-            [&text](Text &buffer) { appendText(buffer, text); }, appliedChange);
+            [&text](BasicTextBuffer<Char> &buffer) { appendText(buffer, text); }, appliedChange);
     }
 }
 
@@ -453,11 +456,11 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
     Patches patches = input;
     const Text padding = addPadding(patches);
     const Index spare = textLength / 16 + 1024;
-    Text padded;
-    padded.reserve(static_cast<std::size_t>(textLength + spare) + 2 * padding.size());
-    padded.append(padding);
+    typename BasicGapText<Char>::Buffer padded;
+    padded.reserve(textLength + spare + 2 * length(padding));
+    appendTo(padded, padding);
     appendText(padded);
-    padded.append(padding);
+    appendTo(padded, padding);
     BasicGapText<Char> buffer(std::move(padded), spare);
     splitLong(patches);
 
@@ -523,14 +526,7 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
                 index1 += length(diff.text);
         }
     }
-    result.text = buffer.take();
-    const auto pad = padding.size();
-    if (result.text.size() >= 2 * pad) {
-        result.text.resize(result.text.size() - pad);
-        result.text.erase(0, pad);
-    } else {
-        result.text.clear();
-    }
+    result.text = buffer.take(length(padding));
     return result;
 }
 

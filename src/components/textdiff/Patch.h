@@ -46,7 +46,7 @@ enum class AppliedChange {
 
 template <typename Char>
 struct BasicPatchResult {
-    BasicText<Char> text;
+    BasicTextBuffer<Char> text;
     std::vector<bool> applied;
 };
 

@@ -89,23 +89,24 @@ Index BasicSplitText<Char>::findLast(View needle, Index from) const {
 }
 
 template <typename Char>
-BasicGapText<Char>::BasicGapText(BasicText<Char> text, Index spare)
+BasicGapText<Char>::BasicGapText(Buffer text, Index spare)
     : m_buffer(std::move(text))
     , m_gapStart(static_cast<Index>(m_buffer.size()))
     , m_gapEnd(static_cast<Index>(m_buffer.size()) + std::max<Index>(spare, 0)) {
-    m_buffer.resize(static_cast<std::size_t>(m_gapEnd));
+    m_buffer.resize(m_gapEnd);
 }
 
 template <typename Char>
 BasicSplitText<Char> BasicGapText<Char>::view() const {
-    const BasicTextView<Char> all(m_buffer);
+    const BasicTextView<Char> all(reinterpret_cast<const Char *>(m_buffer.data()),
+                                  static_cast<std::size_t>(m_buffer.size()));
     return BasicSplitText<Char>(all.substr(0, static_cast<std::size_t>(m_gapStart)),
                                 all.substr(static_cast<std::size_t>(m_gapEnd)));
 }
 
 template <typename Char>
 void BasicGapText<Char>::moveGap(Index position) {
-    Char *data = m_buffer.data();
+    Char *data = bufferData(m_buffer);
     if (position < m_gapStart) {
         const Index count = m_gapStart - position;
         std::move_backward(data + position, data + m_gapStart, data + m_gapEnd);
@@ -123,11 +124,12 @@ template <typename Char>
 void BasicGapText<Char>::reserveGap(Index needed) {
     if (gapLength() >= needed)
         return;
-    const Index tailLength = static_cast<Index>(m_buffer.size()) - m_gapEnd;
+    const Index oldSize = static_cast<Index>(m_buffer.size());
+    const Index tailLength = oldSize - m_gapEnd;
     const Index grow = std::max<Index>(needed - gapLength(), size() / 2 + 64);
-    m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(grow));
-    Char *data = m_buffer.data();
-    std::move_backward(data + m_gapEnd, data + m_gapEnd + tailLength, data + m_buffer.size());
+    m_buffer.resize(oldSize + grow);
+    Char *data = bufferData(m_buffer);
+    std::move_backward(data + m_gapEnd, data + m_gapEnd + tailLength, data + oldSize + grow);
     m_gapEnd += grow;
 }
 
@@ -136,15 +138,19 @@ void BasicGapText<Char>::replace(Index position, Index count, BasicTextView<Char
     moveGap(position);
     m_gapEnd += count;
     reserveGap(length(with));
-    std::copy(with.begin(), with.end(), m_buffer.begin() + m_gapStart);
+    std::copy(with.begin(), with.end(), bufferData(m_buffer) + m_gapStart);
     m_gapStart += length(with);
 }
 
 template <typename Char>
-BasicText<Char> BasicGapText<Char>::take() {
+auto BasicGapText<Char>::take(Index trim) -> Buffer {
     moveGap(size());
-    m_buffer.resize(static_cast<std::size_t>(m_gapStart));
-    m_gapEnd = m_gapStart;
+    const Index end = std::max<Index>(m_gapStart - trim, 0);
+    const Index start = std::min(trim, end);
+    m_buffer.resize(end);
+    // A QString drops its first characters without moving the rest.
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + start);
+    m_gapStart = m_gapEnd = 0;
     return std::move(m_buffer);
 }
 

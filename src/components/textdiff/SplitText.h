@@ -42,19 +42,22 @@ template <typename Char>
 class BasicGapText {
 public:
     // `spare` is room kept for growth before the first edit.
-    explicit BasicGapText(BasicText<Char> text, Index spare = 0);
+    using Buffer = BasicTextBuffer<Char>;
+
+    explicit BasicGapText(Buffer text, Index spare = 0);
 
     Index size() const { return static_cast<Index>(m_buffer.size()) - gapLength(); }
     BasicSplitText<Char> view() const;
     void replace(Index position, Index count, BasicTextView<Char> with);
-    BasicText<Char> take();
+    // The text without its first and last `trim` characters; the gap text is empty after.
+    Buffer take(Index trim = 0);
 
 private:
     Index gapLength() const { return m_gapEnd - m_gapStart; }
     void moveGap(Index position);
     void reserveGap(Index needed);
 
-    BasicText<Char> m_buffer;
+    Buffer m_buffer;
     Index m_gapStart = 0;
     Index m_gapEnd = 0;
 };

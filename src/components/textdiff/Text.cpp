@@ -399,6 +399,23 @@ QString toQString(NarrowTextView text) {
                    static_cast<qsizetype>(text.size()));
 }
 
+void appendTo(QString &buffer, NarrowTextView text) {
+    buffer.append(reinterpret_cast<const QChar *>(text.data()),
+                  static_cast<qsizetype>(text.size()));
+}
+
+void appendTo(Text &buffer, TextView text) {
+    buffer.append(text);
+}
+
+char16_t *bufferData(QString &buffer) {
+    return reinterpret_cast<char16_t *>(buffer.data());
+}
+
+char32_t *bufferData(Text &buffer) {
+    return buffer.data();
+}
+
 bool hasSurrogates(const QString &string) {
     return hasSurrogates(narrowView(string));
 }

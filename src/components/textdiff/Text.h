@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace textdiff {
 
@@ -35,6 +36,19 @@ Text toText(const QString &string);
 void appendText(Text &text, const QString &string);
 QString toQString(TextView text);
 QString toQString(NarrowTextView text);
+
+// A text being built or edited: a QString for UTF-16 units, so that it is handed out without
+// another copy.
+template <typename Char>
+using BasicTextBuffer =
+    std::conditional_t<std::is_same_v<Char, char16_t>, QString, BasicText<Char>>;
+inline QString toQString(const QString &text) {
+    return text;
+}
+void appendTo(QString &buffer, NarrowTextView text);
+void appendTo(Text &buffer, TextView text);
+char16_t *bufferData(QString &buffer);
+char32_t *bufferData(Text &buffer);
 
 // Whether a string holds any half of a surrogate pair; without any, its UTF-16 units are its
 // characters.

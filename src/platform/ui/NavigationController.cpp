@@ -1,8 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,53 +22,77 @@ void NavigationController::loadView() {
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QWidget(view);
-    auto *barLayout = new QHBoxLayout(bar);
-    m_backButton = new QToolButton(bar);
+    m_bar = new QWidget(view);
+    auto *barLayout = new QHBoxLayout(m_bar);
+    m_backButton = new QToolButton(m_bar);
     m_backButton->setText(tr("Back"));
     m_backButton->setAutoRaise(true);
     connect(m_backButton, &QToolButton::clicked, this, [this]() {
-        if (ViewController *popped = popViewController(true))
+        ViewController *popped = popViewController(true);
+        if (popped && !popped->parent())
             popped->deleteLater();
     });
-    m_titleLabel = new QLabel(bar);
+    m_titleLabel = new QLabel(m_bar);
     m_titleLabel->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_titleLabel->font();
+    titleFont.setBold(true);
+    m_titleLabel->setFont(titleFont);
+    m_rightButton = new QToolButton(m_bar);
+    m_rightButton->setAutoRaise(true);
+    m_rightButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);
-    layout->addWidget(bar);
+    barLayout->addWidget(m_rightButton);
+    layout->addWidget(m_bar);
     m_pages = new QStackedWidget(view);
     layout->addWidget(m_pages, 1);
+    m_toolbar = new QToolBar(view);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolbar);
+    m_bar->setVisible(!m_navigationBarHidden);
+    m_toolbar->setVisible(!m_toolbarHidden);
     setView(view);
     showTop(false);
+}
+
+bool NavigationController::isOnScreen() const {
+    return m_appeared;
 }
 
 void NavigationController::pushViewController(ViewController *controller, bool animated) {
     if (!controller || m_stack.contains(controller))
         return;
-    if (ViewController *top = topViewController())
+    const bool onScreen = isOnScreen();
+    if (ViewController *top = topViewController(); top && onScreen)
         top->viewWillDisappear(animated);
+    m_parentsBeforePush.insert(controller, controller->parent());
     controller->setParent(this);
     m_stack.append(controller);
     connect(controller, &ViewController::titleChanged, this, [this]() { showTop(false); });
-    controller->viewWillAppear(animated);
+    if (onScreen)
+        controller->viewWillAppear(animated);
     showTop(animated);
-    controller->viewDidAppear(animated);
+    if (onScreen)
+        controller->viewDidAppear(animated);
 }
 
 ViewController *NavigationController::popViewController(bool animated) {
     m_stack.removeAll(nullptr);
     if (m_stack.size() < 2)
         return nullptr;
+    const bool onScreen = isOnScreen();
     ViewController *top = m_stack.takeLast();
-    top->viewWillDisappear(animated);
+    if (onScreen)
+        top->viewWillDisappear(animated);
     disconnect(top, nullptr, this, nullptr);
     if (m_pages && top->isViewLoaded())
         m_pages->removeWidget(top->view());
-    top->setParent(nullptr);
-    if (ViewController *next = topViewController())
+    top->setParent(m_parentsBeforePush.take(top).data());
+    if (ViewController *next = topViewController(); next && onScreen)
         next->viewWillAppear(animated);
     showTop(animated);
-    top->viewDidDisappear(animated);
+    if (onScreen)
+        top->viewDidDisappear(animated);
     return top;
 }
 
@@ -87,6 +113,97 @@ ViewController *NavigationController::topViewController() const {
     return nullptr;
 }
 
+NavigationController *NavigationController::of(const ViewController *controller) {
+    for (QObject *parent = controller ? controller->parent() : nullptr; parent;
+         parent = parent->parent()) {
+        if (auto *navigation = qobject_cast<NavigationController *>(parent))
+            return navigation->m_stack.contains(const_cast<ViewController *>(controller))
+                       ? navigation
+                       : nullptr;
+    }
+    return nullptr;
+}
+
+void NavigationController::setRightBarButtonItem(ViewController *controller, QAction *item) {
+    m_rightItems.insert(controller, item);
+    showBarItems();
+}
+
+QAction *NavigationController::rightBarButtonItem(const ViewController *controller) const {
+    return m_rightItems.value(controller);
+}
+
+void NavigationController::setToolbarItems(ViewController *controller,
+                                           const QList<QAction *> &items, bool animated) {
+    Q_UNUSED(animated);
+    QList<QPointer<QAction>> kept;
+    for (QAction *item : items)
+        kept.append(item);
+    m_toolbarItems.insert(controller, kept);
+    showBarItems();
+}
+
+QList<QAction *> NavigationController::toolbarItems(const ViewController *controller) const {
+    QList<QAction *> result;
+    for (const QPointer<QAction> &item : m_toolbarItems.value(controller)) {
+        if (item)
+            result.append(item);
+    }
+    return result;
+}
+
+void NavigationController::setToolbarHidden(bool hidden, bool animated) {
+    Q_UNUSED(animated);
+    m_toolbarHidden = hidden;
+    if (m_toolbar)
+        m_toolbar->setVisible(!hidden);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+    Q_UNUSED(animated);
+    m_navigationBarHidden = hidden;
+    if (m_bar)
+        m_bar->setVisible(!hidden);
+}
+
+QString NavigationController::shownTitle() const {
+    return m_titleLabel ? m_titleLabel->text() : QString();
+}
+
+void NavigationController::viewWillAppear(bool animated) {
+    if (ViewController *top = topViewController())
+        top->viewWillAppear(animated);
+}
+
+void NavigationController::viewDidAppear(bool animated) {
+    m_appeared = true;
+    if (ViewController *top = topViewController())
+        top->viewDidAppear(animated);
+}
+
+void NavigationController::viewWillDisappear(bool animated) {
+    if (ViewController *top = topViewController())
+        top->viewWillDisappear(animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated) {
+    m_appeared = false;
+    if (ViewController *top = topViewController())
+        top->viewDidDisappear(animated);
+}
+
+void NavigationController::showBarItems() {
+    if (!m_pages)
+        return;
+    ViewController *top = topViewController();
+    QAction *right = top ? m_rightItems.value(top).data() : nullptr;
+    m_rightButton->setDefaultAction(right ? right : nullptr);
+    m_rightButton->setVisible(right != nullptr);
+    m_toolbar->clear();
+    for (QAction *item : toolbarItems(top))
+        m_toolbar->addAction(item);
+}
+
 void NavigationController::showTop(bool animated) {
     Q_UNUSED(animated);
     if (!m_pages)
@@ -94,6 +211,7 @@ void NavigationController::showTop(bool animated) {
     ViewController *top = topViewController();
     m_backButton->setVisible(viewControllers().size() > 1);
     m_titleLabel->setText(top ? top->title() : QString());
+    showBarItems();
     if (!top)
         return;
     QWidget *page = top->view();

@@ -1,0 +1,54 @@
+#include "platform/ui/controls/Switch.h"
+
+#include <QPainter>
+
+namespace platform {
+
+Switch::Switch(QWidget *parent)
+    : QAbstractButton(parent) {
+    setCheckable(true);
+    setFixedSize(Width, Height);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Switch::setOn(bool on) {
+    const QSignalBlocker blocker(this);
+    setChecked(on);
+}
+
+void Switch::setOnTintColor(const QColor &color) {
+    m_onTint = color;
+    update();
+}
+
+void Switch::nextCheckState() {
+    QAbstractButton::nextCheckState();
+    Q_EMIT valueChanged(isChecked());
+}
+
+void Switch::paintEvent(QPaintEvent *event) {
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    QColor trackColor = isChecked() ? m_onTint : palette().color(QPalette::Mid);
+    if (!isEnabled())
+        trackColor.setAlphaF(0.4f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.drawRoundedRect(track, radius, radius);
+    }
+}
+
+} // namespace platform

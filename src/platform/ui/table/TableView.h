@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/ui/table/IndexPath.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace platform {
+
+class TableView;
+class TableViewCell;
+
+// Where a table gets its sections, rows, cells and section titles.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView *tableView) {
+        Q_UNUSED(tableView);
+        return 1;
+    }
+    virtual int numberOfRowsInSection(TableView *tableView, int section) = 0;
+    // A new cell for the row; the table takes it.
+    virtual TableViewCell *cellForRowAtIndexPath(TableView *tableView,
+                                                 const IndexPath &indexPath) = 0;
+    // An empty string shows no title.
+    virtual QString titleForHeaderInSection(TableView *tableView, int section) {
+        Q_UNUSED(tableView);
+        Q_UNUSED(section);
+        return {};
+    }
+    virtual QString titleForFooterInSection(TableView *tableView, int section) {
+        Q_UNUSED(tableView);
+        Q_UNUSED(section);
+        return {};
+    }
+};
+
+// What a table tells about its rows and asks about their heights.
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+    // A negative height means the table's standard row height.
+    virtual double heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) {
+        Q_UNUSED(tableView);
+        Q_UNUSED(indexPath);
+        return -1;
+    }
+    virtual void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) {
+        Q_UNUSED(tableView);
+        Q_UNUSED(indexPath);
+    }
+};
+
+// A scrolling list of sections of rows, each row a TableViewCell made by the data source, with
+// optional section header and footer texts. The grouped style sets each section's rows apart as
+// one inset block. Cells are made for every row at each reload (the tables this program shows
+// are short); a tapped row becomes selected and is reported to the delegate.
+class TableView : public QScrollArea {
+    Q_OBJECT
+
+public:
+    enum class Style { Plain, Grouped };
+
+    static constexpr int StandardRowHeight = 44;
+
+    explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
+    ~TableView() override;
+
+    Style style() const { return m_style; }
+    TableViewDataSource *dataSource() const { return m_dataSource; }
+    void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
+    TableViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
+
+    // Asks the data source for everything again; the old cells go away.
+    void reloadData();
+
+    int numberOfSections() const { return m_sections.size(); }
+    int numberOfRowsInSection(int section) const;
+    // The shown header (footer) text of a section; empty when it shows none.
+    QString headerText(int section) const;
+    QString footerText(int section) const;
+
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) const;
+    IndexPath indexPathForCell(const TableViewCell *cell) const;
+    QList<TableViewCell *> visibleCells() const;
+    IndexPath indexPathForSelectedRow() const;
+    void selectRowAtIndexPath(const IndexPath &indexPath);
+    void deselectRowAtIndexPath(const IndexPath &indexPath, bool animated);
+
+    // Taps the row as a user would: selects it and tells the delegate.
+    void tapRowAtIndexPath(const IndexPath &indexPath);
+
+    // The colours the table draws with.
+    struct Colors {
+        QColor background;
+        QColor cell;
+        QColor text;
+        QColor secondaryText;
+        QColor separator;
+        QColor selection;
+    };
+    void setColors(const Colors &colors);
+    const Colors &colors() const { return m_colors; }
+
+private:
+    friend class TableViewCell;
+    struct Section {
+        QLabel *header = nullptr;
+        QLabel *footer = nullptr;
+        QWidget *group = nullptr;
+        QList<QPointer<TableViewCell>> cells;
+    };
+
+    void cellActivated(TableViewCell *cell);
+    void clearSections();
+    void buildSection(int section);
+    QLabel *makeSectionLabel(const QString &text, bool header);
+    void applyColors(TableViewCell *cell) const;
+    void applyBackground();
+
+    Style m_style;
+    TableViewDataSource *m_dataSource = nullptr;
+    TableViewDelegate *m_delegate = nullptr;
+    QWidget *m_content;
+    QVBoxLayout *m_layout;
+    QList<Section> m_sections;
+    Colors m_colors;
+};
+
+} // namespace platform

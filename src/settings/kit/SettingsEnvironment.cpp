@@ -1,0 +1,45 @@
+#include "settings/kit/SettingsEnvironment.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/drawing/CurrentAppearance.h"
+
+#include <QApplication>
+
+namespace SettingsEnvironment {
+
+shell::ApplicationViewController *rootController() {
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    return application ? application->applicationViewController() : nullptr;
+}
+
+QFont editorFont() {
+    if (shell::ApplicationViewController *root = rootController())
+        return root->font();
+    return QApplication::font();
+}
+
+QColor valueColor() {
+    return QColor::fromRgbF(0.2f, 0.31f, 0.52f, 1.0f);
+}
+
+platform::TableView::Colors tableColors() {
+    if (CurrentAppearance::isDark())
+        return {QColor(0, 0, 0),       QColor(28, 28, 30), QColor(255, 255, 255),
+                QColor(142, 142, 147), QColor(56, 56, 58), QColor(58, 58, 60)};
+    return {QColor(242, 242, 247), QColor(255, 255, 255), QColor(0, 0, 0),
+            QColor(109, 109, 114), QColor(200, 199, 204), QColor(209, 209, 214)};
+}
+
+void applyClosingStatusBarStyle() {
+    platform::Application *application = platform::Application::shared();
+    if (!application)
+        return;
+    const bool light = platform::UserDefaults::standard().boolForKey(shell::NightModeStatusBar);
+    application->setStatusBarStyle(light ? 1 : 0);
+}
+
+} // namespace SettingsEnvironment

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ui/table/TableView.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace shell {
+class ApplicationViewController;
+}
+
+// What every settings screen and row takes from the running application: its root controller
+// (the live settings), the editor font the row labels are written in, the colours of the tables
+// and the status-bar style the settings leave behind.
+namespace SettingsEnvironment {
+
+// The application delegate's root controller; null when the application has none yet.
+shell::ApplicationViewController *rootController();
+// The root controller's editor font, else the application font.
+QFont editorFont();
+// The colour of the values shown at the right of the rows.
+QColor valueColor();
+// The table colours of the current light or dark appearance.
+platform::TableView::Colors tableColors();
+// Light content (1) when NightModeStatusBar is on, else the default style (0).
+void applyClosingStatusBarStyle();
+
+} // namespace SettingsEnvironment

@@ -1,5 +1,6 @@
 #include "SyncFixture.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
@@ -16,12 +17,19 @@ private Q_SLOTS:
     void randomRoundsConverge();
 
 private:
+    // The tree is kept to a working set of this size (past it, creations give way to deletions),
+    // so that a round costs the same in the first and in the five hundredth round.
+    static constexpr int MaximumFiles = 40;
+    static constexpr int MaximumFolders = 12;
+
     struct Round {
         SyncFixture &f;
         QRandomGenerator &random;
         int number;
         int counter = 0;
         QStringList linesWritten;
+        // Lower-cased paths (files and folders) written, renamed or deleted on each side in this
+        // round; nothing at or below or above them is picked again on the same side.
         QSet<QString> touchedLocal;
         QSet<QString> touchedServer;
 
@@ -34,24 +42,50 @@ private:
         QString freshName(const char *prefix) {
             return QStringLiteral("%1 %2-%3.txt").arg(prefix).arg(number).arg(++counter);
         }
+        QString freshFolderName(const char *prefix) {
+            return QStringLiteral("%1 %2-%3").arg(prefix).arg(number).arg(++counter);
+        }
         template <typename List>
         QString pick(const List &items) {
             return items.isEmpty() ? QString() : items.at(random.bounded(int(items.size())));
         }
-        QStringList files(const QMap<QString, QByteArray> &tree, const QSet<QString> &touched) {
+        static bool isTouched(const QSet<QString> &touched, const QString &path) {
+            const QString lower = path.toLower();
+            for (const QString &entry : touched) {
+                if (entry == lower || entry.startsWith(lower + u'/') ||
+                    lower.startsWith(entry + u'/')) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        static QStringList files(const QMap<QString, QByteArray> &tree,
+                                 const QSet<QString> &touched) {
             QStringList names;
             for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-                if (!it.key().endsWith(u'/') && !touched.contains(it.key().toLower())) {
+                if (!it.key().endsWith(u'/') && !isTouched(touched, it.key())) {
                     names.append(it.key());
                 }
             }
             return names;
         }
-        QStringList folders(const QMap<QString, QByteArray> &tree) {
+        // Folders of the tree, the root ("") first.
+        static QStringList folders(const QMap<QString, QByteArray> &tree) {
             QStringList names{QString()};
             for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
                 if (it.key().endsWith(u'/')) {
                     names.append(it.key().chopped(1));
+                }
+            }
+            return names;
+        }
+        // Folders below the root that hold nothing touched on this side.
+        static QStringList untouchedFolders(const QMap<QString, QByteArray> &tree,
+                                            const QSet<QString> &touched) {
+            QStringList names;
+            for (const QString &folder : folders(tree)) {
+                if (!folder.isEmpty() && !isTouched(touched, folder)) {
+                    names.append(folder);
                 }
             }
             return names;
@@ -63,30 +97,52 @@ private:
             const qsizetype slash = path.lastIndexOf(u'/');
             return slash < 0 ? QString() : path.left(slash);
         }
+        enum Kind { Edit, Rename, Delete, NewFolder, NewFile, DeleteFolder, RenameFolder };
+        Kind chooseKind(const QMap<QString, QByteArray> &tree) {
+            Kind kind = Kind(random.bounded(7));
+            const qsizetype folderCount = folders(tree).size() - 1;
+            const qsizetype fileCount = tree.size() - folderCount;
+            if (kind == NewFolder && folderCount >= MaximumFolders) {
+                kind = DeleteFolder;
+            }
+            if ((kind == NewFolder || kind == NewFile) && fileCount >= MaximumFiles) {
+                kind = Delete;
+            }
+            return kind;
+        }
 
         bool localAction() {
             const QMap<QString, QByteArray> tree = f.localTree();
-            const QStringList candidates = files(tree, touchedLocal);
-            const int kind = random.bounded(5);
-            const QString file = pick(candidates);
-            if (kind == 0 && !file.isEmpty()) { // edit
+            const Kind kind = chooseKind(tree);
+            const QString file = pick(files(tree, touchedLocal));
+            const QString folder = pick(untouchedFolders(tree, touchedLocal));
+            if (kind == Edit && !file.isEmpty()) {
                 touchedLocal.insert(file.toLower());
                 return f.writeLocal(file, tree.value(file) + line("local").toUtf8() + '\n');
             }
-            if (kind == 1 && !file.isEmpty()) { // rename
-                touchedLocal.insert(file.toLower());
+            if (kind == Rename && !file.isEmpty()) {
                 const QString to = inFolder(folderOf(file), freshName("moved"));
+                touchedLocal.insert(file.toLower());
                 touchedLocal.insert(to.toLower());
                 return QFile::rename(f.local(file), f.local(to));
             }
-            if (kind == 2 && !file.isEmpty()) { // delete
+            if (kind == Delete && !file.isEmpty()) {
                 touchedLocal.insert(file.toLower());
                 return QFile::remove(f.local(file));
             }
-            if (kind == 3) { // new folder with a file
-                const QString folder = inFolder(
-                    pick(folders(tree)), QStringLiteral("folder %1-%2").arg(number).arg(++counter));
-                const QString name = inFolder(folder, freshName("local"));
+            if (kind == DeleteFolder && !folder.isEmpty()) {
+                touchedLocal.insert(folder.toLower());
+                return QDir(f.local(folder)).removeRecursively();
+            }
+            if (kind == RenameFolder && !folder.isEmpty()) {
+                const QString to = inFolder(folderOf(folder), freshFolderName("moved folder"));
+                touchedLocal.insert(folder.toLower());
+                touchedLocal.insert(to.toLower());
+                return QDir().rename(f.local(folder), f.local(to));
+            }
+            if (kind == NewFolder) {
+                const QString made = inFolder(pick(folders(tree)), freshFolderName("folder"));
+                const QString name = inFolder(made, freshName("local"));
                 touchedLocal.insert(name.toLower());
                 return f.writeLocal(name, line("local").toUtf8() + '\n');
             }
@@ -97,27 +153,36 @@ private:
 
         bool serverAction() {
             const QMap<QString, QByteArray> tree = f.serverTree();
-            const QStringList candidates = files(tree, touchedServer);
-            const int kind = random.bounded(5);
-            const QString file = pick(candidates);
-            if (kind == 0 && !file.isEmpty()) {
+            const Kind kind = chooseKind(tree);
+            const QString file = pick(files(tree, touchedServer));
+            const QString folder = pick(untouchedFolders(tree, touchedServer));
+            if (kind == Edit && !file.isEmpty()) {
                 touchedServer.insert(file.toLower());
                 return f.writeServer(file, tree.value(file) + line("server").toUtf8() + '\n');
             }
-            if (kind == 1 && !file.isEmpty()) {
-                touchedServer.insert(file.toLower());
+            if (kind == Rename && !file.isEmpty()) {
                 const QString to = inFolder(folderOf(file), freshName("renamed"));
+                touchedServer.insert(file.toLower());
                 touchedServer.insert(to.toLower());
                 return f.emulator.move(f.server(file), f.server(to));
             }
-            if (kind == 2 && !file.isEmpty()) {
+            if (kind == Delete && !file.isEmpty()) {
                 touchedServer.insert(file.toLower());
                 return f.emulator.remove(f.server(file));
             }
-            if (kind == 3) {
-                const QString folder = inFolder(
-                    pick(folders(tree)), QStringLiteral("shared %1-%2").arg(number).arg(++counter));
-                const QString name = inFolder(folder, freshName("server"));
+            if (kind == DeleteFolder && !folder.isEmpty()) {
+                touchedServer.insert(folder.toLower());
+                return f.emulator.remove(f.server(folder));
+            }
+            if (kind == RenameFolder && !folder.isEmpty()) {
+                const QString to = inFolder(folderOf(folder), freshFolderName("renamed folder"));
+                touchedServer.insert(folder.toLower());
+                touchedServer.insert(to.toLower());
+                return f.emulator.move(f.server(folder), f.server(to));
+            }
+            if (kind == NewFolder) {
+                const QString made = inFolder(pick(folders(tree)), freshFolderName("shared"));
+                const QString name = inFolder(made, freshName("server"));
                 touchedServer.insert(name.toLower());
                 return f.writeServer(name, line("server").toUtf8() + '\n');
             }
@@ -175,6 +240,8 @@ void SyncConvergenceTest::randomRoundsConverge() {
     QVERIFY(f.syncUntilQuiet());
 
     for (int number = 1; number <= rounds; ++number) {
+        QElapsedTimer clock;
+        clock.start();
         Round round{f, random, number, 0, {}, {}, {}};
         const int localActions = 1 + random.bounded(4);
         const int serverActions = 1 + random.bounded(4);
@@ -184,18 +251,21 @@ void SyncConvergenceTest::randomRoundsConverge() {
         for (int i = 0; i < serverActions; ++i) {
             QVERIFY2(round.serverAction(), qPrintable(QStringLiteral("round %1").arg(number)));
         }
+        const qint64 actionsMs = clock.restart();
         for (const QJsonValue &fault : faultsFor(random)) {
             QVERIFY(f.emulator.addFault(fault.toObject()));
         }
         QVERIFY(f.syncAll(120000));
         QVERIFY(f.emulator.clearFaults());
-        QVERIFY2(f.syncUntilQuiet(),
+        const qint64 faultedMs = clock.restart();
+        int quietSyncs = 0;
+        QVERIFY2(f.syncUntilQuiet(8, &quietSyncs),
                  qPrintable(QStringLiteral("round %1 (seed %2) does not settle: %3")
                                 .arg(number)
                                 .arg(seed)
                                 .arg(f.transfers().join(", "))));
+        const qint64 quietMs = clock.restart();
 
-        qInfo("round %d of %d settled", number, rounds);
         const QMap<QString, QByteArray> local = f.localTree();
         QCOMPARE(local, f.serverTree());
         QSet<QString> linesInTree;
@@ -208,6 +278,10 @@ void SyncConvergenceTest::randomRoundsConverge() {
             QVERIFY2(linesInTree.contains(line),
                      qPrintable(QStringLiteral("lost \"%1\" (seed %2)").arg(line).arg(seed)));
         }
+        qInfo("round %d of %d settled: %d local and %d server actions %lld ms, sync with faults "
+              "%lld ms, %d quiet syncs %lld ms, checks %lld ms; %lld entries",
+              number, rounds, localActions, serverActions, actionsMs, faultedMs, quietSyncs,
+              quietMs, clock.elapsed(), qint64(local.size()));
     }
 }
 

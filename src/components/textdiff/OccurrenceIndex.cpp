@@ -21,7 +21,7 @@ OccurrenceIndex<Char>::OccurrenceIndex(BasicTextView<Char> text)
         m_bucketStart[b] += m_bucketStart[b - 1];
     // Filling each bucket from its end, last position first, leaves it in ascending order and
     // moves every bucket's end back to its start.
-    m_positions.resize(static_cast<std::size_t>(filed));
+    m_positions.reset(new std::uint32_t[static_cast<std::size_t>(filed)]);
     for (Index i = filed - 1; i >= 0; --i) {
         const std::uint32_t b = bucket(text.data() + i * Stride);
         m_positions[--m_bucketStart[b + 1]] = static_cast<std::uint32_t>(i * Stride);
@@ -38,41 +38,6 @@ std::uint32_t OccurrenceIndex<Char>::bucket(const Char *gram) const {
     const std::uint64_t packed = (std::uint64_t(gram[0]) << 48) ^ (std::uint64_t(gram[1]) << 32) ^
                                  (std::uint64_t(gram[2]) << 16) ^ gram[3];
     return static_cast<std::uint32_t>((packed * 0x9E3779B97F4A7C15ULL) >> m_shift);
-}
-
-template <typename Char>
-int OccurrenceIndex<Char>::count(BasicTextView<Char> needle, Index first, Index last,
-                                 int limit) const {
-    const Index m = length(needle);
-    first = std::max<Index>(first, 0);
-    last = std::min(last, length(m_text) - m);
-    if (last < first || m < MinimumPattern)
-        return 0;
-    int found = 0;
-    for (Index offset = 0; offset < Stride; ++offset) {
-        // Any gram at offset + k * Stride inside the needle finds the occurrences whose filed
-        // position falls at this offset; take the one with the fewest filed positions.
-        Index gramAt = offset;
-        std::uint32_t b = bucket(needle.data() + offset);
-        for (Index at = offset + Stride; at + Gram <= m; at += Stride) {
-            const std::uint32_t other = bucket(needle.data() + at);
-            if (m_bucketStart[other + 1] - m_bucketStart[other] <
-                m_bucketStart[b + 1] - m_bucketStart[b]) {
-                b = other;
-                gramAt = at;
-            }
-        }
-        const auto begin = m_positions.begin() + m_bucketStart[b];
-        const auto end = m_positions.begin() + m_bucketStart[b + 1];
-        auto it = std::lower_bound(begin, end, static_cast<std::uint32_t>(first + gramAt));
-        for (; it != end && static_cast<Index>(*it) <= last + gramAt; ++it) {
-            const Index start = static_cast<Index>(*it) - gramAt;
-            if (m_text.compare(static_cast<std::size_t>(start), needle.size(), needle) == 0 &&
-                ++found >= limit)
-                return found;
-        }
-    }
-    return found;
 }
 
 template class OccurrenceIndex<char16_t>;

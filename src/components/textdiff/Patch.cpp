@@ -45,6 +45,18 @@ public:
 
     const BasicSplitText<Char> &text() const { return m_text; }
 
+    // Old text [oldStart, oldEnd) became new text [newStart, newEnd); edits are reported in
+    // order, before the boundary moves past them.
+    void addEdit(Index oldStart, Index oldEnd, Index newStart, Index newEnd) {
+        if (!m_edits.empty() && m_edits.back().oldEnd == oldStart &&
+            m_edits.back().newEnd == newStart) {
+            m_edits.back().oldEnd = oldEnd;
+            m_edits.back().newEnd = newEnd;
+        } else {
+            m_edits.push_back({oldStart, oldEnd, newStart, newEnd});
+        }
+    }
+
     void moveBoundary(Index newEnd, Index oldStart) {
         m_newEnd = newEnd;
         m_oldStart = oldStart;
@@ -59,26 +71,68 @@ public:
             m_scanned += second == -1 ? m_text.size() : second;
             return second != -1;
         }
-        if (!m_oldIndex) {
+        if (!m_oldIndex)
             m_oldIndex.emplace(m_old);
-            m_newIndex.emplace(m_new);
-        }
-        int found = m_newIndex->count(pattern, 0, m_newEnd - m, 2);
+        // Occurrences across the boundary, then in the old text after it, then in the new text
+        // before it: where that stretch is unchanged from the old text, the old text's index
+        // finds them; around the edits, the new text is searched.
+        int found = 0;
         for (Index x = std::max<Index>(0, m_newEnd - m + 1); x < m_newEnd && found < 2; ++x) {
             if (m_text.matchesAt(x, pattern))
                 ++found;
         }
         if (found < 2)
             found += m_oldIndex->count(pattern, m_oldStart, length(m_old) - m, 2 - found);
+        if (found < 2)
+            found += m_oldIndex->count(pattern, 0, m_oldStart - m, 2 - found,
+                                       [&](Index start) { return unchangedInOld(start, m); });
+        if (found < 2)
+            found += countAroundEdits(pattern, 2 - found);
         return found >= 2;
     }
 
 private:
-    // An index pays off once plain searches have read the text several times over.
+    struct Edit {
+        Index oldStart, oldEnd, newStart, newEnd;
+    };
+
+    // An index pays off once plain searches have read the text many times over (a search reads
+    // text far faster than the index is built, whose memory is fresh).
     bool worthIndexing() const {
-        return m_oldIndex || (length(m_old) >= IndexedLength && m_scanned > 4 * m_text.size() &&
-                              length(m_old) <= std::numeric_limits<std::uint32_t>::max() &&
-                              length(m_new) <= std::numeric_limits<std::uint32_t>::max());
+        return m_oldIndex || (length(m_old) >= IndexedLength && m_scanned > 16 * m_text.size() &&
+                              length(m_old) <= std::numeric_limits<std::uint32_t>::max());
+    }
+
+    // Whether old text [start, start + m) is also in the new text, untouched by any edit (an
+    // insertion strictly inside it breaks it; one at either end does not).
+    bool unchangedInOld(Index start, Index m) const {
+        const auto after =
+            std::lower_bound(m_edits.begin(), m_edits.end(), start + m,
+                             [](const Edit &edit, Index end) { return edit.oldStart < end; });
+        return after == m_edits.begin() || start >= std::prev(after)->oldEnd;
+    }
+
+    // Occurrences in the new text before the boundary that overlap an edit's new text or span
+    // a deletion, counted up to `limit`.
+    int countAroundEdits(View pattern, int limit) const {
+        const Index m = length(pattern);
+        int found = 0;
+        Index next = 0;
+        for (const Edit &edit : m_edits) {
+            if (edit.newStart >= m_newEnd)
+                break;
+            const Index from = std::max({next, edit.newStart - m + 1, Index(0)});
+            const Index to = std::min(edit.newEnd - 1, m_newEnd - m);
+            if (to < from)
+                continue;
+            next = to + 1;
+            const View window = sub(m_new, from, to - from + m);
+            for (Index at = find(window, pattern); at != -1; at = find(window, pattern, at + 1)) {
+                if (++found >= limit)
+                    return found;
+            }
+        }
+        return found;
     }
 
     View m_old;
@@ -87,8 +141,8 @@ private:
     Index m_scanned = 0;
     Index m_newEnd = 0;
     Index m_oldStart = 0;
+    std::vector<Edit> m_edits;
     std::optional<OccurrenceIndex<Char>> m_oldIndex;
-    std::optional<OccurrenceIndex<Char>> m_newIndex;
 };
 
 // Grows the context around a patch until its old text occurs only once in the text (or reaches
@@ -222,9 +276,11 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
         if (diff.operation == Operation::Insert) {
             patch.diffs.push_back(diff);
             patch.length2 += size;
+            before.addEdit(oldPosition, oldPosition, count2, count2 + size);
         } else if (diff.operation == Operation::Delete) {
             patch.length1 += size;
             patch.diffs.push_back(diff);
+            before.addEdit(oldPosition, oldPosition + size, count2, count2);
         } else if (size <= contextLimit && !patch.diffs.empty() && x + 1 != diffs.size()) {
             // A short equality inside a hunk stays in it.
             patch.diffs.push_back(diff);

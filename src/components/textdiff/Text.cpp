@@ -102,9 +102,10 @@ Index findLinear(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index
 }
 
 // Searches over this many positions, for needles this long, repay the set-up of the skip table
-// (with fewer positions than needle characters, checking each position is cheaper).
+// (with fewer positions than needle characters, checking each position is cheaper); shorter
+// needles are found faster by the vectorised filter of findShort.
 constexpr Index SkipSearchMinimum = 4096;
-constexpr Index SkipSearchMinimumNeedle = 8;
+constexpr std::size_t ShortNeedle = 64;
 
 // Candidates by the needle's first character, each checked in full; gives up (returns -2) once
 // the checks have compared more characters than `budget`, so repetitive texts cannot make it
@@ -188,21 +189,38 @@ private:
 };
 
 // Candidates must match the needle's first and last characters before the rest is compared,
-// which rules out nearly every position of ordinary text in one pass.
+// which rules out nearly every position of ordinary text in one pass; blocks of positions are
+// filtered without early exit, so that the filter vectorises.
 template <typename Char>
 Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
+    constexpr std::ptrdiff_t Block = 32;
     const Char first = needle.front();
     const std::size_t lastOffset = needle.size() - 1;
     const Char final = needle[lastOffset];
     const Char *begin = haystack.data();
     const Char *last = begin + haystack.size() - needle.size();
-    for (const Char *p = begin + from; p <= last; ++p) {
+    const auto matchesAt = [&](const Char *p) {
         if (p[0] != first || p[lastOffset] != final)
-            continue;
+            return false;
         std::size_t i = 1;
         while (i < lastOffset && p[i] == needle[i])
             ++i;
-        if (i >= lastOffset)
+        return i >= lastOffset;
+    };
+    const Char *p = begin + from;
+    for (; last + 1 - p >= Block; p += Block) {
+        unsigned candidates = 0;
+        for (std::ptrdiff_t i = 0; i < Block; ++i)
+            candidates |= unsigned(p[i] == first) & unsigned(p[i + lastOffset] == final);
+        if (candidates == 0)
+            continue;
+        for (std::ptrdiff_t i = 0; i < Block; ++i) {
+            if (matchesAt(p + i))
+                return p + i - begin;
+        }
+    }
+    for (; p <= last; ++p) {
+        if (matchesAt(p))
             return p - begin;
     }
     return -1;
@@ -219,12 +237,11 @@ Index findIn(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index fro
         return -1;
     const Index candidates = length(haystack) - from - length(needle) + 1;
     const Index budget = 4 * (length(haystack) + length(needle));
-    Index found = -2;
-    if (length(needle) >= SkipSearchMinimumNeedle && candidates >= SkipSearchMinimum &&
-        candidates > length(needle))
-        found = TrigramSkipSearch<Char>(needle).find(haystack, from, budget);
-    else if (needle.size() <= 64)
+    if (needle.size() <= ShortNeedle)
         return findShort(haystack, needle, from);
+    Index found = -2;
+    if (candidates >= SkipSearchMinimum && candidates > length(needle))
+        found = TrigramSkipSearch<Char>(needle).find(haystack, from, budget);
     else
         found = findByHead(haystack, needle, from, budget);
     return found != -2 ? found : findLinear(haystack, needle, from);

@@ -149,7 +149,7 @@ def answer(job):
     # Each case has its own generator, so a case can be rebuilt from the seed and its index.
     rng = random.Random("%d:%d" % (seed, index))
     kinds = ["alphabet"] * 40 + ["empty"] * 5 + ["prose"] * 30 + ["crlf"] * 10 + ["long"] * 15
-    kind = "large" if index % 500 == 499 else rng.choice(kinds)
+    kind = "large" if index % 250 == 249 else rng.choice(kinds)
     old, new, third, pattern, location = make_case(rng, kind)
     dmp = diff_match_patch.diff_match_patch()
     dmp.Diff_Timeout = 0

@@ -1,0 +1,84 @@
+#include "editor/export/PdfExporter.h"
+
+#include "editor/export/PagedText.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace editor {
+
+namespace {
+
+void drawPageNumber(QPainter &painter, int number, const QFont &font) {
+    const QString label = QStringLiteral("Page %1").arg(number);
+    painter.setFont(font);
+    const QRectF bounds = QFontMetricsF(font, painter.device())
+                              .boundingRect(QRectF(0, 0, PdfExporter::PageWidth, 72),
+                                            Qt::AlignLeft | Qt::AlignTop, label);
+    const QRectF place((PdfExporter::PageWidth - bounds.width()) / 2,
+                       (72 - bounds.height()) / 2 + 720, bounds.width(), bounds.height());
+    painter.setPen(Qt::black);
+    painter.drawText(place, Qt::AlignLeft | Qt::AlignTop, label);
+}
+
+platform::Error writeError(const QString &path, const QString &reason) {
+    return platform::Error(platform::CocoaErrorDomain, 513,
+                           QCoreApplication::translate("PdfExporter", "“%1” could not be saved. %2")
+                               .arg(QFileInfo(path).fileName(), reason));
+}
+
+} // namespace
+
+QFont PdfExporter::textFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(12);
+    return font;
+}
+
+bool PdfExporter::write(const QString &text, const QFont &pageNumberFont, const QString &path,
+                        platform::Error *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        platform::Error::assign(error, writeError(path, file.errorString()));
+        return false;
+    }
+    const PagedText pages(text, textFont(), Qt::black, PageWidth - 2 * Margin,
+                          PageHeight - 2 * Margin);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setCreator(QCoreApplication::applicationName());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            platform::Error::assign(error, writeError(path, file.errorString()));
+            return false;
+        }
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            drawPageNumber(painter, page + 1, pageNumberFont);
+            painter.save();
+            painter.translate(Margin, Margin);
+            pages.drawPage(painter, page);
+            painter.restore();
+        }
+        painter.end();
+    }
+    if (!file.commit()) {
+        platform::Error::assign(error, writeError(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace editor

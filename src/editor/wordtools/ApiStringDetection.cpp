@@ -1,0 +1,7 @@
+#include "editor/wordtools/ApiStringDetection.h"
+
+namespace editor {
+
+QString ApiStringDetection = QStringLiteral("ApiStringDetection");
+
+} // namespace editor

@@ -149,12 +149,16 @@ bool DeletePathOperation::isKnown(const dropbox::Metadata &entry,
 }
 
 void DeletePathOperation::folderListed() {
-    // The folder's own entry leads the listing.
-    QString folderLower;
-    for (const dropbox::Metadata &entry : std::as_const(m_listing)) {
-        if (entry.isFolder() &&
-            (folderLower.isNull() || entry.pathLower.size() < folderLower.size())) {
-            folderLower = entry.pathLower;
+    // The folder as the server spells it: the reconciliation's entry, else the listing's own
+    // entry for the folder, which leads a recursive listing.
+    QString folderLower =
+        m_filesMetaData && m_filesMetaData->isFolder() ? m_filesMetaData->pathLower : QString();
+    if (folderLower.isEmpty()) {
+        for (const dropbox::Metadata &entry : std::as_const(m_listing)) {
+            if (entry.isFolder() &&
+                (folderLower.isEmpty() || entry.pathLower.size() < folderLower.size())) {
+                folderLower = entry.pathLower;
+            }
         }
     }
     QList<dropbox::Metadata> below;
@@ -169,10 +173,10 @@ void DeletePathOperation::folderListed() {
               });
 
     // A folder can go whole when everything below it is known.
-    QHash<QString, bool> wholeFolderKnown{{folderLower, !folderLower.isNull()}};
+    QHash<QString, bool> wholeFolderKnown{{folderLower, !folderLower.isEmpty()}};
     QHash<QString, bool> known;
     for (const dropbox::Metadata &entry : std::as_const(below)) {
-        const bool entryKnown = !folderLower.isNull() && isKnown(entry, folderLower);
+        const bool entryKnown = !folderLower.isEmpty() && isKnown(entry, folderLower);
         known.insert(entry.pathLower, entryKnown);
         if (entry.isFolder()) {
             wholeFolderKnown.insert(entry.pathLower, entryKnown);

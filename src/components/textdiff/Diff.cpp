@@ -3,6 +3,7 @@
 #include "components/textdiff/DiffCleanup.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -197,18 +198,36 @@ public:
 
 private:
     struct LineHash {
+        // Sixteen bytes per step in two independent lanes, so the multiplications overlap.
         std::size_t operator()(View line) const {
-            // Two characters per step.
-            std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ line.size();
+            const auto *bytes = reinterpret_cast<const unsigned char *>(line.data());
+            const std::size_t size = line.size() * sizeof(Char);
+            std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ size;
+            std::uint64_t b = 0xC2B2AE3D27D4EB4FULL;
             std::size_t i = 0;
-            for (; i + 1 < line.size(); i += 2) {
-                const std::uint64_t pair = (std::uint64_t(line[i]) << 32) | line[i + 1];
-                h = (h ^ pair) * 0xBF58476D1CE4E5B9ULL;
-                h ^= h >> 31;
+            for (; i + 16 <= size; i += 16) {
+                a = mix(a ^ load(bytes + i));
+                b = mix(b ^ load(bytes + i + 8));
             }
-            if (i < line.size())
-                h = (h ^ line[i]) * 0x94D049BB133111EBULL;
+            if (i + 8 <= size) {
+                a = mix(a ^ load(bytes + i));
+                i += 8;
+            }
+            std::uint64_t rest = 0;
+            std::memcpy(&rest, bytes + i, size - i);
+            a = mix(a ^ rest);
+            const std::uint64_t h = mix(a ^ (b * 0x94D049BB133111EBULL));
             return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+
+        static std::uint64_t load(const unsigned char *p) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            return word;
+        }
+        static std::uint64_t mix(std::uint64_t h) {
+            h *= 0xBF58476D1CE4E5B9ULL;
+            return h ^ (h >> 31);
         }
     };
 

@@ -30,6 +30,23 @@ BasicTextView<Char> sub(const BasicText<Char> &text, Index position, Index n = -
 // Texts this long get an index for the uniqueness test of patch contexts, which otherwise
 // scans the whole text for every patch.
 constexpr Index IndexedLength = 16384;
+constexpr Index IndexedSearches = 16;
+
+// How many patches the diffs make: a run of edits makes one, up to an equality that ends it.
+template <typename Char>
+Index countHunks(const BasicDiffs<Char> &diffs, Index contextLimit) {
+    Index hunks = 0;
+    bool open = false;
+    for (const BasicDiff<Char> &diff : diffs) {
+        if (diff.operation != Operation::Equal) {
+            open = true;
+        } else if (open && length(diff.text) >= contextLimit) {
+            ++hunks;
+            open = false;
+        }
+    }
+    return hunks + (open ? 1 : 0);
+}
 
 // The text a patch's context is taken from while patches are made: the new text up to the end
 // of the previous patch, the old text from there on.
@@ -38,10 +55,12 @@ class ContextText {
 public:
     using View = BasicTextView<Char>;
 
-    ContextText(View oldText, View newText)
+    // `hunks`: how many patches will be made, each testing its context at least once.
+    ContextText(View oldText, View newText, Index hunks)
         : m_old(oldText)
         , m_new(newText)
-        , m_text(oldText) {}
+        , m_text(oldText)
+        , m_hunksLeft(hunks) {}
 
     const BasicSplitText<Char> &text() const { return m_text; }
 
@@ -58,6 +77,7 @@ public:
     }
 
     void moveBoundary(Index newEnd, Index oldStart) {
+        --m_hunksLeft;
         m_newEnd = newEnd;
         m_oldStart = oldStart;
         m_text = BasicSplitText<Char>(sub(m_new, 0, newEnd), sub(m_old, oldStart));
@@ -96,11 +116,14 @@ private:
         Index oldStart, oldEnd, newStart, newEnd;
     };
 
-    // An index pays off once plain searches have read the text many times over (a search reads
-    // text far faster than the index is built, whose memory is fresh).
+    // An index costs about as much as IndexedSearches plain searches through the whole text
+    // (its memory is fresh, while a search only reads): it pays off when more patches are to
+    // come, or once plain searches have read the text many times over after all.
     bool worthIndexing() const {
-        return m_oldIndex || (length(m_old) >= IndexedLength && m_scanned > 16 * m_text.size() &&
-                              length(m_old) <= std::numeric_limits<std::uint32_t>::max());
+        return m_oldIndex ||
+               (length(m_old) >= IndexedLength &&
+                (m_hunksLeft > IndexedSearches || m_scanned > IndexedSearches * m_text.size()) &&
+                length(m_old) <= std::numeric_limits<std::uint32_t>::max());
     }
 
     // Whether old text [start, start + m) is also in the new text, untouched by any edit (an
@@ -126,9 +149,12 @@ private:
             if (to < from)
                 continue;
             next = to + 1;
-            const View window = sub(m_new, from, to - from + m);
-            for (Index at = find(window, pattern); at != -1; at = find(window, pattern, at + 1)) {
-                if (++found >= limit)
+            // Windows are short: check each start directly.
+            const Char *text = m_new.data();
+            for (Index at = from; at <= to; ++at) {
+                if (text[at] == pattern.front() && text[at + m - 1] == pattern.back() &&
+                    m_new.compare(static_cast<std::size_t>(at), pattern.size(), pattern) == 0 &&
+                    ++found >= limit)
                     return found;
             }
         }
@@ -138,6 +164,7 @@ private:
     View m_old;
     View m_new;
     BasicSplitText<Char> m_text;
+    Index m_hunksLeft = 0;
     Index m_scanned = 0;
     Index m_newEnd = 0;
     Index m_oldStart = 0;
@@ -264,7 +291,7 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
     Index count1 = 0;
     Index count2 = 0;
     Index oldPosition = 0;
-    ContextText<Char> before(oldText, newText);
+    ContextText<Char> before(oldText, newText, countHunks(diffs, contextLimit));
     const Index maxPattern = BasicMatcher<Char>(m_options).maxBits() - 2 * margin();
     for (std::size_t x = 0; x < diffs.size(); ++x) {
         const Diff &diff = diffs[x];

@@ -188,15 +188,17 @@ private:
     std::uint32_t m_finalHash = 0;
 };
 
-// Candidates must match the needle's first and last characters before the rest is compared,
-// which rules out nearly every position of ordinary text in one pass; blocks of positions are
-// filtered without early exit, so that the filter vectorises.
+// Candidates must match the needle's first, middle and last characters before the rest is
+// compared, which rules out nearly every position of ordinary text in one pass; blocks of
+// positions are filtered without early exit, so that the filter vectorises.
 template <typename Char>
 Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
     constexpr std::ptrdiff_t Block = 32;
     const Char first = needle.front();
     const std::size_t lastOffset = needle.size() - 1;
     const Char final = needle[lastOffset];
+    const std::size_t middleOffset = lastOffset / 2;
+    const Char middle = needle[middleOffset];
     const Char *begin = haystack.data();
     const Char *last = begin + haystack.size() - needle.size();
     const auto matchesAt = [&](const Char *p) {
@@ -211,7 +213,8 @@ Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index 
     for (; last + 1 - p >= Block; p += Block) {
         unsigned candidates = 0;
         for (std::ptrdiff_t i = 0; i < Block; ++i)
-            candidates |= unsigned(p[i] == first) & unsigned(p[i + lastOffset] == final);
+            candidates |= unsigned(p[i] == first) & unsigned(p[i + middleOffset] == middle) &
+                          unsigned(p[i + lastOffset] == final);
         if (candidates == 0)
             continue;
         for (std::ptrdiff_t i = 0; i < Block; ++i) {

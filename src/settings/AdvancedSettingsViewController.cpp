@@ -1,0 +1,317 @@
+#include "settings/AdvancedSettingsViewController.h"
+
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/controls/Switch.h"
+#include "settings/MyADNavigationController.h"
+#include "settings/SettingsServices.h"
+#include "settings/kit/IFChoiceCellController.h"
+#include "settings/kit/IFLinkCellController.h"
+#include "settings/kit/IFPreferencesModel.h"
+#include "settings/kit/IFSwitchCellController.h"
+#include "settings/kit/IFTextCellController.h"
+#include "settings/kit/SettingsEnvironment.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/drawing/CurrentAppearance.h"
+#include "store/PathController.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString OpenADSettingsActivityType = QStringLiteral("com.zt.Corvane.openADSettings");
+
+platform::UserDefaults &defaults() {
+    return platform::UserDefaults::standard();
+}
+
+bool switchState(QObject *sender) {
+    auto *control = qobject_cast<platform::Switch *>(sender);
+    return control && control->isOn();
+}
+
+} // namespace
+
+AdvancedSettingsViewController::AdvancedSettingsViewController(QObject *parent)
+    : IFGenericTableViewController(parent) {}
+
+MyADNavigationController *AdvancedSettingsViewController::viewControllerForDisplayingADSettings() {
+    auto *navigation = new MyADNavigationController();
+    auto *screen = new AdvancedSettingsViewController();
+    screen->setModel(std::make_shared<IFPreferencesModel>());
+    navigation->pushViewController(screen, false);
+    return navigation;
+}
+
+bool AdvancedSettingsViewController::isUsableFileExtension(const QString &extension) {
+    if (extension.isEmpty() || extension.size() > 16)
+        return false;
+    for (const QChar c : extension) {
+        if (!c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+void AdvancedSettingsViewController::viewWillAppear(bool animated) {
+    IFGenericTableViewController::viewWillAppear(animated);
+    setRightBarButtonItem(
+        makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
+    const SettingsServices &services = SettingsServices::shared();
+    if (!services.hasPasscode || !services.hasPasscode())
+        defaults().setBool(shell::PasscodeEnableDefaultsKey, false);
+    m_userActivity = {OpenADSettingsActivityType};
+}
+
+bool AdvancedSettingsViewController::windowFillsScreenOnPad() const {
+    platform::Window *window = this->window();
+    return platform::Device::isPad() && window && window->fillsScreen();
+}
+
+QList<IFCellController *> AdvancedSettingsViewController::lockRows() {
+    const bool biometrics = platform::Device::biometrics() != platform::Device::Biometrics::None;
+    shell::ApplicationViewController *root = SettingsEnvironment::rootController();
+    const SettingsServices &services = SettingsServices::shared();
+    if (biometrics && root && services.makeTouchIDSettings) {
+        const QString label = root->isFaceIDSupported()    ? tr("Passcode & Face ID")
+                              : root->isTouchIDSupported() ? tr("Passcode & Touch ID")
+                                                           : QString();
+        if (!label.isEmpty()) {
+            if (platform::ViewController *screen = services.makeTouchIDSettings())
+                return {new IFLinkCellController(label, screen, model())};
+        }
+    }
+    auto *passcode =
+        new IFSwitchCellController(tr("Passcode"), shell::PasscodeEnableDefaultsKey, model());
+    passcode->setUpdateTarget(this);
+    passcode->setUpdateAction(&AdvancedSettingsViewController::passcodeCellChanged);
+    auto *timeout = new IFChoiceCellController(
+        tr("Passcode Timeout"),
+        {tr("Immediately"), tr("1 minute"), tr("5 minutes"), tr("15 minutes")}, std::nullopt,
+        shell::PasscodeTimeoutDefaultsKey, model());
+    return {passcode, timeout};
+}
+
+void AdvancedSettingsViewController::constructTableGroups() {
+    using Self = AdvancedSettingsViewController;
+    auto choice = [this](const QString &label, const QStringList &choices, bool withValues,
+                         const QString &key, IFAction handler) {
+        std::optional<QVariantList> values;
+        if (withValues) {
+            values = QVariantList();
+            for (int i = 0; i < choices.size(); ++i)
+                values->append(qint64(i));
+        }
+        auto *row = new IFChoiceCellController(label, choices, values, key, model());
+        if (handler.isSet()) {
+            row->setUpdateTarget(this);
+            row->setUpdateAction(std::move(handler));
+        }
+        return row;
+    };
+    auto toggle = [this](const QString &label, const QString &key, IFAction handler = {}) {
+        auto *row = new IFSwitchCellController(label, key, model());
+        if (handler.isSet()) {
+            row->setUpdateTarget(this);
+            row->setUpdateAction(std::move(handler));
+        }
+        return row;
+    };
+    const SettingsServices &services = SettingsServices::shared();
+
+    QList<IFCellController *> sorting{
+        choice(tr("Sort By"),
+               {tr("Name \u2191"), tr("Name \u2193"), tr("Modified \u2191"), tr("Modified \u2193")},
+               false, shell::SortByDefaultsKey, &Self::sortByChanged),
+        choice(tr("Sort Folders"), {tr("To Top \u2191"), tr("To Bottom \u2193"), tr("With Files")},
+               false, shell::SortFoldersDefaultsKey, &Self::sortFoldersChanged),
+        choice(tr("Autocorrection"), {tr("Default"), tr("Off"), tr("On")}, true,
+               shell::AutocorrectionTypeDefaultsKey, &Self::autocorrectionChanged),
+        choice(tr("Browser Style"), {tr("White"), tr("Light"), tr("Dark")}, true,
+               shell::DocumentBrowserStyleDefaultsKey, {}),
+    };
+    sorting.append(lockRows());
+
+    const bool phone = platform::Device::idiom() == platform::Device::Idiom::Phone;
+    QList<IFCellController *> display;
+    if (!(phone && platform::Device::hasNotch()))
+        display.append(
+            toggle(tr("Status Bar"), shell::ShowStatusBarDefaultsKey, &Self::showStatusBarChanged));
+    display.append(toggle(tr("Night Mode Status Bar"), shell::NightModeStatusBar));
+    display.append(toggle(tr("Typewriter Mode"), shell::EnableTypewriterMode));
+    display.append(toggle(tr("Live Word Count"), shell::EnableLiveWordCountMode));
+    if (services.makeExtendedKeyboardSettings) {
+        if (platform::ViewController *screen = services.makeExtendedKeyboardSettings())
+            display.append(new IFLinkCellController(tr("Extended Keyboard"), screen, model()));
+    }
+    display.append(toggle(tr("Night Mode Keyboard"), shell::DarkNightKeyboard));
+    display.append(
+        toggle(tr("Detect Links"), shell::DetectLinksDefaultsKey, &Self::detectLinksChanged));
+    display.append(toggle(tr("Scroll Headings"), shell::ScrollsHeadingsDefaultsKey,
+                          &Self::scrollsHeadingsChanged));
+    if (platform::Device::systemVersion() >= 13.0)
+        display.append(toggle(tr("System Dark Mode"), shell::SystemDarkModeOption,
+                              &Self::changeUserInterfaceMode));
+
+    QList<IFCellController *> writing{
+        toggle(tr("Reading Time"), shell::ReadingTimeEnabled),
+        toggle(tr("Lined Paper"), shell::EnableLinedPaperKey),
+        toggle(tr("Paragraph Number"), shell::EnableParagraphNumberKey),
+        toggle(tr("Synonyms/Antonyms/Rhymes"), shell::EnableSynAntRhysKey),
+        toggle(tr("Text Right to Left"), shell::TextRightToLeftDefaultsKey,
+               &Self::textRightToLeftChanged),
+        toggle(tr("Draggable Scroller"), shell::DraggableScrollerDefaultsKey),
+    };
+    if (!windowFillsScreenOnPad())
+        writing.append(toggle(tr("Lock Orientation"), shell::LockOrientationDefaultsKey,
+                              &Self::lockOrientationChanged));
+    writing.append(toggle(tr("ALL-CAPS Headings"), shell::AllCapsHeadingsDefaultsKey,
+                          &Self::allCapsHeadingsChanged));
+    writing.append(toggle(tr("Show File Extensions"), shell::ShowFileExtensionsDefaultsKey,
+                          &Self::showFileExtensionsChanged));
+    auto *extension = new IFTextCellController(
+        tr("New File Extension"), QString(), shell::TextFileDefaultExtensionDefaultsAKey, model());
+    extension->setAutocorrectionType(IFTextCellController::AutocorrectionType::No);
+    extension->setAutocapitalizationType(IFTextCellController::AutocapitalizationType::None);
+    extension->setUpdateTarget(this);
+    extension->setUpdateAction(&Self::defaultFileExtensionFieldUpdated);
+    writing.append(extension);
+
+    QList<IFCellController *> debug;
+    if (services.makeDebugSettings) {
+        if (platform::ViewController *screen = services.makeDebugSettings())
+            debug.append(new IFLinkCellController(tr("Debug"), screen, model()));
+    }
+
+    tableGroups = {sorting, display, writing};
+    if (!debug.isEmpty())
+        tableGroups.append(debug);
+    tableHeaders = QStringList(tableGroups.size(), QString());
+    tableFooters = QStringList(tableGroups.size(), QString());
+}
+
+void AdvancedSettingsViewController::dismissModalViewControllerAction(QObject *sender) {
+    Q_UNUSED(sender);
+    if (platform::Application *application = platform::Application::shared()) {
+        const bool night = defaults().boolForKey(shell::NightModeStatusBar);
+        application->setStatusBarStyle(night ? preferredStatusBarStyle() : 0);
+    }
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->dismissViewController(true);
+}
+
+void AdvancedSettingsViewController::sortByChanged(QObject *sender) {
+    Q_UNUSED(sender);
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setSortBy(defaults().integerForKey(shell::SortByDefaultsKey));
+}
+
+void AdvancedSettingsViewController::sortFoldersChanged(QObject *sender) {
+    Q_UNUSED(sender);
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setSortFolders(defaults().integerForKey(shell::SortFoldersDefaultsKey));
+}
+
+void AdvancedSettingsViewController::autocorrectionChanged(QObject *sender) {
+    Q_UNUSED(sender);
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setAutocorrectionType(defaults().integerForKey(shell::AutocorrectionTypeDefaultsKey));
+}
+
+void AdvancedSettingsViewController::detectLinksChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setDetectLinks(switchState(sender));
+}
+
+void AdvancedSettingsViewController::scrollsHeadingsChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setScrollsHeadings(switchState(sender));
+}
+
+void AdvancedSettingsViewController::textRightToLeftChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setTextRightToLeft(switchState(sender));
+}
+
+void AdvancedSettingsViewController::allCapsHeadingsChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setAllCapsHeadings(switchState(sender));
+}
+
+void AdvancedSettingsViewController::showFileExtensionsChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setShowFileExtensions(switchState(sender));
+}
+
+void AdvancedSettingsViewController::showStatusBarChanged(QObject *sender) {
+    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+        root->setShowStatusBar(switchState(sender));
+    if (windowFillsScreenOnPad())
+        return;
+    if (platform::NavigationController *navigation = navigationController()) {
+        const bool hidden = navigation->isNavigationBarHidden();
+        navigation->setNavigationBarHidden(!hidden, false);
+        navigation->setNavigationBarHidden(hidden, false);
+    }
+}
+
+void AdvancedSettingsViewController::changeUserInterfaceMode(QObject *sender) {
+    CurrentAppearance::setAppearance(switchState(sender) ? platform::Device::systemAppearance()
+                                                         : platform::Device::Appearance::Light);
+}
+
+void AdvancedSettingsViewController::lockOrientationChanged(QObject *sender) {
+    Q_UNUSED(sender);
+    setClearDefaultsCaches(true);
+    platform::Application *application = platform::Application::shared();
+    if (application)
+        defaults().setInteger(shell::LockedOrientationDefaultsKey,
+                              int(application->statusBarOrientation()));
+    shell::ApplicationViewController *root = SettingsEnvironment::rootController();
+    if (platform::Window *window = root ? root->window() : nullptr) {
+        window->updateGeometry();
+        for (QWidget *child : window->findChildren<QWidget *>())
+            child->updateGeometry();
+        window->update();
+    }
+}
+
+void AdvancedSettingsViewController::passcodeCellChanged(QObject *sender) {
+    const SettingsServices &services = SettingsServices::shared();
+    if (services.clearPasscode)
+        services.clearPasscode();
+    if (switchState(sender)) {
+        platform::NavigationController *navigation = navigationController();
+        platform::ViewController *passcode = services.makeNewPasscodeViewController
+                                                 ? services.makeNewPasscodeViewController()
+                                                 : nullptr;
+        if (navigation && passcode)
+            navigation->pushViewController(passcode, true);
+    } else if (services.clearPasscode) {
+        services.clearPasscode();
+    }
+    updateAndReload();
+}
+
+void AdvancedSettingsViewController::defaultFileExtensionFieldUpdated(QObject *sender) {
+    auto *field = qobject_cast<QLineEdit *>(sender);
+    if (!field)
+        return;
+    const QString extension = field->text();
+    // Only a name that can end a file name: a slash or a dot would put new files elsewhere.
+    const bool usable = isUsableFileExtension(extension);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, usable ? SettingsEnvironment::valueColor() : QColor(Qt::red));
+    field->setPalette(palette);
+    if (!usable) {
+        defaults().setString(shell::TextFileDefaultExtensionDefaultsAKey,
+                             shell::ApplicationViewController::defaultTextFileTypeA());
+        return;
+    }
+    shell::ApplicationViewController::setDefaultTextFileTypeA(extension);
+    PathController::setDefaultTextFileType(extension);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ui/UserActivity.h"
+#include "settings/kit/IFGenericTableViewController.h"
+
+class MyADNavigationController;
+
+// The behaviour settings: sorting, autocorrection, the document browser style, the lock, the
+// status bar and keyboard, the writing aids, right-to-left text, the rotation lock, headings,
+// file extensions and the extension of new files, with a link to the debug settings. Every row
+// writes its setting at once; some then hand the value to the root controller.
+class AdvancedSettingsViewController : public IFGenericTableViewController {
+    Q_OBJECT
+
+public:
+    explicit AdvancedSettingsViewController(QObject *parent = nullptr);
+
+    // A new navigation controller holding a new screen over the user defaults, for the
+    // launcher's action.
+    static MyADNavigationController *viewControllerForDisplayingADSettings();
+
+    // A new-file extension that can name files: letters and digits only, at most 16 of them.
+    static bool isUsableFileExtension(const QString &extension);
+
+    void constructTableGroups() override;
+    void viewWillAppear(bool animated) override;
+    void dismissModalViewControllerAction(QObject *sender = nullptr) override;
+    int preferredStatusBarStyle() const { return 1; }
+
+    const platform::UserActivity &userActivity() const { return m_userActivity; }
+
+    // Row handlers.
+    void sortByChanged(QObject *sender);
+    void sortFoldersChanged(QObject *sender);
+    void autocorrectionChanged(QObject *sender);
+    void passcodeCellChanged(QObject *sender);
+    void showStatusBarChanged(QObject *sender);
+    void detectLinksChanged(QObject *sender);
+    void scrollsHeadingsChanged(QObject *sender);
+    void changeUserInterfaceMode(QObject *sender);
+    void textRightToLeftChanged(QObject *sender);
+    void lockOrientationChanged(QObject *sender);
+    void allCapsHeadingsChanged(QObject *sender);
+    void showFileExtensionsChanged(QObject *sender);
+    void defaultFileExtensionFieldUpdated(QObject *sender);
+
+private:
+    QList<IFCellController *> lockRows();
+    bool windowFillsScreenOnPad() const;
+
+    platform::UserActivity m_userActivity;
+};

@@ -1,0 +1,202 @@
+#include "settings/DropboxSettingsViewController.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "settings/DropboxAccount.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsServices.h"
+#include "settings/kit/IFButtonCellController.h"
+#include "settings/kit/IFSwitchCellController.h"
+#include "settings/kit/IFTemporaryModel.h"
+#include "settings/kit/IFTextCellController.h"
+#include "settings/kit/SettingsEnvironment.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/support/SharedFlags.h"
+#include "store/KeychainManager.h"
+#include "store/PathController.h"
+#include "store/StoreKeys.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QUrl>
+
+namespace {
+platform::UserDefaults &defaults() {
+    return platform::UserDefaults::standard();
+}
+} // namespace
+
+DropboxSettingsViewController::DropboxSettingsViewController(QObject *parent)
+    : IFGenericTableViewController(parent) {
+    registerDefaults();
+}
+
+DropboxSettingsViewController::~DropboxSettingsViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void DropboxSettingsViewController::registerDefaults() {
+    defaults().registerDefaults({
+        {DropboxStatusPageURLDefaultsKey, QStringLiteral("https://status.dropbox.com/")},
+        {DropboxHomePageURLDefaultsKey, QStringLiteral("https://www.dropbox.com")},
+    });
+}
+
+DropboxAccount *DropboxSettingsViewController::account() {
+    const auto &lookup = SettingsServices::shared().dropboxAccount;
+    return lookup ? lookup() : nullptr;
+}
+
+void DropboxSettingsViewController::viewDidLoad() {
+    IFGenericTableViewController::viewDidLoad();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, DropboxLoginSuccessNotification,
+        [this](const platform::Notification &) { loginStatusChanged(); });
+}
+
+void DropboxSettingsViewController::viewWillAppear(bool animated) {
+    shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;
+    auto *syncAll = new QAction(tr("Sync All Now"), this);
+    connect(syncAll, &QAction::triggered, this, []() {
+        if (DropboxAccount *dropbox = account())
+            dropbox->beginFullSync();
+    });
+    setToolbarItems({syncAll}, false);
+    IFGenericTableViewController::viewWillAppear(animated);
+}
+
+void DropboxSettingsViewController::loginStatusChanged() {
+    updateAndReload();
+}
+
+void DropboxSettingsViewController::constructTableGroups() {
+    DropboxAccount *dropbox = account();
+    const bool linked = dropbox && dropbox->isLinked();
+    if (linked) {
+        auto *status = new IFButtonCellController(
+            tr("Dropbox Status"), &DropboxSettingsViewController::dropboxStatus, this);
+        status->setTextAlignment(0);
+        status->setAccessoryType(platform::TableViewCell::AccessoryType::DisclosureIndicator);
+        auto *automatic = new IFSwitchCellController(tr("Sync Automatically"),
+                                                     SyncAutomaticallyDefaultsKey, model());
+        auto *unlinkRow = new IFButtonCellController(QStringLiteral("Unlink from Dropbox Account"),
+                                                     &DropboxSettingsViewController::unlink, this);
+        tableGroups = {{status, automatic}, {unlinkRow}};
+        tableHeaders = QStringList{QString(), QString()};
+        tableFooters = QStringList{
+            QString(),
+            tr("Unlink to change which file types are synced and which Dropbox folder is linked.")};
+        return;
+    }
+    auto *folder =
+        new IFTextCellController(tr("Link Folder"), tr("Pennrow"), ServerRootDefaultsKey, model());
+    folder->setAutocorrectionType(IFTextCellController::AutocorrectionType::No);
+    folder->setAutocapitalizationType(IFTextCellController::AutocapitalizationType::None);
+    folder->setUpdateTarget(this);
+    folder->setUpdateAction(&DropboxSettingsViewController::dropboxFolderFieldUpdated);
+    auto types = std::make_shared<IFTemporaryModel>(QVariantMap{
+        {TextFileExtensionsDefaultsKey, defaults().stringForKey(TextFileExtensionsDefaultsKey)}});
+    auto *fileTypes = new IFTextCellController(tr("Sync File Types"), QString(),
+                                               TextFileExtensionsDefaultsKey, types);
+    fileTypes->setAutocorrectionType(IFTextCellController::AutocorrectionType::No);
+    fileTypes->setAutocapitalizationType(IFTextCellController::AutocapitalizationType::None);
+    fileTypes->setUpdateTarget(this);
+    fileTypes->setUpdateAction(&DropboxSettingsViewController::fileExtensionsFieldUpdated);
+    auto *linkRow = new IFButtonCellController(QStringLiteral("Link to Dropbox Account"),
+                                               &DropboxSettingsViewController::link, this);
+    tableGroups = {{folder, fileTypes}, {linkRow}};
+    tableHeaders = QStringList{QString(), QString()};
+    tableFooters = QStringList{
+        QString(),
+        tr("Dropbox is software that syncs your files online and across your computers.") +
+            QLatin1Char(' ') + defaults().stringForKey(DropboxHomePageURLDefaultsKey)};
+}
+
+void DropboxSettingsViewController::dropboxFolderFieldUpdated(QObject *sender) {
+    auto *field = qobject_cast<QLineEdit *>(sender);
+    DropboxAccount *dropbox = account();
+    if (!field || !dropbox)
+        return;
+    if (dropbox->isLinked()) {
+        // The row wrote the edit already: put the folder in use back.
+        const QString current = dropbox->serverRoot();
+        defaults().setString(ServerRootDefaultsKey, current);
+        defaults().synchronize();
+        field->setText(current);
+        auto *alert = new platform::Alert(
+            QString(), tr("The link folder can only be changed before linking to Dropbox. Please "
+                          "unlink Dropbox and then try again."));
+        alert->addAction(QStringLiteral("OK"));
+        if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+            root->presentViewController(alert, true);
+        else
+            presentViewController(alert, true);
+        return;
+    }
+    dropbox->setServerRoot(field->text());
+    defaults().setString(ServerRootDefaultsKey, dropbox->serverRoot());
+    defaults().synchronize();
+    KeychainManager::sharedKeychainManager().setValue(
+        defaults().stringForKey(ServerRootDefaultsKey), ServerRootDefaultsKey);
+}
+
+void DropboxSettingsViewController::fileExtensionsFieldUpdated(QObject *sender) {
+    if (auto *field = qobject_cast<QLineEdit *>(sender))
+        PathController::setTextFileTypes(field->text());
+}
+
+void DropboxSettingsViewController::link(QObject *sender) {
+    Q_UNUSED(sender);
+    DropboxAccount *dropbox = account();
+    if (!dropbox)
+        return;
+    platform::Error error;
+    if (!dropbox->authorize(&error))
+        showError(error.description());
+}
+
+void DropboxSettingsViewController::showError(const QString &message) {
+    auto *alert = new platform::Alert(QString(), message);
+    alert->addAction(QStringLiteral("OK"));
+    presentViewController(alert, true);
+}
+
+void DropboxSettingsViewController::unlink(QObject *sender) {
+    Q_UNUSED(sender);
+    auto *alert = new platform::Alert(
+        tr("Unlink Dropbox?"), tr("This will unlink your Dropbox account and remove all synced "
+                                  "documents from this device."));
+    QPointer<DropboxSettingsViewController> self(this);
+    alert->addAction(QStringLiteral("Unlink"), platform::Alert::ActionStyle::Default, [self]() {
+        if (DropboxAccount *dropbox = account()) {
+            dropbox->unlinkAndResetClients();
+            dropbox->unlink(true);
+        }
+        if (self)
+            self->updateAndReload();
+    });
+    alert->addAction(QStringLiteral("Cancel"), platform::Alert::ActionStyle::Cancel);
+    presentViewController(alert, true);
+}
+
+void DropboxSettingsViewController::dropboxStatus(QObject *sender) {
+    Q_UNUSED(sender);
+    const QUrl page(defaults().stringForKey(DropboxStatusPageURLDefaultsKey));
+    if (page.isValid() && !page.isRelative())
+        QDesktopServices::openUrl(page);
+}
+
+void DropboxSettingsViewController::dismissModalViewControllerAction(QObject *sender) {
+    Q_UNUSED(sender);
+    if (platform::Application *application = platform::Application::shared()) {
+        const bool night = defaults().boolForKey(shell::NightModeStatusBar);
+        application->setStatusBarStyle(night ? preferredStatusBarStyle() : 0);
+    }
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->dismissViewController(true);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "settings/kit/IFGenericTableViewController.h"
+
+class DropboxAccount;
+
+// The Dropbox account screen. Before linking it edits the Dropbox folder the Documents folder
+// mirrors and the synced file types, and starts linking in the browser; once linked it offers
+// the service's status page, the automatic-sync switch and unlinking. Its toolbar carries
+// "Sync All Now". It rebuilds itself when a link succeeds.
+class DropboxSettingsViewController : public IFGenericTableViewController {
+    Q_OBJECT
+
+public:
+    explicit DropboxSettingsViewController(QObject *parent = nullptr);
+    ~DropboxSettingsViewController() override;
+
+    static void registerDefaults();
+
+    void constructTableGroups() override;
+    void viewWillAppear(bool animated) override;
+    void dismissModalViewControllerAction(QObject *sender = nullptr) override;
+    int preferredStatusBarStyle() const { return 1; }
+
+    void loginStatusChanged();
+    void dropboxFolderFieldUpdated(QObject *sender);
+    void fileExtensionsFieldUpdated(QObject *sender);
+    void link(QObject *sender);
+    void unlink(QObject *sender);
+    void dropboxStatus(QObject *sender = nullptr);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    static DropboxAccount *account();
+    void showError(const QString &message);
+};

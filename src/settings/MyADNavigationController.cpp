@@ -1,0 +1,7 @@
+#include "settings/MyADNavigationController.h"
+
+#include "settings/MyNavigationController.h"
+
+int MyADNavigationController::supportedInterfaceOrientations() {
+    return MyNavigationController::supportedInterfaceOrientations();
+}

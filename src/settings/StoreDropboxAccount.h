@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/DropboxAccount.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class PathController;
+class SyncController;
+
+// The Dropbox account of a document store: its path controller, the sync controller that works
+// for it and the process's Dropbox client.
+class StoreDropboxAccount : public DropboxAccount {
+public:
+    // The store is looked up at each use (it may not exist yet, or go away).
+    explicit StoreDropboxAccount(std::function<PathController *()> pathController);
+
+    bool isLinked() const override;
+    QString serverRoot() const override;
+    void setServerRoot(const QString &folderName) override;
+    bool authorize(platform::Error *error = nullptr) override;
+    void unlinkAndResetClients() override;
+    void unlink(bool resetClient) override;
+    void beginFullSync() override;
+
+private:
+    SyncController *syncController() const;
+
+    std::function<PathController *()> m_pathController;
+};

@@ -82,7 +82,9 @@ bool LaunchArguments::addOperand(const QString &operand, const QString &workingD
     if (beginsWithScheme(operand)) {
         const QUrl url(operand, QUrl::StrictMode);
         if (!url.isValid()) {
-            result.errors << tr("\"%1\" is not a valid URL: %2").arg(operand, url.errorString());
+            // The query may carry text; it is not repeated in the message.
+            result.errors
+                << tr("\"%1\" is not a valid URL.").arg(operand.section(QLatin1Char('?'), 0, 0));
             return false;
         }
         if (url.scheme() != QStringLiteral("file")) {

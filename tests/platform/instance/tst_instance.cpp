@@ -152,6 +152,8 @@ void InstanceTest::argumentsAreTakenApartStrictly_data() {
         << QStringList{"kelvora://new/%zz", "kelvora://new"} << QStringList{"url:kelvora://new"}
         << 1;
     QTest::newRow("URL with a space") << QStringList{"kelvora://open/a b"} << QStringList{} << 1;
+    QTest::newRow("malformed URL with text")
+        << QStringList{"kelvora://create?body=secret%"} << QStringList{} << 1;
     QTest::newRow("empty argument") << QStringList{""} << QStringList{} << 1;
     QTest::newRow("over-long argument")
         << QStringList{QString(LaunchArguments::MaximumArgumentLength + 1, QLatin1Char('a'))}
@@ -180,6 +182,7 @@ void InstanceTest::argumentsAreTakenApartStrictly() {
     }
     QCOMPARE(seen, requests);
     QCOMPARE(result.errors.size(), errors);
+    QVERIFY(!result.errors.join(' ').contains(QStringLiteral("secret")));
 }
 
 void InstanceTest::messagesAreDecodedStrictly_data() {

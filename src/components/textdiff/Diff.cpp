@@ -185,8 +185,8 @@ public:
             for (char32_t code : diff.text)
                 size += length(m_lines[code]);
             const bool fromNew = diff.operation == Operation::Insert;
-            diffs.push_back(
-                {diff.operation, BasicText<Char>(sub(fromNew ? newText : oldText,
+            diffs.push_back({diff.operation, TextPiece<Char>::borrow(
+                                                 sub(fromNew ? newText : oldText,
                                                      fromNew ? newPosition : oldPosition, size))});
             if (diff.operation != Operation::Insert)
                 oldPosition += size;
@@ -317,11 +317,11 @@ template <typename Char>
 auto BasicDiffer<Char>::diffUntil(View oldText, View newText, bool lineMode,
                                   Clock::time_point deadline) const -> Diffs {
     using Diff = BasicDiff<Char>;
-    using Text = BasicText<Char>;
+    const auto borrowed = [](View text) { return TextPiece<Char>::borrow(text); };
     if (oldText == newText) {
         if (oldText.empty())
             return {};
-        return {Diff{Operation::Equal, Text(oldText)}};
+        return {Diff{Operation::Equal, borrowed(oldText)}};
     }
     const Index prefixLength = commonPrefix(oldText, newText);
     const View prefix = sub(oldText, 0, prefixLength);
@@ -334,9 +334,9 @@ auto BasicDiffer<Char>::diffUntil(View oldText, View newText, bool lineMode,
 
     Diffs diffs = compute(oldText, newText, lineMode, deadline);
     if (!prefix.empty())
-        diffs.insert(diffs.begin(), Diff{Operation::Equal, Text(prefix)});
+        diffs.insert(diffs.begin(), Diff{Operation::Equal, borrowed(prefix)});
     if (!suffix.empty())
-        diffs.push_back(Diff{Operation::Equal, Text(suffix)});
+        diffs.push_back(Diff{Operation::Equal, borrowed(suffix)});
     DiffCleanup::merge(diffs);
     return diffs;
 }
@@ -345,28 +345,29 @@ template <typename Char>
 auto BasicDiffer<Char>::compute(View oldText, View newText, bool lineMode,
                                 Clock::time_point deadline) const -> Diffs {
     using Diff = BasicDiff<Char>;
-    using Text = BasicText<Char>;
+    const auto borrowed = [](View text) { return TextPiece<Char>::borrow(text); };
     if (oldText.empty())
-        return {Diff{Operation::Insert, Text(newText)}};
+        return {Diff{Operation::Insert, borrowed(newText)}};
     if (newText.empty())
-        return {Diff{Operation::Delete, Text(oldText)}};
+        return {Diff{Operation::Delete, borrowed(oldText)}};
 
     const auto [longText, shortText, oldIsLonger] = longAndShort(oldText, newText);
     const Index inside = find(longText, shortText);
     if (inside != -1) {
         const Operation outer = oldIsLonger ? Operation::Delete : Operation::Insert;
-        return {Diff{outer, Text(sub(longText, 0, inside))},
-                Diff{Operation::Equal, Text(shortText)},
-                Diff{outer, Text(sub(longText, inside + length(shortText)))}};
+        return {Diff{outer, borrowed(sub(longText, 0, inside))},
+                Diff{Operation::Equal, borrowed(shortText)},
+                Diff{outer, borrowed(sub(longText, inside + length(shortText)))}};
     }
     if (shortText.size() == 1)
-        return {Diff{Operation::Delete, Text(oldText)}, Diff{Operation::Insert, Text(newText)}};
+        return {Diff{Operation::Delete, borrowed(oldText)},
+                Diff{Operation::Insert, borrowed(newText)}};
 
     if (m_options.diffTimeout > 0) {
         if (const auto half = halfMatch(oldText, newText)) {
             Diffs diffs = diffUntil(half->oldStart, half->newStart, lineMode, deadline);
             Diffs end = diffUntil(half->oldEnd, half->newEnd, lineMode, deadline);
-            diffs.push_back(Diff{Operation::Equal, Text(half->common)});
+            diffs.push_back(Diff{Operation::Equal, borrowed(half->common)});
             diffs.insert(diffs.end(), std::make_move_iterator(end.begin()),
                          std::make_move_iterator(end.end()));
             return diffs;
@@ -393,21 +394,25 @@ auto BasicDiffer<Char>::lineDiff(View oldText, View newText, Clock::time_point d
     std::size_t pointer = 0;
     std::size_t deleteCount = 0;
     std::size_t insertCount = 0;
-    BasicText<Char> deleted;
-    BasicText<Char> inserted;
+    TextPiece<Char> deleted;
+    TextPiece<Char> inserted;
     while (pointer < diffs.size()) {
         switch (diffs[pointer].operation) {
         case Operation::Insert:
             ++insertCount;
-            inserted += diffs[pointer].text;
+            inserted.append(diffs[pointer].text);
             break;
         case Operation::Delete:
             ++deleteCount;
-            deleted += diffs[pointer].text;
+            deleted.append(diffs[pointer].text);
             break;
         case Operation::Equal:
             if (deleteCount >= 1 && insertCount >= 1) {
+                // The runs of a block are neighbours in their text, so the block is one stretch
+                // of it (and the result may borrow from it) unless it had to be joined.
                 Diffs replacement = diffUntil(deleted, inserted, false, deadline);
+                if (deleted.ownsText() || inserted.ownsText())
+                    ownTexts(replacement);
                 const std::size_t first = pointer - deleteCount - insertCount;
                 diffs.erase(diffs.begin() + static_cast<Index>(first),
                             diffs.begin() + static_cast<Index>(pointer));
@@ -417,8 +422,8 @@ auto BasicDiffer<Char>::lineDiff(View oldText, View newText, Clock::time_point d
                 pointer = first + replacement.size();
             }
             deleteCount = insertCount = 0;
-            deleted.clear();
-            inserted.clear();
+            deleted = {};
+            inserted = {};
             break;
         }
         ++pointer;

@@ -2,6 +2,7 @@
 
 #include "components/textdiff/Options.h"
 #include "components/textdiff/Text.h"
+#include "components/textdiff/TextPiece.h"
 
 #include <chrono>
 #include <vector>
@@ -15,7 +16,7 @@ enum class Operation { Delete = -1, Equal = 0, Insert = 1 };
 template <typename Char>
 struct BasicDiff {
     Operation operation = Operation::Equal;
-    BasicText<Char> text;
+    TextPiece<Char> text;
 
     bool operator==(const BasicDiff &other) const = default;
 };
@@ -25,6 +26,13 @@ using BasicDiffs = std::vector<BasicDiff<Char>>;
 
 using Diff = BasicDiff<char32_t>;
 using Diffs = BasicDiffs<char32_t>;
+
+// Makes every diff hold its own characters (see TextPiece).
+template <typename Char>
+void ownTexts(BasicDiffs<Char> &diffs) {
+    for (BasicDiff<Char> &diff : diffs)
+        diff.text.makeOwn();
+}
 
 // The old text (equalities and deletions) and the new text (equalities and insertions).
 template <typename Char>
@@ -50,7 +58,8 @@ public:
     explicit BasicDiffer(const Options &options = {});
 
     // The differences between two texts, cleaned up only as far as merging neighbours; a line
-    // pass is tried first on long texts when `lineMode` is set.
+    // pass is tried first on long texts when `lineMode` is set. The diffs may borrow from the
+    // two texts, which must outlive them (or call ownTexts).
     Diffs diff(View oldText, View newText, bool lineMode = true) const;
 
 private:

@@ -139,33 +139,31 @@ int boundaryScore(const Window<Char> &w, Index start, Index split, Index end) {
 template <typename Char>
 void eliminateOverlaps(BasicDiffs<Char> &diffs) {
     using Diff = BasicDiff<Char>;
-    using Text = BasicText<Char>;
     Index pointer = 1;
     while (pointer < count(diffs)) {
         if (diffs[pointer - 1].operation == Operation::Delete &&
             diffs[pointer].operation == Operation::Insert) {
-            const Text deletion = diffs[pointer - 1].text;
-            const Text insertion = diffs[pointer].text;
-            const Index overlap1 = commonOverlap(deletion, insertion);
-            const Index overlap2 = commonOverlap(insertion, deletion);
+            const TextPiece<Char> deletion = diffs[pointer - 1].text;
+            const TextPiece<Char> insertion = diffs[pointer].text;
+            const Index overlap1 = commonOverlap(deletion.view(), insertion.view());
+            const Index overlap2 = commonOverlap(insertion.view(), deletion.view());
             const double halfDeletion = length(deletion) / 2.0;
             const double halfInsertion = length(insertion) / 2.0;
             if (overlap1 >= overlap2) {
                 if (overlap1 >= halfDeletion || overlap1 >= halfInsertion) {
                     // The end of the deletion is the start of the insertion: keep it as common.
                     diffs.insert(at(diffs, pointer),
-                                 Diff{Operation::Equal, Text(sub(insertion, 0, overlap1))});
-                    diffs[pointer - 1].text = sub(deletion, 0, length(deletion) - overlap1);
-                    diffs[pointer + 1].text = sub(insertion, overlap1);
+                                 Diff{Operation::Equal, insertion.mid(0, overlap1)});
+                    diffs[pointer - 1].text = deletion.mid(0, length(deletion) - overlap1);
+                    diffs[pointer + 1].text = insertion.mid(overlap1);
                     ++pointer;
                 }
             } else if (overlap2 >= halfDeletion || overlap2 >= halfInsertion) {
                 // The end of the insertion is the start of the deletion: swap them around it.
-                diffs.insert(at(diffs, pointer),
-                             Diff{Operation::Equal, Text(sub(deletion, 0, overlap2))});
+                diffs.insert(at(diffs, pointer), Diff{Operation::Equal, deletion.mid(0, overlap2)});
                 diffs[pointer - 1] =
-                    Diff{Operation::Insert, Text(sub(insertion, 0, length(insertion) - overlap2))};
-                diffs[pointer + 1] = Diff{Operation::Delete, Text(sub(deletion, overlap2))};
+                    Diff{Operation::Insert, insertion.mid(0, length(insertion) - overlap2)};
+                diffs[pointer + 1] = Diff{Operation::Delete, deletion.mid(overlap2)};
                 ++pointer;
             }
             ++pointer;
@@ -179,46 +177,49 @@ void eliminateOverlaps(BasicDiffs<Char> &diffs) {
 template <typename Char>
 void DiffCleanup::merge(BasicDiffs<Char> &diffs) {
     using Diff = BasicDiff<Char>;
-    using Text = BasicText<Char>;
+    using Piece = TextPiece<Char>;
     diffs.push_back(Diff{Operation::Equal, {}});
     Index pointer = 0;
     Index deleteCount = 0;
     Index insertCount = 0;
-    Text deleted;
-    Text inserted;
+    Piece deleted;
+    Piece inserted;
     while (pointer < count(diffs)) {
         switch (diffs[pointer].operation) {
         case Operation::Insert:
             ++insertCount;
-            inserted += diffs[pointer].text;
+            inserted.append(diffs[pointer].text);
             ++pointer;
             break;
         case Operation::Delete:
             ++deleteCount;
-            deleted += diffs[pointer].text;
+            deleted.append(diffs[pointer].text);
             ++pointer;
             break;
         case Operation::Equal:
             if (deleteCount + insertCount > 1) {
                 if (deleteCount != 0 && insertCount != 0) {
-                    Index common = commonPrefix(inserted, deleted);
+                    // The common start and end of the two sides are the same characters in
+                    // both texts: take them from whichever side joins the equality beside.
+                    Index common = commonPrefix(inserted.view(), deleted.view());
                     if (common != 0) {
                         const Index x = pointer - deleteCount - insertCount - 1;
                         if (x >= 0 && diffs[x].operation == Operation::Equal) {
-                            diffs[x].text.append(sub(inserted, 0, common));
+                            diffs[x].text.append(inserted.mid(0, common), deleted.mid(0, common));
                         } else {
                             diffs.insert(diffs.begin(),
-                                         Diff{Operation::Equal, Text(sub(inserted, 0, common))});
+                                         Diff{Operation::Equal, inserted.mid(0, common)});
                             ++pointer;
                         }
-                        inserted.erase(0, static_cast<std::size_t>(common));
-                        deleted.erase(0, static_cast<std::size_t>(common));
+                        inserted.removeFirst(common);
+                        deleted.removeFirst(common);
                     }
-                    common = commonSuffix(inserted, deleted);
+                    common = commonSuffix(inserted.view(), deleted.view());
                     if (common != 0) {
-                        diffs[pointer].text.insert(0, sub(inserted, length(inserted) - common));
-                        inserted.resize(inserted.size() - static_cast<std::size_t>(common));
-                        deleted.resize(deleted.size() - static_cast<std::size_t>(common));
+                        diffs[pointer].text.prepend(inserted.mid(length(inserted) - common),
+                                                    deleted.mid(length(deleted) - common));
+                        inserted.truncate(length(inserted) - common);
+                        deleted.truncate(length(deleted) - common);
                     }
                 }
                 BasicDiffs<Char> merged;
@@ -231,14 +232,14 @@ void DiffCleanup::merge(BasicDiffs<Char> &diffs) {
                 diffs.insert(at(diffs, pointer), merged.begin(), merged.end());
                 pointer += count(merged) + 1;
             } else if (pointer != 0 && diffs[pointer - 1].operation == Operation::Equal) {
-                diffs[pointer - 1].text += diffs[pointer].text;
+                diffs[pointer - 1].text.append(diffs[pointer].text);
                 diffs.erase(at(diffs, pointer));
             } else {
                 ++pointer;
             }
             insertCount = deleteCount = 0;
-            deleted.clear();
-            inserted.clear();
+            deleted = {};
+            inserted = {};
             break;
         }
     }
@@ -252,19 +253,28 @@ void DiffCleanup::merge(BasicDiffs<Char> &diffs) {
     while (pointer < count(diffs) - 1) {
         if (diffs[pointer - 1].operation == Operation::Equal &&
             diffs[pointer + 1].operation == Operation::Equal) {
-            Text &previous = diffs[pointer - 1].text;
-            Text &edit = diffs[pointer].text;
-            Text &next = diffs[pointer + 1].text;
-            if (edit.ends_with(previous)) {
+            const Piece previous = diffs[pointer - 1].text;
+            const Piece edit = diffs[pointer].text;
+            const Piece next = diffs[pointer + 1].text;
+            if (edit.view().ends_with(previous.view())) {
                 if (!previous.empty()) {
-                    edit = previous + edit.substr(0, edit.size() - previous.size());
-                    next = previous + next;
+                    const Index rest = length(edit) - length(previous);
+                    Piece slid = previous;
+                    slid.append(edit.mid(0, rest));
+                    Piece after = next;
+                    after.prepend(previous, edit.mid(rest));
+                    diffs[pointer].text = slid;
+                    diffs[pointer + 1].text = after;
                 }
                 diffs.erase(at(diffs, pointer - 1));
                 changes = true;
-            } else if (edit.starts_with(next)) {
-                previous += next;
-                edit = edit.substr(next.size()) + next;
+            } else if (edit.view().starts_with(next.view())) {
+                Piece before = previous;
+                before.append(next, edit.mid(0, length(next)));
+                Piece slid = edit.mid(length(next));
+                slid.append(next);
+                diffs[pointer - 1].text = before;
+                diffs[pointer].text = slid;
                 diffs.erase(at(diffs, pointer + 1));
                 changes = true;
             }
@@ -325,7 +335,6 @@ void DiffCleanup::semantic(BasicDiffs<Char> &diffs) {
 
 template <typename Char>
 void DiffCleanup::semanticLossless(BasicDiffs<Char> &diffs) {
-    using Text = BasicText<Char>;
     Index pointer = 1;
     while (pointer < count(diffs) - 1) {
         if (diffs[pointer - 1].operation == Operation::Equal &&
@@ -354,21 +363,28 @@ void DiffCleanup::semanticLossless(BasicDiffs<Char> &diffs) {
                 }
             }
             if (bestA != length(w.before)) {
-                // The equalities are long and the edit short: move the boundary characters
-                // across in place rather than copying the equalities.
+                // Only the characters that change sides move; the equalities keep referring to
+                // their text, joining the moved characters from whichever side is their
+                // neighbour there.
                 const Index oldA = length(w.before);
                 const Index oldB = oldA + length(w.edit);
-                Text edit = w.slice(bestA, bestB);
-                Text &before = diffs[pointer - 1].text;
-                Text &after = diffs[pointer + 1].text;
+                TextPiece<Char> edit(w.slice(bestA, bestB));
+                const TextPiece<Char> editBefore = diffs[pointer].text;
+                TextPiece<Char> &before = diffs[pointer - 1].text;
+                TextPiece<Char> &after = diffs[pointer + 1].text;
                 if (bestA < oldA) {
-                    Text moved = w.slice(bestB, oldB);
-                    before.resize(static_cast<std::size_t>(bestA));
-                    after.insert(0, moved);
+                    const Index moved = oldA - bestA;
+                    const TextPiece<Char> movedFromBefore = before.mid(bestA);
+                    before.truncate(bestA);
+                    after.prepend(editBefore.mid(length(editBefore) - moved), movedFromBefore);
                 } else {
-                    Text moved = w.slice(oldA, bestA);
-                    after.erase(0, static_cast<std::size_t>(bestB - oldB));
-                    before.append(moved);
+                    const Index moved = bestA - oldA;
+                    const TextPiece<Char> movedFromAfter = after.mid(0, moved);
+                    after.removeFirst(bestB - oldB);
+                    if (moved <= length(editBefore))
+                        before.append(movedFromAfter, editBefore.mid(0, moved));
+                    else
+                        before.append(movedFromAfter);
                 }
                 diffs[pointer].text = std::move(edit);
                 if (diffs[pointer - 1].text.empty()) {

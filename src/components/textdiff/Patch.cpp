@@ -27,6 +27,11 @@ BasicTextView<Char> sub(const BasicText<Char> &text, Index position, Index n = -
     return sub(BasicTextView<Char>(text), position, n);
 }
 
+template <typename Char>
+BasicTextView<Char> sub(const TextPiece<Char> &text, Index position, Index n = -1) {
+    return sub(text.view(), position, n);
+}
+
 // Texts this long get an index for the uniqueness test of patch contexts, which otherwise
 // scans the whole text for every patch.
 constexpr Index IndexedLength = 16384;
@@ -333,6 +338,9 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
         addContext(patch, before, maxPattern, margin());
         patches.push_back(std::move(patch));
     }
+    // Patches outlive the texts they were made from.
+    for (Patch &made : patches)
+        ownTexts(made.diffs);
     return patches;
 }
 
@@ -358,9 +366,9 @@ auto BasicPatcher<Char>::addPadding(Patches &patches) const -> Text {
         first.length1 += paddingLength;
         first.length2 += paddingLength;
     } else if (paddingLength > length(first.diffs.front().text)) {
-        Text &text = first.diffs.front().text;
+        TextPiece<Char> &text = first.diffs.front().text;
         const Index extra = paddingLength - length(text);
-        text.insert(0, sub(padding, length(text)));
+        text.prepend(Text(sub(padding, length(text))));
         first.start1 -= extra;
         first.start2 -= extra;
         first.length1 += extra;
@@ -373,9 +381,9 @@ auto BasicPatcher<Char>::addPadding(Patches &patches) const -> Text {
         last.length1 += paddingLength;
         last.length2 += paddingLength;
     } else if (paddingLength > length(last.diffs.back().text)) {
-        Text &text = last.diffs.back().text;
+        TextPiece<Char> &text = last.diffs.back().text;
         const Index extra = paddingLength - length(text);
-        text.append(sub(padding, 0, extra));
+        text.append(Text(sub(padding, 0, extra)));
         last.length1 += extra;
         last.length2 += extra;
     }
@@ -458,7 +466,7 @@ auto BasicPatcher<Char>::splitPatch(const Patch &big, Index patchSize, Index mar
             patch.length1 += length(postcontext);
             patch.length2 += length(postcontext);
             if (!patch.diffs.empty() && patch.diffs.back().operation == Operation::Equal)
-                patch.diffs.back().text += postcontext;
+                patch.diffs.back().text.append(postcontext);
             else
                 patch.diffs.push_back(Diff{Operation::Equal, postcontext});
         }

@@ -55,7 +55,9 @@ QList<Change> diff(const QString &oldText, const QString &newText, const Options
     if (!hasSurrogates(oldText) && !hasSurrogates(newText))
         return changesOf(
             BasicDiffer<char16_t>(options).diff(narrowView(oldText), narrowView(newText)));
-    return changesOf(Differ(options).diff(toText(oldText), toText(newText)));
+    const Text oldCodePoints = toText(oldText);
+    const Text newCodePoints = toText(newText);
+    return changesOf(Differ(options).diff(oldCodePoints, newCodePoints));
 }
 
 qsizetype match(const QString &text, const QString &pattern, qsizetype expected,

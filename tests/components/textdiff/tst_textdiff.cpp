@@ -364,7 +364,9 @@ void TextDiffTest::deadlineBoundsDiff() {
     Options options;
     options.diffTimeout = 0.1;
     const auto started = std::chrono::steady_clock::now();
-    const Diffs diffs = Differ(options).diff(toText(a), toText(b), false);
+    const Text oldText = toText(a);
+    const Text newText = toText(b);
+    const Diffs diffs = Differ(options).diff(oldText, newText, false);
     const auto elapsed = std::chrono::steady_clock::now() - started;
     QVERIFY2(elapsed < std::chrono::seconds(5), "the deadline was not kept");
     QCOMPARE(toQString(sourceText(diffs)), a);

@@ -12,4 +12,6 @@ export KELVORA_SOURCE_DIR="$root" KELVORA_BUILD_DIR="$build" QT_QPA_PLATFORM=off
 export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-36000000}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
-exec "$build/tests/store/sync/test_store_sync_convergence" randomRoundsConverge
+# Every round reports itself, and the injected faults make warnings: Qt Test would fall silent
+# after its default of 2000 messages.
+exec "$build/tests/store/sync/test_store_sync_convergence" -maxwarnings 0 randomRoundsConverge

@@ -172,8 +172,13 @@ void DeletePathOperation::folderListed() {
                   return componentsOf(a.pathLower) < componentsOf(b.pathLower);
               });
 
-    // A folder can go whole when everything below it is known.
-    QHash<QString, bool> wholeFolderKnown{{folderLower, !folderLower.isEmpty()}};
+    // A folder can go whole when it and everything below it are known; a folder made anew
+    // under the same name by another device is not.
+    const ShadowMetadata *record = shadowMetadata(false);
+    const bool sameFolder = record == nullptr || record->lastSyncID().isEmpty() ||
+                            !m_filesMetaData || m_filesMetaData->id.isEmpty() ||
+                            record->lastSyncID() == m_filesMetaData->id;
+    QHash<QString, bool> wholeFolderKnown{{folderLower, !folderLower.isEmpty() && sameFolder}};
     QHash<QString, bool> known;
     for (const dropbox::Metadata &entry : std::as_const(below)) {
         const bool entryKnown = !folderLower.isEmpty() && isKnown(entry, folderLower);

@@ -44,6 +44,8 @@ void SyncDeletesTest::folderDeletedOnOneSide_data() {
         << QStringList{"Notes/", "Notes/Sub/", "Notes/Sub/Later/"};
     QTest::newRow("local delete, server added a file of an unsynced type")
         << false << "add Notes/picture.bin" << QStringList{"Notes/"};
+    QTest::newRow("local delete, server made the folder anew")
+        << false << "remake Notes" << QStringList{"Notes/"};
     QTest::newRow("server delete") << true << "" << QStringList();
     QTest::newRow("server delete, local added a file")
         << true << "add Notes/new.txt" << QStringList{"Notes/", "Notes/new.txt"};
@@ -74,6 +76,9 @@ void SyncDeletesTest::folderDeletedOnOneSide() {
     if (action == u"add" || action == u"edit") {
         const QByteArray contents = action == u"edit" ? "b\n" + text : text;
         QVERIFY(deletedOnServer ? f.writeLocal(name, contents) : f.writeServer(name, contents));
+    } else if (action == u"remake") {
+        QVERIFY(f.emulator.remove(f.server(name)));
+        QVERIFY(f.emulator.mkdir(f.server(name)).has_value());
     } else if (action == u"mkdir") {
         QVERIFY(f.emulator.mkdir(f.server(name)).has_value());
     }

@@ -1,6 +1,7 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/StorePathServices.h"
+#include "components/dropbox/ClientsManager.h"
 #include "editor/FileViewController.h"
 #include "editor/PathControllerDocumentStore.h"
 #include "folders/FolderServices.h"
@@ -9,6 +10,8 @@
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
 #include "store/PathController.h"
+
+#include <QDesktopServices>
 
 namespace ApplicationWiring {
 
@@ -45,6 +48,9 @@ void install() {
         return new PathViewController;
     };
     FolderServices::shared().pathController = applicationPathController;
+    // The Dropbox link flow opens its authorisation page in the user's browser.
+    PathController::dropboxClientsManager().setOpenURLHandler(
+        [](const QUrl &url) { QDesktopServices::openUrl(url); });
 }
 
 } // namespace ApplicationWiring

@@ -2,18 +2,33 @@
 
 #include "shell/PathServices.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <memory>
 
+class AlertSyncPresenter;
 class PathController;
+class SyncController;
 
-// The shell's view of the document store: the application-wide PathController. Linking with
-// Dropbox is not part of this build yet, so no account is ever linked and no full sync runs.
+namespace platform {
+class ViewController;
+}
+
+namespace shell {
+class ApplicationViewController;
+}
+
+// The shell's view of the document store: the application-wide PathController and its
+// SyncController, which reconciles the Documents folder with the linked Dropbox folder and shows
+// its alerts over the application's windows.
 class StorePathServices : public shell::PathServices {
 public:
     explicit StorePathServices(std::unique_ptr<PathController> controller);
     ~StorePathServices() override;
 
     PathController *pathController() const { return m_controller.get(); }
+    SyncController *syncController() const { return m_sync; }
 
     QString localRoot() const override;
     QString openFolderPath() const override;
@@ -23,16 +38,25 @@ public:
     QString createItemAtPath(const QString &path, bool folder,
                              platform::Error *error = nullptr) override;
 
-    bool isLinked() const override { return false; }
+    bool isLinked() const override;
     bool syncAutomatically() const override;
-    bool isSyncInProgress() const override { return false; }
+    bool isSyncInProgress() const override;
+    void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) override;
     void enqueueFolderSyncPathOperationRequest(const QString &path) override;
     void enqueueSyncOperationsForVisiblePaths() override;
-    void beginFullSync() override {}
-    void beginFullSyncWithoutAlert() override {}
+    void beginFullSync() override;
+    void beginFullSyncWithoutAlert() override;
+    void loginSuccess() override;
+    void loginFailed() override;
     void setApplicationViewController(shell::ApplicationViewController *controller) override;
     void setCurrentScene(PathControllerScene *scene) override;
 
 private:
+    platform::ViewController *sceneRootController() const;
+
     std::unique_ptr<PathController> m_controller;
+    SyncController *m_sync = nullptr; // a child of m_controller
+    std::unique_ptr<AlertSyncPresenter> m_presenter;
+    QPointer<shell::ApplicationViewController> m_applicationViewController;
+    QPointer<QObject> m_currentScene;
 };

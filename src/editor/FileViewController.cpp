@@ -11,10 +11,10 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
+#include "shell/support/SharedFlags.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -39,8 +39,6 @@
 namespace editor {
 
 namespace {
-
-const QString BringSyncSpinnerViewValue = QStringLiteral("BringSyncSpinnerView");
 
 shell::ApplicationViewController *rootControllerFor(QWidget *view) {
     if (view) {
@@ -437,7 +435,7 @@ void FileViewController::reportSaved(const QString &path, bool created) {
         return;
     m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
     if (m_store->syncAutomatically() &&
-        shell::flags::BringSyncSpinnerView == BringSyncSpinnerViewValue)
+        shell::flags::BringSyncSpinnerView == shell::BringSyncSpinnerViewValue)
         m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
 }
 

@@ -10,8 +10,8 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/PathServices.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
+#include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
@@ -273,7 +273,7 @@ FolderRow FolderViewController::rowAt(int row) {
     const PathActivity activity =
         store ? store->pathActivityForPath(entry.path()) : PathActivityIdle;
     if (activity != PathActivityIdle &&
-        shell::flags::BringSyncSpinnerView == QLatin1String("BringSyncSpinnerView"))
+        shell::flags::BringSyncSpinnerView == shell::BringSyncSpinnerViewValue)
         content.accessory = FolderRow::Accessory::Spinner;
     else if (entry.isDirectory())
         content.accessory = FolderRow::Accessory::Chevron;

@@ -14,11 +14,11 @@
 #include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
 #include "shell/SceneController.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/support/SharedFlags.h"
 #include "shell/views/ViewSettings.h"
 
 #include <QCoreApplication>

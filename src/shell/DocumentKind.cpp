@@ -2,7 +2,7 @@
 
 #include "platform/Device.h"
 #include "platform/ui/WindowScene.h"
-#include "shell/SharedFlags.h"
+#include "shell/support/SharedFlags.h"
 
 namespace shell::DocumentKind {
 

@@ -9,8 +9,8 @@
 #include "shell/DocumentKind.h"
 #include "shell/PathServices.h"
 #include "shell/ScrollOffsets.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellServices.h"
+#include "shell/support/SharedFlags.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -108,7 +108,7 @@ void ItemViewController::sync(QObject *sender) {
     if (!root && ApplicationController::shared())
         root = ApplicationController::shared()->applicationViewController();
     services->setApplicationViewController(root);
-    flags::BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
+    flags::BeginFullSyncNoAlert = BeginFullSyncNoAlertValue;
     services->beginFullSync();
 }
 

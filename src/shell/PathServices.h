@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class PathControllerScene;
 
 namespace shell {
@@ -31,10 +35,16 @@ public:
     virtual bool isLinked() const = 0;
     virtual bool syncAutomatically() const = 0;
     virtual bool isSyncInProgress() const = 0;
+    // Calls callback once, on the main thread, when no folder reconciliation is left running (at
+    // the next turn of the event loop when none runs now); never when context is gone first.
+    virtual void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) = 0;
     virtual void enqueueFolderSyncPathOperationRequest(const QString &path) = 0;
     virtual void enqueueSyncOperationsForVisiblePaths() = 0;
     virtual void beginFullSync() = 0;
     virtual void beginFullSyncWithoutAlert() = 0;
+    // The outcome of the Dropbox authorisation redirect.
+    virtual void loginSuccess() = 0;
+    virtual void loginFailed() = 0;
     // The root controller over which sync alerts are shown.
     virtual void setApplicationViewController(ApplicationViewController *controller) = 0;
     // The window scene whose window decides the device rules of the remembered paths and in

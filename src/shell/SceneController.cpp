@@ -9,9 +9,9 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/PathServices.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/support/SharedFlags.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -176,7 +176,7 @@ void SceneController::willEnterForeground(platform::WindowScene *scene) {
 
 void SceneController::didBecomeActive(platform::WindowScene *scene) {
     Q_UNUSED(scene);
-    flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    flags::BringSyncSpinnerView = BringSyncSpinnerViewValue;
     if (showsRootController() && localDocumentShown() && linkedAndAutomatic()) {
         PathServices *sync = syncController();
         sync->setCurrentScene(this);

@@ -4,6 +4,7 @@
 #include "components/dropbox/UserClient.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncController.h"
@@ -59,7 +60,7 @@ void PutPathOperation::createFolder(const QString &serverPath) {
         return;
     }
     updatePathActivity(PathActivitySending);
-    syncController()->setBringSyncSpinnerView(QStringLiteral("BringSyncSpinnerView"));
+    shell::flags::BringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
     dropbox->createFolder(
         serverPath, false, this,
         [this, serverPath](const dropbox::Reply<dropbox::Metadata> &reply) {
@@ -71,7 +72,7 @@ void PutPathOperation::createFolder(const QString &serverPath) {
             } else if (reply.routeError &&
                        reply.routeError->is(QStringLiteral("path/conflict/folder"))) {
                 // The folder is there already: record it as it stands.
-                syncController()->setBringSyncSpinnerView(QStringLiteral("DoNotSyncSpinnerView"));
+                shell::flags::BringSyncSpinnerView = shell::DoNotSyncSpinnerViewValue;
                 client()->getMetadata(
                     serverPath, this, [this](const dropbox::Reply<dropbox::Metadata> &existing) {
                         if (isStale()) {

@@ -9,6 +9,7 @@
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
+#include "shell/support/SharedFlags.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/SyncPresenter.h"
@@ -169,7 +170,7 @@ void SyncController::enqueueSyncOperationsForVisiblePaths() {
 }
 
 void SyncController::beginFullSync() {
-    m_beginFullSyncNoAlert = BeginFullSyncNoAlertValue;
+    shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;
     if (!isLinked()) {
         if (m_presenter != nullptr) {
             m_presenter->presentSyncAlert(
@@ -204,7 +205,7 @@ void SyncController::beginFullSync() {
 }
 
 void SyncController::beginFullSyncWithoutAlert() {
-    m_beginFullSyncNoAlert = NoMessageValue;
+    shell::flags::BeginFullSyncNoAlert = shell::NoMessageValue;
     if (isServerReachable() && !m_pathController.isNull()) {
         enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
     }
@@ -230,7 +231,8 @@ void SyncController::beginingSyncNotification(const QString &folder) {
         return;
     }
     m_fullSyncVisited.insert(composed(folder));
-    if (m_beginFullSyncNoAlert == BeginFullSyncNoAlertValue && m_presenter != nullptr) {
+    if (shell::flags::BeginFullSyncNoAlert == shell::BeginFullSyncNoAlertValue &&
+        m_presenter != nullptr) {
         m_presenter->setSyncProgressMessage(
             localized("\"%1\"").arg(QFileInfo(QDir::cleanPath(folder)).fileName()));
     }

@@ -32,10 +32,6 @@ inline const QString PathControllerLinkFailedNotification =
     QStringLiteral("PathControllerLinkFailedNotification");
 inline const QString PathKey = QStringLiteral("PathKey");
 
-// Values of the shared flag that decides whether the full-sync alert names each folder.
-inline const QString BeginFullSyncNoAlertValue = QStringLiteral("BeginFullSyncNoAlert");
-inline const QString NoMessageValue = QStringLiteral("NOMESSAGE");
-
 // The two-way sync of a path controller's local root with its server root: link state, the
 // reachability of the two Dropbox hosts, the four operation queues (downloads 6, uploads 3,
 // deletions 3, folders 1), the rules by which folders are reconciled, the full sync with its
@@ -88,12 +84,6 @@ public:
         return m_folderQueue;
     }
 
-    // The shared flags, as strings.
-    const QString &beginFullSyncNoAlert() const { return m_beginFullSyncNoAlert; }
-    void setBeginFullSyncNoAlert(const QString &value) { m_beginFullSyncNoAlert = value; }
-    const QString &bringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
-    void setBringSyncSpinnerView(const QString &value) { m_bringSyncSpinnerView = value; }
-
     // Changes at every unlink: operations of an earlier generation touch nothing any more.
     quint64 generation() const { return m_generation; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
@@ -133,8 +123,6 @@ private:
     bool m_fullSyncRunning = false;
     // Folders reconciled during the running full sync: each is entered once.
     QSet<QString> m_fullSyncVisited;
-    QString m_beginFullSyncNoAlert = BeginFullSyncNoAlertValue;
-    QString m_bringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
     quint64 m_generation = 0;
     bool m_networkActivity = false;
     bool m_savePending = false;

@@ -11,7 +11,7 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/SharedFlags.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 

@@ -6,7 +6,7 @@
 #include "editor/PathControllerDocumentStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "shell/SharedFlags.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 

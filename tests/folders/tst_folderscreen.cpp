@@ -17,9 +17,9 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/SharedFlags.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 

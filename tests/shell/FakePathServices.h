@@ -3,6 +3,7 @@
 #include "shell/PathServices.h"
 
 #include <QStringList>
+#include <QTimer>
 
 // The path controller as the shell sees it, over a real folder, recording what it is asked.
 class FakePathServices : public shell::PathServices {
@@ -26,12 +27,17 @@ public:
     bool isLinked() const override { return linked; }
     bool syncAutomatically() const override { return automatic; }
     bool isSyncInProgress() const override { return false; }
+    void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) override {
+        QTimer::singleShot(0, context, std::move(callback));
+    }
     void enqueueFolderSyncPathOperationRequest(const QString &path) override {
         queuedFolders.append(path);
     }
     void enqueueSyncOperationsForVisiblePaths() override { ++visibleSyncs; }
     void beginFullSync() override { ++fullSyncs; }
     void beginFullSyncWithoutAlert() override { ++fullSyncs; }
+    void loginSuccess() override { ++loginSuccesses; }
+    void loginFailed() override { ++loginFailures; }
     void setApplicationViewController(shell::ApplicationViewController *controller) override {
         alertController = controller;
     }
@@ -46,6 +52,8 @@ public:
     QStringList queuedFolders;
     int visibleSyncs = 0;
     int fullSyncs = 0;
+    int loginSuccesses = 0;
+    int loginFailures = 0;
     shell::ApplicationViewController *alertController = nullptr;
     PathControllerScene *currentScene = nullptr;
 

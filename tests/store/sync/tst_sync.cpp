@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "shell/support/SharedFlags.h"
 #include "store/GetPathOperation.h"
 #include "store/SyncFiles.h"
 
@@ -513,7 +514,7 @@ void SyncTest::loginOutcome() {
     QSignalSpy idle(f.sync, &SyncController::syncIdle);
     f.sync->loginSuccess();
     QCOMPARE(posted, QStringList{PathControllerLinkedNotification});
-    QCOMPARE(f.sync->beginFullSyncNoAlert(), NoMessageValue);
+    QCOMPARE(shell::flags::BeginFullSyncNoAlert, shell::NoMessageValue);
     QVERIFY(idle.wait(10000));
     // The root only: its new subfolder is made, its contents wait for its own reconciliation.
     QVERIFY(QFileInfo(f.local("Sub")).isDir());

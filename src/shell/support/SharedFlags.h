@@ -26,6 +26,8 @@ extern QString OpenNewCloudFile;
 void resetAll();
 } // namespace flags
 
+inline const QString BeginFullSyncNoAlertValue = QStringLiteral("BeginFullSyncNoAlert");
+inline const QString BringSyncSpinnerViewValue = QStringLiteral("BringSyncSpinnerView");
 inline const QString WentFromSplitViewValue = QStringLiteral("WentFromSplitView");
 inline const QString NoMessageValue = QStringLiteral("NOMESSAGE");
 inline const QString DoNotSyncSpinnerViewValue = QStringLiteral("DoNotSyncSpinnerView");

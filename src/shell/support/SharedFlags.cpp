@@ -1,4 +1,4 @@
-#include "shell/SharedFlags.h"
+#include "shell/support/SharedFlags.h"
 
 namespace shell::flags {
 

@@ -48,6 +48,13 @@ void install() {
         return new PathViewController;
     };
     FolderServices::shared().pathController = applicationPathController;
+    // The Dropbox client takes the redirect of the link flow it waits for.
+    services.handleDropboxRedirectURL = [](const QUrl &url, std::function<void(bool)> completion) {
+        return PathController::dropboxClientsManager().handleRedirectURL(
+            url, [completion = std::move(completion)](const dropbox::OAuthResult &result) {
+                completion(result.succeeded());
+            });
+    };
     // The Dropbox link flow opens its authorisation page in the user's browser.
     PathController::dropboxClientsManager().setOpenURLHandler(
         [](const QUrl &url) { QDesktopServices::openUrl(url); });

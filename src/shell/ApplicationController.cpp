@@ -17,8 +17,13 @@
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
+#include "shell/lifecycle/BackgroundSyncWait.h"
+#include "shell/lifecycle/SplitViewReturn.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/urls/DelegateContext.h"
+#include "shell/urls/IncomingURLHandler.h"
+#include "shell/urls/UserActivityHandler.h"
 #include "shell/views/ViewSettings.h"
 
 #include <QCoreApplication>
@@ -58,7 +63,8 @@ bool ApplicationController::biometricsUsable() {
 }
 
 ApplicationController::ApplicationController(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_backgroundSync(new BackgroundSyncWait(this)) {
     initShellBundleResources();
     registerDefaults();
     if (const auto &make = ShellServices::shared().makePathController)
@@ -87,6 +93,11 @@ void ApplicationController::setWindow(platform::Window *window) {
 
 ApplicationViewController *ApplicationController::applicationViewController() const {
     return m_applicationViewController;
+}
+
+void ApplicationController::replaceApplicationViewController(ApplicationViewController *root) {
+    m_applicationViewController = root;
+    ViewSettings::install(root);
 }
 
 DocumentBrowserScreen *ApplicationController::documentBrowserViewController() const {
@@ -285,10 +296,20 @@ void ApplicationController::coverWindow() {
 }
 
 bool ApplicationController::openURL(const QUrl &url, const QVariantMap &options) {
-    Q_UNUSED(url);
     Q_UNUSED(options);
-    // URL commands and handed-over files are not handled by this build.
-    return false;
+    return IncomingURLHandler(DelegateContext::forApplication(this)).handle(url);
+}
+
+bool ApplicationController::continueUserActivity(const platform::UserActivity &activity) {
+    return UserActivityHandler(DelegateContext::forApplication(this)).handle(activity);
+}
+
+void ApplicationController::checkForFinishedBackgroundSync() {
+    m_backgroundSync->checkForFinishedBackgroundSync();
+}
+
+bool ApplicationController::reenteringForeground() const {
+    return m_backgroundSync->reenteringForeground();
 }
 
 bool ApplicationController::localDocumentShown() const {
@@ -301,6 +322,7 @@ bool ApplicationController::localDocumentShown() const {
 void ApplicationController::willResignActive() {
     if (localDocumentShown() && m_applicationViewController)
         m_applicationViewController->saveState();
+    SplitViewReturn::recordOnResign(DelegateContext::forApplication(this));
 }
 
 void ApplicationController::didEnterBackground() {
@@ -318,7 +340,8 @@ void ApplicationController::didEnterBackground() {
             }
         }
     }
-    m_reenteringForeground = false;
+    if (isIOS4OrLater())
+        m_backgroundSync->begin(m_pathController.get());
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
     defaults.synchronize();
@@ -332,7 +355,7 @@ void ApplicationController::willEnterForeground() {
         if (QWidget *field = passcode->hiddenTextField())
             field->setFocus(Qt::OtherFocusReason);
     }
-    m_reenteringForeground = true;
+    m_backgroundSync->willEnterForeground();
 }
 
 void ApplicationController::didBecomeActive() {
@@ -344,6 +367,7 @@ void ApplicationController::didBecomeActive() {
         const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
         application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);
     }
+    SplitViewReturn::returnIfArmed(DelegateContext::forApplication(this));
 }
 
 platform::SceneConfiguration

@@ -12,6 +12,7 @@
 namespace shell {
 
 class ApplicationViewController;
+class BackgroundSyncWait;
 class DocumentBrowserScreen;
 class PathServices;
 
@@ -33,6 +34,9 @@ public:
     platform::Window *window() const { return m_window; }
     void setWindow(platform::Window *window);
     ApplicationViewController *applicationViewController() const;
+    // A fresh root controller in place of the current one (the return from split view); it
+    // becomes the settings object the views read.
+    void replaceApplicationViewController(ApplicationViewController *root);
     DocumentBrowserScreen *documentBrowserViewController() const;
     PathServices *pathController() const { return m_pathController.get(); }
 
@@ -45,6 +49,7 @@ public:
 
     bool didFinishLaunching(const QVariantMap &launchOptions) override;
     bool openURL(const QUrl &url, const QVariantMap &options) override;
+    bool continueUserActivity(const platform::UserActivity &activity) override;
     void willResignActive() override;
     void didEnterBackground() override;
     void willEnterForeground() override;
@@ -54,6 +59,10 @@ public:
     platform::SceneConfiguration
     configurationForConnectingSceneSession(const QString &sessionRole,
                                            const QVariantMap &options) override;
+
+    // The background-sync wait: ends the background task once no reconciliation runs.
+    void checkForFinishedBackgroundSync();
+    bool reenteringForeground() const;
 
     void showPasscodeScreenIfPasscodeEnabled();
     // Copies a bundled sample document into Documents under the same name; the new path, or a
@@ -84,7 +93,7 @@ private:
     QPointer<platform::Window> m_window;
     QPointer<ApplicationViewController> m_applicationViewController;
     QPointer<DocumentBrowserScreen> m_documentBrowserViewController;
-    bool m_reenteringForeground = false;
+    BackgroundSyncWait *m_backgroundSync;
 };
 
 } // namespace shell

@@ -11,7 +11,12 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/lifecycle/BackgroundSyncWait.h"
+#include "shell/lifecycle/SplitViewReturn.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/urls/DelegateContext.h"
+#include "shell/urls/IncomingURLHandler.h"
+#include "shell/urls/UserActivityHandler.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -31,7 +36,8 @@ QString &lastPresentedMarker() {
 } // namespace
 
 SceneController::SceneController(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_backgroundSync(new BackgroundSyncWait(this)) {
     if (const auto &make = ShellServices::shared().makePathController)
         m_pathController = make();
     if (m_pathController)
@@ -143,6 +149,7 @@ void SceneController::willResignActive(platform::WindowScene *scene) {
     Q_UNUSED(scene);
     if (localDocumentShown() && m_applicationViewController)
         m_applicationViewController->saveState();
+    SplitViewReturn::recordOnResign(DelegateContext::forScene(this));
 }
 
 void SceneController::didEnterBackground(platform::WindowScene *scene) {
@@ -160,18 +167,55 @@ void SceneController::didEnterBackground(platform::WindowScene *scene) {
             const QString fileFolder = file.isEmpty() ? QString() : QFileInfo(file).path();
             if (!fileFolder.isEmpty() && fileFolder != folder)
                 sync->enqueueFolderSyncPathOperationRequest(fileFolder);
-            m_reenteringForeground = false;
+            m_backgroundSync->begin(sync);
         }
     }
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
     defaults.synchronize();
     platform::CloudKeyValueStore::shared().synchronize();
+    presentLockSplashScreen();
+}
+
+void SceneController::presentLockSplashScreen() {
+    const ShellServices &services = ShellServices::shared();
+    if (!services.lockComponentHasPasscode || !services.makeLockSplashViewController ||
+        !services.lockComponentHasPasscode() || !m_window)
+        return;
+    platform::ViewController *root = m_window->rootViewController();
+    if (!root)
+        return;
+    // Over the editor of an outside document when one is presented, else over the root.
+    platform::ViewController *host = root;
+    if (m_newCloudFilePathURL == NewCloudDocumentMarker && root->presentedViewController())
+        host = root->presentedViewController();
+    if (platform::ViewController *splash = services.makeLockSplashViewController())
+        host->presentViewController(splash, true);
 }
 
 void SceneController::willEnterForeground(platform::WindowScene *scene) {
     Q_UNUSED(scene);
-    m_reenteringForeground = true;
+    m_backgroundSync->willEnterForeground();
+}
+
+bool SceneController::reenteringForeground() const {
+    return m_backgroundSync->reenteringForeground();
+}
+
+void SceneController::checkForFinishedBackgroundSync() {
+    m_backgroundSync->checkForFinishedBackgroundSync();
+}
+
+void SceneController::openURLContexts(platform::WindowScene *scene, const QList<QUrl> &urls) {
+    Q_UNUSED(scene);
+    if (!urls.isEmpty())
+        IncomingURLHandler(DelegateContext::forScene(this)).handle(urls.first());
+}
+
+void SceneController::continueUserActivity(platform::WindowScene *scene,
+                                           const platform::UserActivity &activity) {
+    Q_UNUSED(scene);
+    UserActivityHandler(DelegateContext::forScene(this)).handle(activity);
 }
 
 void SceneController::didBecomeActive(platform::WindowScene *scene) {
@@ -187,6 +231,7 @@ void SceneController::didBecomeActive(platform::WindowScene *scene) {
         application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);
     }
     ApplicationController::applyAppearance();
+    SplitViewReturn::returnIfArmed(DelegateContext::forScene(this));
 }
 
 } // namespace shell

@@ -14,6 +14,7 @@
 namespace shell {
 
 class ApplicationViewController;
+class BackgroundSyncWait;
 class PathServices;
 
 // The delegate of one window scene: owns the scene's window, its own root controller, its own
@@ -44,7 +45,8 @@ public:
     static void setNewCloudFilePath1(const QString &marker);
 
     int preferredStatusBarStyle() const { return 1; }
-    bool reenteringForeground() const { return m_reenteringForeground; }
+    bool reenteringForeground() const;
+    void checkForFinishedBackgroundSync();
 
     void willConnect(platform::WindowScene *scene, const QString &sessionRole,
                      const QVariantMap &options) override;
@@ -52,6 +54,10 @@ public:
     void didEnterBackground(platform::WindowScene *scene) override;
     void willEnterForeground(platform::WindowScene *scene) override;
     void didBecomeActive(platform::WindowScene *scene) override;
+    // Handles the first URL only.
+    void openURLContexts(platform::WindowScene *scene, const QList<QUrl> &urls) override;
+    void continueUserActivity(platform::WindowScene *scene,
+                              const platform::UserActivity &activity) override;
 
     // What the store asks of the scene it is handed.
     bool windowFillsScreen() const override;
@@ -59,6 +65,7 @@ public:
 
 private:
     void buildRootController(const QString &openFolder, const QString &openFile);
+    void presentLockSplashScreen();
     bool localDocumentShown() const;
     bool showsRootController() const;
     // The application delegate's path controller: link tests and syncs.
@@ -69,7 +76,7 @@ private:
     QPointer<platform::Window> m_window;
     QPointer<ApplicationViewController> m_applicationViewController;
     QString m_newCloudFilePathURL;
-    bool m_reenteringForeground = false;
+    BackgroundSyncWait *m_backgroundSync;
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,19 @@ struct ShellServices {
     // The application's own passcode: whether one is stored, and its screen.
     std::function<bool()> hasPasscode;
     std::function<PasscodeScreen *()> makePasscodeViewController;
+
+    // The lock component: whether it holds a passcode, and a new splash screen that asks for it.
+    std::function<bool()> lockComponentHasPasscode;
+    std::function<platform::ViewController *()> makeLockSplashViewController;
+
+    // A callback URL of the snippet companion: a fresh snippet client for the URL (client name
+    // "Kelvora", callback scheme "kelvora-get-snippets-xc") handles it; true when it took it.
+    std::function<bool(const QUrl &url)> handleSnippetCallbackURL;
+    // The Dropbox client's redirect handling: false when url is not the redirect of a waiting
+    // link; otherwise true, and completion runs later, on the main thread, with whether the
+    // account is now linked.
+    std::function<bool(const QUrl &url, std::function<void(bool linked)> completion)>
+        handleDropboxRedirectURL;
 
     // The lock component's set-up (where biometrics can be used) and the rating prompt's start.
     std::function<void()> configureLockComponent;

@@ -1,0 +1,134 @@
+#include "shell/lifecycle/SplitViewReturn.h"
+
+#include "platform/Device.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/DocumentBrowserScreen.h"
+#include "shell/ItemViewController.h"
+#include "shell/PathServices.h"
+#include "shell/ShellServices.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/SharedFlags.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/Button.h"
+#include "shell/views/Searchbar.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace shell {
+
+namespace {
+
+void hideSearchbar(BrowserViewController *pane) {
+    if (pane)
+        pane->browserView()->searchbar()->setHidden(true);
+}
+
+bool padFillingScreen(const DelegateContext &context) {
+    platform::Window *window = context.window();
+    return platform::Device::isPad() && window && window->fillsScreen();
+}
+
+} // namespace
+
+QString &SplitViewReturn::recordedPath(const DelegateContext &context) {
+    return context.isScene() ? flags::SplitViewFilePathSC : flags::SplitViewFilePath;
+}
+
+QString &SplitViewReturn::latch(const DelegateContext &context) {
+    return context.isScene() ? flags::GoingToFullViewSC : flags::GoingToFullView;
+}
+
+QString SplitViewReturn::handledValue(const DelegateContext &context) {
+    return context.isScene() ? QStringLiteral("GoingToFullViewSC")
+                             : QStringLiteral("GoingToFullView");
+}
+
+void SplitViewReturn::recordOnResign(const DelegateContext &context) {
+    ApplicationViewController *root = context.applicationViewController();
+    if (!root || !context.showsRootController() || padFillingScreen(context) ||
+        !context.localDocumentShown())
+        return;
+    BrowserViewController *primary = root->primaryBrowser();
+    ItemViewController *item = primary ? primary->currentItemViewController() : nullptr;
+    if (!item)
+        return;
+    recordedPath(context) = item->path();
+    latch(context) = WentFromSplitViewValue;
+    hideSearchbar(primary);
+}
+
+bool SplitViewReturn::returnIfArmed(const DelegateContext &context) {
+    if (!padFillingScreen(context) || latch(context) != WentFromSplitViewValue ||
+        !context.showsRootController() || !context.localDocumentShown())
+        return false;
+    const QString path = recordedPath(context);
+    latch(context) = handledValue(context);
+    if (QFileInfo(path).isDir())
+        returnWithFolder(context);
+    else
+        returnWithFile(context, path);
+    return true;
+}
+
+ApplicationViewController *SplitViewReturn::makeRootController(const DelegateContext &context) {
+    auto *root = new ApplicationViewController();
+    ApplicationViewController *replaced = context.applicationViewController();
+    context.setApplicationViewController(root);
+    platform::Animation::performWithoutAnimation(
+        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    // The replaced controller goes once the window has let go of it.
+    if (replaced && !replaced->parent())
+        replaced->deleteLater();
+    return root;
+}
+
+void SplitViewReturn::returnWithFolder(const DelegateContext &context) {
+    PathServices *paths = context.pathController();
+    const QString openFolder = paths ? paths->openFolderPath() : QString();
+    platform::Window *window = context.window();
+    ApplicationViewController *root = makeRootController(context);
+    // A scene's window keeps the settings object's paper; the application's follows its own.
+    ApplicationController *application = ApplicationController::shared();
+    const ApplicationViewController *settings =
+        application && application->applicationViewController()
+            ? application->applicationViewController()
+            : root;
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, settings->paper());
+    window->setPalette(palette);
+    window->setRootViewController(root);
+    hideSearchbar(root->secondaryBrowser());
+    if (openFolder.isEmpty() || !root->openItem(openFolder, false))
+        root->openItem(FileManagerAdditions::documentDirectory(), false);
+}
+
+void SplitViewReturn::returnWithFile(const DelegateContext &context, const QString &path) {
+    platform::Window *window = context.window();
+    if (ApplicationViewController *outgoing = context.applicationViewController())
+        outgoing->openItem(FileManagerAdditions::documentDirectory(), false);
+    DocumentBrowserScreen *screen = context.documentBrowserViewController();
+    if (!screen) {
+        const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
+        screen = make ? make() : nullptr;
+        if (screen && !screen->parent())
+            screen->setParent(context.delegateObject());
+    }
+    ApplicationViewController *root = makeRootController(context);
+    hideSearchbar(root->primaryBrowser());
+    if (screen) {
+        window->transitionToRootViewController(screen, double(0.65f), 0.5);
+        screen->presentDocumentAtURL(QUrl::fromLocalFile(path));
+        return;
+    }
+    // Without a document browser screen the new root controller reopens the file by path.
+    window->setRootViewController(root);
+    root->openItem(FileManagerAdditions::documentDirectory(), false);
+    root->openItem(path, false);
+}
+
+} // namespace shell

@@ -1,0 +1,205 @@
+#include "shell/urls/HandedOverFile.h"
+
+#include "platform/Sandbox.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/DocumentBrowserScreen.h"
+#include "shell/ItemViewController.h"
+#include "shell/PathServices.h"
+#include "shell/ShellServices.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/StringAdditions.h"
+#include "shell/urls/URLFileWriting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("HandedOverFile", text);
+}
+
+// Closes the outside document being edited in the root controller's panes.
+void closeOutsideDocument(ApplicationViewController *root) {
+    if (!root)
+        return;
+    ItemViewController *item =
+        root->primaryBrowser() ? root->primaryBrowser()->currentItemViewController() : nullptr;
+    if (!item || !item->isFileViewController())
+        item = root->secondaryBrowser() ? root->secondaryBrowser()->currentItemViewController()
+                                        : nullptr;
+    if (item && item->metaObject()->indexOfMethod("dismissAVC()") >= 0)
+        QMetaObject::invokeMethod(item, "dismissAVC");
+}
+
+} // namespace
+
+HandedOverFile::HandedOverFile(const DelegateContext &context)
+    : m_context(context) {}
+
+bool HandedOverFile::isInInbox(const QString &path) {
+    const QString inbox = platform::Sandbox::inboxPath();
+    return StringAdditions::isPathInsideFolder(QDir::cleanPath(path), QDir::cleanPath(inbox));
+}
+
+HandedOverFile::Names HandedOverFile::namesFor(const QString &path) {
+    const QFileInfo info(path);
+    Names names;
+    names.extension = info.suffix();
+    const QString fileName = info.fileName();
+    names.baseName = names.extension.isEmpty()
+                         ? fileName
+                         : fileName.left(fileName.size() - names.extension.size() - 1);
+    if (isInInbox(path)) {
+        const QString documents = FileManagerAdditions::documentDirectory();
+        names.destination = QDir(documents).filePath(fileName);
+        names.stem = QDir(documents).filePath(names.baseName);
+    } else {
+        names.destination = path;
+        names.stem = info.dir().filePath(names.baseName);
+    }
+    return names;
+}
+
+bool HandedOverFile::handle(const QUrl &url) {
+    if (const auto &make = ShellServices::shared().makeDocumentBrowserViewController) {
+        m_screen = make();
+        if (m_screen && !m_screen->parent())
+            m_screen->setParent(m_context.delegateObject());
+    }
+    switchRoot();
+
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    QByteArray data;
+    platform::Error error;
+    if (!readData(path, &data, &error)) {
+        URLFileWriting::removeInbox();
+        m_context.presentError(error);
+        return true;
+    }
+    const Names names = namesFor(path);
+    const QFileInfo destination(names.destination);
+    if (!destination.exists() && !destination.isSymLink()) {
+        write(m_context, m_screen, data, names.destination, false);
+        return true;
+    }
+    // The Inbox goes at once; the data waits for the user's answer.
+    URLFileWriting::removeInbox();
+    askAboutTakenName(names, data);
+    return true;
+}
+
+void HandedOverFile::switchRoot() {
+    platform::Window *window = m_context.window();
+    if (!window || !m_screen)
+        return;
+    if (m_context.showsRootController()) {
+        window->transitionToRootViewController(m_screen, 0, 0);
+        return;
+    }
+    if (!m_context.isScene())
+        return;
+    platform::ViewController *root = window->rootViewController();
+    if (root && root->presentedViewController())
+        closeOutsideDocument(m_context.applicationViewController());
+    window->setRootViewController(m_screen);
+}
+
+bool HandedOverFile::readData(const QString &path, QByteArray *data, platform::Error *error) const {
+    const QFileInfo info(path);
+    const QString shown = info.fileName();
+    const auto fail = [error](int code, const QString &why) {
+        platform::Error::assign(error, platform::Error(platform::CocoaErrorDomain, code, why));
+        return false;
+    };
+    if (!info.isFile())
+        return fail(260, tr("\"%1\" cannot be opened: it is not a file.").arg(shown));
+    if (info.size() > StringAdditions::MaximumTextFileSize)
+        return fail(27, tr("\"%1\" is too large to open.").arg(shown));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(257, tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
+    *data = file.read(StringAdditions::MaximumTextFileSize + 1);
+    if (data->size() > StringAdditions::MaximumTextFileSize)
+        return fail(27, tr("\"%1\" is too large to open.").arg(shown));
+    platform::Error decodeError;
+    if (StringAdditions::decodeText(*data, nullptr, &decodeError).isNull())
+        return fail(259, tr("\"%1\" cannot be opened: it is not a text file.").arg(shown));
+    return true;
+}
+
+void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &data) {
+    auto *alert = new platform::Alert(
+        tr("%1 already exist").arg(names.baseName),
+        tr("A file with the same name already exists in this folder location. Do you want to "
+           "overwrite the existing file or want to keep both?"));
+    const DelegateContext context = m_context;
+    const QPointer<DocumentBrowserScreen> screen = m_screen;
+    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Default,
+                     [context, screen, data, names]() {
+                         write(context, screen, data, names.destination, true);
+                     });
+    alert->addAction(QStringLiteral("Keep Both"), platform::Alert::ActionStyle::Default,
+                     [context, screen, data, names]() {
+                         const QString free =
+                             URLFileWriting::getNextAvailableFileName(names.stem, names.extension);
+                         if (free.isNull()) {
+                             context.presentError(
+                                 platform::Error(platform::CocoaErrorDomain, 516,
+                                                 tr("There is no free name left for a copy "
+                                                    "of \"%1\"; nothing was written.")
+                                                     .arg(names.baseName)));
+                             return;
+                         }
+                         write(context, screen, data, free, false);
+                     });
+    alert->addAction(QStringLiteral("Stop"), platform::Alert::ActionStyle::Cancel);
+    platform::Window *window = m_context.window();
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (root)
+        root->presentViewController(alert, false);
+    else
+        delete alert;
+}
+
+void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
+                           const QByteArray &data, const QString &path, bool replace) {
+    platform::Error error;
+    const bool written = URLFileWriting::writeAtomically(data, path, replace, &error);
+    URLFileWriting::removeInbox();
+    if (!written) {
+        context.presentError(error);
+        return;
+    }
+    present(context, screen, path);
+}
+
+void HandedOverFile::present(const DelegateContext &context, DocumentBrowserScreen *screen,
+                             const QString &path) {
+    if (screen) {
+        screen->presentDocumentAtURL(QUrl::fromLocalFile(path));
+        return;
+    }
+    // Without a document browser screen, a document of the Documents folder opens by path.
+    PathServices *services = DelegateContext::syncController();
+    ApplicationViewController *root = context.applicationViewController();
+    platform::Window *window = context.window();
+    const QString documents = services ? services->localRoot() : QString();
+    if (!root || documents.isEmpty() ||
+        !StringAdditions::isPathInsideFolder(QDir::cleanPath(path), QDir::cleanPath(documents)))
+        return;
+    context.markLocalDocument();
+    if (window && window->rootViewController() != root)
+        window->setRootViewController(root);
+    root->openItem(documents, false);
+    root->openItem(path, false);
+}
+
+} // namespace shell

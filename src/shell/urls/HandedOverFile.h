@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "shell/urls/DelegateContext.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QUrl>
+
+namespace shell {
+
+class DocumentBrowserScreen;
+
+// A file handed over by another application (a file URL, normally a copy in the Inbox): it is
+// written into the Documents folder, or beside itself when it is not in the Inbox, and presented
+// through a fresh document browser screen. When the name is taken, the user chooses between
+// "Replace", "Keep Both" (a numbered copy) and "Stop"; nothing is replaced without that choice.
+// A file that cannot be read, is too large or is not text is refused with an alert, and nothing is
+// written.
+class HandedOverFile {
+public:
+    explicit HandedOverFile(const DelegateContext &context);
+
+    // True for every file URL, as the platform expects; what happened is shown to the user.
+    bool handle(const QUrl &url);
+
+    // The file lies in the sandbox's Inbox (compared by path components).
+    static bool isInInbox(const QString &path);
+
+private:
+    struct Names {
+        QString destination;
+        QString stem;
+        QString baseName;
+        QString extension;
+    };
+
+    static Names namesFor(const QString &path);
+    void switchRoot();
+    bool readData(const QString &path, QByteArray *data, platform::Error *error) const;
+    void askAboutTakenName(const Names &names, const QByteArray &data);
+    static void write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
+                      const QByteArray &data, const QString &path, bool replace);
+    static void present(const DelegateContext &context, DocumentBrowserScreen *screen,
+                        const QString &path);
+
+    DelegateContext m_context;
+    QPointer<DocumentBrowserScreen> m_screen;
+};
+
+} // namespace shell

@@ -1,0 +1,261 @@
+#include "shell/urls/IncomingURLHandler.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/PathServices.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+#include "shell/support/StringAdditions.h"
+#include "shell/urls/HandedOverFile.h"
+#include "shell/urls/URLCommand.h"
+#include "shell/urls/URLFileWriting.h"
+#include "store/StoreKeys.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace shell {
+
+const QString IncomingURLHandler::SnippetCallbackScheme = QStringLiteral("kelvora-get-snippets-xc");
+
+namespace {
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("IncomingURLHandler", text);
+}
+
+QString joined(const QString &folder, const QString &name) {
+    return QDir(folder).filePath(name);
+}
+
+bool hasExtension(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && dot < name.size() - 1;
+}
+
+} // namespace
+
+IncomingURLHandler::IncomingURLHandler(const DelegateContext &context)
+    : m_context(context) {}
+
+QString IncomingURLHandler::localRoot() {
+    PathServices *services = DelegateContext::syncController();
+    return services ? services->localRoot() : QString();
+}
+
+QString IncomingURLHandler::defaultExtension() {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
+    const QString stored =
+        platform::UserDefaults::standard().stringForKey(TextFileDefaultExtensionDefaultsKey);
+    return plain.match(stored).hasMatch() ? stored : QStringLiteral("txt");
+}
+
+bool IncomingURLHandler::handle(const QUrl &url) {
+    if (!url.isValid() || !m_context.isValid())
+        return false;
+    if (url.scheme() == SnippetCallbackScheme && handleSnippetCallback(url))
+        return true;
+    if (url.isLocalFile())
+        return HandedOverFile(m_context).handle(url);
+    if (handleDropboxRedirect(url))
+        return true;
+    return handleCommand(url);
+}
+
+bool IncomingURLHandler::handleSnippetCallback(const QUrl &url) {
+    const auto &snippets = ShellServices::shared().handleSnippetCallbackURL;
+    return snippets && snippets(url);
+}
+
+bool IncomingURLHandler::handleDropboxRedirect(const QUrl &url) {
+    const auto &dropbox = ShellServices::shared().handleDropboxRedirectURL;
+    if (!dropbox)
+        return false;
+    return dropbox(url, [](bool linked) {
+        // The outcome arrives later; whoever is the application's path controller then hears it.
+        PathServices *services = DelegateContext::syncController();
+        if (linked) {
+            platform::NotificationCenter::defaultCenter().post(DropboxLoginSuccessNotification,
+                                                               nullptr);
+            if (services)
+                services->loginSuccess();
+        } else if (services) {
+            services->loginFailed();
+        }
+    });
+}
+
+void IncomingURLHandler::prepareForCommand() {
+    m_context.markLocalDocument();
+    platform::Window *window = m_context.window();
+    ApplicationViewController *root = m_context.applicationViewController();
+    if (window && root && window->rootViewController() != root)
+        window->setRootViewController(root);
+}
+
+bool IncomingURLHandler::handleCommand(const QUrl &url) {
+    prepareForCommand();
+    const URLCommand command = URLCommand::parse(url);
+    if (command.kind() == URLCommand::Kind::NotACommand)
+        return false;
+    if (command.isRefused()) {
+        refuse(command.error());
+        return false;
+    }
+    ApplicationViewController *root = m_context.applicationViewController();
+    if (!root || localRoot().isEmpty())
+        return false;
+    switch (command.kind()) {
+    case URLCommand::Kind::NewFile:
+        root->newFile(nullptr);
+        return true;
+    case URLCommand::Kind::Create:
+        return createFile(command);
+    case URLCommand::Kind::Search:
+        return search(command);
+    case URLCommand::Kind::Open:
+        return open(command);
+    case URLCommand::Kind::NewAtPath:
+        return newAtPath(command);
+    case URLCommand::Kind::NotACommand:
+        break;
+    }
+    return false;
+}
+
+void IncomingURLHandler::refuse(const platform::Error &error) {
+    m_context.presentError(error);
+}
+
+bool IncomingURLHandler::staysInsideLocalRoot(const QString &path) {
+    // Whatever exists of the path is resolved, links included, and must stay below the root.
+    QString existing = path;
+    while (!existing.isEmpty() && !QFileInfo(existing).exists() &&
+           !QFileInfo(existing).isSymLink()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString root = QFileInfo(localRoot()).canonicalFilePath();
+    return !resolved.isEmpty() && !root.isEmpty() &&
+           StringAdditions::isPathEqualOrInsideFolder(resolved, root);
+}
+
+QString IncomingURLHandler::folderFor(const URLCommand &command) {
+    QString folder = localRoot();
+    for (const QString &name : command.folderComponents())
+        folder = joined(folder, name);
+    if (!staysInsideLocalRoot(folder)) {
+        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
+                               tr("The link cannot be opened: it leads outside the Documents "
+                                  "folder.")));
+        return {};
+    }
+    return folder;
+}
+
+void IncomingURLHandler::openLevels(const URLCommand &command) {
+    ApplicationViewController *root = m_context.applicationViewController();
+    QString level = localRoot();
+    root->openItem(level, false);
+    for (const QString &name : command.folderComponents()) {
+        level = joined(level, name);
+        root->openItem(level, false);
+    }
+}
+
+bool IncomingURLHandler::appendText(const QString &text, const QString &path) {
+    if (!staysInsideLocalRoot(path)) {
+        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
+                               tr("The link cannot be opened: it leads outside the Documents "
+                                  "folder.")));
+        return false;
+    }
+    platform::Error error;
+    if (!URLFileWriting::append(text, path, QStringConverter::Utf8, &error)) {
+        refuse(error);
+        return false;
+    }
+    return true;
+}
+
+bool IncomingURLHandler::createFile(const URLCommand &command) {
+    const QString name =
+        QStringLiteral("Untitled-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) +
+        QLatin1Char('.') + defaultExtension();
+    const QString path = joined(localRoot(), name);
+    if (!appendText(command.text(), path))
+        return false;
+    ApplicationViewController *root = m_context.applicationViewController();
+    root->openItem(localRoot(), false);
+    root->openItem(path, false);
+    return true;
+}
+
+bool IncomingURLHandler::search(const URLCommand &command) {
+    ApplicationViewController *root = m_context.applicationViewController();
+    root->openItem(localRoot(), false);
+    root->search(command.name());
+    return true;
+}
+
+bool IncomingURLHandler::newAtPath(const URLCommand &command) {
+    if (command.name().isEmpty()) {
+        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::NoName,
+                               tr("The link cannot be opened: it names no file.")));
+        return false;
+    }
+    const QString folder = folderFor(command);
+    if (folder.isNull())
+        return false;
+    openLevels(command);
+    QString path = joined(folder, command.name());
+    if (!hasExtension(command.name()))
+        path += QLatin1Char('.') + defaultExtension();
+    if (!appendText(command.text(), path))
+        return false;
+    m_context.applicationViewController()->openItem(path, false);
+    return true;
+}
+
+bool IncomingURLHandler::open(const URLCommand &command) {
+    const QString folder = folderFor(command);
+    if (folder.isNull())
+        return false;
+    const QStringList children = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const auto find = [&children](const QString &wanted) -> QString {
+        for (const QString &child : children) {
+            if (StringAdditions::isEqualToDropboxPath(child, wanted))
+                return child;
+        }
+        return {};
+    };
+    QString target = command.name().isEmpty() ? QString() : find(command.name());
+    if (target.isNull() && !command.name().isEmpty() && !hasExtension(command.name()))
+        target = find(command.name() + QLatin1Char('.') + defaultExtension());
+    if (target.isNull())
+        return false;
+    const QString path = joined(folder, target);
+    if (!staysInsideLocalRoot(path)) {
+        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
+                               tr("The link cannot be opened: it leads outside the Documents "
+                                  "folder.")));
+        return false;
+    }
+    openLevels(command);
+    if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
+        return false;
+    m_context.applicationViewController()->openItem(path, false);
+    return true;
+}
+
+} // namespace shell

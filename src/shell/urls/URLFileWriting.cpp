@@ -1,0 +1,134 @@
+#include "shell/urls/URLFileWriting.h"
+
+#include "platform/Sandbox.h"
+#include "shell/support/StringAdditions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QUuid>
+
+namespace shell {
+
+namespace {
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("URLFileWriting", text);
+}
+
+bool readsAs(const QByteArray &bytes, QStringConverter::Encoding encoding) {
+    if (bytes.isEmpty())
+        return true;
+    if (encoding == QStringConverter::Utf8) {
+        StringAdditions::TextEncoding used = StringAdditions::TextEncoding::UTF8;
+        return !StringAdditions::decodeText(bytes, &used).isNull() &&
+               used == StringAdditions::TextEncoding::UTF8;
+    }
+    QStringDecoder decoder(encoding);
+    decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+bool URLFileWriting::fail(platform::Error *error, int code, const QString &description) {
+    platform::Error::assign(error, platform::Error(platform::CocoaErrorDomain, code, description));
+    return false;
+}
+
+bool URLFileWriting::append(const QString &text, const QString &path,
+                            QStringConverter::Encoding encoding, platform::Error *error) {
+    const QFileInfo info(path);
+    const QString shown = info.fileName();
+    if (!info.dir().exists())
+        return fail(error, 4,
+                    tr("\"%1\" cannot be written: its folder \"%2\" does not exist.")
+                        .arg(shown, info.dir().dirName()));
+    QByteArray existing;
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile())
+            return fail(error, 256, tr("\"%1\" is not a file.").arg(shown));
+        if (info.size() > StringAdditions::MaximumTextFileSize)
+            return fail(error, 27, tr("\"%1\" is too large to add text to.").arg(shown));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, 257, tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
+        existing = file.readAll();
+        if (!readsAs(existing, encoding))
+            return fail(error, 259,
+                        tr("Text cannot be added to \"%1\": the file is not in the expected "
+                           "encoding, and it was left unchanged.")
+                            .arg(shown));
+    }
+    QStringEncoder encoder(encoding);
+    const QByteArray added = encoder.encode(text);
+    if (encoder.hasError())
+        return fail(error, 517, tr("The text cannot be written in the file's encoding."));
+    return writeAtomically(existing + added, path, info.exists(), error);
+}
+
+QString URLFileWriting::getNextAvailableFileName(const QString &stem, const QString &suffix) {
+    const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const auto taken = [](const QString &candidate) {
+        const QFileInfo info(candidate);
+        return info.exists() || info.isSymLink();
+    };
+    QString candidate = stem + dotSuffix;
+    if (!taken(candidate))
+        return candidate;
+    for (int number = 1; number <= LastNumberTried; ++number) {
+        candidate = QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(dotSuffix);
+        if (!taken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool URLFileWriting::writeAtomically(const QByteArray &data, const QString &path,
+                                     bool replaceExisting, platform::Error *error) {
+    const QFileInfo info(path);
+    const QString shown = info.fileName();
+    if (replaceExisting && info.exists()) {
+        if (!info.isFile())
+            return fail(error, 256, tr("\"%1\" is not a file.").arg(shown));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            return fail(error, 642,
+                        tr("\"%1\" cannot be written: %2").arg(shown, file.errorString()));
+        return true;
+    }
+    const QString temporary = info.dir().filePath(
+        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        QStringLiteral(".tmp"));
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size() ||
+        !file.flush()) {
+        const QString why = file.errorString();
+        file.remove();
+        return fail(error, 642, tr("\"%1\" cannot be written: %2").arg(shown, why));
+    }
+    file.close();
+    // QFile::rename never replaces an existing entry.
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        return fail(error, 516, tr("\"%1\" exists already.").arg(shown));
+    }
+    return true;
+}
+
+void URLFileWriting::removeInbox() {
+    const QString inbox = platform::Sandbox::inboxPath();
+    const QFileInfo info(inbox);
+    if (info.isSymLink()) {
+        QFile::remove(inbox);
+        return;
+    }
+    if (info.isDir())
+        QDir(inbox).removeRecursively();
+}
+
+} // namespace shell

@@ -58,17 +58,18 @@ bool AdvancedSettingsViewController::isUsableFileExtension(const QString &extens
 }
 
 void AdvancedSettingsViewController::viewWillAppear(bool animated) {
-    IFGenericTableViewController::viewWillAppear(animated);
-    setRightBarButtonItem(
-        makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
+    // Before the rows are drawn, so that the switch shows what is stored.
     const SettingsServices &services = SettingsServices::shared();
     if (!services.hasPasscode || !services.hasPasscode())
         defaults().setBool(shell::PasscodeEnableDefaultsKey, false);
+    IFGenericTableViewController::viewWillAppear(animated);
+    setRightBarButtonItem(
+        makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
     m_userActivity = {OpenADSettingsActivityType};
 }
 
 bool AdvancedSettingsViewController::windowFillsScreenOnPad() const {
-    platform::Window *window = this->window();
+    platform::Window *window = screenWindow();
     return platform::Device::isPad() && window && window->fillsScreen();
 }
 
@@ -281,10 +282,12 @@ void AdvancedSettingsViewController::lockOrientationChanged(QObject *sender) {
 }
 
 void AdvancedSettingsViewController::passcodeCellChanged(QObject *sender) {
+    Q_UNUSED(sender);
     const SettingsServices &services = SettingsServices::shared();
     if (services.clearPasscode)
         services.clearPasscode();
-    if (switchState(sender)) {
+    // The row has stored the new state.
+    if (defaults().boolForKey(shell::PasscodeEnableDefaultsKey)) {
         platform::NavigationController *navigation = navigationController();
         platform::ViewController *passcode = services.makeNewPasscodeViewController
                                                  ? services.makeNewPasscodeViewController()

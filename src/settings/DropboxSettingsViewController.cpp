@@ -1,10 +1,12 @@
 #include "settings/DropboxSettingsViewController.h"
 
+#include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/WindowScene.h"
 #include "settings/DropboxAccount.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsServices.h"
@@ -13,11 +15,14 @@
 #include "settings/kit/IFTemporaryModel.h"
 #include "settings/kit/IFTextCellController.h"
 #include "settings/kit/SettingsEnvironment.h"
+#include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/SharedFlags.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
+#include "store/PathControllerScene.h"
 #include "store/StoreKeys.h"
 
 #include <QAction>
@@ -60,6 +65,16 @@ void DropboxSettingsViewController::viewDidLoad() {
 }
 
 void DropboxSettingsViewController::viewWillAppear(bool animated) {
+    // The full sync shows its progress in the window that shows these settings.
+    platform::NavigationController *navigation = navigationController();
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    if (platform::Device::systemVersion() >= 13.0 && navigation && application &&
+        application->pathController()) {
+        auto *scene = dynamic_cast<PathControllerScene *>(
+            platform::WindowScene::delegateOf(navigation->view()));
+        if (scene)
+            application->pathController()->setCurrentScene(scene);
+    }
     shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;
     auto *syncAll = new QAction(tr("Sync All Now"), this);
     connect(syncAll, &QAction::triggered, this, []() {

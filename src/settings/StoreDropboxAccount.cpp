@@ -4,8 +4,14 @@
 #include "store/PathController.h"
 #include "store/SyncController.h"
 
-StoreDropboxAccount::StoreDropboxAccount(std::function<PathController *()> pathController)
-    : m_pathController(std::move(pathController)) {}
+StoreDropboxAccount::StoreDropboxAccount(std::function<PathController *()> pathController,
+                                         dropbox::ClientsManager *clients)
+    : m_pathController(std::move(pathController))
+    , m_clients(clients) {}
+
+dropbox::ClientsManager &StoreDropboxAccount::clients() const {
+    return m_clients ? *m_clients : PathController::dropboxClientsManager();
+}
 
 SyncController *StoreDropboxAccount::syncController() const {
     PathController *controller = m_pathController ? m_pathController() : nullptr;
@@ -17,7 +23,7 @@ SyncController *StoreDropboxAccount::syncController() const {
 bool StoreDropboxAccount::isLinked() const {
     if (SyncController *sync = syncController())
         return sync->isLinked();
-    return PathController::dropboxClientsManager().authorizedClient() != nullptr;
+    return clients().authorizedClient() != nullptr;
 }
 
 QString StoreDropboxAccount::serverRoot() const {
@@ -33,11 +39,11 @@ void StoreDropboxAccount::setServerRoot(const QString &folderName) {
 }
 
 bool StoreDropboxAccount::authorize(platform::Error *error) {
-    return PathController::dropboxClientsManager().authorize(error);
+    return clients().authorize(error);
 }
 
 void StoreDropboxAccount::unlinkAndResetClients() {
-    PathController::dropboxClientsManager().unlinkAndResetClients();
+    clients().unlinkAndResetClients();
 }
 
 void StoreDropboxAccount::unlink(bool resetClient) {

@@ -9,12 +9,18 @@
 class PathController;
 class SyncController;
 
+namespace dropbox {
+class ClientsManager;
+}
+
 // The Dropbox account of a document store: its path controller, the sync controller that works
 // for it and the process's Dropbox client.
 class StoreDropboxAccount : public DropboxAccount {
 public:
-    // The store is looked up at each use (it may not exist yet, or go away).
-    explicit StoreDropboxAccount(std::function<PathController *()> pathController);
+    // The store is looked up at each use (it may not exist yet, or go away). Without clients the
+    // process's Dropbox client serves.
+    explicit StoreDropboxAccount(std::function<PathController *()> pathController,
+                                 dropbox::ClientsManager *clients = nullptr);
 
     bool isLinked() const override;
     QString serverRoot() const override;
@@ -26,6 +32,8 @@ public:
 
 private:
     SyncController *syncController() const;
+    dropbox::ClientsManager &clients() const;
 
     std::function<PathController *()> m_pathController;
+    dropbox::ClientsManager *m_clients;
 };

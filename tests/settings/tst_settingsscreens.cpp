@@ -23,6 +23,7 @@
 #include "store/StoreKeys.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,17 @@ void saveScreenshot(QWidget *view, const QString &name) {
 
 } // namespace
 
+// Takes the URLs the settings hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
 class SettingsScreensTest : public QObject {
     Q_OBJECT
 
@@ -94,6 +106,11 @@ private Q_SLOTS:
     void cleanup() { SettingsServices::shared().clear(); }
 
     void rootScreenRowsAndClosing();
+    void rootScreenMailAndPages();
+    void advancedRowsFollowTheDevice_data();
+    void advancedRowsFollowTheDevice();
+    void passcodeSwitchAsksForANewPasscode();
+    void lockOrientationLocksTheSettings();
     void advancedScreenStoresAndAnnounces();
     void newFileExtensionTakesOnlyUsableNames();
     void dropboxScreenBeforeLinking();
@@ -145,6 +162,157 @@ void SettingsScreensTest::rootScreenRowsAndClosing() {
     QVERIFY(!SettingsViewController::showing());
     QCOMPARE(app.application.statusBarStyle(), 1);
     QCOMPARE(app.root()->font().pointSizeF(), size); // closing from here never re-themes
+}
+
+void SettingsScreensTest::rootScreenMailAndPages() {
+    SettingsFixture app;
+    UrlCatcher catcher;
+    for (const char *scheme : {"mailto", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    QPointer<MyNavigationController> navigation =
+        SettingsViewController::viewControllerForDisplayingSettings();
+    app.present(navigation);
+    auto *screen = qobject_cast<SettingsViewController *>(navigation->topViewController());
+    for (int row = 0; row < 3; ++row)
+        screen->tableView()->tapRowAtIndexPath({2, row});
+    QCOMPARE(catcher.urls.size(), 3);
+    QCOMPARE(catcher.urls[0].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(catcher.urls[0].path(),
+             SettingsFixture::defaults().stringForKey(SupportEmailAddressDefaultsKey));
+    QCOMPARE(catcher.urls[1].toString(),
+             SettingsFixture::defaults().stringForKey(VideoPageURLDefaultsKey));
+    QCOMPARE(catcher.urls[2].toString(),
+             SettingsFixture::defaults().stringForKey(SocialPageURLDefaultsKey));
+    QCOMPARE(navigation->topViewController(), screen); // the settings stay open
+    for (const char *scheme : {"mailto", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void SettingsScreensTest::advancedRowsFollowTheDevice_data() {
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QByteArray>("notch");
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("biometrics");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("notched phone, Face ID")
+        << QByteArray("phone") << QByteArray("1") << QByteArray("17") << QByteArray("faceid") << 400
+        << QStringList{"Passcode & Face ID", "Lock Orientation", "System Dark Mode"}
+        << QStringList{"Status Bar", "Passcode", "Passcode Timeout"};
+    QTest::newRow("phone, Touch ID, system 12")
+        << QByteArray("phone") << QByteArray("0") << QByteArray("12") << QByteArray("touchid")
+        << 400 << QStringList{"Passcode & Touch ID", "Status Bar"}
+        << QStringList{"System Dark Mode", "Passcode"};
+    QTest::newRow("pad filling the screen")
+        << QByteArray("pad") << QByteArray("0") << QByteArray("17") << QByteArray("none") << 1024
+        << QStringList{"Status Bar", "Passcode", "Passcode Timeout"}
+        << QStringList{"Lock Orientation"};
+    QTest::newRow("pad in split view")
+        << QByteArray("pad") << QByteArray("1") << QByteArray("17") << QByteArray("none") << 500
+        << QStringList{"Status Bar", "Lock Orientation"} << QStringList{};
+}
+
+void SettingsScreensTest::advancedRowsFollowTheDevice() {
+    QFETCH(QByteArray, device);
+    QFETCH(QByteArray, notch);
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, biometrics);
+    QFETCH(int, width);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    qputenv("KELVORA_NOTCH", notch);
+    qputenv("KELVORA_BIOMETRICS", biometrics);
+    SettingsServices::shared().makeTouchIDSettings = []() {
+        return new platform::ViewController();
+    };
+    {
+        SettingsFixture app(device, width);
+        qputenv("KELVORA_SYSTEM_VERSION", version);
+        QPointer<MyNavigationController> navigation =
+            SettingsViewController::viewControllerForDisplayingSettings();
+        app.present(navigation);
+        auto *root = qobject_cast<SettingsViewController *>(navigation->topViewController());
+        root->tableView()->tapRowAtIndexPath({1, 1});
+        auto *screen =
+            qobject_cast<AdvancedSettingsViewController *>(navigation->topViewController());
+        QVERIFY(screen);
+        QStringList shown;
+        for (int section = 0; section < screen->tableView()->numberOfSections(); ++section)
+            shown += labels(screen->tableView(), section);
+        for (const QString &label : present)
+            QVERIFY2(shown.contains(label), qPrintable(label));
+        for (const QString &label : absent)
+            QVERIFY2(!shown.contains(label), qPrintable(label));
+    }
+    qunsetenv("KELVORA_NOTCH");
+    qunsetenv("KELVORA_BIOMETRICS");
+}
+
+void SettingsScreensTest::passcodeSwitchAsksForANewPasscode() {
+    qputenv("KELVORA_BIOMETRICS", "none");
+    SettingsFixture app("phone", 400);
+    int clears = 0;
+    bool held = false;
+    QPointer<platform::ViewController> asked;
+    SettingsServices &services = SettingsServices::shared();
+    services.hasPasscode = [&held]() { return held; };
+    services.clearPasscode = [&clears, &held]() {
+        ++clears;
+        held = false;
+    };
+    services.makeNewPasscodeViewController = [&asked]() {
+        asked = new platform::ViewController();
+        return asked.data();
+    };
+    SettingsFixture::defaults().setBool(shell::PasscodeEnableDefaultsKey, true);
+    QPointer<platform::NavigationController> navigation =
+        AdvancedSettingsViewController::viewControllerForDisplayingADSettings();
+    app.present(navigation);
+    // No passcode is held: the switch is turned off on appearance.
+    QVERIFY(!SettingsFixture::defaults().boolForKey(shell::PasscodeEnableDefaultsKey));
+    auto *screen = qobject_cast<AdvancedSettingsViewController *>(navigation->topViewController());
+    platform::TableView *table = screen->tableView();
+    const int row = labels(table, 0).indexOf(QStringLiteral("Passcode"));
+    auto passcodeSwitch = [table, row]() {
+        auto *cell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, row}));
+        return qobject_cast<platform::Switch *>(cell->view());
+    };
+    passcodeSwitch()->click();
+    QCOMPARE(clears, 1);
+    QVERIFY(asked);
+    QCOMPARE(navigation->topViewController(), asked.data());
+    QVERIFY(passcodeSwitch()->isOn()); // the rows were built again
+    held = true;                       // the user chose one
+    delete navigation->popViewController(false);
+    QVERIFY(passcodeSwitch()->isOn());
+    passcodeSwitch()->click();
+    QCOMPARE(clears, 3);
+    QVERIFY(!SettingsFixture::defaults().boolForKey(shell::PasscodeEnableDefaultsKey));
+    qunsetenv("KELVORA_BIOMETRICS");
+}
+
+void SettingsScreensTest::lockOrientationLocksTheSettings() {
+    SettingsFixture app("phone", 400);
+    QPointer<MyNavigationController> navigation =
+        SettingsViewController::viewControllerForDisplayingSettings();
+    app.present(navigation);
+    auto *root = qobject_cast<SettingsViewController *>(navigation->topViewController());
+    root->tableView()->tapRowAtIndexPath({1, 1});
+    auto *screen = qobject_cast<AdvancedSettingsViewController *>(navigation->topViewController());
+    platform::TableView *table = screen->tableView();
+    const int row = labels(table, 2).indexOf(QStringLiteral("Lock Orientation"));
+    auto *cell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({2, row}));
+    auto *lock = qobject_cast<platform::Switch *>(cell->view());
+    QCOMPARE(MyNavigationController::supportedInterfaceOrientations(), 30);
+    lock->click();
+    QCOMPARE(SettingsFixture::defaults().integerForKey(shell::LockedOrientationDefaultsKey),
+             int(platform::Application::Orientation::Portrait));
+    QCOMPARE(MyNavigationController::supportedInterfaceOrientations(), 2);
+    QVERIFY(screen->clearDefaultsCaches());
+    lock->click();
+    QVERIFY(!SettingsFixture::defaults().boolForKey(shell::LockOrientationDefaultsKey));
+    QCOMPARE(MyNavigationController::supportedInterfaceOrientations(), 30);
 }
 
 void SettingsScreensTest::advancedScreenStoresAndAnnounces() {

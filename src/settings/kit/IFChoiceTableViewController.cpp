@@ -30,6 +30,7 @@ void IFChoiceTableViewController::viewWillAppear(bool animated) {
     platform::NavigationController *navigation = platform::NavigationController::of(this);
     if (!navigation)
         return;
+    SettingsEnvironment::applyBarColors(navigation);
     if (!m_closeButton) {
         m_closeButton = new QAction(tr("Close"), this);
         QFont font = m_closeButton->font();

@@ -35,8 +35,10 @@ void IFGenericTableViewController::loadView() {
 }
 
 void IFGenericTableViewController::applyAppearanceColors() {
-    if (isViewLoaded())
-        tableView()->setColors(SettingsEnvironment::tableColors());
+    if (!isViewLoaded())
+        return;
+    tableView()->setColors(SettingsEnvironment::tableColors());
+    SettingsEnvironment::applyBarColors(navigationController());
 }
 
 IFTextViewTableView *IFGenericTableViewController::tableView() {
@@ -91,8 +93,15 @@ void IFGenericTableViewController::updateAndReload() {
         tableView()->reloadData();
 }
 
+platform::Window *IFGenericTableViewController::screenWindow() const {
+    if (platform::Window *own = window())
+        return own;
+    platform::NavigationController *navigation = navigationController();
+    return navigation ? navigation->window() : nullptr;
+}
+
 void IFGenericTableViewController::setClearDefaultsCaches(bool clear) {
-    platform::Window *window = this->window();
+    platform::Window *window = screenWindow();
     if (platform::Device::isPad() && window && window->fillsScreen()) {
         if (shell::ApplicationViewController *root = SettingsEnvironment::rootController()) {
             root->clearDefaultsCaches(true);
@@ -179,6 +188,7 @@ void IFGenericTableViewController::viewWillAppear(bool animated) {
     tableView()->reloadData();
     platform::NavigationController *navigation = navigationController();
     if (navigation) {
+        SettingsEnvironment::applyBarColors(navigation);
         navigation->setToolbarItems(this, toolbarItems(), false);
         navigation->setToolbarHidden(toolbarItems().isEmpty(), animated);
     }

@@ -17,7 +17,8 @@ class IFTextViewTableView;
 
 namespace platform {
 class NavigationController;
-}
+class Window;
+} // namespace platform
 
 // A settings screen: a grouped table of rows, each handled by an IFCellController, all reading
 // and writing through one model. Subclasses fill tableGroups (and, when they want them,
@@ -57,6 +58,9 @@ public:
     void validate(QObject *sender = nullptr);
 
     IFTextViewTableView *tableView();
+    // The window showing this screen, or the one its navigation controller is in while the
+    // screen is being pushed.
+    platform::Window *screenWindow() const;
     platform::NavigationController *navigationController() const;
 
     // The right button of the navigation bar while this screen is on top (owned by the screen).

@@ -53,6 +53,7 @@ IFTextCellController::cellForRowAtIndexPath(platform::TableView *tableView,
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, SettingsEnvironment::valueColor());
     palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, SettingsEnvironment::tableColors().secondaryText);
     field->setPalette(palette);
     field->setEnabled(m_enabled);
     field->setReadOnly(!m_enabled);

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
@@ -23,7 +24,24 @@ QFont editorFont() {
 }
 
 QColor valueColor() {
+    if (CurrentAppearance::isDark())
+        return QColor::fromRgbF(0.45f, 0.62f, 0.9f, 1.0f);
     return QColor::fromRgbF(0.2f, 0.31f, 0.52f, 1.0f);
+}
+
+void applyBarColors(platform::NavigationController *navigation) {
+    if (!navigation)
+        return;
+    const bool dark = CurrentAppearance::isDark();
+    const QColor bar = dark ? QColor(22, 22, 24) : QColor(249, 249, 249);
+    const QColor text = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    QWidget *view = navigation->view();
+    QPalette palette = view->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        palette.setColor(role, bar);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, text);
+    view->setPalette(palette);
 }
 
 platform::TableView::Colors tableColors() {

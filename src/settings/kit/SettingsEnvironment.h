@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QFont>
 
+namespace platform {
+class NavigationController;
+}
+
 namespace shell {
 class ApplicationViewController;
 }
@@ -18,10 +22,13 @@ namespace SettingsEnvironment {
 shell::ApplicationViewController *rootController();
 // The root controller's editor font, else the application font.
 QFont editorFont();
-// The colour of the values shown at the right of the rows.
+// The colour of the values shown at the right of the rows (lighter in the dark appearance, so
+// that it stays legible).
 QColor valueColor();
 // The table colours of the current light or dark appearance.
 platform::TableView::Colors tableColors();
+// Gives the navigation bar and toolbar of the settings the current appearance's colours.
+void applyBarColors(platform::NavigationController *navigation);
 // Light content (1) when NightModeStatusBar is on, else the default style (0).
 void applyClosingStatusBarStyle();
 

@@ -1,0 +1,145 @@
+#include "SettingsFixture.h"
+
+#include "components/dropbox/ClientsManager.h"
+#include "dropbox/DropboxEmulator.h"
+#include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/table/TableViewCell.h"
+#include "settings/DropboxSettingsViewController.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsServices.h"
+#include "settings/StoreDropboxAccount.h"
+#include "settings/kit/IFControlTableViewCell.h"
+#include "settings/kit/IFPreferencesModel.h"
+#include "settings/kit/IFTextViewTableView.h"
+#include "store/PathController.h"
+#include "store/StoreKeys.h"
+#include "store/SyncController.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int ReplyTimeoutMs = 10000;
+
+// What the browser does with the authorisation page: it follows the redirect to the listener.
+void followInBrowser(const QUrl &authorizeUrl) {
+    QNetworkAccessManager browser;
+    QNetworkRequest request(authorizeUrl);
+    QNetworkReply *reply = browser.get(request);
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
+    delete reply;
+}
+
+QStringList labels(platform::TableView *table, int section) {
+    QStringList result;
+    for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
+        result.append(table->cellForRowAtIndexPath({section, row})->textLabel()->text());
+    return result;
+}
+
+} // namespace
+
+class DropboxLinkTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The Dropbox client reads the emulator's addresses when it is set up.
+        m_emulator = std::make_unique<DropboxEmulator>();
+        QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+        platform::Animation::setAnimationsEnabled(false);
+    }
+    void cleanupTestCase() { m_emulator.reset(); }
+
+    void linkSyncAndUnlinkFromTheScreen();
+
+private:
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
+    SettingsFixture app;
+    QVERIFY(m_emulator->reset());
+    platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
+    dropbox::ClientsManager clients(keychain);
+    clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
+    std::unique_ptr<PathController> controller = PathController::create();
+    QVERIFY(controller);
+    auto *sync = new SyncController(*controller, clients);
+    StoreDropboxAccount account([&controller]() { return controller.get(); }, &clients);
+    SettingsServices::shared().dropboxAccount = [&account]() -> DropboxAccount * {
+        return &account;
+    };
+    QFile note(controller->localRoot() + QStringLiteral("/Note.txt"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("written here\n");
+    note.close();
+
+    // The application's URL handling, as far as the link goes.
+    QUrl opened;
+    clients.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    QObject::connect(&clients, &dropbox::ClientsManager::redirectURLReceived, &clients,
+                     [&clients, sync](const QUrl &url) {
+                         clients.handleRedirectURL(url, [sync](const dropbox::OAuthResult &r) {
+                             if (!r.succeeded()) {
+                                 sync->loginFailed();
+                                 return;
+                             }
+                             platform::NotificationCenter::defaultCenter().post(
+                                 DropboxLoginSuccessNotification);
+                             sync->loginSuccess();
+                         });
+                     });
+
+    auto *screen = new DropboxSettingsViewController;
+    screen->setModel(std::make_shared<IFPreferencesModel>());
+    QPointer<platform::NavigationController> navigation =
+        new platform::NavigationController(screen);
+    app.present(navigation);
+    platform::TableView *table = screen->tableView();
+    QCOMPARE(labels(table, 1), QStringList{"Link to Dropbox Account"});
+
+    auto *folderCell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, 0}));
+    auto *folder = qobject_cast<QLineEdit *>(folderCell->view());
+    folder->selectAll();
+    QTest::keyClicks(folder, QStringLiteral("Notes"));
+    QCOMPARE(controller->serverRoot(), QStringLiteral("/Notes"));
+    QCOMPARE(SettingsFixture::defaults().stringForKey(ServerRootDefaultsKey),
+             QStringLiteral("/Notes"));
+
+    QSignalSpy idle(sync, &SyncController::syncIdle);
+    table->tapRowAtIndexPath({1, 0});
+    QCOMPARE(opened.path(), QStringLiteral("/oauth2/authorize"));
+    followInBrowser(opened);
+    QTRY_VERIFY_WITH_TIMEOUT(clients.authorizedClient(), ReplyTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        labels(table, 0), (QStringList{"Dropbox Status", "Sync Automatically"}), ReplyTimeoutMs);
+    QCOMPARE(navigation->topViewController(), screen);
+    // Linking syncs the whole folder once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_emulator->fileContents(QStringLiteral("/Notes/Note.txt")) ==
+                                 QByteArray("written here\n"),
+                             ReplyTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), ReplyTimeoutMs);
+
+    table->tapRowAtIndexPath({1, 0});
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QVERIFY(platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Unlink")));
+    QVERIFY(!clients.authorizedClient());
+    QVERIFY(!QFile::exists(note.fileName())); // unchanged since its sync
+    QCOMPARE(labels(table, 0), (QStringList{"Link Folder", "Sync File Types"}));
+    QVERIFY(m_emulator->fileContents(QStringLiteral("/Notes/Note.txt")).has_value());
+    navigation->rightBarButtonItem(screen)->trigger();
+    QTRY_VERIFY(!navigation);
+    SettingsServices::shared().clear();
+}
+
+QTEST_MAIN(DropboxLinkTest)
+#include "tst_dropboxlink.moc"

@@ -1,7 +1,10 @@
 #include "editor/FileView.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/FileViewDelegate.h"
+#include "editor/KeyCommands.h"
 #include "editor/ParagraphNumberLayoutManager.h"
+#include "editor/WritingAids.h"
 #include "editor/search/FileViewSearch.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationViewController.h"
@@ -31,7 +34,9 @@ constexpr int WordsPerMinute = 200;
 FileView::FileView(QWidget *parent)
     : platform::TextView(parent)
     , m_layoutManager(std::make_unique<ParagraphNumberLayoutManager>())
-    , m_search(std::make_unique<FileViewSearch>(this)) {
+    , m_search(std::make_unique<FileViewSearch>(this))
+    , m_writingAids(std::make_unique<WritingAids>(this))
+    , m_keyCommands(std::make_unique<KeyCommands>(this)) {
     refreshFromDefaults();
     model()->setAlwaysBounceVertical(true);
     setScrollsToTop(true);
@@ -173,6 +178,36 @@ void FileView::drawBehindText(QPainter &painter, const QRectF &visibleRect) {
     const QMarginsF inset = textContainerInset();
     m_layoutManager->drawBackgroundForGlyphRange(
         painter, document(), visibleRect, QPointF(inset.left(), inset.top()), spacing, isDark());
+}
+
+void FileView::drawInFrontOfText(QPainter &painter, const QRectF &visibleRect) {
+    m_writingAids->drawLinks(painter, visibleRect);
+}
+
+void FileView::singleTapInMarginLocation(double y, bool isLeftMargin) {
+    m_writingAids->singleTapInMarginLocation(y, isLeftMargin);
+}
+
+void FileView::doubleTapInMarginLocation(double y, bool isLeftMargin) {
+    m_writingAids->doubleTapInMarginLocation(y, isLeftMargin);
+}
+
+void FileView::setDataDetectorTypes(bool detectLinks) {
+    m_writingAids->setDetectsLinks(detectLinks);
+}
+
+bool FileView::needsDetectLinksHack() const {
+    return m_writingAids->needsDetectLinksHack();
+}
+
+bool FileView::canPerformAction(const QByteArray &action) const {
+    return m_writingAids->canPerformAction(action);
+}
+
+void FileView::showWordCount(QObject *sender) {
+    Q_UNUSED(sender);
+    if (m_fileDelegate)
+        m_fileDelegate->showWordCount(this);
 }
 
 void FileView::textDidChange() {

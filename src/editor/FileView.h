@@ -13,6 +13,8 @@ namespace editor {
 
 class FileViewDelegate;
 class FileViewSearch;
+class KeyCommands;
+class WritingAids;
 class ParagraphNumberLayoutManager;
 
 // The text view in which a document is edited. It themes itself from the live settings (paper,
@@ -22,7 +24,8 @@ class ParagraphNumberLayoutManager;
 // that come with the editor tools.
 class FileView : public platform::TextView,
                  public shell::Refreshable,
-                 public shell::ReadingTimeSource {
+                 public shell::ReadingTimeSource,
+                 public shell::MarginTapReceiver {
     Q_OBJECT
 
 public:
@@ -35,6 +38,22 @@ public:
     ParagraphNumberLayoutManager *lineNumberLayoutManager() const { return m_layoutManager.get(); }
     // The in-text search and its highlights.
     FileViewSearch *search() const { return m_search.get(); }
+    // Margin clicks, link mode and the edit menu.
+    WritingAids *writingAids() const { return m_writingAids.get(); }
+    // The hardware-key commands.
+    KeyCommands *keyCommands() const { return m_keyCommands.get(); }
+
+    // shell::MarginTapReceiver: clicks in the pane's side margins move the caret.
+    void singleTapInMarginLocation(double y, bool isLeftMargin) override;
+    void doubleTapInMarginLocation(double y, bool isLeftMargin) override;
+    // Link mode: with detection on, links found in the text can be clicked and a click on
+    // plain text begins editing.
+    void setDataDetectorTypes(bool detectLinks);
+    bool needsDetectLinksHack() const;
+    // Whether the edit menu or the key commands can perform an action now.
+    bool canPerformAction(const QByteArray &action) const;
+    // The "Word Count" item and the "Statistics" command: asks the delegate to show the counts.
+    Q_INVOKABLE void showWordCount(QObject *sender);
     bool lineCursorEnabled() const { return m_lineCursorEnabled; }
 
     // Shell::Refreshable: re-reads font, colours, insets, alignment and spacing.
@@ -64,6 +83,7 @@ public:
 
 protected:
     void drawBehindText(QPainter &painter, const QRectF &visibleRect) override;
+    void drawInFrontOfText(QPainter &painter, const QRectF &visibleRect) override;
     void textDidChange() override;
 
 private:
@@ -77,6 +97,8 @@ private:
     FileViewDelegate *m_fileDelegate = nullptr;
     std::unique_ptr<ParagraphNumberLayoutManager> m_layoutManager;
     std::unique_ptr<FileViewSearch> m_search;
+    std::unique_ptr<WritingAids> m_writingAids;
+    std::unique_ptr<KeyCommands> m_keyCommands;
     bool m_lineCursorEnabled = false;
     bool m_readingTimeEnabled = false;
     bool m_blockCaretEnabled = false;

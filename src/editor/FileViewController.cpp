@@ -3,6 +3,7 @@
 #include "components/textdiff/TextDiff.h"
 #include "editor/DocumentStore.h"
 #include "editor/EditorSettings.h"
+#include "editor/FileSearchController.h"
 #include "editor/FileView.h"
 #include "editor/LiveWordCounter.h"
 #include "editor/TextEncoder.h"
@@ -59,7 +60,9 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
     : shell::ItemViewController(Kind::File, path, parent)
     , m_store(store)
     , m_clock(clock ? clock : &Clock::system())
+    , m_searchController(new FileSearchController(this))
     , m_syncViewString(shell::LocalDocumentMarker) {
+    setSearchViewController(m_searchController->searchViewController());
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &FileViewController::saveBeforeLeaving);
@@ -109,6 +112,7 @@ void FileViewController::viewWillAppear(bool animated) {
     shell::ViewController::viewWillAppear(animated);
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
+    m_searchController->prepareForAppearance(textView);
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -123,6 +127,7 @@ void FileViewController::viewDidLoad() {
         if (self)
             self->restoreContentOffset();
     });
+    m_searchController->buildSearchBar(fileView());
     fileView()->setEnableReadingTime(true);
 }
 
@@ -470,6 +475,24 @@ void FileViewController::closeEditor() {
         }
         rootController->openItem(QFileInfo(self->path()).absolutePath(), true);
     });
+}
+
+// ---- Search ----
+
+void FileViewController::keyCommandBeginSearch(QObject *sender) {
+    m_searchController->keyCommandBeginSearch(sender);
+}
+
+void FileViewController::searchPreviousMatch() {
+    m_searchController->searchPreviousMatch();
+}
+
+void FileViewController::searchNextMatch() {
+    m_searchController->searchNextMatch();
+}
+
+void FileViewController::exitSearch(QObject *sender) {
+    m_searchController->exitSearch(sender);
 }
 
 // ---- Live word count ----

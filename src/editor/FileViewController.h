@@ -15,6 +15,7 @@
 namespace editor {
 
 class DocumentStore;
+class FileSearchController;
 class FileView;
 class LiveWordCounter;
 
@@ -81,6 +82,13 @@ public:
     shell::BrowserViewController *browserViewController() const override {
         return ItemViewController::browserViewController();
     }
+    void keyCommandBeginSearch(QObject *sender) override;
+    void searchPreviousMatch() override;
+    void searchNextMatch() override;
+    void exitSearch(QObject *sender) override;
+
+    // The search field, the search-and-replace bar and the steps through the matches.
+    FileSearchController *searchController() const { return m_searchController; }
 
     // The live word count text for counts of the whole text or of a selection.
     static QString liveWordCountText(quint64 words, quint64 characters, bool selection);
@@ -111,6 +119,7 @@ private:
 
     DocumentStore *m_store;
     Clock *m_clock;
+    FileSearchController *m_searchController;
     bool m_hasUnsavedChanges = false;
     Clock::TimerId m_autosaveTimer = 0;
     std::optional<QString> m_lastFileContents;

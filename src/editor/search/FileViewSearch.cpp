@@ -1,5 +1,7 @@
 #include "editor/search/FileViewSearch.h"
 
+#include "editor/search/TextRangeRects.h"
+
 #include "platform/ui/text/TextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,10 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -30,23 +30,6 @@ TextRange toTextRange(MatchRange range, qsizetype shift) {
     if (!range.isFound())
         return {FileViewSearch::NotFound, 0};
     return {range.location + shift, range.length};
-}
-
-// Rectangles of consecutive pieces of one line joined into one.
-QList<QRectF> joinedRects(const QList<QRectF> &rects) {
-    QList<QRectF> joined;
-    for (const QRectF &rect : rects) {
-        if (!joined.isEmpty()) {
-            QRectF &last = joined.last();
-            if (last.y() == rect.y() && last.height() == rect.height() &&
-                last.right() == rect.left()) {
-                last.setRight(rect.right());
-                continue;
-            }
-        }
-        joined.append(rect);
-    }
-    return joined;
 }
 
 } // namespace
@@ -301,36 +284,7 @@ void FileViewSearch::removeHighlightsTooFarFromRange(TextRange visible) {
 }
 
 QList<QRectF> FileViewSearch::rectsForRange(TextRange range) const {
-    QList<QRectF> rects;
-    QTextDocument *document = m_view->document();
-    QAbstractTextDocumentLayout *documentLayout = document->documentLayout();
-    const int start = m_view->documentPosition(range.location);
-    const int end = m_view->documentPosition(range.end());
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        // Lays the block out when the text edit has not come to it yet.
-        documentLayout->blockBoundingRect(block);
-        const QTextLayout *layout = block.layout();
-        if (!layout)
-            continue;
-        const int from = std::max(start, block.position()) - block.position();
-        const int to = std::min(end, block.position() + block.length()) - block.position();
-        const QPointF origin = layout->position();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const int lineStart = line.textStart();
-            const int a = std::max(from, lineStart);
-            const int b = std::min(to, lineStart + line.textLength());
-            if (b <= a)
-                continue;
-            double x1 = line.cursorToX(a);
-            double x2 = line.cursorToX(b);
-            if (x2 < x1)
-                std::swap(x1, x2);
-            rects.append(QRectF(origin.x() + x1, origin.y() + line.y(), x2 - x1, line.height()));
-        }
-    }
-    return joinedRects(rects);
+    return TextRangeRects::selectionRects(*m_view, range);
 }
 
 void FileViewSearch::recomputeRectsIfLayoutChanged() {

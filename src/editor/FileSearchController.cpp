@@ -1,0 +1,152 @@
+#include "editor/FileSearchController.h"
+
+#include "components/matchcursor/MatchCursor.h"
+#include "editor/EditorSettings.h"
+#include "editor/FileView.h"
+#include "editor/search/FileViewSearch.h"
+#include "editor/search/SearchReplaceBar.h"
+#include "folders/SearchView.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/ItemViewController.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/Titlebar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace editor {
+
+FileSearchController::FileSearchController(shell::ItemViewController *item)
+    : QObject(item)
+    , m_item(item)
+    , m_searchViewController(new SearchViewController(this)) {
+    m_searchViewController->setDelegate(this);
+}
+
+FileSearchController::~FileSearchController() {
+    m_searchViewController->setDelegate(nullptr);
+}
+
+QLabel *FileSearchController::countLabel() const {
+    return m_toolBar ? m_toolBar->countLabel() : nullptr;
+}
+
+void FileSearchController::buildSearchBar(FileView *view) {
+    m_view = view;
+    if (m_toolBar || !view)
+        return;
+    m_toolBar = new SearchReplaceBar(view);
+    connect(m_toolBar, &SearchReplaceBar::previousRequested, this,
+            &FileSearchController::searchPreviousMatch);
+    connect(m_toolBar, &SearchReplaceBar::nextRequested, this,
+            &FileSearchController::searchNextMatch);
+    connect(m_toolBar, &SearchReplaceBar::replaceRequested, this,
+            &FileSearchController::replaceCurrentMatch);
+    m_item->setSearchTextField(m_toolBar->replaceField());
+    m_toolBar->setSearchField(m_searchViewController->searchView());
+    refreshFromDefaults();
+    updateCountLabel();
+}
+
+void FileSearchController::refreshFromDefaults() {
+    if (!m_toolBar)
+        return;
+    shell::ApplicationViewController &settings = rootSettings();
+    const bool dark = settings.isDarkAppearance();
+    const QColor ink = dark ? settings.darkInkColor() : settings.inkColor();
+    const QColor dimmed =
+        dark ? settings.darkInkColorByPercent(0.55) : settings.inkColorByPercent(0.55);
+    const QColor field = dark ? QColor(54, 54, 54) : QColor(236, 236, 236);
+    m_toolBar->setColors(ink, dimmed, field);
+}
+
+void FileSearchController::prepareForAppearance(FileView *view) {
+    m_view = view;
+    if (shell::BrowserViewController *pane = m_item->browserViewController()) {
+        pane->browserView()->titlebar()->setRightButton(
+            m_searchViewController->beginSearchButton());
+        pane->browserView()->titlebar()->layoutNow();
+    }
+    if (m_view) {
+        FileViewSearch *search = m_view->search();
+        search->setCircularSearch(true);
+        search->setScrollPosition(FileViewSearch::Middle);
+        search->setSearchOptions(matchcursor::MatchCursor::CaseInsensitive);
+    }
+}
+
+void FileSearchController::searchViewTextDidChange(SearchViewController *controller) {
+    m_sectionSearchString = controller->searchText();
+    searchNextMatch();
+}
+
+void FileSearchController::searchNextMatch() {
+    searchMatchInDirection(FileViewSearch::Next);
+}
+
+void FileSearchController::searchPreviousMatch() {
+    searchMatchInDirection(FileViewSearch::Previous);
+}
+
+void FileSearchController::searchMatchInDirection(int direction) {
+    if (!m_view)
+        return;
+    FileViewSearch *search = m_view->search();
+    if (m_sectionSearchString.isEmpty())
+        search->resetSearch();
+    else
+        search->scrollToString(m_sectionSearchString, FileViewSearch::Direction(direction));
+    updateCountLabel();
+}
+
+void FileSearchController::updateCountLabel() {
+    if (!m_toolBar || !m_view)
+        return;
+    const FileViewSearch *search = m_view->search();
+    m_toolBar->setCount(search->indexOfFoundString(), search->numberOfMatches());
+}
+
+void FileSearchController::replaceCurrentMatch() {
+    if (!m_view || !m_toolBar)
+        return;
+    FileViewSearch *search = m_view->search();
+    const platform::TextRange match = search->rangeOfFoundString();
+    if (m_view->textLength() == 0 || search->numberOfMatches() == 0 || match.location < 0)
+        return;
+    const QString replacement = m_toolBar->replaceField()->text();
+    if (m_view->text().mid(match.location, match.length) == replacement)
+        return;
+    // An edit like typing: undoable, and the editor marks the document changed.
+    m_view->replaceRange(match, replacement);
+    const platform::TextRange replaced{match.location, replacement.size()};
+    m_view->setSelectedRange(replaced);
+    // The next match is the one after the replacement, never inside it.
+    search->setSearchIndex(replaced.end());
+    searchNextMatch();
+}
+
+void FileSearchController::keyCommandBeginSearch(QObject *sender) {
+    m_searchViewController->beginSearch(sender);
+    if (m_toolBar)
+        m_toolBar->replaceField()->clear();
+}
+
+void FileSearchController::exitSearch(QObject *sender) {
+    Q_UNUSED(sender);
+    SearchView *field = m_searchViewController->searchViewField();
+    if (field->hasFocus())
+        field->clearFocus();
+    // Empty, and the search bar closed.
+    m_searchViewController->updateSearchText(QString());
+    if (m_toolBar)
+        m_toolBar->replaceField()->clear();
+    m_sectionSearchString.clear();
+    if (m_view) {
+        m_view->search()->resetSearch();
+        updateCountLabel();
+        m_view->becomeFirstResponder();
+    }
+}
+
+} // namespace editor

@@ -1,0 +1,132 @@
+#include "editor/search/SearchReplaceBar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+
+namespace editor {
+
+namespace {
+
+QToolButton *barButton(const QString &title, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setText(title);
+    button->setAutoRaise(true);
+    // Pressing it leaves the keyboard in the search field, as a bar above the keyboard would.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+SearchReplaceBar::SearchReplaceBar(QWidget *parent)
+    : QWidget(parent)
+    , m_previous(barButton(QStringLiteral("Prev"), this))
+    , m_next(barButton(QStringLiteral("Next"), this))
+    , m_replaceField(new QLineEdit(this))
+    , m_countLabel(new QLabel(this)) {
+    setAutoFillBackground(true);
+    m_replaceField->setPlaceholderText(tr("Replace"));
+    m_replaceField->setClearButtonEnabled(true);
+    m_replaceField->setFixedHeight(FieldHeight);
+    m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->addWidget(m_previous);
+    layout->addWidget(m_next);
+    layout->addStretch(1);
+    layout->addWidget(m_replaceField);
+    layout->addStretch(1);
+    layout->addWidget(m_countLabel);
+
+    connect(m_previous, &QToolButton::clicked, this, &SearchReplaceBar::previousRequested);
+    connect(m_next, &QToolButton::clicked, this, &SearchReplaceBar::nextRequested);
+    connect(m_replaceField, &QLineEdit::returnPressed, this, [this] {
+        // An empty field would replace a match by nothing: its return key does nothing.
+        if (!m_replaceField->text().isEmpty())
+            Q_EMIT replaceRequested();
+    });
+
+    setCount(-1, 0);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, &SearchReplaceBar::followSearchField);
+    if (parent) {
+        parent->installEventFilter(this);
+        followParent();
+    }
+}
+
+SearchReplaceBar::~SearchReplaceBar() {
+    if (m_searchField)
+        m_searchField->removeEventFilter(this);
+}
+
+void SearchReplaceBar::setSearchField(QWidget *field) {
+    if (m_searchField)
+        m_searchField->removeEventFilter(this);
+    m_searchField = field;
+    if (field)
+        field->installEventFilter(this);
+    followSearchField();
+}
+
+QString SearchReplaceBar::countText(qsizetype index, qsizetype count) {
+    if (count <= 0 || index < 0 || index >= count)
+        return count > 0 ? QStringLiteral("0/%1").arg(count) : QStringLiteral("0/0");
+    return QStringLiteral("%1/%2").arg(index + 1).arg(count);
+}
+
+void SearchReplaceBar::setCount(qsizetype index, qsizetype count) {
+    m_countLabel->setText(countText(index, count));
+    m_countLabel->adjustSize();
+}
+
+void SearchReplaceBar::setColors(const QColor &ink, const QColor &dimmedInk,
+                                 const QColor &fieldBackground) {
+    QPalette bar = palette();
+    bar.setColor(QPalette::ButtonText, ink);
+    bar.setColor(QPalette::WindowText, ink);
+    setPalette(bar);
+    QPalette field = m_replaceField->palette();
+    field.setColor(QPalette::Base, fieldBackground);
+    field.setColor(QPalette::Text, ink);
+    m_replaceField->setPalette(field);
+    QPalette count = m_countLabel->palette();
+    count.setColor(QPalette::WindowText, dimmedInk);
+    m_countLabel->setPalette(count);
+}
+
+void SearchReplaceBar::followParent() {
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    setGeometry(0, parent->height() - Height, parent->width(), Height);
+    m_replaceField->setFixedWidth(parent->width() / 2);
+    raise();
+}
+
+void SearchReplaceBar::followSearchField() {
+    // Like a bar above the keyboard: there while the search field (or the bar itself) has the
+    // keyboard.
+    QWidget *focus = QApplication::focusWidget();
+    const bool typing = focus && (focus == m_searchField || isAncestorOf(focus));
+    setVisible(m_searchField && m_searchField->isVisible() && typing);
+    if (isVisible())
+        followParent();
+}
+
+bool SearchReplaceBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        followParent();
+    else if (watched == m_searchField &&
+             (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followSearchField();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace editor

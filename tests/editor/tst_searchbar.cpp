@@ -1,0 +1,208 @@
+#include "FakeClock.h"
+#include "TestSandbox.h"
+
+#include "editor/FileSearchController.h"
+#include "editor/FileView.h"
+#include "editor/FileViewController.h"
+#include "editor/search/FileViewSearch.h"
+#include "editor/search/SearchReplaceBar.h"
+#include "folders/SearchView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using editor::FileSearchController;
+using editor::SearchReplaceBar;
+using platform::TextRange;
+
+namespace {
+
+// An editor over one file, its text view and its search field side by side in a window.
+struct Searching {
+    TestSandbox sandbox;
+    FakeClock clock;
+    QWidget window;
+    std::unique_ptr<editor::FileViewController> editor;
+
+    explicit Searching(const QByteArray &contents) {
+        const QString path = sandbox.writeFile(QStringLiteral("Documents/Text.txt"), contents);
+        editor = std::make_unique<editor::FileViewController>(path, nullptr, &clock);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(search()->searchViewController()->searchView());
+        layout->addWidget(editor->fileView());
+        window.resize(500, 450);
+        editor->viewWillAppear(false);
+        editor->viewDidLoad();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTRY_COMPARE(editor->fileView()->text(), QString::fromUtf8(contents));
+    }
+
+    FileSearchController *search() const { return editor->searchController(); }
+    SearchReplaceBar *bar() const { return search()->toolBar(); }
+    QString count() const { return bar()->countLabel()->text(); }
+    editor::FileView *view() const { return editor->fileView(); }
+
+    // The search field's text, as it reaches the editor once typing pauses.
+    void searchFor(const QString &text) {
+        search()->searchViewController()->searchViewField()->setText(text);
+        search()->searchViewTextDidChange(search()->searchViewController());
+    }
+    QString current() const {
+        const TextRange range = view()->search()->rangeOfFoundString();
+        return range.location < 0 ? QString() : view()->text().mid(range.location, range.length);
+    }
+    void replaceWith(const QString &text) {
+        bar()->replaceField()->setText(text);
+        QTest::keyClick(bar()->replaceField(), Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+class SearchBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void countsAndWrapsRound_data();
+    void countsAndWrapsRound();
+    void emptySearchClearsEverything();
+    void replaceReplacesTheCurrentMatchAndMovesOn();
+    void replaceGoesOnAfterTheReplacement();
+    void replaceWithTheSameTextOrNothingDoesNothing();
+    void exitSearchClearsAndReturnsToTheText();
+    void barShowsWhileTheSearchFieldHasTheKeyboard();
+};
+
+void SearchBarTest::countsAndWrapsRound_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("steps"); // n: Next, p: Prev
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("first of five") << QByteArray("cat Cat CAT cat cAt") << "cat"
+                                   << "" << QStringList{"1/5"};
+    QTest::newRow("next past the last wraps")
+        << QByteArray("cat Cat CAT cat cAt") << "cat"
+        << "nnnnn" << QStringList{"1/5", "2/5", "3/5", "4/5", "5/5", "1/5"};
+    QTest::newRow("prev before the first wraps") << QByteArray("cat Cat CAT") << "cat"
+                                                 << "p" << QStringList{"1/3", "3/3"};
+    QTest::newRow("no match") << QByteArray("a dog") << "cat"
+                              << "n" << QStringList{"0/0", "0/0"};
+    QTest::newRow("empty text") << QByteArray() << "cat"
+                                << "" << QStringList{"0/0"};
+    QTest::newRow("beyond the basic plane")
+        << QByteArray("\xf0\x9d\x92\xb3 x \xf0\x9d\x92\xb3") << "\U0001D4B3"
+        << "n" << QStringList{"1/2", "2/2"};
+    QTest::newRow("match at the very end") << QByteArray("abc abc") << "abc"
+                                           << "n" << QStringList{"1/2", "2/2"};
+}
+
+void SearchBarTest::countsAndWrapsRound() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, search);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, counts);
+    Searching searching(contents);
+    QCOMPARE(searching.count(), QStringLiteral("0/0"));
+    searching.searchFor(search);
+    QStringList seen{searching.count()};
+    for (const QChar step : steps) {
+        QTest::mouseClick(step == QLatin1Char('n') ? searching.bar()->nextButton()
+                                                   : searching.bar()->previousButton(),
+                          Qt::LeftButton);
+        seen.append(searching.count());
+    }
+    QCOMPARE(seen, counts);
+}
+
+void SearchBarTest::emptySearchClearsEverything() {
+    Searching searching("one two one");
+    searching.searchFor(QStringLiteral("one"));
+    QVERIFY(!searching.view()->search()->highlightedRanges().isEmpty());
+    searching.searchFor(QString());
+    QCOMPARE(searching.count(), QStringLiteral("0/0"));
+    QVERIFY(searching.view()->search()->highlightedRanges().isEmpty());
+    QVERIFY(!searching.view()->search()->isSearching());
+}
+
+void SearchBarTest::replaceReplacesTheCurrentMatchAndMovesOn() {
+    Searching searching("red green red blue red");
+    searching.searchFor(QStringLiteral("RED"));
+    QCOMPARE(searching.count(), QStringLiteral("1/3"));
+    searching.replaceWith(QStringLiteral("pink"));
+    QCOMPARE(searching.view()->text(), QStringLiteral("pink green red blue red"));
+    // The replacement counts as typing: marked changed, autosave armed.
+    QVERIFY(searching.editor->hasUnsavedChanges());
+    QVERIFY(searching.editor->isAutosaveArmed());
+    QCOMPARE(searching.count(), QStringLiteral("1/2"));
+    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{11, 3}));
+    // And it can be undone as one edit.
+    searching.view()->textEdit()->undo();
+    QCOMPARE(searching.view()->text(), QStringLiteral("red green red blue red"));
+}
+
+void SearchBarTest::replaceGoesOnAfterTheReplacement() {
+    Searching searching("a b a");
+    searching.searchFor(QStringLiteral("a"));
+    searching.replaceWith(QStringLiteral("aa"));
+    QCOMPARE(searching.view()->text(), QStringLiteral("aa b a"));
+    // Not the "a"s it just put in.
+    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{5, 1}));
+    searching.replaceWith(QStringLiteral("aa"));
+    QCOMPARE(searching.view()->text(), QStringLiteral("aa b aa"));
+    // Round to the first again.
+    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{0, 1}));
+}
+
+void SearchBarTest::replaceWithTheSameTextOrNothingDoesNothing() {
+    Searching searching("Word word");
+    searching.searchFor(QStringLiteral("word"));
+    searching.replaceWith(QStringLiteral("Word"));
+    QCOMPARE(searching.view()->text(), QStringLiteral("Word word"));
+    QCOMPARE(searching.count(), QStringLiteral("1/2"));
+    searching.replaceWith(QString());
+    QCOMPARE(searching.view()->text(), QStringLiteral("Word word"));
+    QVERIFY(!searching.editor->hasUnsavedChanges());
+}
+
+void SearchBarTest::exitSearchClearsAndReturnsToTheText() {
+    Searching searching("find me, find me");
+    searching.searchFor(QStringLiteral("find"));
+    searching.bar()->replaceField()->setText(QStringLiteral("lose"));
+    searching.editor->exitSearch(nullptr);
+    QCOMPARE(searching.search()->searchViewController()->searchText(), QString());
+    QCOMPARE(searching.bar()->replaceField()->text(), QString());
+    QCOMPARE(searching.count(), QStringLiteral("0/0"));
+    QVERIFY(searching.view()->search()->highlightedRanges().isEmpty());
+    QTRY_VERIFY(searching.view()->isFirstResponder());
+    // Beginning a new search starts with an empty replace field too.
+    searching.bar()->replaceField()->setText(QStringLiteral("lose"));
+    searching.editor->keyCommandBeginSearch(nullptr);
+    QCOMPARE(searching.bar()->replaceField()->text(), QString());
+}
+
+void SearchBarTest::barShowsWhileTheSearchFieldHasTheKeyboard() {
+    Searching searching("text");
+    QWidget *field = searching.search()->searchViewController()->searchView();
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(searching.bar()->isVisible());
+    QCOMPARE(searching.bar()->geometry().bottom(), searching.view()->height() - 1);
+    QCOMPARE(searching.bar()->height(), SearchReplaceBar::Height);
+    // The bar's own field keeps it up.
+    searching.bar()->replaceField()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(searching.bar()->replaceField()->hasFocus());
+    QVERIFY(searching.bar()->isVisible());
+    searching.view()->becomeFirstResponder();
+    QTRY_VERIFY(!searching.bar()->isVisible());
+}
+
+QTEST_MAIN(SearchBarTest)
+#include "tst_searchbar.moc"

@@ -7,8 +7,11 @@
 #include "folders/FolderServices.h"
 #include "folders/FolderViewController.h"
 #include "folders/PathViewController.h"
+#include "folders/browser/Document.h"
+#include "folders/browser/DocumentBrowserViewController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 
 #include <QDesktopServices>
@@ -47,7 +50,18 @@ void install() {
     services.makePathViewController = []() -> shell::TitleFieldController * {
         return new PathViewController;
     };
+    services.makeDocumentBrowserViewController = []() -> shell::DocumentBrowserScreen * {
+        return new DocumentBrowserViewController;
+    };
     FolderServices::shared().pathController = applicationPathController;
+    // An outside document is never reported to the store or synced.
+    FolderServices::shared().makeOutsideDocumentEditor =
+        [](const QString &path, Document *document) -> shell::ItemViewController * {
+        auto *editor = new editor::FileViewController(path);
+        editor->setSyncViewString(shell::NewCloudDocumentMarker);
+        editor->setTaskDocument(document);
+        return editor;
+    };
     // The Dropbox client takes the redirect of the link flow it waits for.
     services.handleDropboxRedirectURL = [](const QUrl &url, std::function<void(bool)> completion) {
         return PathController::dropboxClientsManager().handleRedirectURL(

@@ -7,6 +7,7 @@
 #include "editor/FileView.h"
 #include "editor/LiveWordCounter.h"
 #include "editor/TextEncoder.h"
+#include "folders/browser/Document.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
@@ -82,6 +83,8 @@ FileViewController::~FileViewController() {
         application->removeEventFilter(this);
     saveBeforeLeaving();
     cancelAutosave();
+    if (m_taskDocument && m_taskDocument->isOpen())
+        m_taskDocument->close();
     if (isViewLoaded()) {
         fileView()->setDelegate(nullptr);
         fileView()->setFileDelegate(nullptr);
@@ -113,6 +116,8 @@ void FileViewController::viewWillAppear(bool animated) {
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     m_searchController->prepareForAppearance(textView);
+    if (!isLocalDocument())
+        installDoneButton();
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -151,6 +156,11 @@ bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FileViewController::saveBeforeLeaving() {
+    if (!isLocalDocument() && m_taskDocument && isViewLoaded()) {
+        saveToCloud();
+        m_taskDocument->save();
+        return;
+    }
     if (m_hasUnsavedChanges && !m_closed && isViewLoaded() && isLocalDocument())
         syncViewWithDisk(false);
 }
@@ -176,6 +186,8 @@ void FileViewController::textViewDidEndEditing(platform::TextView *textView) {
     if (isLocalDocument()) {
         m_syncViewString = shell::LocalDocumentMarker;
         syncViewWithDisk(false);
+    } else {
+        saveToCloud();
     }
     if (shell::ApplicationViewController *root = rootControllerFor(view())) {
         if (root->isViewLoaded())
@@ -184,8 +196,10 @@ void FileViewController::textViewDidEndEditing(platform::TextView *textView) {
 }
 
 void FileViewController::scheduleAutosave() {
-    if (!isLocalDocument())
+    if (!isLocalDocument()) {
+        saveToCloud();
         return;
+    }
     cancelAutosave();
     m_syncViewString = shell::LocalDocumentMarker;
     QPointer<FileViewController> self(this);
@@ -208,7 +222,11 @@ void FileViewController::cancelAutosave() {
 
 void FileViewController::syncViewWithDisk(bool animated) {
     shell::ItemViewController::syncViewWithDisk(animated);
-    if (m_closed || m_inPass || !isLocalDocument())
+    if (!isLocalDocument()) {
+        mergeOutsideDocument();
+        return;
+    }
+    if (m_closed || m_inPass)
         return;
     m_inPass = true;
     m_nextSelectionStart = -1;

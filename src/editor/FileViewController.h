@@ -3,6 +3,7 @@
 #include "components/textdiff/Merge3.h"
 #include "editor/Clock.h"
 #include "editor/FileViewDelegate.h"
+#include "folders/browser/Document.h"
 #include "platform/Error.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/ItemViewController.h"
@@ -10,7 +11,12 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
+
+namespace shell {
+class ApplicationViewController;
+}
 
 namespace editor {
 
@@ -45,9 +51,18 @@ public:
     FileView *fileView();
 
     // The editor's own copy of the document-kind marker. A document opened by path is local;
-    // the outside-document road is not part of this build.
+    // "NEWCLOUD" puts the editor on the road of an outside document (setTaskDocument).
     QString syncViewString() const { return m_syncViewString; }
     void setSyncViewString(const QString &marker) { m_syncViewString = marker; }
+
+    // The document kept outside the Documents folder that this editor edits (taken over). Its
+    // text goes to it at every change; it saves itself, and "Done" (goDBVC) closes it.
+    Document *taskDocument() const { return m_taskDocument; }
+    void setTaskDocument(Document *document);
+    void saveToCloud();
+    void goDBVC(QObject *sender = nullptr) override;
+    // Closes the outside document and leaves the editor, without a sender.
+    void dismissAVC();
 
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isAutosaveArmed() const { return m_autosaveTimer != 0; }
@@ -116,6 +131,14 @@ private:
     void saveBeforeLeaving();
     void startLiveWordCount();
     void applyTextReplacingSelection(const QString &text, platform::TextRange selection);
+    // The outside document's road.
+    shell::ApplicationViewController *outsideRootController();
+    void mergeOutsideDocument(std::function<void(bool opened)> then = {});
+    void takeOutsideDocumentText();
+    void outsideDocumentFailedToOpen();
+    void installDoneButton();
+    void closeOutsideDocument(bool leave);
+    void leaveOutsideDocument();
 
     DocumentStore *m_store;
     Clock *m_clock;
@@ -134,6 +157,8 @@ private:
     platform::Error m_lastSaveError;
     bool m_closed = false;
     bool m_inPass = false;
+    QPointer<Document> m_taskDocument;
+    bool m_taskDocumentRead = false;
 };
 
 } // namespace editor

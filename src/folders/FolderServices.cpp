@@ -1,8 +1,10 @@
 #include "folders/FolderServices.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/SceneController.h"
 
 FolderServices &FolderServices::shared() {
     static FolderServices services;
@@ -15,6 +17,11 @@ PathController *FolderServices::currentPathController() {
 }
 
 shell::ApplicationViewController *FolderServices::rootController(const QWidget *view) {
+    if (auto *scene = dynamic_cast<shell::SceneController *>(
+            view ? platform::WindowScene::delegateOf(view) : nullptr)) {
+        if (shell::ApplicationViewController *root = scene->applicationViewController())
+            return root;
+    }
     if (platform::Window *window = view ? platform::Window::windowOf(view) : nullptr) {
         if (auto *root =
                 qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))

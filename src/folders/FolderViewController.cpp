@@ -397,6 +397,7 @@ void FolderViewController::pathViewPopupMenuView(shell::TitleFieldController *co
     };
     QList<shell::MenuViewItem> items;
     items << item(tr("Rename"), QStringLiteral("rename"));
+    items << item(tr("Import From Cloud Storage"), QStringLiteral("import"));
     items << shell::MenuViewItem::separatorItem();
     items << item(tr("Sync All Now"), QStringLiteral("sync"));
     items << item(tr("Sync This Folder"), QStringLiteral("sync-directory"));
@@ -410,9 +411,18 @@ void FolderViewController::pathViewPopupMenuView(shell::TitleFieldController *co
     });
 }
 
+void FolderViewController::import(QObject *sender) {
+    Q_UNUSED(sender);
+    delete m_cloudImport.data();
+    m_cloudImport = new CloudImport(this);
+    m_cloudImport->import();
+}
+
 void FolderViewController::pathViewPopupMenuViewChoice(const QString &choice) {
     if (choice == QLatin1String("rename"))
         rename();
+    else if (choice == QLatin1String("import"))
+        import();
     else if (choice == QLatin1String("sync"))
         sync();
     else if (choice == QLatin1String("sync-directory"))

@@ -3,6 +3,7 @@
 #include "folders/FileListingOperation.h"
 #include "folders/FolderView.h"
 #include "folders/SearchViewController.h"
+#include "folders/browser/CloudImport.h"
 #include "shell/ItemViewController.h"
 
 #include <QPointer>
@@ -46,6 +47,9 @@ public:
     void syncViewWithDisk(bool animated) override;
 
     void pathViewPopupMenuView(shell::TitleFieldController *controller) override;
+    // "Import From Cloud Storage": a copy of a document chosen anywhere goes into the open folder.
+    void import(QObject *sender = nullptr);
+    CloudImport *cloudImport() const { return m_cloudImport; }
 
     // FileListingOperationDelegate
     void fileListingOperationStarted(FileListingOperation *operation) override;
@@ -85,4 +89,5 @@ private:
     bool m_refreshSelection = true;
     SearchViewController *m_search;
     QPointer<QMenu> m_deleteMenu;
+    QPointer<CloudImport> m_cloudImport;
 };

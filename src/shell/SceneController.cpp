@@ -8,6 +8,7 @@
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/DocumentBrowserScreen.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
@@ -115,8 +116,25 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
     buildRootController(openFolder, openFile);
     window->makeKeyAndVisible();
-    // The document browser screen and the lock component's splash screen are not part of this
-    // build: the root controller stays the window's root and nothing is presented over it.
+    showDocumentBrowserAsRoot();
+}
+
+DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
+    return m_documentBrowserViewController;
+}
+
+void SceneController::showDocumentBrowserAsRoot() {
+    const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
+    DocumentBrowserScreen *screen = make ? make() : nullptr;
+    if (!screen || !m_window)
+        return;
+    if (!screen->parent())
+        screen->setParent(this);
+    m_documentBrowserViewController = screen;
+    m_window->transitionToRootViewController(screen, double(0.65f), 0.5);
+    platform::Animation::performWithoutAnimation(
+        [screen]() { screen->setShowStatusBarD(screen->showStatusBarD()); });
+    m_window->makeKeyAndVisible();
 }
 
 void SceneController::buildRootController(const QString &openFolder, const QString &openFile) {

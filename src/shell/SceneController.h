@@ -14,6 +14,7 @@
 namespace shell {
 
 class ApplicationViewController;
+class DocumentBrowserScreen;
 class BackgroundSyncWait;
 class PathServices;
 
@@ -37,6 +38,8 @@ public:
     ApplicationViewController *applicationViewController() const;
     void setApplicationViewController(ApplicationViewController *controller);
     PathServices *pathController() const { return m_pathController.get(); }
+    // The scene's document browser screen, its window's root from the connection on.
+    DocumentBrowserScreen *documentBrowserViewController() const;
 
     QString NewCloudFilePathURL() const override { return m_newCloudFilePathURL; }
     void setNewCloudFilePathURL(const QString &marker) override { m_newCloudFilePathURL = marker; }
@@ -65,6 +68,7 @@ public:
 
 private:
     void buildRootController(const QString &openFolder, const QString &openFile);
+    void showDocumentBrowserAsRoot();
     void presentLockSplashScreen();
     bool localDocumentShown() const;
     bool showsRootController() const;
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<PathServices> m_pathController;
     QPointer<platform::Window> m_window;
     QPointer<ApplicationViewController> m_applicationViewController;
+    QPointer<DocumentBrowserScreen> m_documentBrowserViewController;
     QString m_newCloudFilePathURL;
     BackgroundSyncWait *m_backgroundSync;
 };

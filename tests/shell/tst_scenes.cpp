@@ -48,6 +48,9 @@ struct RunningApp {
         flags::resetAll();
         ShellServices::shared().clear();
         ApplicationWiring::install();
+        // These windows stay on their folder panes: the document browser screen that becomes
+        // the root at connection is tested with that screen.
+        ShellServices::shared().makeDocumentBrowserViewController = nullptr;
         application = std::make_unique<platform::Application>();
         application->setSupportsScenes(true);
         delegate = std::make_unique<ApplicationController>();

@@ -1,0 +1,234 @@
+#include "folders/browser/DocumentBrowserViewController.h"
+
+#include "folders/FolderImages.h"
+#include "folders/browser/Document.h"
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/gui/DefaultsColor.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowSceneDelegate.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+#include "shell/drawing/CurrentAppearance.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/SharedFlags.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const QStringList DocumentContentTypes = {QStringLiteral("com.fennick.brindle.brindle"),
+                                          QStringLiteral("public.plain-text"),
+                                          QStringLiteral("public.utf8-plain-text")};
+
+QColor pairColor(const QColor &light, const QColor &dark) {
+    return CurrentAppearance::isDark() && dark.isValid() ? dark : light;
+}
+
+QColor storedColor(const QString &key, const QColor &fallback) {
+    const QColor color = platform::colorForKey(platform::UserDefaults::standard(), key);
+    return color.isValid() ? color : fallback;
+}
+
+QIcon tintedIcon(const QImage &image, const QColor &color) {
+    QImage tinted = image;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), color);
+    painter.end();
+    return QIcon(QPixmap::fromImage(tinted));
+}
+
+} // namespace
+
+DocumentBrowserViewController::DocumentBrowserViewController(QObject *parent)
+    : shell::DocumentBrowserScreen(parent) {}
+
+DocumentBrowserViewController::~DocumentBrowserViewController() {
+    if (isViewLoaded())
+        browserView()->setDelegate(nullptr);
+}
+
+platform::DocumentBrowserView *DocumentBrowserViewController::browserView() {
+    return static_cast<platform::DocumentBrowserView *>(view());
+}
+
+void DocumentBrowserViewController::loadView() {
+    auto *browser = new platform::DocumentBrowserView(FileManagerAdditions::documentDirectory());
+    browser->setAllowedContentTypes(DocumentContentTypes);
+    browser->installEventFilter(this);
+    setView(browser);
+}
+
+void DocumentBrowserViewController::viewDidLoad() {
+    platform::DocumentBrowserView *browser = browserView();
+    browser->setDelegate(this);
+    browser->setAllowsDocumentCreation(true);
+    browser->setAllowsPickingMultipleItems(false);
+
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    if (const shell::ApplicationViewController *settings =
+            application ? application->applicationViewController() : nullptr) {
+        QPalette palette = browser->palette();
+        palette.setColor(QPalette::Window,
+                         pairColor(settings->paperColor(), settings->darkPaperColor()));
+        browser->setPalette(palette);
+    }
+    applyBrowserStyle();
+
+    auto *settingsButton = new QToolButton();
+    settingsButton->setAutoRaise(true);
+    settingsButton->setAccessibleName(tr("Settings"));
+    settingsButton->setObjectName(QStringLiteral("showSettingsFromBrowser"));
+    connect(settingsButton, &QToolButton::clicked, this, [this]() { showSettingsFromBrowser(); });
+    browser->setAdditionalLeadingNavigationBarButtons({settingsButton});
+
+    m_showStatusBarD =
+        platform::UserDefaults::standard().boolForKey(shell::ShowStatusBarDefaultsKey);
+    if (platform::Device::systemVersion() >= 13.0 && platform::Device::isPad())
+        installNewWindowAction();
+    viewWillAppear(false);
+}
+
+void DocumentBrowserViewController::installNewWindowAction() {
+    platform::DocumentBrowserAction action;
+    action.identifier = QString::fromLatin1(OpenInNewWindowActionIdentifier);
+    action.localizedTitle = QStringLiteral("Open in a New Window");
+    action.supportedContentTypes = {QStringLiteral("public.text"),
+                                    QStringLiteral("public.plain-text")};
+    action.supportsMultipleItems = false;
+    action.handler = [this](const QList<QUrl> &urls) { openInNewWindow(urls); };
+    browserView()->setCustomActions({action});
+}
+
+bool DocumentBrowserViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Show && isViewLoaded() && watched == view())
+        viewWillAppear(false);
+    return shell::DocumentBrowserScreen::eventFilter(watched, event);
+}
+
+void DocumentBrowserViewController::applyBrowserStyle() {
+    m_documentBrowserStyle = quint64(
+        platform::UserDefaults::standard().integerForKey(shell::DocumentBrowserStyleDefaultsKey));
+    using Style = platform::DocumentBrowserView::UserInterfaceStyle;
+    const Style style = m_documentBrowserStyle == 0   ? Style::White
+                        : m_documentBrowserStyle == 1 ? Style::Light
+                                                      : Style::Dark;
+    browserView()->setBrowserUserInterfaceStyle(style);
+}
+
+void DocumentBrowserViewController::viewWillAppear(bool animated) {
+    Q_UNUSED(animated);
+    updateTintColor();
+    applyBrowserStyle();
+    if (platform::UserDefaults::standard().boolForKey(shell::ShowFileExtensionsDefaultsKey)) {
+        if (platform::Device::systemVersion() >= 13.0)
+            browserView()->setShouldShowFileExtensions(true);
+        else
+            qInfo("API_NOT_AVAILABLE");
+    }
+}
+
+void DocumentBrowserViewController::updateTintColor() {
+    if (!isViewLoaded())
+        return;
+    QColor tint;
+    if (platform::UserDefaults::standard().boolForKey(shell::TintDocumentBrowserDefaultsKey))
+        tint = pairColor(storedColor(shell::InkColorDefaultsKey, QColor(0, 0, 0)),
+                         storedColor(shell::DarkInkColorDefaultsKey, QColor(0, 255, 0)));
+    else
+        tint = pairColor(QColor(8, 142, 58), QColor(0, 255, 0));
+    platform::DocumentBrowserView *browser = browserView();
+    browser->setTintColor(tint);
+    for (QAbstractButton *button : browser->additionalLeadingNavigationBarButtons())
+        button->setIcon(tintedIcon(FolderImages::image(QStringLiteral("showSettings.png")), tint));
+}
+
+void DocumentBrowserViewController::showSettingsFromBrowser(QObject *sender) {
+    Q_UNUSED(sender);
+    // Taking the focus and giving it up at once takes the keyboard away from any field.
+    if (isViewLoaded()) {
+        view()->setFocus(Qt::OtherFocusReason);
+        view()->clearFocus();
+    }
+    const auto &make = shell::ShellServices::shared().viewControllerForDisplayingSettings;
+    if (platform::ViewController *settings = make ? make() : nullptr)
+        presentViewController(settings, true);
+}
+
+void DocumentBrowserViewController::setShowStatusBarD(bool show) {
+    const auto apply = [this, show]() {
+        platform::UserDefaults::standard().setBool(shell::ShowStatusBarDefaultsKey, show);
+        if (platform::Application *application = platform::Application::shared())
+            application->setStatusBarHidden(!show);
+        if (isViewLoaded() && view()->layout())
+            view()->layout()->activate();
+        m_showStatusBarD = !show;
+    };
+    apply();
+}
+
+QVariantMap DocumentBrowserViewController::openDetailUserActivity(const QUrl &url) {
+    return {{QStringLiteral("activityType"), QStringLiteral("com.zt.Corvane.openFile")},
+            {QStringLiteral("title"), QStringLiteral("openFile")},
+            {QStringLiteral("userInfo"), QVariantMap{{QStringLiteral("pathId"), url.path()}}}};
+}
+
+void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
+    if (urls.isEmpty())
+        return;
+    const QUrl url = urls.constFirst();
+    const QVariantMap activity = openDetailUserActivity(url);
+    if (platform::Device::systemVersion() >= 13.0) {
+        if (platform::Application *application = platform::Application::shared())
+            application->connectScene(platform::WindowSceneSessionRoleApplication,
+                                      {{SceneConnectionUserActivityKey, activity}});
+    }
+    presentDocumentAtURL(url);
+}
+
+void DocumentBrowserViewController::documentBrowserDidRequestDocumentCreation(
+    platform::DocumentBrowserView *browser, platform::DocumentImportHandler handler) {
+    Q_UNUSED(browser);
+    Document::createDocumentWithCompletionBlock([handler](Document *document) {
+        if (!document)
+            return;
+        const QUrl url = document->fileURL();
+        delete document;
+        handler(url, platform::DocumentImportMode::Move);
+    });
+}
+
+void DocumentBrowserViewController::documentBrowserDidPickDocumentURLs(
+    platform::DocumentBrowserView *browser, const QList<QUrl> &urls) {
+    Q_UNUSED(browser);
+    if (!urls.isEmpty())
+        presentDocumentAtURL(urls.constFirst());
+}
+
+void DocumentBrowserViewController::documentBrowserDidImportDocument(
+    platform::DocumentBrowserView *browser, const QUrl &source, const QUrl &destination) {
+    Q_UNUSED(browser);
+    Q_UNUSED(source);
+    presentDocumentAtURL(destination);
+}
+
+void DocumentBrowserViewController::documentBrowserFailedToImportDocument(
+    platform::DocumentBrowserView *browser, const QUrl &url, const platform::Error &error) {
+    Q_UNUSED(browser);
+    Q_UNUSED(url);
+    // The new document could not be placed: say so rather than leave the button doing nothing.
+    auto *alert = new platform::Alert(QString(), error.description());
+    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);
+    presentViewController(alert, true);
+}

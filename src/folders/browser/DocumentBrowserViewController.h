@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/ui/documents/DocumentBrowserView.h"
+#include "shell/DocumentBrowserScreen.h"
+
+#include <QUrl>
+
+namespace shell {
+class ApplicationViewController;
+class SceneController;
+} // namespace shell
+
+namespace platform {
+class Window;
+}
+
+// The document browser screen: the documents of the whole machine, from which the user picks a
+// document (the application's own Documents folder included), makes a new one, opens the
+// settings and, on a tablet, opens a document in a new window. Every document chosen here goes
+// to presentDocumentAtURL(), which shows a document of the Documents folder in the folder lists
+// and the editor, and any other in the editor over an outside document.
+class DocumentBrowserViewController : public shell::DocumentBrowserScreen,
+                                      public platform::DocumentBrowserViewDelegate {
+    Q_OBJECT
+
+public:
+    explicit DocumentBrowserViewController(QObject *parent = nullptr);
+    ~DocumentBrowserViewController() override;
+
+    platform::DocumentBrowserView *browserView();
+    quint64 documentBrowserStyle() const { return m_documentBrowserStyle; }
+
+    void viewWillAppear(bool animated) override;
+    void updateTintColor();
+    void showSettingsFromBrowser(QObject *sender = nullptr);
+
+    bool showStatusBarD() const override { return m_showStatusBarD; }
+    void setShowStatusBarD(bool show) override;
+
+    // The activity that opens the document in a window: its "activityType", "title" and
+    // "userInfo" (with the document's path under "pathId").
+    static QVariantMap openDetailUserActivity(const QUrl &url);
+    // The connection option of a new window that carries the activity.
+    static inline const QString SceneConnectionUserActivityKey = QStringLiteral("UserActivity");
+    // "Open in a New Window": a new window asked for with the document's activity; this screen
+    // presents the document itself.
+    void openInNewWindow(const QList<QUrl> &urls);
+
+    // platform::DocumentBrowserViewDelegate
+    void
+    documentBrowserDidRequestDocumentCreation(platform::DocumentBrowserView *browser,
+                                              platform::DocumentImportHandler handler) override;
+    void documentBrowserDidPickDocumentURLs(platform::DocumentBrowserView *browser,
+                                            const QList<QUrl> &urls) override;
+    void documentBrowserDidImportDocument(platform::DocumentBrowserView *browser,
+                                          const QUrl &source, const QUrl &destination) override;
+    void documentBrowserFailedToImportDocument(platform::DocumentBrowserView *browser,
+                                               const QUrl &url,
+                                               const platform::Error &error) override;
+
+    void presentDocumentAtURL(const QUrl &url) override;
+
+    // True when url names an existing item strictly below the Documents folder, once symbolic
+    // links are resolved (the Documents folder itself is not).
+    static bool isLocalDocumentURL(const QUrl &url);
+
+    static constexpr const char *OpenInNewWindowActionIdentifier = "com.zt.Corvane.newWindow";
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyBrowserStyle();
+    void installNewWindowAction();
+    platform::Window *presentingWindow();
+    shell::SceneController *sceneController();
+    void recordMarker(const QString &marker);
+    shell::ApplicationViewController *rootControllerForPresenting();
+    void prepareRootController(shell::ApplicationViewController *root);
+    void presentOutsideDocument(const QUrl &url, shell::ApplicationViewController *root,
+                                bool inNavigationController);
+    void presentLocalDocument(const QUrl &url, shell::ApplicationViewController *root);
+    void showEditorInPanes(shell::ApplicationViewController *root, class QObject *editor);
+    void releaseReplacedRootController(shell::ApplicationViewController *replaced);
+
+    bool m_showStatusBarD = false;
+    quint64 m_documentBrowserStyle = 1;
+};

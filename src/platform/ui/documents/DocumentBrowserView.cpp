@@ -1,0 +1,547 @@
+#include "platform/ui/documents/DocumentBrowserView.h"
+
+#include "platform/ui/documents/ContentTypes.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+constexpr int PlacePathRole = Qt::UserRole + 1;
+
+// Where the user browsed last: a new browser starts there.
+QString &lastBrowsedFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Small outline pictures of a folder and of a document, in the text colour.
+QIcon outlineIcon(bool folder, const QColor &color) {
+    QPixmap pixmap(QSize(36, 36));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    if (folder) {
+        path.moveTo(2, 4.5);
+        path.lineTo(7, 4.5);
+        path.lineTo(8.5, 6);
+        path.lineTo(16, 6);
+        path.lineTo(16, 14.5);
+        path.lineTo(2, 14.5);
+        path.closeSubpath();
+    } else {
+        path.moveTo(4, 2);
+        path.lineTo(10.5, 2);
+        path.lineTo(14, 5.5);
+        path.lineTo(14, 16);
+        path.lineTo(4, 16);
+        path.closeSubpath();
+        path.moveTo(6.5, 8.5);
+        path.lineTo(11.5, 8.5);
+        path.moveTo(6.5, 11);
+        path.lineTo(11.5, 11);
+    }
+    painter.drawPath(path);
+    return QIcon(pixmap);
+}
+
+// Names in the order a person expects: runs of digits by their value ("2" before "10"), the
+// rest without regard to case.
+int compareNaturally(const QString &left, const QString &right) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (left.at(i).isDigit() && right.at(j).isDigit()) {
+            qsizetype endLeft = i;
+            qsizetype endRight = j;
+            while (endLeft < left.size() && left.at(endLeft).isDigit())
+                ++endLeft;
+            while (endRight < right.size() && right.at(endRight).isDigit())
+                ++endRight;
+            const QString a = left.mid(i, endLeft - i).remove(QRegularExpression("^0+(?=.)"));
+            const QString b = right.mid(j, endRight - j).remove(QRegularExpression("^0+(?=.)"));
+            if (a.size() != b.size())
+                return a.size() < b.size() ? -1 : 1;
+            if (const int order = a.compare(b))
+                return order;
+            i = endLeft;
+            j = endRight;
+            continue;
+        }
+        const int order = QString::compare(left.mid(i, 1), right.mid(j, 1), Qt::CaseInsensitive);
+        if (order != 0)
+            return order;
+        ++i;
+        ++j;
+    }
+    if (i < left.size() || j < right.size())
+        return i < left.size() ? 1 : -1;
+    return left.compare(right);
+}
+
+// Folders and accepted documents of the file-system model, folders first, names in the order a
+// person expects ("2" before "10"), extensions shown or not.
+class DocumentFilterModel : public QSortFilterProxyModel {
+public:
+    explicit DocumentFilterModel(QObject *parent)
+        : QSortFilterProxyModel(parent) {}
+
+    void setAllowedContentTypes(const QStringList &types) {
+        m_types = types;
+        invalidateFilter();
+    }
+    void setIconColor(const QColor &color) {
+        m_folderIcon = outlineIcon(true, color);
+        m_documentIcon = outlineIcon(false, color);
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+    }
+    void setShowFileExtensions(bool show) {
+        if (m_showExtensions == show)
+            return;
+        m_showExtensions = show;
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::DecorationRole && index.column() == 0) {
+            const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
+            return model->isDir(mapToSource(index)) ? m_folderIcon : m_documentIcon;
+        }
+        if (role == Qt::DisplayRole && index.column() == 0 && !m_showExtensions) {
+            const QModelIndex source = mapToSource(index);
+            const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
+            if (!model->isDir(source)) {
+                const QFileInfo info = model->fileInfo(source);
+                const QString base = info.completeBaseName();
+                if (!base.isEmpty())
+                    return base;
+            }
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
+        const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
+        const QModelIndex source = model->index(row, 0, parent);
+        // Only the folder being browsed is filtered; its ancestors stay so it can be reached.
+        if (model->isDir(source))
+            return true;
+        return m_types.isEmpty() ||
+               ContentTypes::fileConformsToAnyType(model->filePath(source), m_types);
+    }
+
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override {
+        const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
+        const bool leftDir = model->isDir(left);
+        if (leftDir != model->isDir(right))
+            return leftDir;
+        return compareNaturally(model->fileName(left), model->fileName(right)) < 0;
+    }
+
+private:
+    QStringList m_types;
+    bool m_showExtensions = false;
+    QIcon m_folderIcon;
+    QIcon m_documentIcon;
+};
+
+} // namespace
+
+DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new QFileSystemModel(this))
+    , m_filter(new DocumentFilterModel(this)) {
+    setAutoFillBackground(true);
+    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    m_model->setReadOnly(true);
+    m_filter->setSourceModel(m_model);
+    m_filter->setDynamicSortFilter(true);
+    m_filter->sort(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildBar();
+    layout->addWidget(m_bar);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    m_places = new QListWidget(splitter);
+    m_places->setAccessibleName(tr("Locations"));
+    m_places->setFrameShape(QFrame::NoFrame);
+    m_places->setSpacing(3);
+    buildPlaces(applicationDocumentsPath);
+    m_list = new QListView(splitter);
+    m_list->setAccessibleName(tr("Documents"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setModel(m_filter);
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(3);
+    m_list->setIconSize(QSize(18, 18));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    splitter->addWidget(m_places);
+    splitter->addWidget(m_list);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 600});
+    layout->addWidget(splitter, 1);
+
+    connect(m_list, &QListView::activated, this, &DocumentBrowserView::activate);
+    connect(m_places, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        setCurrentFolder(item->data(PlacePathRole).toString());
+    });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
+        if (QDir::cleanPath(folder) == m_currentFolder)
+            Q_EMIT directoryLoaded(m_currentFolder);
+    });
+
+    applyStyle();
+    if (!setCurrentFolder(lastBrowsedFolder()))
+        setCurrentFolder(QDir::homePath());
+}
+
+DocumentBrowserView::~DocumentBrowserView() = default;
+
+void DocumentBrowserView::buildBar() {
+    m_bar = new QWidget(this);
+    m_bar->setAutoFillBackground(true);
+    auto *barLayout = new QHBoxLayout(m_bar);
+    barLayout->setContentsMargins(8, 6, 8, 6);
+    m_leadingButtons = new QHBoxLayout();
+    m_leadingButtons->setSpacing(6);
+    barLayout->addLayout(m_leadingButtons);
+
+    auto *up = new QToolButton(m_bar);
+    up->setText(QStringLiteral("‹"));
+    QFont arrow = up->font();
+    arrow.setPointSizeF(arrow.pointSizeF() * 1.6);
+    up->setFont(arrow);
+    up->setAccessibleName(tr("Enclosing Folder"));
+    up->setAutoRaise(true);
+    connect(up, &QToolButton::clicked, this, &DocumentBrowserView::goUp);
+    m_upButton = up;
+    barLayout->addWidget(up);
+
+    m_locationLabel = new QLabel(m_bar);
+    m_locationLabel->setAlignment(Qt::AlignCenter);
+    QFont bold = m_locationLabel->font();
+    bold.setBold(true);
+    m_locationLabel->setFont(bold);
+    barLayout->addWidget(m_locationLabel, 1);
+
+    m_createButton = new QPushButton(tr("Create Document"), m_bar);
+    m_createButton->setFlat(true);
+    m_createButton->setVisible(false);
+    connect(m_createButton, &QPushButton::clicked, this,
+            &DocumentBrowserView::requestDocumentCreation);
+    barLayout->addWidget(m_createButton);
+}
+
+void DocumentBrowserView::buildPlaces(const QString &applicationDocumentsPath) {
+    const auto add = [this](const QString &title, const QString &path) {
+        if (path.isEmpty())
+            return;
+        auto *item = new QListWidgetItem(title, m_places);
+        item->setData(PlacePathRole, QDir::cleanPath(path));
+    };
+    add(tr("Home"), QDir::homePath());
+    add(QCoreApplication::applicationName().isEmpty() ? tr("Documents")
+                                                      : QCoreApplication::applicationName(),
+        applicationDocumentsPath);
+    add(tr("Computer"), QDir::rootPath());
+}
+
+void DocumentBrowserView::setAllowsDocumentCreation(bool allows) {
+    m_allowsDocumentCreation = allows;
+    m_createButton->setVisible(allows);
+}
+
+void DocumentBrowserView::setAllowsPickingMultipleItems(bool allows) {
+    m_allowsPickingMultipleItems = allows;
+    m_list->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+}
+
+void DocumentBrowserView::setBrowserUserInterfaceStyle(UserInterfaceStyle style) {
+    m_style = style;
+    applyStyle();
+}
+
+void DocumentBrowserView::setTintColor(const QColor &color) {
+    m_tintColor = color;
+    applyStyle();
+}
+
+void DocumentBrowserView::setShouldShowFileExtensions(bool show) {
+    m_showFileExtensions = show;
+    static_cast<DocumentFilterModel *>(m_filter)->setShowFileExtensions(show);
+}
+
+void DocumentBrowserView::applyStyle() {
+    QColor window(0xF2, 0xF2, 0xF7);
+    QColor base(Qt::white);
+    QColor text(Qt::black);
+    QColor bar(0xF9, 0xF9, 0xF9);
+    switch (m_style) {
+    case UserInterfaceStyle::White:
+        window = Qt::white;
+        bar = Qt::white;
+        break;
+    case UserInterfaceStyle::Light:
+        break;
+    case UserInterfaceStyle::Dark:
+        window = QColor(0x1C, 0x1C, 0x1E);
+        base = QColor(0x2C, 0x2C, 0x2E);
+        text = Qt::white;
+        bar = QColor(0x16, 0x16, 0x17);
+        break;
+    }
+    const QColor tint = m_tintColor.isValid() ? m_tintColor : QColor(0x00, 0x7A, 0xFF);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Button, bar);
+    palette.setColor(QPalette::ButtonText, tint);
+    palette.setColor(QPalette::Highlight, tint);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, tint);
+    setPalette(palette);
+    QPalette barPalette = palette;
+    barPalette.setColor(QPalette::Window, bar);
+    m_bar->setPalette(barPalette);
+    m_places->setPalette(palette);
+    m_list->setPalette(palette);
+    static_cast<DocumentFilterModel *>(m_filter)->setIconColor(tint);
+}
+
+void DocumentBrowserView::setAdditionalLeadingNavigationBarButtons(
+    const QList<QAbstractButton *> &buttons) {
+    for (QAbstractButton *old : additionalLeadingNavigationBarButtons()) {
+        m_leadingButtons->removeWidget(old);
+        old->deleteLater();
+    }
+    for (QAbstractButton *button : buttons) {
+        button->setParent(m_bar);
+        m_leadingButtons->addWidget(button);
+        button->show();
+    }
+}
+
+QList<QAbstractButton *> DocumentBrowserView::additionalLeadingNavigationBarButtons() const {
+    QList<QAbstractButton *> buttons;
+    for (int i = 0; i < m_leadingButtons->count(); ++i) {
+        if (auto *button = qobject_cast<QAbstractButton *>(m_leadingButtons->itemAt(i)->widget()))
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+void DocumentBrowserView::setCustomActions(const QList<DocumentBrowserAction> &actions) {
+    m_customActions = actions;
+}
+
+QList<DocumentBrowserAction> DocumentBrowserView::actionsForURLs(const QList<QUrl> &urls) const {
+    QList<DocumentBrowserAction> offered;
+    if (urls.isEmpty())
+        return offered;
+    for (const DocumentBrowserAction &action : m_customActions) {
+        if (urls.size() > 1 && !action.supportsMultipleItems)
+            continue;
+        bool conforms = true;
+        for (const QUrl &url : urls) {
+            if (!url.isLocalFile() || !ContentTypes::fileConformsToAnyType(
+                                          url.toLocalFile(), action.supportedContentTypes))
+                conforms = false;
+        }
+        if (conforms)
+            offered.append(action);
+    }
+    return offered;
+}
+
+bool DocumentBrowserView::performAction(const QString &identifier, const QList<QUrl> &urls) {
+    for (const DocumentBrowserAction &action : actionsForURLs(urls)) {
+        if (action.identifier == identifier && action.handler) {
+            action.handler(urls);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DocumentBrowserView::setAllowedContentTypes(const QStringList &contentTypes) {
+    m_allowedContentTypes = contentTypes;
+    static_cast<DocumentFilterModel *>(m_filter)->setAllowedContentTypes(contentTypes);
+}
+
+bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || !info.isReadable())
+        return false;
+    const QString clean = QDir::cleanPath(info.absoluteFilePath());
+    m_currentFolder = clean;
+    lastBrowsedFolder() = clean;
+    m_model->setRootPath(clean);
+    m_list->setRootIndex(m_filter->mapFromSource(m_model->index(clean)));
+    const QString name = QFileInfo(clean).fileName();
+    m_locationLabel->setText(name.isEmpty() ? clean : name);
+    m_upButton->setEnabled(!QDir(clean).isRoot());
+    for (int row = 0; row < m_places->count(); ++row) {
+        QListWidgetItem *place = m_places->item(row);
+        place->setSelected(place->data(PlacePathRole).toString() == clean);
+    }
+    Q_EMIT currentFolderChanged(clean);
+    return true;
+}
+
+QStringList DocumentBrowserView::displayedNames() const {
+    QStringList names;
+    const QModelIndex root = m_list->rootIndex();
+    for (int row = 0; row < m_filter->rowCount(root); ++row)
+        names.append(m_filter->index(row, 0, root).data(Qt::DisplayRole).toString());
+    return names;
+}
+
+void DocumentBrowserView::goUp() {
+    QDir folder(m_currentFolder);
+    if (folder.cdUp())
+        setCurrentFolder(folder.absolutePath());
+}
+
+void DocumentBrowserView::activate(const QModelIndex &index) {
+    const QModelIndex source = m_filter->mapToSource(index);
+    const QString path = m_model->filePath(source);
+    if (m_model->isDir(source)) {
+        setCurrentFolder(path);
+        return;
+    }
+    pickDocuments({QUrl::fromLocalFile(path)});
+}
+
+QList<QUrl> DocumentBrowserView::selectedURLs() const {
+    QList<QUrl> urls;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows()) {
+        const QModelIndex source = m_filter->mapToSource(index);
+        if (!m_model->isDir(source))
+            urls.append(QUrl::fromLocalFile(m_model->filePath(source)));
+    }
+    return urls;
+}
+
+void DocumentBrowserView::pickDocuments(const QList<QUrl> &urls) {
+    if (!m_delegate || urls.isEmpty())
+        return;
+    m_delegate->documentBrowserDidPickDocumentURLs(
+        this, m_allowsPickingMultipleItems ? urls : QList<QUrl>{urls.constFirst()});
+}
+
+void DocumentBrowserView::contextMenuEvent(QContextMenuEvent *event) {
+    const QPoint inList = m_list->viewport()->mapFrom(this, event->pos());
+    const QModelIndex index = m_list->indexAt(inList);
+    if (!index.isValid() || m_model->isDir(m_filter->mapToSource(index))) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    m_list->setCurrentIndex(index);
+    const QList<QUrl> urls = selectedURLs();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Open"), this, [this, urls]() { pickDocuments(urls); });
+    const QList<DocumentBrowserAction> actions = actionsForURLs(urls);
+    if (!actions.isEmpty())
+        menu->addSeparator();
+    for (const DocumentBrowserAction &action : actions) {
+        const QString identifier = action.identifier;
+        menu->addAction(action.localizedTitle, this,
+                        [this, identifier, urls]() { performAction(identifier, urls); });
+    }
+    menu->popup(event->globalPos());
+}
+
+void DocumentBrowserView::requestDocumentCreation() {
+    if (!m_delegate || !m_allowsDocumentCreation || m_creationPending)
+        return;
+    m_creationPending = true;
+    QPointer<DocumentBrowserView> self(this);
+    m_delegate->documentBrowserDidRequestDocumentCreation(
+        this, [self](const QUrl &url, DocumentImportMode mode) {
+            if (!self)
+                return;
+            self->m_creationPending = false;
+            self->importCreatedDocument(url, mode);
+        });
+}
+
+QString DocumentBrowserView::freeDestination(const QString &folder, const QString &name) {
+    const QDir dir(folder);
+    if (!QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
+    const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
+                               ? QString()
+                               : QStringLiteral(".") + info.suffix();
+    for (int number = 2;; ++number) {
+        const QString candidate = dir.filePath(base + QStringLiteral(" %1").arg(number) + suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+void DocumentBrowserView::importCreatedDocument(const QUrl &url, DocumentImportMode mode) {
+    if (mode == DocumentImportMode::None || !url.isValid())
+        return;
+    const QString source = url.toLocalFile();
+    const QString name = QFileInfo(source).fileName();
+    const auto fail = [this, &url](const QString &description) {
+        if (m_delegate)
+            m_delegate->documentBrowserFailedToImportDocument(
+                this, url, Error(CocoaErrorDomain, 4, description));
+    };
+    if (!url.isLocalFile() || !QFileInfo(source).isFile() || name.isEmpty()) {
+        fail(tr("The document couldn’t be created."));
+        return;
+    }
+    const QString destination = freeDestination(m_currentFolder, name);
+    const bool placed = mode == DocumentImportMode::Move ? QFile::rename(source, destination)
+                                                         : QFile::copy(source, destination);
+    if (!placed) {
+        fail(tr("The document couldn’t be created in “%1”.")
+                 .arg(QFileInfo(m_currentFolder).fileName()));
+        return;
+    }
+    const QModelIndex created = m_filter->mapFromSource(m_model->index(destination));
+    if (created.isValid())
+        m_list->setCurrentIndex(created);
+    if (m_delegate)
+        m_delegate->documentBrowserDidImportDocument(this, url, QUrl::fromLocalFile(destination));
+}
+
+} // namespace platform

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QFileSystemModel;
+class QHBoxLayout;
+class QLabel;
+class QListView;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
+class QSortFilterProxyModel;
+
+namespace platform {
+
+class DocumentBrowserView;
+
+// How a new document's file is brought into the folder being browsed.
+enum class DocumentImportMode { None, Copy, Move };
+using DocumentImportHandler = std::function<void(const QUrl &url, DocumentImportMode mode)>;
+
+// What the user does in a document browser, told to its delegate.
+class DocumentBrowserViewDelegate {
+public:
+    virtual ~DocumentBrowserViewDelegate() = default;
+    // The user asks for a new document: call handler once, with the new file and how to bring it
+    // in, or with no URL and DocumentImportMode::None to make nothing.
+    virtual void documentBrowserDidRequestDocumentCreation(DocumentBrowserView *browser,
+                                                           DocumentImportHandler handler) = 0;
+    virtual void documentBrowserDidPickDocumentURLs(DocumentBrowserView *browser,
+                                                    const QList<QUrl> &urls) = 0;
+    virtual void documentBrowserDidImportDocument(DocumentBrowserView *browser, const QUrl &source,
+                                                  const QUrl &destination) = 0;
+    virtual void documentBrowserFailedToImportDocument(DocumentBrowserView *browser,
+                                                       const QUrl &url, const Error &error) = 0;
+};
+
+// An action offered in the menu of a document.
+struct DocumentBrowserAction {
+    QString identifier;
+    QString localizedTitle;
+    // The action is offered for documents conforming to one of these types.
+    QStringList supportedContentTypes;
+    bool supportsMultipleItems = false;
+    std::function<void(const QList<QUrl> &urls)> handler;
+};
+
+// A browser of the documents on the machine: places (home, the application's documents, the
+// whole file system) beside the folder being browsed, whose subfolders and documents of the
+// accepted content types are listed. Opening a document picks it; a button makes a new one in
+// the folder being browsed. Every choice goes to the delegate.
+class DocumentBrowserView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class UserInterfaceStyle { White, Light, Dark };
+
+    // The places listed beside the folders; the application's documents folder is one of them.
+    explicit DocumentBrowserView(const QString &applicationDocumentsPath,
+                                 QWidget *parent = nullptr);
+    ~DocumentBrowserView() override;
+
+    DocumentBrowserViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(DocumentBrowserViewDelegate *delegate) { m_delegate = delegate; }
+
+    bool allowsDocumentCreation() const { return m_allowsDocumentCreation; }
+    void setAllowsDocumentCreation(bool allows);
+    bool allowsPickingMultipleItems() const { return m_allowsPickingMultipleItems; }
+    void setAllowsPickingMultipleItems(bool allows);
+
+    UserInterfaceStyle browserUserInterfaceStyle() const { return m_style; }
+    void setBrowserUserInterfaceStyle(UserInterfaceStyle style);
+    QColor tintColor() const { return m_tintColor; }
+    void setTintColor(const QColor &color);
+    bool shouldShowFileExtensions() const { return m_showFileExtensions; }
+    void setShouldShowFileExtensions(bool show);
+
+    // Buttons placed at the leading end of the browser's bar (the view takes them).
+    void setAdditionalLeadingNavigationBarButtons(const QList<QAbstractButton *> &buttons);
+    QList<QAbstractButton *> additionalLeadingNavigationBarButtons() const;
+
+    void setCustomActions(const QList<DocumentBrowserAction> &actions);
+    QList<DocumentBrowserAction> customActions() const { return m_customActions; }
+    // The custom actions offered for these documents, in order.
+    QList<DocumentBrowserAction> actionsForURLs(const QList<QUrl> &urls) const;
+
+    // The documents listed: folders and files conforming to one of these types.
+    void setAllowedContentTypes(const QStringList &contentTypes);
+
+    QString currentFolder() const { return m_currentFolder; }
+    // Browses folder; false (nothing changes) when it is not a readable folder.
+    bool setCurrentFolder(const QString &folder);
+    // The names shown for the folder being browsed, in order, once it has been read.
+    QStringList displayedNames() const;
+    QListView *documentList() const { return m_list; }
+
+    // What the user does; tests drive the browser through these too.
+    void pickDocuments(const QList<QUrl> &urls);
+    void requestDocumentCreation();
+    bool performAction(const QString &identifier, const QList<QUrl> &urls);
+    void goUp();
+
+Q_SIGNALS:
+    void currentFolderChanged(const QString &folder);
+    // The folder being browsed has been read.
+    void directoryLoaded(const QString &folder);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildBar();
+    void buildPlaces(const QString &applicationDocumentsPath);
+    void applyStyle();
+    void activate(const QModelIndex &index);
+    QList<QUrl> selectedURLs() const;
+    void importCreatedDocument(const QUrl &url, DocumentImportMode mode);
+    static QString freeDestination(const QString &folder, const QString &name);
+
+    DocumentBrowserViewDelegate *m_delegate = nullptr;
+    bool m_allowsDocumentCreation = false;
+    bool m_allowsPickingMultipleItems = false;
+    bool m_showFileExtensions = false;
+    bool m_creationPending = false;
+    UserInterfaceStyle m_style = UserInterfaceStyle::Light;
+    QColor m_tintColor;
+    QList<DocumentBrowserAction> m_customActions;
+    QStringList m_allowedContentTypes;
+    QString m_currentFolder;
+
+    QWidget *m_bar = nullptr;
+    QHBoxLayout *m_leadingButtons = nullptr;
+    QAbstractButton *m_upButton = nullptr;
+    QLabel *m_locationLabel = nullptr;
+    QPushButton *m_createButton = nullptr;
+    QListWidget *m_places = nullptr;
+    QListView *m_list = nullptr;
+    QFileSystemModel *m_model = nullptr;
+    QSortFilterProxyModel *m_filter = nullptr;
+};
+
+} // namespace platform

@@ -187,9 +187,12 @@ void addContext(BasicPatch<Char> &patch, ContextText<Char> &context, Index maxPa
     const BasicSplitText<Char> &text = context.text();
     if (text.size() == 0)
         return;
-    Text pattern = text.slice(patch.start2, patch.length1);
+    // A pattern too long for the matcher is not tested (nor copied).
+    const bool testable = patch.length1 < maxPattern;
+    Text pattern = testable ? text.slice(patch.start2, patch.length1) : Text();
     Index padding = 0;
-    while (margin > 0 && length(pattern) < maxPattern && context.occursMoreThanOnce(pattern)) {
+    while (margin > 0 && testable && length(pattern) < maxPattern &&
+           context.occursMoreThanOnce(pattern)) {
         padding += margin;
         const Index from = std::max<Index>(0, patch.start2 - padding);
         pattern = text.slice(from, patch.start2 + patch.length1 + padding - from);

@@ -47,15 +47,16 @@ const char16_t *scanFor(const char16_t *begin, const char16_t *end, char16_t c) 
 // Whether any UTF-16 unit in [begin, end) is half of a surrogate pair (or an unpaired half);
 // written without early exit so that it vectorises.
 bool anySurrogate(const char16_t *begin, const char16_t *end) {
-    constexpr std::ptrdiff_t Chunk = 1024;
+    constexpr std::ptrdiff_t Chunk = 2048;
     while (begin < end) {
-        const char16_t *chunkEnd = begin + std::min(Chunk, end - begin);
-        unsigned found = 0;
-        for (const char16_t *unit = begin; unit < chunkEnd; ++unit)
-            found += (*unit & 0xF800) == 0xD800;
+        const std::ptrdiff_t count = std::min(Chunk, end - begin);
+        // Sixteen-bit flags keep the vectorised loop in sixteen-bit lanes.
+        std::uint16_t found = 0;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            found |= std::uint16_t((begin[i] & 0xF800) == 0xD800);
         if (found != 0)
             return true;
-        begin = chunkEnd;
+        begin += count;
     }
     return false;
 }
@@ -146,10 +147,10 @@ public:
         // shift than it could, which is still safe, and in text the shifts of common trigrams
         // are short anyway.
         const std::size_t first = m > MaxTableSpan + Gram ? m - MaxTableSpan - 1 : Gram - 1;
-        m_shift.fill(static_cast<std::uint32_t>(m - first));
+        m_shift.fill(static_cast<std::uint16_t>(m - first));
         // The needle's final trigram keeps the shift of its previous occurrence.
         for (std::size_t end = first; end + 1 < m; ++end)
-            m_shift[hash(needle.data() + end + 1 - Gram)] = static_cast<std::uint32_t>(m - 1 - end);
+            m_shift[hash(needle.data() + end + 1 - Gram)] = static_cast<std::uint16_t>(m - 1 - end);
         m_finalHash = hash(needle.data() + m - Gram);
     }
 
@@ -174,7 +175,7 @@ public:
 
 private:
     static constexpr int HashBits = 12;
-    static constexpr std::size_t MaxTableSpan = 8192;
+    static constexpr std::size_t MaxTableSpan = 2048;
 
     static std::uint32_t hash(const Char *gram) {
         const std::uint32_t h = (std::uint32_t(gram[0]) * 0x9E3779B1u) ^
@@ -184,7 +185,8 @@ private:
     }
 
     BasicTextView<Char> m_needle;
-    std::array<std::uint32_t, std::size_t(1) << HashBits> m_shift;
+    // Shifts are at most MaxTableSpan + 1.
+    std::array<std::uint16_t, std::size_t(1) << HashBits> m_shift;
     std::uint32_t m_finalHash = 0;
 };
 

@@ -60,7 +60,7 @@ DropboxAccount *DropboxSettingsViewController::account() {
 void DropboxSettingsViewController::viewDidLoad() {
     IFGenericTableViewController::viewDidLoad();
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, DropboxLoginSuccessNotification,
+        this, shell::DropboxLoginSuccessNotification,
         [this](const platform::Notification &) { loginStatusChanged(); });
 }
 

@@ -12,7 +12,3 @@ inline const QString DropboxStatusPageURLDefaultsKey =
     QStringLiteral("DropboxStatusPageURLDefaultsKey");
 inline const QString DropboxHomePageURLDefaultsKey =
     QStringLiteral("DropboxHomePageURLDefaultsKey");
-
-// The notification the URL handling posts after a successful Dropbox authorisation.
-inline const QString DropboxLoginSuccessNotification =
-    QStringLiteral("DropboxLoginSuccessNotification");

@@ -14,6 +14,7 @@
 #include "settings/kit/IFControlTableViewCell.h"
 #include "settings/kit/IFPreferencesModel.h"
 #include "settings/kit/IFTextViewTableView.h"
+#include "shell/ShellKeys.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 #include "store/SyncController.h"
@@ -94,7 +95,7 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
                                  return;
                              }
                              platform::NotificationCenter::defaultCenter().post(
-                                 DropboxLoginSuccessNotification);
+                                 shell::DropboxLoginSuccessNotification);
                              sync->loginSuccess();
                          });
                      });

@@ -415,7 +415,7 @@ void SettingsScreensTest::dropboxScreenBeforeLinking() {
     table->tapRowAtIndexPath({1, 0});
     QCOMPARE(account.authorizations, 1);
     account.linked = true;
-    platform::NotificationCenter::defaultCenter().post(DropboxLoginSuccessNotification);
+    platform::NotificationCenter::defaultCenter().post(shell::DropboxLoginSuccessNotification);
     QCOMPARE(labels(table, 0), (QStringList{"Dropbox Status", "Sync Automatically"}));
     QCOMPARE(navigation->topViewController(), screen);
 }
@@ -483,6 +483,7 @@ void SettingsScreensTest::screenshots() {
     QFETCH(QString, screen);
     QFETCH(bool, dark);
     SettingsFixture app("pad", 800);
+    PathController::textFileTypes(); // the store registers its settings at its first use
     CurrentAppearance::setAppearance(dark ? CurrentAppearance::Appearance::Dark
                                           : CurrentAppearance::Appearance::Light);
     QPointer<MyNavigationController> navigation =

@@ -40,6 +40,10 @@ void NavigationController::loadView() {
     m_rightButton = new QToolButton(m_bar);
     m_rightButton->setAutoRaise(true);
     m_rightButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(m_rightButton, &QToolButton::clicked, this, [this]() {
+        if (QAction *item = rightBarButtonItem(topViewController()))
+            item->trigger();
+    });
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);
     barLayout->addWidget(m_rightButton);
@@ -197,8 +201,12 @@ void NavigationController::showBarItems() {
         return;
     ViewController *top = topViewController();
     QAction *right = top ? m_rightItems.value(top).data() : nullptr;
-    m_rightButton->setDefaultAction(right ? right : nullptr);
     m_rightButton->setVisible(right != nullptr);
+    if (right) {
+        m_rightButton->setText(right->text());
+        m_rightButton->setFont(right->font());
+        m_rightButton->setEnabled(right->isEnabled());
+    }
     m_toolbar->clear();
     for (QAction *item : toolbarItems(top))
         m_toolbar->addAction(item);

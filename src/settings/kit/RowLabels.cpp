@@ -16,7 +16,9 @@ int valueLabelWidth(const IFControlTableViewCell *cell, float indent) {
 
 QLabel *makeValueLabel(const QString &text, const QFont &font, int width) {
     auto *label = new QLabel(text);
-    label->resize(width, qMax(22, QFontMetrics(font).height()));
+    // Never narrower than the value itself, so that a long value is not cut.
+    const QFontMetrics metrics(font);
+    label->resize(qMax(width, metrics.horizontalAdvance(text) + 4), qMax(22, metrics.height()));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFont(font);
     label->setAttribute(Qt::WA_TranslucentBackground);

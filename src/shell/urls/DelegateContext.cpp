@@ -4,7 +4,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/BrowserViewController.h"
 #include "shell/DocumentBrowserScreen.h"
 #include "shell/DocumentKind.h"
 #include "shell/SceneController.h"
@@ -54,15 +53,9 @@ void DelegateContext::setApplicationViewController(ApplicationViewController *ro
 }
 
 DocumentBrowserScreen *DelegateContext::documentBrowserViewController() const {
-    if (m_application)
-        return m_application->documentBrowserViewController();
-    platform::Window *window = this->window();
-    if (auto *screen =
-            qobject_cast<DocumentBrowserScreen *>(window ? window->rootViewController() : nullptr))
-        return screen;
-    ApplicationViewController *root = applicationViewController();
-    BrowserViewController *primary = root ? root->primaryBrowser() : nullptr;
-    return primary ? primary->documentBrowserViewController() : nullptr;
+    if (m_scene)
+        return m_scene->documentBrowserViewController();
+    return m_application ? m_application->documentBrowserViewController() : nullptr;
 }
 
 bool DelegateContext::showsRootController() const {

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void outsideDocumentIsEditedAndClosedWithDone();
     void outsideDocumentThatIsNotUtf8ShowsAnErrorAndStaysUntouched();
     void newOutsideDocumentOpensNoEditor();
+    void openInANewWindow();
     void localDocumentOpensInTheFolderLists();
     void importCopiesIntoTheOpenFolder();
     void importNameClash_data();
@@ -522,6 +523,26 @@ void DocumentBrowserTest::newOutsideDocumentOpensNoEditor() {
     app.browser()->presentDocumentAtURL(QUrl::fromLocalFile(created));
     QVERIFY(app.browser()->presentedViewController());
     QVERIFY(app.editorIn(app.root()->secondaryBrowser()));
+}
+
+void DocumentBrowserTest::openInANewWindow() {
+    TestSandbox sandbox;
+    RunningApp app("pad");
+    QTRY_VERIFY(app.browser());
+    const QString path = sandbox.writeFile("Elsewhere/Twice.txt", "two windows");
+    QVERIFY(app.browser()->browserView()->performAction("com.zt.Corvane.newWindow",
+                                                        {QUrl::fromLocalFile(path)}));
+    // A second window starts on its own browser; this one shows the document.
+    QCOMPARE(app.application->connectedScenes().size(), 2);
+    auto *second = dynamic_cast<shell::SceneController *>(
+        app.application->connectedScenes().at(1)->delegate());
+    QVERIFY(second && second->window());
+    QVERIFY(qobject_cast<DocumentBrowserViewController *>(second->window()->rootViewController()));
+    QVERIFY(second->NewCloudFilePathURL() != shell::NewCloudDocumentMarker);
+    QCOMPARE(app.scene()->NewCloudFilePathURL(), shell::NewCloudDocumentMarker);
+    editor::FileViewController *editor = app.editorIn(app.root()->secondaryBrowser());
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->fileView()->text(), QString("two windows"));
 }
 
 void DocumentBrowserTest::localDocumentOpensInTheFolderLists() {

@@ -99,6 +99,7 @@ void FileView::refreshFromDefaults() {
     m_lineCursorEnabled = true;
     setTextAlignment(settings.textRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     setLineSpacing(storedLineSpacing());
+    setupExtendedKeyboard();
     setTintColor(dark ? settings.darkCursorTintColor() : settings.cursorTintColor());
     m_search->setHighlightColors(dark ? settings.darkCursorTintColorByPercent(0.5)
                                       : settings.cursorTintColorByPercent(0.5),

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "editor/wordtools/WordHTTPRequest.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/views/PaneItem.h"
 #include "shell/views/ViewAdditions.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSizeF>
 
 #include <memory>
+
+namespace platform {
+class InputAccessoryDock;
+}
 
 namespace editor {
 
 class FileViewDelegate;
 class FileViewSearch;
+class KeyboardAccessoryView;
 class KeyCommands;
 class WritingAids;
 class ParagraphNumberLayoutManager;
@@ -23,6 +30,7 @@ class ParagraphNumberLayoutManager;
 // aids, key commands, search highlighting and word tools are further operations of this view
 // that come with the editor tools.
 class FileView : public platform::TextView,
+                 public WordHTTPRequestDelegate,
                  public shell::Refreshable,
                  public shell::ReadingTimeSource,
                  public shell::MarginTapReceiver {
@@ -81,6 +89,23 @@ public:
 
     bool becomeFirstResponderAndRedraw();
 
+    // Word tools: the latest lookup and the words of the last reply.
+    WordHTTPRequest *httpRequest() const { return m_httpRequest; }
+    QStringList apiWordArray() const { return m_apiWordArray; }
+    void updateArrayOfWords(const QStringList &words) override;
+    void bringUIAlertController(const QString &message) override;
+
+    // Installs the extended keyboard row as the input accessory view when the setting is on,
+    // and removes it otherwise.
+    void setupExtendedKeyboard();
+    KeyboardAccessoryView *inputAccessoryView() const;
+
+public Q_SLOTS:
+    // Look up synonyms, antonyms or rhymes of the selected word (edit-menu items).
+    void replaceWord();
+    void replaceAntWord();
+    void replaceRhyWord();
+
 protected:
     void drawBehindText(QPainter &painter, const QRectF &visibleRect) override;
     void drawInFrontOfText(QPainter &painter, const QRectF &visibleRect) override;
@@ -93,6 +118,7 @@ private:
     void handCurrentParagraphToGutter();
     // Re-reads the drawing switches kept below; they change only by their settings.
     void readDrawingSettings();
+    void startWordLookup(const QString &kind, WordHTTPRequest::Relation relation);
 
     FileViewDelegate *m_fileDelegate = nullptr;
     std::unique_ptr<ParagraphNumberLayoutManager> m_layoutManager;
@@ -107,6 +133,9 @@ private:
     mutable int m_wordCount = -1;
     mutable QFont m_lineHeightFont;
     mutable double m_fontLineHeight = 0;
+    QPointer<WordHTTPRequest> m_httpRequest;
+    QStringList m_apiWordArray;
+    platform::InputAccessoryDock *m_accessoryDock = nullptr;
 };
 
 } // namespace editor

@@ -10,6 +10,7 @@
 #include "shell/support/StringAdditions.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -17,6 +18,11 @@
 namespace shell {
 class ApplicationViewController;
 }
+
+namespace shell {
+class ApplicationViewController;
+class MenuView;
+} // namespace shell
 
 namespace editor {
 
@@ -115,6 +121,30 @@ public:
     static qsizetype shiftedPosition(const QString &oldText, const QString &newText,
                                      qsizetype position);
 
+    // ---- Title menu, export and word tools ----
+    // Fills the shared popup menu with the editor's commands.
+    void pathViewPopupMenuView(shell::TitleFieldController *controller) override;
+    // Runs the command of the row tagged tag (EditorTitleMenu).
+    void pathViewPopupMenuViewChoice(const QString &tag);
+    // Prints the text after the print dialog.
+    void print(QObject *sender) override;
+    // Opens a new message in the mail program with the text and the document attached.
+    void emailD(QObject *sender) override;
+    // Saves a copy of the document where the user chooses.
+    void exportDocument(QObject *sender) override;
+    // Writes the text as a PDF where the user chooses.
+    void exportAsPDF(QObject *sender);
+    // Opens the document with the desktop's application for it.
+    void openIn(QObject *sender) override;
+    // Words, paragraphs and characters of the sender text view's selection or whole text.
+    void showWordCount(QObject *sender) override;
+    // Shows the words of the last lookup to replace the selected word with.
+    void showSynonyms(QObject *sender) override;
+    shell::MenuView *buildSynonymsMenuView();
+    void replaceWordBySynonym(shell::MenuView *menu);
+    // The last PDF written.
+    QUrl exportFileUrl() const { return m_exportFileUrl; }
+
 protected:
     void loadView() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -159,6 +189,14 @@ private:
     bool m_inPass = false;
     QPointer<Document> m_taskDocument;
     bool m_taskDocumentRead = false;
+
+    // Title menu, export and word tools.
+    shell::ApplicationViewController *toolsRootController();
+    void presentAlert(const QString &title, const QString &message);
+    QWidget *dialogParent();
+    // Saves the text shown first; false when the document is not in its file as shown.
+    bool saveForExport();
+    QUrl m_exportFileUrl;
 };
 
 } // namespace editor

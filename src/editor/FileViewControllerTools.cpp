@@ -77,7 +77,7 @@ platform::Error copyFile(const QString &source, const QString &destination) {
 
 } // namespace
 
-shell::ApplicationViewController *FileViewController::toolsRootController() const {
+shell::ApplicationViewController *FileViewController::toolsRootController() {
     if (isViewLoaded()) {
         if (platform::Window *window = platform::Window::windowOf(view())) {
             if (auto *root =
@@ -90,12 +90,18 @@ shell::ApplicationViewController *FileViewController::toolsRootController() cons
 }
 
 void FileViewController::presentAlert(const QString &title, const QString &message) {
-    shell::ApplicationViewController *root = toolsRootController();
-    if (!root)
+    // Over whatever the editor's window shows (an outside document's editor is presented over
+    // the document browser), else over the application's root controller.
+    platform::ViewController *presenter = nullptr;
+    if (platform::Window *window = isViewLoaded() ? platform::Window::windowOf(view()) : nullptr)
+        presenter = window->rootViewController();
+    if (!presenter)
+        presenter = toolsRootController();
+    if (!presenter)
         return;
     auto *alert = new platform::Alert(title, message);
     alert->addAction(QStringLiteral("OK"));
-    root->presentViewController(alert, true);
+    presenter->presentViewController(alert, true);
 }
 
 QWidget *FileViewController::dialogParent() {

@@ -33,6 +33,8 @@ public:
     virtual void showWordCount(QObject *sender) { Q_UNUSED(sender); }
     // Saves and closes a document held outside the Documents folder.
     virtual void goDBVC(QObject *sender) { Q_UNUSED(sender); }
+    // The words of a word lookup arrived (the text view holds them): shows them to choose from.
+    virtual void showSynonyms(QObject *sender) { Q_UNUSED(sender); }
 
     // The search: opens it (or closes an open one) and empties the replace field; steps to the
     // previous or next match; clears and leaves it.

@@ -19,10 +19,10 @@ namespace {
 // The longest selection looked up: anything longer is no single word.
 constexpr qsizetype MaximumLookupLength = 100;
 
-shell::ApplicationViewController *presentingRoot(const QWidget *view) {
+// Over whatever the view's window shows, else over the application's root controller.
+platform::ViewController *alertPresenter(const QWidget *view) {
     if (platform::Window *window = platform::Window::windowOf(view)) {
-        if (auto *root =
-                qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))
+        if (platform::ViewController *root = window->rootViewController())
             return root;
     }
     shell::ApplicationController *application = shell::ApplicationController::shared();
@@ -81,12 +81,12 @@ void FileView::updateArrayOfWords(const QStringList &words) {
 }
 
 void FileView::bringUIAlertController(const QString &message) {
-    shell::ApplicationViewController *root = presentingRoot(this);
-    if (!root)
+    platform::ViewController *presenter = alertPresenter(this);
+    if (!presenter)
         return;
     auto *alert = new platform::Alert(QStringLiteral("Error"), message);
     alert->addAction(QStringLiteral("OK"));
-    root->presentViewController(alert, true);
+    presenter->presentViewController(alert, true);
 }
 
 // ---- Extended keyboard row ----

@@ -166,6 +166,7 @@ private:
     void mergeOutsideDocument(std::function<void(bool opened)> then = {});
     void takeOutsideDocumentText();
     void outsideDocumentFailedToOpen();
+    void keepOutsideVersion(const QString &contents);
     void installDoneButton();
     void closeOutsideDocument(bool leave);
     void leaveOutsideDocument();

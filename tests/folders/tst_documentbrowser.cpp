@@ -154,6 +154,8 @@ private Q_SLOTS:
     void windowsStartOnTheBrowser();
     void outsideDocumentIsEditedAndClosedWithDone();
     void outsideDocumentThatIsNotUtf8ShowsAnErrorAndStaysUntouched();
+    void outsideEditsThatDoNotMeetKeepBothVersions();
+    void outsideDocumentBelowVersion13();
     void newOutsideDocumentOpensNoEditor();
     void openInANewWindow();
     void localDocumentOpensInTheFolderLists();
@@ -502,6 +504,56 @@ void DocumentBrowserTest::outsideDocumentThatIsNotUtf8ShowsAnErrorAndStaysUntouc
     editor->goDBVC();
     QTRY_VERIFY(!watched);
     QCOMPARE(readBytes(path), latin1);
+}
+
+void DocumentBrowserTest::outsideEditsThatDoNotMeetKeepBothVersions() {
+    TestSandbox sandbox;
+    RunningApp app("pad");
+    QTRY_VERIFY(app.browser());
+    const QString path = sandbox.writeFile("Elsewhere/Both.txt", "Line one\nLine two\n");
+    app.browser()->presentDocumentAtURL(QUrl::fromLocalFile(path));
+    editor::FileViewController *editor = app.editorIn(app.root()->secondaryBrowser());
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->fileView()->text(), QString("Line one\nLine two\n"));
+    editor->taskDocument()->setAutosaveDelay(60 * 1000);
+    editor->fileView()->replaceRange({14, 3}, "2 mine");
+    QVERIFY(writeBytes(path, "Line one\nLine 2 theirs\n"));
+    editor->syncViewWithDisk(false);
+    const QString folder = QFileInfo(path).absolutePath();
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    QCOMPARE(editor->fileView()->text(), QString("Line one\nLine 2 mine\n"));
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.removeAll("Both.txt");
+    QVERIFY(names.constFirst().startsWith("Both (") && names.constFirst().endsWith(".txt"));
+    QCOMPARE(readBytes(folder + "/" + names.constFirst()), QByteArray("Line one\nLine 2 theirs\n"));
+    QPointer<editor::FileViewController> watched(editor);
+    editor->goDBVC();
+    QTRY_VERIFY(!watched);
+    QCOMPARE(readBytes(path), QByteArray("Line one\nLine 2 mine\n"));
+}
+
+void DocumentBrowserTest::outsideDocumentBelowVersion13() {
+    TestSandbox sandbox;
+    qputenv("KELVORA_SYSTEM_VERSION", "12");
+    RunningApp app("pad");
+    platform::Window *window = app.delegate->window();
+    QVERIFY(window);
+    auto *browser = qobject_cast<DocumentBrowserViewController *>(window->rootViewController());
+    QVERIFY(browser);
+    const QString path = sandbox.writeFile("Elsewhere/Old.txt", "old system");
+    browser->presentDocumentAtURL(QUrl::fromLocalFile(path));
+    QCOMPARE(shell::flags::CurrentDocumentURL, shell::NewCloudDocumentMarker);
+    // The application's root controller becomes the root, with the editor in its panes.
+    shell::ApplicationViewController *root = app.delegate->applicationViewController();
+    QCOMPARE(window->rootViewController(), root);
+    editor::FileViewController *editor = app.editorIn(root->secondaryBrowser());
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->fileView()->text(), QString("old system"));
+    editor->fileView()->replaceRange({10, 0}, "!");
+    editor->goDBVC();
+    QTRY_VERIFY(qobject_cast<DocumentBrowserViewController *>(window->rootViewController()));
+    QCOMPARE(readBytes(path), QByteArray("old system!"));
+    qunsetenv("KELVORA_SYSTEM_VERSION");
 }
 
 void DocumentBrowserTest::newOutsideDocumentOpensNoEditor() {

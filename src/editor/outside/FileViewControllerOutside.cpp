@@ -16,10 +16,13 @@
 #include "shell/DocumentKind.h"
 #include "shell/SceneController.h"
 #include "shell/ShellServices.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Titlebar.h"
 
+#include <QFile>
 #include <QPointer>
 
 namespace editor {
@@ -105,7 +108,10 @@ void FileViewController::takeOutsideDocumentText() {
         m_nextSelectionStart = selection.location;
         m_nextSelectionEnd = selection.end();
         const QString viewText = textView->text();
-        const QString merged = mergedText(base, contents, viewText).text;
+        const textdiff::MergeResult result = mergedText(base, contents, viewText);
+        const QString merged = result.text;
+        if (!result.clean)
+            keepOutsideVersion(contents);
         if (viewText != merged) {
             const qsizetype start = shiftedPosition(viewText, merged, m_nextSelectionStart);
             const qsizetype end =
@@ -120,6 +126,31 @@ void FileViewController::takeOutsideDocumentText() {
     if (m_hasUnsavedChanges)
         m_taskDocument->updateChangeCount(platform::Document::ChangeKind::Done);
     m_lastFileContents = textView->text();
+}
+
+void FileViewController::keepOutsideVersion(const QString &contents) {
+    // The edits made here and elsewhere do not meet cleanly: the view keeps the user's text and
+    // the other version goes to a copy beside the document, so neither is lost.
+    platform::Error error;
+    const QString copyPath =
+        FileManagerAdditions::conflictPathForPath(m_taskDocument->localPath(), true, &error);
+    bool written = false;
+    if (!copyPath.isNull()) {
+        QFile copy(copyPath);
+        const QByteArray bytes = contents.toUtf8();
+        written = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                  copy.write(bytes) == bytes.size();
+        if (!written) {
+            error = platform::Error(platform::CocoaErrorDomain, 513, copy.errorString());
+            copy.remove();
+        }
+    }
+    if (written)
+        return;
+    KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
+                                        .arg(m_taskDocument->localPath(), error.description()));
+    if (shell::ApplicationViewController *root = outsideRootController())
+        root->presentError(error);
 }
 
 void FileViewController::installDoneButton() {

@@ -9,10 +9,10 @@ template <typename Char>
 OccurrenceIndex<Char>::OccurrenceIndex(BasicTextView<Char> text)
     : m_text(text) {
     const Index filed = length(text) >= Gram ? (length(text) - Gram) / Stride + 1 : 0;
-    // About sixteen filed positions per bucket: a small table (its memory is fresh, so costs
-    // more than checking a few more candidates in a look-up).
+    // About eight filed positions per bucket: a small table (its memory is fresh), while each
+    // candidate a look-up checks reads the text at a new place.
     const int bits =
-        std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(filed))) - 4);
+        std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(filed))) - 3);
     m_shift = 64 - bits;
     m_bucketStart.assign((std::size_t(1) << bits) + 1, 0);
     for (Index i = 0; i < filed; ++i)

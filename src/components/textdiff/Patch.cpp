@@ -60,12 +60,14 @@ class ContextText {
 public:
     using View = BasicTextView<Char>;
 
-    // `hunks`: how many patches will be made, each testing its context at least once.
-    ContextText(View oldText, View newText, Index hunks)
+    // `hunks`: how many patches will be made, each testing its context at least once;
+    // `widestPattern`: the longest pattern that will be tested.
+    ContextText(View oldText, View newText, Index hunks, Index widestPattern)
         : m_old(oldText)
         , m_new(newText)
         , m_text(oldText)
-        , m_hunksLeft(hunks) {}
+        , m_hunksLeft(hunks)
+        , m_widestPattern(std::max<Index>(widestPattern, 1)) {}
 
     const BasicSplitText<Char> &text() const { return m_text; }
 
@@ -141,29 +143,58 @@ private:
     }
 
     // Occurrences in the new text before the boundary that overlap an edit's new text or span
-    // a deletion, counted up to `limit`.
-    int countAroundEdits(View pattern, int limit) const {
+    // a deletion, counted up to `limit`. Their starts are filed by their first characters as the
+    // boundary passes the edits.
+    int countAroundEdits(View pattern, int limit) {
+        fileEditedStarts();
         const Index m = length(pattern);
         int found = 0;
-        Index next = 0;
-        for (const Edit &edit : m_edits) {
-            if (edit.newStart >= m_newEnd)
-                break;
-            const Index from = std::max({next, edit.newStart - m + 1, Index(0)});
-            const Index to = std::min(edit.newEnd - 1, m_newEnd - m);
-            if (to < from)
-                continue;
-            next = to + 1;
-            // Windows are short: check each start directly.
-            const Char *text = m_new.data();
-            for (Index at = from; at <= to; ++at) {
-                if (text[at] == pattern.front() && text[at + m - 1] == pattern.back() &&
-                    m_new.compare(static_cast<std::size_t>(at), pattern.size(), pattern) == 0 &&
-                    ++found >= limit)
-                    return found;
-            }
+        for (std::int32_t entry = m_firstStart[startHash(pattern.data())]; entry != -1;
+             entry = m_nextStart[static_cast<std::size_t>(entry)]) {
+            const Index start = m_starts[static_cast<std::size_t>(entry)];
+            if (start <= m_newEnd - m &&
+                m_new.compare(static_cast<std::size_t>(start), pattern.size(), pattern) == 0 &&
+                !unchangedInNew(start, m) && ++found >= limit)
+                return found;
         }
         return found;
+    }
+
+    // Files every start of a pattern (no longer than the widest tested) that reaches into an
+    // edit before the boundary.
+    void fileEditedStarts() {
+        for (; m_filedEdits < m_edits.size() && m_edits[m_filedEdits].newStart < m_newEnd;
+             ++m_filedEdits) {
+            const Edit &edit = m_edits[m_filedEdits];
+            const Index from =
+                std::max({m_filedUpTo, edit.newStart - m_widestPattern + 1, Index(0)});
+            const Index to = std::min(edit.newEnd - 1, length(m_new) - StartGram);
+            for (Index start = from; start <= to; ++start) {
+                const std::uint32_t hash = startHash(m_new.data() + start);
+                m_starts.push_back(start);
+                m_nextStart.push_back(m_firstStart[hash]);
+                m_firstStart[hash] = static_cast<std::int32_t>(m_starts.size() - 1);
+            }
+            m_filedUpTo = std::max(m_filedUpTo, to + 1);
+        }
+    }
+
+    // Whether new text [start, start + m) comes unchanged from the old text.
+    bool unchangedInNew(Index start, Index m) const {
+        const auto after =
+            std::lower_bound(m_edits.begin(), m_edits.end(), start + m,
+                             [](const Edit &edit, Index end) { return edit.newStart < end; });
+        return after == m_edits.begin() || start >= std::prev(after)->newEnd;
+    }
+
+    static constexpr Index StartGram = 4;
+    static constexpr int StartHashBits = 12;
+
+    static std::uint32_t startHash(const Char *text) {
+        std::uint64_t packed = 0;
+        for (Index i = 0; i < StartGram; ++i)
+            packed = (packed << 21) ^ text[i];
+        return static_cast<std::uint32_t>((packed * 0x9E3779B97F4A7C15ULL) >> (64 - StartHashBits));
     }
 
     View m_old;
@@ -175,6 +206,13 @@ private:
     Index m_oldStart = 0;
     std::vector<Edit> m_edits;
     std::optional<OccurrenceIndex<Char>> m_oldIndex;
+    Index m_widestPattern = 1;
+    std::size_t m_filedEdits = 0;
+    Index m_filedUpTo = 0;
+    std::vector<Index> m_starts;
+    std::vector<std::int32_t> m_nextStart;
+    std::vector<std::int32_t> m_firstStart =
+        std::vector<std::int32_t>(std::size_t(1) << StartHashBits, -1);
 };
 
 // Grows the context around a patch until its old text occurs only once in the text (or reaches
@@ -299,8 +337,8 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
     Index count1 = 0;
     Index count2 = 0;
     Index oldPosition = 0;
-    ContextText<Char> before(oldText, newText, countHunks(diffs, contextLimit));
     const Index maxPattern = BasicMatcher<Char>(m_options).maxBits() - 2 * margin();
+    ContextText<Char> before(oldText, newText, countHunks(diffs, contextLimit), maxPattern);
     for (std::size_t x = 0; x < diffs.size(); ++x) {
         const Diff &diff = diffs[x];
         const Index size = length(diff.text);

@@ -132,9 +132,21 @@ def make_case(rng, kind):
         new = old[:pos] + prose(rng, rng.randint(10, 60)) + old[pos + rng.randint(0, 150):]
         third = third_text(rng, old, new, lambda t: word_edits(rng, t, rng.randint(0, 3)))
     else:  # large
+        # Enough patches for the context search to index the texts. A phrase that the old
+        # text holds a few times, with edits beside it, while the new text gains more copies of
+        # it: contexts then recur in text that earlier patches inserted.
+        phrase = " quartz zebra %s" % rng.choice(WORDS)
         old = prose(rng, rng.randint(4000, 12000))
-        # Enough patches for the context search to index the texts.
+        for _ in range(3):
+            pos = rng.randint(0, len(old))
+            old = old[:pos] + phrase + old[pos:]
         new = word_edits(rng, old, rng.randint(40, 90))
+        for _ in range(rng.randint(1, 6)):
+            pos = rng.randint(0, len(new))
+            new = new[:pos] + phrase + new[pos:]
+        at = new.find(phrase, len(new) // 2)
+        if at != -1:
+            new = new[:at + len(phrase)] + "!" + new[at + len(phrase) + 1:]
         third = word_edits(rng, old, rng.randint(0, 10))
     pattern_source = third or old or "x"
     start = rng.randint(0, len(pattern_source) - 1)

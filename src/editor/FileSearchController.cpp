@@ -3,6 +3,7 @@
 #include "components/matchcursor/MatchCursor.h"
 #include "editor/EditorSettings.h"
 #include "editor/FileView.h"
+#include "editor/KeyCommands.h"
 #include "editor/search/FileViewSearch.h"
 #include "editor/search/SearchReplaceBar.h"
 #include "folders/SearchView.h"
@@ -12,6 +13,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Titlebar.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -44,7 +46,14 @@ void FileSearchController::buildSearchBar(FileView *view) {
     connect(m_toolBar, &SearchReplaceBar::replaceRequested, this,
             &FileSearchController::replaceCurrentMatch);
     m_item->setSearchTextField(m_toolBar->replaceField());
-    m_toolBar->setSearchField(m_searchViewController->searchView());
+    QWidget *field = m_searchViewController->searchView();
+    m_toolBar->setSearchField(field);
+    // The search's key commands work from the search field too.
+    for (const QByteArray name :
+         {"keyCommandBeginSearch", "searchNextMatch", "searchPreviousMatch", "exitSearch"}) {
+        if (QAction *action = view->keyCommands()->action(name))
+            field->addAction(action);
+    }
     refreshFromDefaults();
     updateCountLabel();
 }

@@ -337,8 +337,15 @@ QMenu *WritingAids::createEditMenu(const QPoint &viewportPosition) {
         QPointer<FileView> view = m_view;
         const QByteArray name = item.action;
         connect(entry, &QAction::triggered, menu, [view, name] {
-            if (view)
+            if (!view)
+                return;
+            // The item's action, with the view as sender where it takes one.
+            const QByteArray withSender = name + QByteArrayLiteral("(QObject*)");
+            if (view->metaObject()->indexOfMethod(withSender.constData()) >= 0)
                 QMetaObject::invokeMethod(view, name.constData(), Q_ARG(QObject *, view));
+            else if (view->metaObject()->indexOfMethod(
+                         (name + QByteArrayLiteral("()")).constData()) >= 0)
+                QMetaObject::invokeMethod(view, name.constData());
         });
     }
     return menu;

@@ -7,6 +7,8 @@
 #include "editor/search/FileViewSearch.h"
 #include "editor/search/SearchReplaceBar.h"
 #include "folders/SearchView.h"
+#include "platform/UserDefaults.h"
+#include "shell/ShellKeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void replaceWithTheSameTextOrNothingDoesNothing();
     void exitSearchClearsAndReturnsToTheText();
     void barShowsWhileTheSearchFieldHasTheKeyboard();
+    void searchKeysWorkFromTheSearchField();
+    void typewriterKeepsTheCaretLineInTheMiddle();
 };
 
 void SearchBarTest::countsAndWrapsRound_data() {
@@ -202,6 +206,36 @@ void SearchBarTest::barShowsWhileTheSearchFieldHasTheKeyboard() {
     QVERIFY(searching.bar()->isVisible());
     searching.view()->becomeFirstResponder();
     QTRY_VERIFY(!searching.bar()->isVisible());
+}
+
+void SearchBarTest::searchKeysWorkFromTheSearchField() {
+    Searching searching("dot dot dot");
+    QWidget *field = searching.search()->searchViewController()->searchView();
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    searching.searchFor(QStringLiteral("dot"));
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_G));
+    QCOMPARE(searching.count(), QStringLiteral("2/3"));
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    QCOMPARE(searching.count(), QStringLiteral("3/3"));
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F));
+    QCOMPARE(searching.count(), QStringLiteral("0/0"));
+    QTRY_VERIFY(searching.view()->isFirstResponder());
+}
+
+void SearchBarTest::typewriterKeepsTheCaretLineInTheMiddle() {
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    Searching searching(text);
+    platform::UserDefaults::standard().setBool(shell::EnableTypewriterMode, true);
+    editor::FileView *view = searching.view();
+    view->setSelectedRange({qsizetype(text.size()) / 2, 0});
+    QTest::keyClick(view->textEdit(), Qt::Key_X);
+    platform::UserDefaults::standard().removeObject(shell::EnableTypewriterMode);
+    const QRectF caret = view->caretRectForPosition(view->selectedRange().location);
+    QCOMPARE(view->contentOffset().y(), caret.top() - view->height() / 2.0);
 }
 
 QTEST_MAIN(SearchBarTest)

@@ -290,6 +290,7 @@ void WritingAidsTest::editMenuCountsWordsAndAsksTheController() {
     QVERIFY(!synonyms);
     count->trigger();
     QCOMPARE(editing.delegate.calls, QStringList{"showWordCount"});
+    QVERIFY(!editing.view.canPerformAction("replaceWord"));
     QCOMPARE(editing.delegate.senders.constFirst(), &editing.view);
 }
 

@@ -9,6 +9,7 @@
 #include "folders/PathViewController.h"
 #include "folders/browser/Document.h"
 #include "folders/browser/DocumentBrowserViewController.h"
+#include "settings/SettingsWiring.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
 #include "shell/support/SharedFlags.h"
@@ -54,6 +55,7 @@ void install() {
         return new DocumentBrowserViewController;
     };
     FolderServices::shared().pathController = applicationPathController;
+    SettingsWiring::install(applicationPathController);
     // An outside document is never reported to the store or synced.
     FolderServices::shared().makeOutsideDocumentEditor =
         [](const QString &path, Document *document) -> shell::ItemViewController * {

@@ -1,0 +1,337 @@
+#include "settings/lock/PasscodeViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "settings/lock/PasscodeManager.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace settings {
+
+namespace {
+
+constexpr int BoxSize = 56;
+
+bool isEditingShortcut(QKeyEvent *event) {
+    return event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+           event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Undo) ||
+           event->matches(QKeySequence::Redo) || event->matches(QKeySequence::SelectAll) ||
+           event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord) ||
+           event->matches(QKeySequence::DeleteStartOfWord);
+}
+
+} // namespace
+
+PasscodeViewController::PasscodeViewController(QObject *parent)
+    : shell::PasscodeScreen(parent) {}
+
+PasscodeViewController::~PasscodeViewController() = default;
+
+void PasscodeViewController::loadView() {
+    auto *view = new QWidget();
+    view->setObjectName(QStringLiteral("PasscodeViewController"));
+    view->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(16);
+
+    m_descriptionLabel = new QLabel(view);
+    m_descriptionLabel->setAlignment(Qt::AlignCenter);
+    QFont descriptionFont = m_descriptionLabel->font();
+    descriptionFont.setPointSizeF(descriptionFont.pointSizeF() * 1.3);
+    m_descriptionLabel->setFont(descriptionFont);
+
+    auto *boxes = new QHBoxLayout();
+    boxes->setSpacing(12);
+    boxes->addStretch(1);
+    for (QLineEdit *&box : m_boxes) {
+        box = new QLineEdit(view);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAlignment(Qt::AlignCenter);
+        box->setFixedSize(BoxSize, BoxSize);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont boxFont = box->font();
+        boxFont.setPointSizeF(boxFont.pointSizeF() * 2);
+        box->setFont(boxFont);
+        boxes->addWidget(box);
+    }
+    boxes->addStretch(1);
+
+    m_descriptionLabel2 = new QLabel(tr("Passcodes did not match. Try again."), view);
+    m_descriptionLabel2->setAlignment(Qt::AlignCenter);
+
+    // Holds the keyboard focus and the typed characters; too small to be seen.
+    m_hiddenTextField = new QLineEdit(view);
+    m_hiddenTextField->setObjectName(QStringLiteral("hiddenTextField"));
+    m_hiddenTextField->setFixedSize(1, 1);
+    m_hiddenTextField->setFrame(false);
+    m_hiddenTextField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: transparent; border: none; }"));
+    m_hiddenTextField->setEchoMode(QLineEdit::NoEcho);
+    m_hiddenTextField->setContextMenuPolicy(Qt::NoContextMenu);
+    m_hiddenTextField->setDragEnabled(false);
+    m_hiddenTextField->setAcceptDrops(false);
+    m_hiddenTextField->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_hiddenTextField->installEventFilter(this);
+
+    m_cancelButton = new QPushButton(tr("Cancel"), view);
+    m_cancelButton->setFlat(true);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PasscodeViewController::close);
+
+    layout->addStretch(1);
+    layout->addWidget(m_descriptionLabel);
+    layout->addLayout(boxes);
+    layout->addWidget(m_descriptionLabel2);
+    layout->addWidget(m_hiddenTextField, 0, Qt::AlignHCenter);
+    layout->addWidget(m_cancelButton, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    setView(view);
+}
+
+void PasscodeViewController::viewDidLoad() {
+    m_descriptionLabel2->setVisible(false);
+    for (QLineEdit *box : m_boxes) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        box->setPalette(palette);
+    }
+    applyViewState();
+    m_hiddenTextField->setFocus(Qt::OtherFocusReason);
+}
+
+void PasscodeViewController::viewWillDisappear(bool animated) {
+    Q_UNUSED(animated);
+    if (m_hiddenTextField)
+        m_hiddenTextField->clearFocus();
+}
+
+QWidget *PasscodeViewController::hiddenTextField() {
+    view();
+    return m_hiddenTextField;
+}
+
+QLineEdit *PasscodeViewController::passcodeTextField(int index) {
+    view();
+    return index >= 0 && index < PasscodeLength ? m_boxes[size_t(index)] : nullptr;
+}
+
+QLabel *PasscodeViewController::descriptionLabel() {
+    view();
+    return m_descriptionLabel;
+}
+
+QLabel *PasscodeViewController::descriptionLabel2() {
+    view();
+    return m_descriptionLabel2;
+}
+
+QPushButton *PasscodeViewController::cancelButton() {
+    view();
+    return m_cancelButton;
+}
+
+void PasscodeViewController::setViewState(int state) {
+    m_viewState = state;
+    if (isViewLoaded())
+        applyViewState();
+}
+
+void PasscodeViewController::applyViewState() {
+    switch (m_viewState) {
+    case EnterState:
+        setTitle(tr("Enter Passcode"));
+        m_descriptionLabel->setText(tr("Please enter your passcode"));
+        m_cancelButton->setVisible(false);
+        break;
+    case SetState:
+        setTitle(tr("Set Passcode"));
+        m_descriptionLabel->setText(tr("Enter a passcode"));
+        m_cancelButton->setVisible(true);
+        m_hiddenTextField->setFocus(Qt::OtherFocusReason);
+        break;
+    case ConfirmState:
+        setTitle(tr("Set Passcode"));
+        m_descriptionLabel->setText(tr("Re-enter your passcode"));
+        m_cancelButton->setVisible(true);
+        m_hiddenTextField->setFocus(Qt::OtherFocusReason);
+        break;
+    default:
+        break;
+    }
+}
+
+void PasscodeViewController::setBoxes(int filled) {
+    for (int i = 0; i < PasscodeLength; ++i)
+        m_boxes[size_t(i)]->setText(i < filled ? QStringLiteral("*") : QString());
+}
+
+bool PasscodeViewController::shouldChangeCharacters(int location, int length,
+                                                    const QString &replacement) {
+    Q_UNUSED(location);
+    view();
+    if (m_checkPending)
+        return false;
+    const int n = int(m_hiddenTextField->text().size());
+    if (length == 0 && n >= PasscodeLength)
+        return false;
+    if (!replacement.isEmpty()) {
+        if (n < PasscodeLength - 1) {
+            setBoxes(n + 1);
+            return true;
+        }
+        if (n == PasscodeLength - 1) {
+            setBoxes(PasscodeLength);
+            // Nothing more is taken until the fourth character has been checked.
+            m_checkPending = true;
+            QTimer::singleShot(FourthInputDelay, this, [this, replacement]() {
+                m_checkPending = false;
+                onFourthInput(replacement);
+            });
+            return false;
+        }
+        return true;
+    }
+    if (n <= 1)
+        setBoxes(0);
+    else if (n <= PasscodeLength)
+        setBoxes(n - 1);
+    return true;
+}
+
+bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_hiddenTextField && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent *>(event));
+    return shell::PasscodeScreen::eventFilter(watched, event);
+}
+
+bool PasscodeViewController::handleKey(QKeyEvent *event) {
+    if (m_checkPending)
+        return true;
+    if (isEditingShortcut(event))
+        return true;
+    const QString text = m_hiddenTextField->text();
+    const bool hasSelection = m_hiddenTextField->hasSelectedText();
+    const int cursor = m_hiddenTextField->cursorPosition();
+    int location = hasSelection ? m_hiddenTextField->selectionStart() : cursor;
+    int length = hasSelection ? int(m_hiddenTextField->selectedText().size()) : 0;
+    QString replacement;
+    if (event->key() == Qt::Key_Backspace) {
+        if (!hasSelection && cursor > 0) {
+            location = cursor - 1;
+            length = 1;
+        }
+    } else {
+        replacement = event->text();
+        const bool printable = !replacement.isEmpty() &&
+                               std::all_of(replacement.cbegin(), replacement.cend(),
+                                           [](QChar c) { return !c.isNull() && c.isPrint(); });
+        if (!printable)
+            return false;
+    }
+    if (shouldChangeCharacters(location, length, replacement)) {
+        setHiddenText(QString(text).replace(location, length, replacement));
+        m_hiddenTextField->setCursorPosition(location + int(replacement.size()));
+    }
+    return true;
+}
+
+void PasscodeViewController::setHiddenText(const QString &text) {
+    // Set directly: only typed keys go through the change test.
+    m_hiddenTextField->setText(text);
+}
+
+void PasscodeViewController::onFourthInput(const QString &character) {
+    switch (m_viewState) {
+    case EnterState:
+        appendToHiddenField(character);
+        checkPasscode();
+        break;
+    case SetState:
+        m_theNewPasscode = m_hiddenTextField->text() + character;
+        showConfirm();
+        break;
+    case ConfirmState:
+        appendToHiddenField(character);
+        checkConfirm();
+        break;
+    default:
+        break;
+    }
+}
+
+void PasscodeViewController::appendToHiddenField(const QString &character) {
+    setHiddenText(m_hiddenTextField->text() + character);
+}
+
+void PasscodeViewController::checkPasscode() {
+    if (!PasscodeManager::sharedPasscodeManager().verifyPasscode(m_hiddenTextField->text())) {
+        QApplication::beep();
+        clearTextFields();
+        return;
+    }
+    setViewState(EnterState);
+    clearTextFields();
+    dismissViewController(false);
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    QPointer<shell::ApplicationViewController> root =
+        application ? application->applicationViewController() : nullptr;
+    if (!root)
+        return;
+    root->clearDefaultsCaches(true);
+    QTimer::singleShot(0, root.data(), [root]() {
+        if (root)
+            root->reloadData();
+    });
+}
+
+void PasscodeViewController::showConfirm() {
+    m_descriptionLabel2->setVisible(false);
+    setViewState(ConfirmState);
+    clearTextFields();
+}
+
+void PasscodeViewController::checkConfirm() {
+    if (m_theNewPasscode != m_hiddenTextField->text()) {
+        setViewState(SetState);
+        m_descriptionLabel2->setVisible(true);
+        clearTextFields();
+        return;
+    }
+    PasscodeManager::sharedPasscodeManager().setPasscode(m_theNewPasscode);
+    m_theNewPasscode.fill(QLatin1Char(' '));
+    m_theNewPasscode.clear();
+    clearTextFields();
+    if (auto *navigation = qobject_cast<platform::NavigationController *>(parent())) {
+        if (platform::ViewController *popped = navigation->popViewController(true))
+            popped->deleteLater();
+    }
+}
+
+void PasscodeViewController::clearTextFields() {
+    setBoxes(0);
+    setHiddenText(QString());
+}
+
+void PasscodeViewController::close() {
+    view();
+    clearTextFields();
+    m_theNewPasscode.clear();
+    if (auto *navigation = qobject_cast<platform::NavigationController *>(parent()))
+        navigation->dismissViewController(false);
+    else
+        dismissViewController(false);
+}
+
+} // namespace settings

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "shell/PasscodeScreen.h"
+
+#include <QString>
+
+#include <array>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace settings {
+
+// The application's own four-box passcode screen: state 0 asks for the passcode to unlock,
+// state 1 chooses a new one and state 2 confirms it. The characters are typed into a hidden
+// field; each box shows "*" for one character.
+class PasscodeViewController : public shell::PasscodeScreen {
+    Q_OBJECT
+
+public:
+    enum ViewState { EnterState = 0, SetState = 1, ConfirmState = 2 };
+    static constexpr int PasscodeLength = 4;
+    // The pause between the fourth character and its check, in milliseconds.
+    static constexpr int FourthInputDelay = 300;
+
+    explicit PasscodeViewController(QObject *parent = nullptr);
+    ~PasscodeViewController() override;
+
+    int viewState() const { return m_viewState; }
+    void setViewState(int state) override;
+    QWidget *hiddenTextField() override;
+
+    QLineEdit *passcodeTextField(int index);
+    QLabel *descriptionLabel();
+    QLabel *descriptionLabel2();
+    QPushButton *cancelButton();
+
+    // The hidden field's change test: the range being replaced (location and length, in UTF-16
+    // units of the field's text) and the replacement. Returns whether the field takes the change.
+    bool shouldChangeCharacters(int location, int length, const QString &replacement);
+
+    // "Cancel": clears the boxes and closes the presentation the screen is in.
+    void close();
+
+    void viewWillDisappear(bool animated) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyViewState();
+    void setBoxes(int filled);
+    void onFourthInput(const QString &character);
+    void appendToHiddenField(const QString &character);
+    void checkPasscode();
+    void showConfirm();
+    void checkConfirm();
+    void clearTextFields();
+    void setHiddenText(const QString &text);
+    bool handleKey(QKeyEvent *event);
+
+    int m_viewState = EnterState;
+    QString m_theNewPasscode;
+    std::array<QLineEdit *, PasscodeLength> m_boxes{};
+    QLineEdit *m_hiddenTextField = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_descriptionLabel2 = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    bool m_checkPending = false;
+};
+
+} // namespace settings

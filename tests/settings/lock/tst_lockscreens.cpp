@@ -1,0 +1,392 @@
+#include "components/lock/LockComponent.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "settings/lock/PasscodeManager.h"
+#include "settings/lock/PasscodeViewController.h"
+#include "settings/lock/SampleLockSplashViewController.h"
+#include "settings/lock/TouchIDViewController.h"
+
+#include "TestSandbox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using settings::PasscodeManager;
+using settings::PasscodeViewController;
+
+namespace {
+
+struct Stage {
+    platform::ViewController rootController;
+    platform::Window window;
+    platform::ViewController *root = &rootController;
+    Stage() {
+        window.resize(900, 700);
+        window.setRootViewController(root);
+        window.show();
+    }
+    ~Stage() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+QStringList boxes(PasscodeViewController *screen) {
+    QStringList texts;
+    for (int i = 0; i < PasscodeViewController::PasscodeLength; ++i)
+        texts.append(screen->passcodeTextField(i)->text());
+    return texts;
+}
+
+QStringList stars(int filled) {
+    QStringList texts;
+    for (int i = 0; i < PasscodeViewController::PasscodeLength; ++i)
+        texts.append(i < filled ? QStringLiteral("*") : QString());
+    return texts;
+}
+
+void type(PasscodeViewController *screen, const QString &text) {
+    QTest::keyClicks(screen->hiddenTextField(), text);
+}
+
+// Types four characters and waits for their check.
+void typeFour(PasscodeViewController *screen, const QString &text) {
+    type(screen, text);
+    QTest::qWait(PasscodeViewController::FourthInputDelay + 150);
+}
+
+QList<platform::Alert *> alertsTitled(const QString &title) {
+    QList<platform::Alert *> found;
+    for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+        if (alert->alertTitle() == title)
+            found.append(alert);
+    }
+    return found;
+}
+
+void saveScreenshot(QWidget *window, const QString &name) {
+    const QString folder =
+        QDir(qEnvironmentVariable("KELVORA_BUILD_DIR", QDir::tempPath())).filePath("screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+} // namespace
+
+class LockScreensTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void passcodeIsKeptAsAHash();
+    void clearingWritesOnlyWhenSomethingIsStored();
+    void fourCharactersAreCheckedAfterAPause_data();
+    void fourCharactersAreCheckedAfterAPause();
+    void deletingClearsBoxes_data();
+    void deletingClearsBoxes();
+    void newPasscodeIsConfirmedBeforeItIsStored();
+    void cancelClosesThePresentation();
+    void screenshots();
+
+    void touchIDRowsFollowThePasscode();
+    void touchIDRefusalsAreAlerts();
+    void touchIDLabelFollowsTheDevice();
+    void splashShowsBiometricsOnlyWhenSwitchedOn();
+    void splashAlertsWhenAttemptsAreUsedUp();
+
+private:
+    std::unique_ptr<TestSandbox> m_sandbox;
+};
+
+void LockScreensTest::init() {
+    m_sandbox = std::make_unique<TestSandbox>();
+    qputenv("KELVORA_DEVICE", "pad");
+    qputenv("KELVORA_BIOMETRICS", "none");
+    qunsetenv("KELVORA_NOTCH");
+    lock::LockConfiguration config;
+    config.keychainService = QStringLiteral("testService");
+    config.keychainAccount = QStringLiteral("testAccount");
+    config.reason = QStringLiteral("Please authenticate to proceed.");
+    config.passcodeAttemptLimit = 2;
+    config.makeSplashViewController = []() -> lock::LockSplashViewController * {
+        return new settings::SampleLockSplashViewController();
+    };
+    lock::LockComponent::shared().configure(config);
+    lock::LockComponent::shared().deletePasscode();
+    PasscodeManager::sharedPasscodeManager().hasPasscode();
+}
+
+void LockScreensTest::cleanup() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    lock::LockComponent::shared().configure({});
+    m_sandbox.reset();
+}
+
+void LockScreensTest::passcodeIsKeptAsAHash() {
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    QVERIFY(!manager.hasPasscode());
+    manager.setPasscode(QStringLiteral("ab12"));
+    QVERIFY(manager.holdsPasscode());
+    const QString stored = platform::Keychain::standard().password(PasscodeManager::KeychainService,
+                                                                   PasscodeManager::KeychainUser);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(!stored.contains(QStringLiteral("ab12")));
+    QVERIFY(manager.hasPasscode());
+    QVERIFY(manager.verifyPasscode(QStringLiteral("ab12")));
+    QVERIFY(!manager.verifyPasscode(QStringLiteral("AB12")));
+    manager.setPasscode(QString());
+    QVERIFY(!manager.holdsPasscode());
+    QVERIFY(!manager.hasPasscode());
+    QVERIFY(!manager.verifyPasscode(QString()));
+}
+
+void LockScreensTest::clearingWritesOnlyWhenSomethingIsStored() {
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    platform::Keychain &keychain = platform::Keychain::standard();
+    manager.setPasscode(QString());
+    QVERIFY(keychain.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser)
+                .isNull());
+    // A passcode stored by an earlier run is cleared even though this run never read it.
+    manager.setPasscode(QStringLiteral("9876"));
+    const QString earlier =
+        keychain.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser);
+    manager.setPasscode(QString());
+    keychain.setPassword(PasscodeManager::KeychainService, PasscodeManager::KeychainUser, earlier);
+    QVERIFY(!manager.holdsPasscode());
+    manager.setPasscode(QString());
+    QVERIFY(keychain.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser)
+                .isEmpty());
+    QVERIFY(!manager.hasPasscode());
+}
+
+void LockScreensTest::fourCharactersAreCheckedAfterAPause_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("match") << "x7Z!" << true;
+    QTest::newRow("other case") << "X7Z!" << false;
+    QTest::newRow("other character") << "x7Z?" << false;
+}
+
+void LockScreensTest::fourCharactersAreCheckedAfterAPause() {
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+    PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("x7Z!"));
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    Stage stage;
+    QPointer<PasscodeViewController> screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::EnterState);
+    stage.root->presentViewController(screen, false);
+    QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
+    QVERIFY(!screen->cancelButton()->isVisibleTo(screen->view()));
+
+    type(screen, typed.left(3));
+    QCOMPARE(boxes(screen), stars(3));
+    type(screen, typed.mid(3));
+    // Four stars at once; the check comes after the pause.
+    QCOMPARE(boxes(screen), stars(4));
+    QCOMPARE(stage.root->presentedViewController(), screen.data());
+    // Nothing more is taken while the check is pending.
+    type(screen, QStringLiteral("q"));
+    QTest::qWait(PasscodeViewController::FourthInputDelay + 150);
+    if (unlocks) {
+        QVERIFY(!stage.root->presentedViewController());
+        return;
+    }
+    QCOMPARE(stage.root->presentedViewController(), screen.data());
+    QCOMPARE(boxes(screen), stars(0));
+    QCOMPARE(qobject_cast<QLineEdit *>(screen->hiddenTextField())->text(), QString());
+}
+
+void LockScreensTest::deletingClearsBoxes_data() {
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("one") << 1 << 0;
+    QTest::newRow("two") << 2 << 1;
+    QTest::newRow("three") << 3 << 2;
+}
+
+void LockScreensTest::deletingClearsBoxes() {
+    QFETCH(int, typed);
+    QFETCH(int, remaining);
+    PasscodeViewController screen;
+    screen.setViewState(PasscodeViewController::EnterState);
+    type(&screen, QStringLiteral("abc").left(typed));
+    QTest::keyClick(screen.hiddenTextField(), Qt::Key_Backspace);
+    QCOMPARE(boxes(&screen), stars(remaining));
+    QCOMPARE(qobject_cast<QLineEdit *>(screen.hiddenTextField())->text(),
+             QStringLiteral("abc").left(remaining));
+    // An empty range at four characters or more is refused; a deletion of nothing clears.
+    QVERIFY(screen.shouldChangeCharacters(0, 0, QString()));
+}
+
+void LockScreensTest::newPasscodeIsConfirmedBeforeItIsStored() {
+    Stage stage;
+    auto *below = new platform::ViewController();
+    auto *navigation = new platform::NavigationController(below);
+    stage.root->presentViewController(navigation, false);
+    QPointer<PasscodeViewController> screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::SetState);
+    navigation->pushViewController(screen, true);
+    QCOMPARE(screen->title(), QStringLiteral("Set Passcode"));
+    QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Enter a passcode"));
+    QVERIFY(screen->cancelButton()->isVisibleTo(screen->view()));
+
+    typeFour(screen, QStringLiteral("1357"));
+    QCOMPARE(screen->viewState(), int(PasscodeViewController::ConfirmState));
+    QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Re-enter your passcode"));
+    QCOMPARE(boxes(screen), stars(0));
+
+    typeFour(screen, QStringLiteral("1358"));
+    QCOMPARE(screen->viewState(), int(PasscodeViewController::SetState));
+    QVERIFY(screen->descriptionLabel2()->isVisibleTo(screen->view()));
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+
+    typeFour(screen, QStringLiteral("2468"));
+    QVERIFY(!screen->descriptionLabel2()->isVisibleTo(screen->view()));
+    typeFour(screen, QStringLiteral("2468"));
+    QCOMPARE(navigation->topViewController(), below);
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(PasscodeManager::sharedPasscodeManager().verifyPasscode(QStringLiteral("2468")));
+}
+
+void LockScreensTest::cancelClosesThePresentation() {
+    Stage stage;
+    auto *navigation = new platform::NavigationController(new platform::ViewController());
+    stage.root->presentViewController(navigation, false);
+    auto *screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::SetState);
+    navigation->pushViewController(screen, false);
+    type(screen, QStringLiteral("12"));
+    QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+    QVERIFY(!stage.root->presentedViewController());
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+}
+
+void LockScreensTest::screenshots() {
+    Stage stage;
+    auto *screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::EnterState);
+    stage.root->presentViewController(screen, false);
+    type(screen, QStringLiteral("12"));
+    QCoreApplication::processEvents();
+    saveScreenshot(&stage.window, QStringLiteral("passcode-enter-light"));
+
+    auto *touchID = new settings::TouchIDViewController();
+    stage.root->dismissViewController(false);
+    stage.root->presentViewController(touchID, false);
+    QCoreApplication::processEvents();
+    saveScreenshot(&stage.window, QStringLiteral("passcode-touchid-light"));
+}
+
+void LockScreensTest::touchIDRowsFollowThePasscode() {
+    qputenv("KELVORA_BIOMETRICS", "touchid");
+    Stage stage;
+    QPointer<settings::TouchIDViewController> screen = new settings::TouchIDViewController();
+    stage.root->presentViewController(screen, false);
+    QCOMPARE(screen->rowLabel(0), QStringLiteral("Set Passcode"));
+    QCOMPARE(screen->rowLabel(1), QStringLiteral("Delete Passcode"));
+    QCOMPARE(screen->rowLabelColor(0), QColor(Qt::black));
+    QCOMPARE(screen->rowLabelColor(1), QColor(Qt::gray));
+    QVERIFY(!screen->touchIDSwitch()->isEnabled());
+
+    // Set through the lock's own create screen.
+    screen->didSelectRow(settings::TouchIDViewController::SetPasscodeRow);
+    auto *creating =
+        qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+    QVERIFY(creating);
+    auto *field = creating->topViewController()->view()->findChild<QLineEdit *>();
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClicks(field, QStringLiteral("7777"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QVERIFY(lock::LockComponent::shared().isPasscodeSet());
+    QVERIFY(!screen->presentedViewController());
+    QVERIFY(screen->touchIDSwitch()->isEnabled());
+    // Colours stay as they were when the rows were built.
+    QCOMPARE(screen->rowLabelColor(0), QColor(Qt::black));
+
+    QTest::mouseClick(screen->touchIDSwitch(), Qt::LeftButton);
+    QVERIFY(lock::LockComponent::useBiometrics());
+    // A change of the defaults made elsewhere shows at once.
+    lock::LockComponent::setUseBiometrics(false);
+    QVERIFY(!screen->touchIDSwitch()->isChecked());
+
+    screen->didSelectRow(settings::TouchIDViewController::DeletePasscodeRow);
+    QVERIFY(!lock::LockComponent::shared().isPasscodeSet());
+    QVERIFY(!screen->touchIDSwitch()->isEnabled());
+}
+
+void LockScreensTest::touchIDRefusalsAreAlerts() {
+    Stage stage;
+    auto *screen = new settings::TouchIDViewController();
+    stage.root->presentViewController(screen, false);
+    screen->didSelectRow(settings::TouchIDViewController::DeletePasscodeRow);
+    QCOMPARE(alertsTitled(QStringLiteral("No passcode")).size(), 1);
+    QVERIFY(alertsTitled(QStringLiteral("No passcode")).first()->pressButton(QStringLiteral("OK")));
+    QVERIFY(lock::LockComponent::shared().setPasscode(QStringLiteral("1234")));
+    screen->didSelectRow(settings::TouchIDViewController::SetPasscodeRow);
+    const auto exists = alertsTitled(QStringLiteral("Passcode already exists"));
+    QCOMPARE(exists.size(), 1);
+    QCOMPARE(exists.first()->message(),
+             QStringLiteral("To set a new one, first delete the existing one"));
+    // Biometrics cannot be used here, so the switch stays off even with a passcode.
+    QVERIFY(!screen->touchIDSwitch()->isEnabled());
+    QVERIFY(exists.first()->pressButton(QStringLiteral("OK")));
+}
+
+void LockScreensTest::touchIDLabelFollowsTheDevice() {
+    {
+        settings::TouchIDViewController pad;
+        QCOMPARE(pad.rowLabel(2), QStringLiteral("Use Touch ID"));
+    }
+    qputenv("KELVORA_DEVICE", "phone");
+    qputenv("KELVORA_NOTCH", "1");
+    settings::TouchIDViewController notched;
+    QCOMPARE(notched.rowLabel(2), QStringLiteral("Use Face ID"));
+    qputenv("KELVORA_NOTCH", "0");
+    settings::TouchIDViewController plain;
+    QCOMPARE(plain.rowLabel(2), QStringLiteral("Use Touch ID"));
+}
+
+void LockScreensTest::splashShowsBiometricsOnlyWhenSwitchedOn() {
+    lock::LockComponent::setUseBiometrics(true);
+    std::unique_ptr<lock::LockSplashViewController> on(
+        lock::LockComponent::shared().makeSplashViewController());
+    QVERIFY(qobject_cast<settings::SampleLockSplashViewController *>(on.get()));
+    QVERIFY(!on->biometricsButton()->isHidden());
+    lock::LockComponent::setUseBiometrics(false);
+    std::unique_ptr<lock::LockSplashViewController> off(
+        lock::LockComponent::shared().makeSplashViewController());
+    QVERIFY(off->biometricsButton()->isHidden());
+    QCOMPARE(off->layoutName(), QStringLiteral("SampleLockSplashViewController"));
+}
+
+void LockScreensTest::splashAlertsWhenAttemptsAreUsedUp() {
+    QVERIFY(lock::LockComponent::shared().setPasscode(QStringLiteral("1234")));
+    Stage stage;
+    auto *splash = lock::LockComponent::shared().makeSplashViewController();
+    stage.root->presentViewController(splash, false);
+    splash->showPasscode(false);
+    for (const char *typed : {"0000", "1111"}) {
+        QTest::keyClicks(splash->passcodeField(), QString::fromLatin1(typed));
+        QTest::keyClick(splash->passcodeField(), Qt::Key_Return);
+    }
+    const auto alerts = alertsTitled(QStringLiteral("Limit Exceeded"));
+    QCOMPARE(alerts.size(), 1);
+    QCOMPARE(alerts.first()->message(),
+             QStringLiteral("You have exceeded the maximum number of passcode attempts"));
+    QVERIFY(alerts.first()->pressButton(QStringLiteral("OK")));
+    QCOMPARE(stage.root->presentedViewController(), splash);
+}
+
+QTEST_MAIN(LockScreensTest)
+#include "tst_lockscreens.moc"

@@ -55,5 +55,7 @@ for name in novel-1mb-200-edits moved-block-100kb few-edits-100kb few-edits-1mb 
   esac
 done
 echo "times are medians in milliseconds of make-and-apply; same_result: identical merged text"
+echo "(a side whose diff reaches the default one-second time limit, as on a loaded machine, settles"
+echo " for a coarser diff, and the merged texts may then differ)"
 echo "ratio python/kelvora with malloc keeping freed memory: $worst_kept"
 echo "ratio python/kelvora: $worst"

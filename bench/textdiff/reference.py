@@ -97,17 +97,18 @@ def read(folder, name, suffix):
         return f.read()
 
 
-def time_case(folder, name, runs):
+def time_case(folder, name, runs, warmup=0):
     import diff_match_patch
     base, changed, target = (read(folder, name, s) for s in ("base", "changed", "target"))
     timings = []
     merged = None
-    for _ in range(runs):
+    for run in range(warmup + runs):
         dmp = diff_match_patch.diff_match_patch()
         started = time.perf_counter()
         patches = dmp.patch_make(base, changed)
         merged, flags = dmp.patch_apply(patches, target)
-        timings.append((time.perf_counter() - started) * 1000)
+        if run >= warmup:
+            timings.append((time.perf_counter() - started) * 1000)
     with open(os.path.join(folder, name + ".python"), "w", encoding="utf-8", newline="") as f:
         f.write(merged)
     print("%.1f" % statistics.median(timings))
@@ -117,4 +118,5 @@ if __name__ == "__main__":
     if sys.argv[1] == "generate":
         generate(sys.argv[2])
     else:
-        time_case(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        time_case(sys.argv[2], sys.argv[3], int(sys.argv[4]),
+                  int(sys.argv[5]) if len(sys.argv) > 5 else 0)

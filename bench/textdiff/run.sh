@@ -5,11 +5,14 @@
 # Each case is timed twice: with the C library's default allocator settings, and with malloc
 # told to keep freed memory (GLIBC_TUNABLES, the same for both sides), which shows how much of
 # the time is spent faulting in fresh pages for the large buffers.
-#   RUNS=5 (runs per case, median reported)   BUILD_DIR=<repo>/build-diff-bench
+# Both sides first make WARMUP untimed runs, so that the median reflects a process whose
+# allocator has settled rather than the first faults of fresh memory.
+#   RUNS=5 (timed runs per case, median reported)   WARMUP=2   BUILD_DIR=<repo>/build-diff-bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build-diff-bench}"
 runs="${RUNS:-5}"
+warmup="${WARMUP:-2}"
 here="$root/bench/textdiff"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF \
@@ -31,14 +34,16 @@ worst_kept=""
 for name in novel-1mb-200-edits moved-block-100kb few-edits-100kb few-edits-1mb few-edits-10mb; do
   size=$(wc -m < "$data/$name.base")
   python_runs=$runs
-  [ "$name" = few-edits-10mb ] && python_runs=3
-  ours=$("$bench" "$data" "$name" "$runs")
-  theirs=$(/usr/bin/python3 "$here/reference.py" time "$data" "$name" "$python_runs")
+  python_warmup=$warmup
+  [ "$name" = few-edits-10mb ] && python_runs=3 && python_warmup=$((warmup > 0 ? 1 : 0))
+  ours=$("$bench" "$data" "$name" "$runs" "$warmup")
+  theirs=$(/usr/bin/python3 "$here/reference.py" time "$data" "$name" "$python_runs" \
+    "$python_warmup")
   same=no
   cmp -s "$data/$name.kelvora" "$data/$name.python" && same=yes
-  ours_kept=$(GLIBC_TUNABLES=$keep "$bench" "$data" "$name" "$runs")
+  ours_kept=$(GLIBC_TUNABLES=$keep "$bench" "$data" "$name" "$runs" "$warmup")
   theirs_kept=$(GLIBC_TUNABLES=$keep /usr/bin/python3 "$here/reference.py" time "$data" "$name" \
-    "$python_runs")
+    "$python_runs" "$python_warmup")
   r=$(ratio "$theirs" "$ours")
   r_kept=$(ratio "$theirs_kept" "$ours_kept")
   printf '%-20s %9s | %9s %9s %7s | %9s %9s %7s | %s\n' "$name" "$size" "$ours" "$theirs" "$r" \

@@ -12,6 +12,7 @@
 #include "shell/SettingsDefaults.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/CurrentAppearance.h"
+#include "shell/drawing/FontNames.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/ViewAdditions.h"
@@ -204,9 +205,8 @@ QFont ApplicationViewController::font() const {
     if (!m_font) {
         const QString name = defaults().stringForKey(FontNameDefaultsKey);
         const double size = double(float(defaults().doubleForKey(FontSizeDefaultsKey)));
-        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        if (!name.isEmpty() && QFontDatabase::families().contains(name, Qt::CaseInsensitive))
-            font = QFont(name);
+        QFont font = FontNames::fontWithName(name, size)
+                         .value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
         if (size > 0)
             font.setPointSizeF(size);
         m_font = font;

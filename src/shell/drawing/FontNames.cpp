@@ -1,0 +1,55 @@
+#include "shell/drawing/FontNames.h"
+
+#include <QFontDatabase>
+
+namespace FontNames {
+
+namespace {
+
+QFont sized(QFont font, double pointSize) {
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
+}
+
+} // namespace
+
+QString fontName(const QFont &font) {
+    const QString family = font.family();
+    if (font.styleName().isEmpty())
+        return family;
+    return family + QLatin1Char('-') + font.styleName();
+}
+
+std::optional<QFont> fontWithName(const QString &name, double pointSize) {
+    if (name.isEmpty())
+        return std::nullopt;
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(name))
+        return sized(QFont(name), pointSize);
+    // A family's name may hold hyphens itself: try every split, the longest family first.
+    for (qsizetype dash = name.lastIndexOf(QLatin1Char('-')); dash > 0;
+         dash = name.lastIndexOf(QLatin1Char('-'), dash - 1)) {
+        const QString family = name.left(dash);
+        const QString style = name.mid(dash + 1);
+        if (!families.contains(family) || !QFontDatabase::styles(family).contains(style))
+            continue;
+        QFont font(family);
+        font.setStyleName(style);
+        return sized(font, pointSize);
+    }
+    for (const QString &family : families) {
+        if (family.compare(name, Qt::CaseInsensitive) == 0)
+            return sized(QFont(family), pointSize);
+    }
+    return std::nullopt;
+}
+
+QStringList fontNamesForFamilyName(const QString &family) {
+    QStringList names;
+    for (const QString &style : QFontDatabase::styles(family))
+        names.append(family + QLatin1Char('-') + style);
+    return names;
+}
+
+} // namespace FontNames

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The names under which fonts are stored in the settings: a family's name stands for its regular
+// face, and "Family-Style" for one face of the family (as a PostScript name does).
+namespace FontNames {
+
+// The stored name of font: "Family-Style" when it names a style, else its family.
+QString fontName(const QFont &font);
+
+// The installed font of that name at pointSize, or none when no installed font has the name.
+std::optional<QFont> fontWithName(const QString &name, double pointSize);
+
+// The face names of an installed family ("Family-Style" for each of its styles).
+QStringList fontNamesForFamilyName(const QString &family);
+
+} // namespace FontNames

@@ -195,8 +195,10 @@ private:
     shell::ApplicationViewController *toolsRootController();
     void presentAlert(const QString &title, const QString &message);
     QWidget *dialogParent();
-    // Saves the text shown first; false when the document is not in its file as shown.
-    bool saveForExport();
+    // Saves the text shown, then hands over the file that holds it (a null path when it could
+    // not be saved).
+    void withSavedDocument(std::function<void(const QString &file)> then);
+    void chooseExportPlace(const QString &source);
     QUrl m_exportFileUrl;
 };
 

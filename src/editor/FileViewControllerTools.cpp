@@ -10,6 +10,7 @@
 #include "editor/export/WordCountMessage.h"
 #include "editor/wordtools/ApiStringDetection.h"
 #include "editor/wordtools/WordToolsMenu.h"
+#include "folders/browser/Document.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/desktop/DesktopServices.h"
@@ -108,10 +109,34 @@ QWidget *FileViewController::dialogParent() {
     return isViewLoaded() ? view()->window() : nullptr;
 }
 
-bool FileViewController::saveForExport() {
-    if (m_hasUnsavedChanges && !m_closed && isLocalDocument())
+void FileViewController::withSavedDocument(std::function<void(const QString &file)> then) {
+    if (m_closed) {
+        then(QString());
+        return;
+    }
+    if (!isLocalDocument()) {
+        // An outside document saves itself: hand it the text and wait for the write.
+        if (!m_taskDocument) {
+            then(QString());
+            return;
+        }
+        saveToCloud();
+        QPointer<FileViewController> self(this);
+        m_taskDocument->save([self, then](bool saved) {
+            if (!self || !self->m_taskDocument)
+                return;
+            if (!saved) {
+                self->presentAlert(QString(), self->m_taskDocument->lastError().description());
+                then(QString());
+                return;
+            }
+            then(self->m_taskDocument->localPath());
+        });
+        return;
+    }
+    if (m_hasUnsavedChanges)
         syncViewWithDisk(false);
-    return !m_hasUnsavedChanges && !m_closed && QFileInfo(path()).isFile();
+    then(!m_hasUnsavedChanges && !m_closed && QFileInfo(path()).isFile() ? path() : QString());
 }
 
 // ---- Title menu ----
@@ -219,13 +244,16 @@ void FileViewController::emailD(QObject *sender) {
     platform::MailMessage message;
     message.subject = QFileInfo(path()).fileName();
     message.body = fileView()->text().replace(QLatin1Char('\t'), QStringLiteral("    "));
-    // The document goes along as it is on disk once the text shown has been saved.
-    if (saveForExport())
-        message.attachmentPath = path();
     QPointer<FileViewController> self(this);
-    services.sendMail(message, [self](const platform::Error &error) {
-        if (self && error)
-            self->presentAlert(tr("Error Emailing Document"), error.description());
+    // The document goes along as it is on disk once the text shown has been saved.
+    withSavedDocument([self, message](const QString &file) mutable {
+        if (!self)
+            return;
+        message.attachmentPath = file;
+        platform::DesktopServices::shared().sendMail(message, [self](const platform::Error &error) {
+            if (self && error)
+                self->presentAlert(tr("Error Emailing Document"), error.description());
+        });
     });
 }
 
@@ -233,9 +261,14 @@ void FileViewController::emailD(QObject *sender) {
 
 void FileViewController::exportDocument(QObject *sender) {
     Q_UNUSED(sender);
-    if (!saveForExport())
-        return;
-    const QString source = path();
+    QPointer<FileViewController> self(this);
+    withSavedDocument([self](const QString &source) {
+        if (self && !source.isEmpty())
+            self->chooseExportPlace(source);
+    });
+}
+
+void FileViewController::chooseExportPlace(const QString &source) {
     const QFileInfo info(source);
     platform::DesktopServices::SaveRequest request;
     request.title = tr("Export To Cloud Storage");
@@ -261,11 +294,14 @@ void FileViewController::exportDocument(QObject *sender) {
 
 void FileViewController::openIn(QObject *sender) {
     Q_UNUSED(sender);
-    if (!saveForExport())
-        return;
-    if (!platform::DesktopServices::shared().openUrl(QUrl::fromLocalFile(path())))
-        presentAlert(QString(),
-                     tr("No application could open “%1”.").arg(QFileInfo(path()).fileName()));
+    QPointer<FileViewController> self(this);
+    withSavedDocument([self](const QString &file) {
+        if (!self || file.isEmpty())
+            return;
+        if (!platform::DesktopServices::shared().openUrl(QUrl::fromLocalFile(file)))
+            self->presentAlert(
+                QString(), tr("No application could open “%1”.").arg(QFileInfo(file).fileName()));
+    });
 }
 
 // ---- Word count ----

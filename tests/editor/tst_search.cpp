@@ -127,6 +127,11 @@ void SearchTest::literalCaseInsensitiveMatches_data() {
                                           << "abc" << L{};
     QTest::newRow("empty text") << ""
                                 << "a" << L{};
+    QTest::newRow("composed search, decomposed text")
+        << QStringLiteral("cafe\u0301 caf\u00e9") << QStringLiteral("caf\u00e9")
+        << L{{0, 5}, {6, 4}};
+    QTest::newRow("decomposed search, composed text")
+        << QStringLiteral("CAF\u00c9") << QStringLiteral("cafe\u0301") << L{{0, 4}};
     QTest::newRow("line breaks inside") << "a\r\nb a\nb"
                                         << "a\r\nb" << L{{0, 4}};
 }
@@ -135,8 +140,8 @@ void SearchTest::literalCaseInsensitiveMatches() {
     QFETCH(QString, text);
     QFETCH(QString, search);
     QFETCH(QList<MatchRange>, matches);
-    const auto cursor =
-        MatchCursor::create(text, QRegularExpression::escape(search), MatchCursor::CaseInsensitive);
+    const auto cursor = MatchCursor::create(text, FileViewSearch::literalPattern(search),
+                                            MatchCursor::CaseInsensitive);
     QVERIFY(cursor);
     QCOMPARE(cursor->matches(), matches);
 }

@@ -34,6 +34,28 @@ TextRange toTextRange(MatchRange range, qsizetype shift) {
 
 } // namespace
 
+QString FileViewSearch::literalPattern(const QString &text) {
+    // Accented letters match whether the text holds them composed or decomposed (as files
+    // written on some systems do).
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    QString pattern;
+    for (qsizetype i = 0; i < composed.size();) {
+        const qsizetype length =
+            composed.at(i).isHighSurrogate() && i + 1 < composed.size() ? 2 : 1;
+        const QString character = composed.mid(i, length);
+        const QString decomposed = character.normalized(QString::NormalizationForm_D);
+        if (decomposed == character) {
+            pattern += QRegularExpression::escape(character);
+        } else {
+            pattern += QStringLiteral("(?:%1|%2)")
+                           .arg(QRegularExpression::escape(character),
+                                QRegularExpression::escape(decomposed));
+        }
+        i += length;
+    }
+    return pattern;
+}
+
 FileViewSearch::FileViewSearch(platform::TextView *view)
     : m_view(view) {
     m_scrollEndTimer.setSingleShot(true);
@@ -110,7 +132,7 @@ bool FileViewSearch::scrollToString(const QString &text, Direction direction) {
         resetSearch();
         return false;
     }
-    const QString pattern = QRegularExpression::escape(text);
+    const QString pattern = literalPattern(text);
     // Typing or deleting characters of the search text goes on from the match in view.
     if (m_searching && m_regex && pattern.size() != m_regex->pattern().size()) {
         const qsizetype shorter = std::min(pattern.size(), m_regex->pattern().size());

@@ -39,6 +39,8 @@ public:
 
     // One search step with a literal text; false when there is no (further) match.
     bool scrollToString(const QString &text, Direction direction);
+    // The pattern that finds text literally, composed or decomposed accents alike.
+    static QString literalPattern(const QString &text);
     // One search step with a regular-expression pattern.
     bool scrollToMatch(const QString &pattern, Direction direction);
     // Ends the search and removes every highlight.

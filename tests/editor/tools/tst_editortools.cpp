@@ -9,6 +9,7 @@
 #include "editor/keyboard/KeyboardButton.h"
 #include "editor/wordtools/WordHTTPRequest.h"
 #include "folders/PathViewController.h"
+#include "folders/browser/Document.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void exportCopiesTheSavedFile();
     void exportNeverReplacesTheDocument();
     void openInHandsTheSavedFileOver();
+    void exportOfAnOutsideDocument();
     void wordToolsReplaceTheSelection();
     void wordToolsFailureShowsAnAlert();
     void keyboardRowFollowsItsSetting();
@@ -376,6 +378,25 @@ void EditorToolsTest::openInHandsTheSavedFileOver() {
     m_desktop.openSucceeds = false;
     editor->openIn(nullptr);
     QTRY_COMPARE(visibleAlertTexts(), QStringList{"|No application could open “Open.txt”."});
+}
+
+void EditorToolsTest::exportOfAnOutsideDocument() {
+    const QString path = m_sandbox->writeFile(QStringLiteral("Elsewhere/Outside.txt"), "outside");
+    auto editor = std::make_unique<editor::FileViewController>(path);
+    editor->setSyncViewString(shell::NewCloudDocumentMarker);
+    editor->setTaskDocument(new Document(QUrl::fromLocalFile(path)));
+    editor::FileView *view = editor->fileView();
+    editor->viewWillAppear(false);
+    QTRY_COMPARE(view->text(), QStringLiteral("outside"));
+    view->replaceRange({7, 0}, QStringLiteral(" edited"));
+
+    // The document writes the text shown before the copy is made from it.
+    m_desktop.nextSavePath = m_sandbox->path() + QStringLiteral("/OutsideCopy.txt");
+    editor->exportDocument(nullptr);
+    QTRY_COMPARE(readBytes(m_desktop.nextSavePath), QByteArray("outside edited"));
+    QCOMPARE(readBytes(path), QByteArray("outside edited"));
+    editor->openIn(nullptr);
+    QTRY_COMPARE(m_desktop.openedUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 
 void EditorToolsTest::wordToolsReplaceTheSelection() {

@@ -200,13 +200,12 @@ editor::FileViewController *EditorToolsTest::open(const QString &name, const QBy
         }
         return nullptr;
     };
-    for (int i = 0; i < 100 && !(editor = current()); ++i)
-        QTest::qWait(20);
-    if (!editor || editor->path() != path)
+    if (!QTest::qWaitFor([&] { return (editor = current()) != nullptr; }, 10000) ||
+        editor->path() != path)
         return nullptr;
-    for (int i = 0; i < 100 && editor->fileView()->text() != QString::fromUtf8(contents); ++i)
-        QTest::qWait(20);
-    return editor;
+    const bool loaded = QTest::qWaitFor(
+        [&] { return editor->fileView()->text() == QString::fromUtf8(contents); }, 10000);
+    return loaded ? editor : nullptr;
 }
 
 QStringList EditorToolsTest::menuRows() {

@@ -2,14 +2,13 @@
 
 #include "platform/ui/ViewController.h"
 #include "settings/appearance/HexColorDelegate.h"
+#include "settings/appearance/HexColorView.h"
 #include "settings/kit/HexColorWheelDelegate.h"
 
 #include <QColor>
 #include <QPointer>
 
 namespace settings {
-
-class HexColorView;
 
 // The colour wheel screen: hosts one HexColorView, started from hexColor, and hands every colour
 // the view reports on to its delegate (the colour row that opened it) with the row's tag.

@@ -1,0 +1,90 @@
+#include "settings/extras/SettingsScreensWiring.h"
+
+#include "components/lock/LockComponent.h"
+#include "settings/SettingsServices.h"
+#include "settings/appearance/FontAndColorSettingsViewController.h"
+#include "settings/appearance/HexColorViewController.h"
+#include "settings/appearance/MyFCNavigationController.h"
+#include "settings/extras/AltIconSettingsViewController.h"
+#include "settings/extras/AlternateIcons.h"
+#include "settings/extras/DebugSettingsViewController.h"
+#include "settings/extras/ExtendedKeyboardSettingsViewController.h"
+#include "settings/help/HelpSectionController.h"
+#include "settings/help/PrivacySectionControllerTableViewController.h"
+#include "settings/lock/PasscodeManager.h"
+#include "settings/lock/PasscodeViewController.h"
+#include "settings/lock/SampleLockSplashViewController.h"
+#include "settings/lock/TouchIDViewController.h"
+#include "shell/ShellServices.h"
+
+namespace SettingsScreensWiring {
+
+namespace {
+
+void configureLockComponent() {
+    lock::LockConfiguration configuration;
+    configuration.keychainService = QStringLiteral("testService");
+    configuration.keychainAccount = QStringLiteral("testAccount");
+    configuration.reason = QStringLiteral("Please authenticate to proceed.");
+    configuration.passcodeAttemptLimit = 500;
+    configuration.makeSplashViewController = []() -> lock::LockSplashViewController * {
+        return new settings::SampleLockSplashViewController();
+    };
+    lock::LockComponent::shared().configure(configuration);
+}
+
+} // namespace
+
+void install() {
+    SettingsServices &screens = SettingsServices::shared();
+    screens.makeFontAndColorSettings = []() -> platform::ViewController * {
+        return new FontAndColorSettingsViewController();
+    };
+    screens.makeAltIconSettings = []() -> platform::ViewController * {
+        return new AltIconSettingsViewController();
+    };
+    screens.makeExtendedKeyboardSettings = []() -> platform::ViewController * {
+        return new ExtendedKeyboardSettingsViewController();
+    };
+    screens.makeDebugSettings = []() -> platform::ViewController * {
+        return new DebugSettingsViewController();
+    };
+    screens.makeHelpSection = []() -> platform::ViewController * {
+        return new HelpSectionController();
+    };
+    screens.makePrivacySection = []() -> platform::ViewController * {
+        return new PrivacySectionControllerTableViewController();
+    };
+    screens.makeTouchIDSettings = []() -> platform::ViewController * {
+        return new settings::TouchIDViewController();
+    };
+    screens.makeNewPasscodeViewController = []() -> platform::ViewController * {
+        auto *passcode = new settings::PasscodeViewController();
+        passcode->setViewState(settings::PasscodeViewController::SetState);
+        return passcode;
+    };
+    // Read from the keychain, so that a passcode stored by an earlier run counts.
+    screens.hasPasscode = []() {
+        return settings::PasscodeManager::sharedPasscodeManager().hasPasscode();
+    };
+    screens.clearPasscode = []() {
+        settings::PasscodeManager::sharedPasscodeManager().setPasscode(QString());
+    };
+
+    shell::ShellServices &shell = shell::ShellServices::shared();
+    shell.viewControllerForDisplayingFCSettings = []() -> platform::ViewController * {
+        return FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
+    };
+    shell.hasPasscode = []() {
+        return settings::PasscodeManager::sharedPasscodeManager().hasPasscode();
+    };
+    shell.makePasscodeViewController = []() -> shell::PasscodeScreen * {
+        return new settings::PasscodeViewController();
+    };
+    shell.configureLockComponent = configureLockComponent;
+
+    settings::HexColorViewController::registerWithColorWheelFactory();
+    AlternateIcons::applyStored();
+}
+
+} // namespace SettingsScreensWiring

@@ -60,6 +60,8 @@ public:
     void syncDirectory(QObject *sender = nullptr);
 
     virtual QUndoStack *undoManager() const { return nullptr; }
+    // Closes the outside document the item edits, if any (an editing screen overrides it).
+    virtual void dismissAVC() {}
     // The item's view when it scrolls.
     virtual platform::ScrollView *scrollView();
     void saveContentOffset();

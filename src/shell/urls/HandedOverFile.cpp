@@ -35,8 +35,8 @@ void closeOutsideDocument(ApplicationViewController *root) {
     if (!item || !item->isFileViewController())
         item = root->secondaryBrowser() ? root->secondaryBrowser()->currentItemViewController()
                                         : nullptr;
-    if (item && item->metaObject()->indexOfMethod("dismissAVC()") >= 0)
-        QMetaObject::invokeMethod(item, "dismissAVC");
+    if (item)
+        item->dismissAVC();
 }
 
 } // namespace

@@ -101,6 +101,15 @@ public:
     void presentDocumentAtURL(const QUrl &url) override { presented.append(url); }
 };
 
+// An editing screen over an outside document.
+class OutsideEditor : public ItemViewController {
+public:
+    explicit OutsideEditor(const QString &path)
+        : ItemViewController(Kind::File, path) {}
+    void dismissAVC() override { ++closed; }
+    static inline int closed = 0;
+};
+
 class SettingsScreen : public platform::ViewController {
 public:
     explicit SettingsScreen(QString name)
@@ -688,14 +697,23 @@ void URLsTest::scenesHandleURLsAndActivitiesInTheirOwnWindow() {
     QCOMPARE(program.editorPath(), QStringLiteral("Notes/Scene.txt"));
     QCOMPARE(contents(program.at("Notes/Scene.txt")), QByteArray("s"));
 
-    // A handed-over file in a scene whose root is the browser screen: a fresh one replaces it.
+    // A handed-over file while the scene's browser screen shows an outside document's editor:
+    // the editor's document is closed first, then a fresh browser screen replaces the root.
     auto *browser = new RecordingBrowser();
     browser->setParent(scene);
     scene->window()->setRootViewController(browser);
+    browser->presentViewController(new platform::ViewController(), false);
+    BrowserViewController *primary = scene->applicationViewController()->primaryBrowser();
+    primary->beginUpdates();
+    primary->push(new OutsideEditor(QDir(program.sandbox.path()).filePath(QStringLiteral("o.txt"))),
+                  false);
+    primary->endUpdates(false);
+    OutsideEditor::closed = 0;
     QVERIFY(program.application.openURL(
         QUrl::fromLocalFile(inboxFile(QStringLiteral("Scene.txt"), "handed"))));
     platform::ViewController *now = scene->window()->rootViewController();
     QVERIFY(dynamic_cast<RecordingBrowser *>(now) && now != browser);
+    QCOMPARE(OutsideEditor::closed, 1);
     QCOMPARE(RecordingBrowser::presented,
              QList<QUrl>{QUrl::fromLocalFile(program.at("Scene.txt"))});
 

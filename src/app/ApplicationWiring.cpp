@@ -10,6 +10,7 @@
 #include "folders/browser/Document.h"
 #include "folders/browser/DocumentBrowserViewController.h"
 #include "settings/SettingsWiring.h"
+#include "settings/extras/SettingsScreensWiring.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
 #include "shell/support/SharedFlags.h"
@@ -56,6 +57,7 @@ void install() {
     };
     FolderServices::shared().pathController = applicationPathController;
     SettingsWiring::install(applicationPathController);
+    SettingsScreensWiring::install();
     // An outside document is never reported to the store or synced.
     FolderServices::shared().makeOutsideDocumentEditor =
         [](const QString &path, Document *document) -> shell::ItemViewController * {

@@ -9,6 +9,7 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/DocumentBrowserScreen.h"
+#include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
@@ -117,6 +118,7 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     buildRootController(openFolder, openFile);
     window->makeKeyAndVisible();
     showDocumentBrowserAsRoot();
+    presentPasscodeScreenIfPasscodeEnabled();
 }
 
 DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
@@ -193,6 +195,30 @@ void SceneController::didEnterBackground(platform::WindowScene *scene) {
     defaults.synchronize();
     platform::CloudKeyValueStore::shared().synchronize();
     presentLockSplashScreen();
+    presentPasscodeScreenIfPasscodeEnabled();
+}
+
+void SceneController::presentPasscodeScreenIfPasscodeEnabled() {
+    const ShellServices &services = ShellServices::shared();
+    if (ApplicationController::biometricsUsable() || !m_window ||
+        !platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey) ||
+        !services.hasPasscode || !services.makePasscodeViewController || !services.hasPasscode())
+        return;
+    platform::ViewController *root = m_window->rootViewController();
+    if (!root)
+        return;
+    for (platform::ViewController *shown = root->presentedViewController(); shown;
+         shown = shown->presentedViewController()) {
+        if (qobject_cast<PasscodeScreen *>(shown))
+            return;
+    }
+    PasscodeScreen *passcode = services.makePasscodeViewController();
+    if (!passcode)
+        return;
+    passcode->setViewState(0);
+    root->presentViewController(passcode, false);
+    if (QWidget *field = passcode->hiddenTextField())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void SceneController::presentLockSplashScreen() {

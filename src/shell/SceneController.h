@@ -70,6 +70,9 @@ private:
     void buildRootController(const QString &openFolder, const QString &openFile);
     void showDocumentBrowserAsRoot();
     void presentLockSplashScreen();
+    // Where biometrics cannot be used: the application's own passcode screen over the window,
+    // when the passcode is switched on and one is stored.
+    void presentPasscodeScreenIfPasscodeEnabled();
     bool localDocumentShown() const;
     bool showsRootController() const;
     // The application delegate's path controller: link tests and syncs.

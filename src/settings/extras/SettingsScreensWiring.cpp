@@ -82,6 +82,10 @@ void install() {
         return new settings::PasscodeViewController();
     };
     shell.configureLockComponent = configureLockComponent;
+    shell.lockComponentHasPasscode = []() { return lock::LockComponent::shared().isPasscodeSet(); };
+    shell.makeLockSplashViewController = []() -> platform::ViewController * {
+        return lock::LockComponent::shared().makeSplashViewController();
+    };
 
     settings::HexColorViewController::registerWithColorWheelFactory();
     AlternateIcons::applyStored();

@@ -171,6 +171,13 @@ void ExtraScreensTest::wiringLinksTheScreens() {
     SettingsScreensWiring::install();
     QVERIFY(shell::ShellServices::shared().makePasscodeViewController);
     QVERIFY(shell::ShellServices::shared().viewControllerForDisplayingFCSettings);
+    // The lock component's splash is the application's own.
+    shell::ShellServices::shared().configureLockComponent();
+    QVERIFY(!shell::ShellServices::shared().lockComponentHasPasscode());
+    std::unique_ptr<platform::ViewController> splash(
+        shell::ShellServices::shared().makeLockSplashViewController());
+    QVERIFY(splash);
+    QCOMPARE(splash->metaObject()->className(), "settings::SampleLockSplashViewController");
     settings::PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("1234"));
     QVERIFY(SettingsServices::shared().hasPasscode());
     SettingsServices::shared().clearPasscode();

@@ -2,12 +2,19 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
 #include "settings/lock/PasscodeManager.h"
 #include "settings/lock/PasscodeViewController.h"
 #include "settings/lock/SampleLockSplashViewController.h"
 #include "settings/lock/TouchIDViewController.h"
+#include "shell/ApplicationController.h"
+#include "shell/SceneController.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+#include "shell/views/ViewSettings.h"
 
 #include "TestSandbox.h"
 
@@ -102,6 +109,7 @@ private Q_SLOTS:
     void touchIDLabelFollowsTheDevice();
     void splashShowsBiometricsOnlyWhenSwitchedOn();
     void splashAlertsWhenAttemptsAreUsedUp();
+    void windowSceneAsksForThePasscode();
 
 private:
     std::unique_ptr<TestSandbox> m_sandbox;
@@ -386,6 +394,50 @@ void LockScreensTest::splashAlertsWhenAttemptsAreUsedUp() {
              QStringLiteral("You have exceeded the maximum number of passcode attempts"));
     QVERIFY(alerts.first()->pressButton(QStringLiteral("OK")));
     QCOMPARE(stage.root->presentedViewController(), splash);
+}
+
+void LockScreensTest::windowSceneAsksForThePasscode() {
+    qputenv("KELVORA_SYSTEM_VERSION", "17");
+    shell::ShellServices &services = shell::ShellServices::shared();
+    services.clear();
+    services.hasPasscode = []() { return PasscodeManager::sharedPasscodeManager().hasPasscode(); };
+    services.makePasscodeViewController = []() -> shell::PasscodeScreen * {
+        return new PasscodeViewController();
+    };
+    PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("2580"));
+    platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
+    {
+        platform::Application application;
+        application.setSupportsScenes(true);
+        shell::ApplicationController delegate;
+        application.setDelegate(&delegate);
+        QVERIFY(application.launch());
+        platform::WindowScene *scene = application.connectedScenes().value(0);
+        QVERIFY(scene);
+        auto *sceneDelegate = dynamic_cast<shell::SceneController *>(scene->delegate());
+        platform::ViewController *root = sceneDelegate->window()->rootViewController();
+        auto *lock = qobject_cast<PasscodeViewController *>(root->presentedViewController());
+        QVERIFY(lock);
+        QCOMPARE(lock->viewState(), int(PasscodeViewController::EnterState));
+        typeFour(lock, QStringLiteral("2580"));
+        QVERIFY(!root->presentedViewController());
+        // Going to the background locks again, once.
+        sceneDelegate->didEnterBackground(scene);
+        sceneDelegate->didEnterBackground(scene);
+        QVERIFY(qobject_cast<PasscodeViewController *>(root->presentedViewController()));
+        QVERIFY(!root->presentedViewController()->presentedViewController());
+        // With the switch off nothing is asked.
+        root->dismissViewController(false);
+        platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, false);
+        sceneDelegate->didEnterBackground(scene);
+        QVERIFY(!root->presentedViewController());
+        application.terminate();
+        application.setDelegate(nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    services.clear();
+    shell::ViewSettings::install(nullptr);
+    qunsetenv("KELVORA_SYSTEM_VERSION");
 }
 
 QTEST_MAIN(LockScreensTest)

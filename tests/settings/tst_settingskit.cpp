@@ -2,6 +2,7 @@
 
 #include "components/controls/ColorSwatchView.h"
 #include "components/controls/UpDownControl.h"
+#include "platform/NotificationCenter.h"
 #include "platform/gui/DefaultsColor.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/controls/Slider.h"
@@ -454,6 +455,14 @@ void SettingsKitTest::closingReThemesOnlyMarkedScreens() {
     qobject_cast<platform::Switch *>(cell->view())->click();
     QCOMPARE(screen->clearDefaultsCaches(), marked);
     QCOMPARE(app.root()->font().pointSizeF(), size); // nothing re-themed before closing
+    if (!marked) {
+        // A rotation while the screen shows marks it as well.
+        platform::NotificationCenter::defaultCenter().post(
+            shell::ApplicationViewWillRotateNotification, app.root(),
+            {{QStringLiteral("ToOrientation"), 3}});
+        QVERIFY(screen->clearDefaultsCaches());
+        screen->setClearDefaultsCaches(false);
+    }
     QAction *done = navigation->rightBarButtonItem(screen);
     QVERIFY(done);
     QCOMPARE(done->text(), QStringLiteral("Done"));

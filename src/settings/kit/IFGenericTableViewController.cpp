@@ -1,11 +1,13 @@
 #include "settings/kit/IFGenericTableViewController.h"
 
 #include "platform/Device.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "settings/kit/IFTextViewTableView.h"
 #include "settings/kit/SettingsEnvironment.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
 #include "shell/drawing/CurrentAppearance.h"
 
 #include <QAction>
@@ -16,9 +18,17 @@ IFGenericTableViewController::IFGenericTableViewController(QObject *parent)
     : platform::ViewController(parent) {
     connect(&CurrentAppearance::instance(), &CurrentAppearance::appearanceChanged, this,
             [this]() { applyAppearanceColors(); });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, shell::ApplicationViewWillRotateNotification,
+        [this](const platform::Notification &notification) {
+            if (isViewLoaded() && view()->isVisible())
+                willRotateToInterfaceOrientation(
+                    notification.userInfo.value(QStringLiteral("ToOrientation")).toInt(), 0);
+        });
 }
 
 IFGenericTableViewController::~IFGenericTableViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     // The rows are this screen's children and go with it.
     tableGroups.clear();
     m_model.reset();

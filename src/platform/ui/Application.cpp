@@ -216,12 +216,13 @@ void Application::moveToState(State state) {
     if (m_state == State::NotRunning)
         return;
     m_state = state;
-    if (!connectedScenes().isEmpty()) {
+    if (!connectedScenes().isEmpty())
         followScenes();
-        return;
-    }
-    for (Event event : events)
-        deliver(event);
+    else
+        for (Event event : events)
+            deliver(event);
+    if (events.contains(Event::DidBecomeActive))
+        Q_EMIT didBecomeActive();
 }
 
 void Application::deliver(Event event) {

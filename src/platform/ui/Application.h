@@ -112,6 +112,8 @@ public:
 Q_SIGNALS:
     void statusBarHiddenChanged(bool hidden);
     void badgeNumberChanged(qint64 number);
+    // The application became active again (after its delegate or scenes were told).
+    void didBecomeActive();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

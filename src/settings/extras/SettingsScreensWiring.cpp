@@ -9,6 +9,7 @@
 #include "settings/extras/AlternateIcons.h"
 #include "settings/extras/DebugSettingsViewController.h"
 #include "settings/extras/ExtendedKeyboardSettingsViewController.h"
+#include "settings/extras/TextExpanderSettingsViewController.h"
 #include "settings/help/HelpSectionController.h"
 #include "settings/help/PrivacySectionControllerTableViewController.h"
 #include "settings/lock/PasscodeManager.h"
@@ -49,6 +50,9 @@ void install() {
     screens.makeDebugSettings = []() -> platform::ViewController * {
         return new DebugSettingsViewController();
     };
+    screens.makeTextExpanderSettings = []() -> platform::ViewController * {
+        return new TextExpanderSettingsViewController();
+    };
     screens.makeHelpSection = []() -> platform::ViewController * {
         return new HelpSectionController();
     };
@@ -80,6 +84,11 @@ void install() {
     };
     shell.makePasscodeViewController = []() -> shell::PasscodeScreen * {
         return new settings::PasscodeViewController();
+    };
+    shell.handleSnippetCallbackURL = [](const QUrl &url) {
+        snippets::SnippetClient client(TextExpanderSettingsViewController::ClientAppName,
+                                       TextExpanderSettingsViewController::SnippetCallbackScheme);
+        return client.handleGetSnippetsURL(url);
     };
     shell.configureLockComponent = configureLockComponent;
     shell.lockComponentHasPasscode = []() { return lock::LockComponent::shared().isPasscodeSet(); };

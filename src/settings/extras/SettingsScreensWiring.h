@@ -1,8 +1,8 @@
 #pragma once
 
-// Hands the appearance, lock, keyboard, debug and icon screens to the settings and the own
-// passcode and the lock component to the shell; registers the colour wheel with the colour rows
-// and applies the chosen application icon.
+// Hands the appearance, lock, keyboard, debug, icon and snippet screens to the settings and the
+// own passcode, the lock component and the snippet callbacks to the shell; registers the colour
+// wheel with the colour rows and applies the chosen application icon.
 namespace SettingsScreensWiring {
 void install();
 }

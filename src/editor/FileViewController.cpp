@@ -7,9 +7,9 @@
 #include "editor/FileView.h"
 #include "editor/LiveWordCounter.h"
 #include "editor/TextEncoder.h"
+#include "folders/FolderServices.h"
 #include "folders/browser/Document.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -39,22 +39,6 @@
 #include <QUrl>
 
 namespace editor {
-
-namespace {
-
-shell::ApplicationViewController *rootControllerFor(QWidget *view) {
-    if (view) {
-        if (platform::Window *window = platform::Window::windowOf(view)) {
-            if (auto *root =
-                    qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))
-                return root;
-        }
-    }
-    shell::ApplicationController *application = shell::ApplicationController::shared();
-    return application ? application->applicationViewController() : nullptr;
-}
-
-} // namespace
 
 FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
                                        QObject *parent)
@@ -140,7 +124,7 @@ void FileViewController::viewWillDisappear(bool animated) {
     saveContentOffset();
     shell::ItemViewController::viewWillDisappear(animated);
     saveBeforeLeaving();
-    if (shell::ApplicationViewController *root = rootControllerFor(view())) {
+    if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded())
             root->applicationView()->removeLiveWordCountButton();
     }
@@ -189,7 +173,7 @@ void FileViewController::textViewDidEndEditing(platform::TextView *textView) {
     } else {
         saveToCloud();
     }
-    if (shell::ApplicationViewController *root = rootControllerFor(view())) {
+    if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded())
             root->applicationView()->removeLiveWordCountButton();
     }
@@ -466,14 +450,15 @@ void FileViewController::presentError(const platform::Error &error) {
     m_lastSaveError = error;
     if (!shell::ApplicationController::shared())
         return;
-    if (shell::ApplicationViewController *root = rootControllerFor(view()))
+    if (shell::ApplicationViewController *root = FolderServices::rootController(view()))
         root->presentError(error);
 }
 
 void FileViewController::closeEditor() {
     m_closed = true;
     cancelAutosave();
-    shell::ApplicationViewController *root = rootControllerFor(isViewLoaded() ? view() : nullptr);
+    shell::ApplicationViewController *root =
+        FolderServices::rootController(isViewLoaded() ? view() : nullptr);
     if (!root || !shell::ApplicationController::shared())
         return;
     const shell::DeviceTraits traits = root->deviceTraits(view());
@@ -530,17 +515,18 @@ void FileViewController::startLiveWordCount() {
     FileView *textView = fileView();
     const QString text = textView->text();
     const platform::TextRange selection = textView->selectedRange();
-    connect(m_wordCounter, &LiveWordCounter::updatedCount, this,
-            [this, selection, length = text.size()](const LiveWordCounter::Counts &counts) {
-                const bool selected = !selection.isEmpty();
-                m_totalWords = liveWordCountText(
-                    selected ? counts.selectionWords : counts.words,
-                    selected ? quint64(selection.length) : quint64(length), selected);
-                if (shell::ApplicationViewController *root = rootControllerFor(view())) {
-                    if (root->isViewLoaded() && shell::ApplicationController::shared())
-                        root->applicationView()->callLiveWordCountStatistics(m_totalWords);
-                }
-            });
+    connect(
+        m_wordCounter, &LiveWordCounter::updatedCount, this,
+        [this, selection, length = text.size()](const LiveWordCounter::Counts &counts) {
+            const bool selected = !selection.isEmpty();
+            m_totalWords =
+                liveWordCountText(selected ? counts.selectionWords : counts.words,
+                                  selected ? quint64(selection.length) : quint64(length), selected);
+            if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
+                if (root->isViewLoaded() && shell::ApplicationController::shared())
+                    root->applicationView()->callLiveWordCountStatistics(m_totalWords);
+            }
+        });
     m_wordCounter->start(text, selection.location, selection.end());
 }
 

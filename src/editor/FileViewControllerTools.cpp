@@ -10,6 +10,7 @@
 #include "editor/export/WordCountMessage.h"
 #include "editor/wordtools/ApiStringDetection.h"
 #include "editor/wordtools/WordToolsMenu.h"
+#include "folders/FolderServices.h"
 #include "folders/browser/Document.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -79,15 +80,7 @@ platform::Error copyFile(const QString &source, const QString &destination) {
 } // namespace
 
 shell::ApplicationViewController *FileViewController::toolsRootController() {
-    if (isViewLoaded()) {
-        if (platform::Window *window = platform::Window::windowOf(view())) {
-            if (auto *root =
-                    qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))
-                return root;
-        }
-    }
-    shell::ApplicationController *application = shell::ApplicationController::shared();
-    return application ? application->applicationViewController() : nullptr;
+    return FolderServices::rootController(isViewLoaded() ? view() : nullptr);
 }
 
 void FileViewController::presentAlert(const QString &title, const QString &message) {

@@ -88,10 +88,14 @@ void TextExpanderSettingsViewController::viewDidLoad() {
 
 void TextExpanderSettingsViewController::viewDidAppear(bool animated) {
     platform::ViewController::viewDidAppear(animated);
-    refresh();
+    updateCells();
+    tableView()->reloadData();
 }
 
 void TextExpanderSettingsViewController::refresh() {
+    // Asking for the companion starts a process: a screen out of sight waits for its appearance.
+    if (!view()->isVisible())
+        return;
     updateCells();
     tableView()->reloadData();
 }

@@ -232,16 +232,10 @@ void ApplicationController::buildWindow(const QString &openFolder, const QString
 }
 
 void ApplicationController::showDocumentBrowserAsRoot() {
-    const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
-    DocumentBrowserScreen *screen = make ? make() : nullptr;
-    if (!screen || !m_window)
+    DocumentBrowserScreen *screen = DocumentBrowserScreen::installAsRoot(m_window, this);
+    if (!screen)
         return;
-    if (!screen->parent())
-        screen->setParent(this);
     m_documentBrowserViewController = screen;
-    m_window->transitionToRootViewController(screen, double(0.65f), 0.5);
-    platform::Animation::performWithoutAnimation(
-        [screen]() { screen->setShowStatusBarD(screen->showStatusBarD()); });
     platform::Application *application = platform::Application::shared();
     if (!application || !application->usesScenes())
         m_window->makeKeyAndVisible();

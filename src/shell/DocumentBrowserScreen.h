@@ -4,6 +4,10 @@
 
 #include <QUrl>
 
+namespace platform {
+class Window;
+}
+
 namespace shell {
 
 // The system document browser screen, as the shell uses it.
@@ -16,6 +20,10 @@ public:
     virtual bool showStatusBarD() const = 0;
     virtual void setShowStatusBarD(bool show) = 0;
     virtual void presentDocumentAtURL(const QUrl &url) = 0;
+
+    // Makes a document browser screen through the shell's services and cross-dissolves window to
+    // it; owner keeps the screen when nothing else does. Null when none can be made.
+    static DocumentBrowserScreen *installAsRoot(platform::Window *window, QObject *owner);
 };
 
 } // namespace shell

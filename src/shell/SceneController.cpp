@@ -126,16 +126,10 @@ DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
 }
 
 void SceneController::showDocumentBrowserAsRoot() {
-    const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
-    DocumentBrowserScreen *screen = make ? make() : nullptr;
-    if (!screen || !m_window)
+    DocumentBrowserScreen *screen = DocumentBrowserScreen::installAsRoot(m_window, this);
+    if (!screen)
         return;
-    if (!screen->parent())
-        screen->setParent(this);
     m_documentBrowserViewController = screen;
-    m_window->transitionToRootViewController(screen, double(0.65f), 0.5);
-    platform::Animation::performWithoutAnimation(
-        [screen]() { screen->setShowStatusBarD(screen->showStatusBarD()); });
     m_window->makeKeyAndVisible();
 }
 

@@ -1,4 +1,4 @@
-#include "TestSandbox.h"
+#include "editor/RunningApplication.h"
 
 #include "app/ApplicationWiring.h"
 #include "app/StorePathServices.h"
@@ -49,39 +49,18 @@ private Q_SLOTS:
     void openEditAutosaveMerge();
 
 private:
-    shell::ApplicationViewController *root() const {
-        return m_delegate->applicationViewController();
-    }
-    PathController *store() const {
-        auto *services = dynamic_cast<StorePathServices *>(m_delegate->pathController());
-        return services ? services->pathController() : nullptr;
-    }
+    shell::ApplicationViewController *root() const { return m_app.root(); }
+    PathController *store() const { return m_app.store(); }
 
-    std::unique_ptr<TestSandbox> m_sandbox;
-    std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<shell::ApplicationController> m_delegate;
+    RunningApplication m_app;
 };
 
 void EditorInAppTest::initTestCase() {
-    m_sandbox = std::make_unique<TestSandbox>();
-    ApplicationWiring::install();
-    m_application = std::make_unique<platform::Application>();
-    m_delegate = std::make_unique<shell::ApplicationController>();
-    m_application->setDelegate(m_delegate.get());
-    QVERIFY(m_application->launch());
-    QVERIFY(store());
-    QVERIFY(m_delegate->window());
-    if (m_delegate->window()->rootViewController() != root())
-        m_delegate->window()->setRootViewController(root());
-    m_delegate->window()->resize(1024, 700);
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    QVERIFY(m_app.launch());
 }
 
 void EditorInAppTest::cleanupTestCase() {
-    m_application->terminate();
-    m_delegate.reset();
-    m_application.reset();
-    m_sandbox.reset();
+    m_app.terminate();
 }
 
 void EditorInAppTest::openEditAutosaveMerge() {

@@ -1,4 +1,4 @@
-#include "TestSandbox.h"
+#include "editor/RunningApplication.h"
 
 #include "app/ApplicationWiring.h"
 #include "app/StorePathServices.h"
@@ -37,38 +37,18 @@ private Q_SLOTS:
     void searchFromTheTitleBar();
 
 private:
-    shell::ApplicationViewController *root() const {
-        return m_delegate->applicationViewController();
-    }
-    PathController *store() const {
-        auto *services = dynamic_cast<StorePathServices *>(m_delegate->pathController());
-        return services ? services->pathController() : nullptr;
-    }
+    shell::ApplicationViewController *root() const { return m_app.root(); }
+    PathController *store() const { return m_app.store(); }
 
-    std::unique_ptr<TestSandbox> m_sandbox;
-    std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<shell::ApplicationController> m_delegate;
+    RunningApplication m_app;
 };
 
 void SearchInAppTest::initTestCase() {
-    m_sandbox = std::make_unique<TestSandbox>();
-    ApplicationWiring::install();
-    m_application = std::make_unique<platform::Application>();
-    m_delegate = std::make_unique<shell::ApplicationController>();
-    m_application->setDelegate(m_delegate.get());
-    QVERIFY(m_application->launch());
-    QVERIFY(store());
-    if (m_delegate->window()->rootViewController() != root())
-        m_delegate->window()->setRootViewController(root());
-    m_delegate->window()->resize(1024, 700);
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    QVERIFY(m_app.launch());
 }
 
 void SearchInAppTest::cleanupTestCase() {
-    m_application->terminate();
-    m_delegate.reset();
-    m_application.reset();
-    m_sandbox.reset();
+    m_app.terminate();
 }
 
 void SearchInAppTest::searchFromTheTitleBar() {
@@ -93,8 +73,8 @@ void SearchInAppTest::searchFromTheTitleBar() {
         return nullptr;
     }()));
     QTRY_VERIFY(!editor->fileView()->text().isEmpty());
-    m_delegate->window()->show();
-    QApplication::setActiveWindow(m_delegate->window());
+    m_app.window()->show();
+    QApplication::setActiveWindow(m_app.window());
 
     shell::Button *button = pane->browserView()->titlebar()->rightButton();
     QVERIFY(button);

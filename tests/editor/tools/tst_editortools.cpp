@@ -1,5 +1,5 @@
 #include "../wordtools/WordServiceStub.h"
-#include "TestSandbox.h"
+#include "editor/RunningApplication.h"
 
 #include "app/ApplicationWiring.h"
 #include "app/StorePathServices.h"
@@ -129,13 +129,8 @@ private Q_SLOTS:
     void keyboardRowFollowsItsSetting();
 
 private:
-    shell::ApplicationViewController *root() const {
-        return m_delegate->applicationViewController();
-    }
-    PathController *store() const {
-        auto *services = dynamic_cast<StorePathServices *>(m_delegate->pathController());
-        return services ? services->pathController() : nullptr;
-    }
+    shell::ApplicationViewController *root() const { return m_app.root(); }
+    PathController *store() const { return m_app.store(); }
     // Writes a document and opens it in the editor; null when that fails.
     editor::FileViewController *open(const QString &name, const QByteArray &contents);
     // The menu rows' titles; separators as "-".
@@ -144,25 +139,13 @@ private:
     static QStringList visibleAlertTexts();
     static void dismissAlerts();
 
-    std::unique_ptr<TestSandbox> m_sandbox;
-    std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<shell::ApplicationController> m_delegate;
+    RunningApplication m_app;
     ScriptedDesktop m_desktop;
     QString m_folder;
 };
 
 void EditorToolsTest::initTestCase() {
-    m_sandbox = std::make_unique<TestSandbox>();
-    ApplicationWiring::install();
-    m_application = std::make_unique<platform::Application>();
-    m_delegate = std::make_unique<shell::ApplicationController>();
-    m_application->setDelegate(m_delegate.get());
-    QVERIFY(m_application->launch());
-    QVERIFY(store());
-    if (m_delegate->window()->rootViewController() != root())
-        m_delegate->window()->setRootViewController(root());
-    m_delegate->window()->resize(1024, 700);
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    QVERIFY(m_app.launch());
     m_folder = store()->localRoot() + QStringLiteral("/Drafts");
     QVERIFY(QDir().mkpath(m_folder));
     platform::DesktopServices::install(&m_desktop);
@@ -170,10 +153,7 @@ void EditorToolsTest::initTestCase() {
 
 void EditorToolsTest::cleanupTestCase() {
     platform::DesktopServices::install(nullptr);
-    m_application->terminate();
-    m_delegate.reset();
-    m_application.reset();
-    m_sandbox.reset();
+    m_app.terminate();
 }
 
 void EditorToolsTest::init() {
@@ -266,7 +246,7 @@ void EditorToolsTest::wordCountOfASelection() {
 void EditorToolsTest::exportAsPdf() {
     editor::FileViewController *editor = open(QStringLiteral("Story.txt"), "Once upon a time.");
     QVERIFY(editor);
-    m_desktop.nextSavePath = m_sandbox->path() + QStringLiteral("/Exported.pdf");
+    m_desktop.nextSavePath = m_app.sandbox().path() + QStringLiteral("/Exported.pdf");
     auto *title = dynamic_cast<PathViewController *>(editor->pathViewController());
     title->showPopupMenu();
     QVERIFY(chooseMenuRow(QStringLiteral("Export As PDF")));
@@ -282,9 +262,9 @@ void EditorToolsTest::exportAsPdf() {
 
     // Cancelled: nothing written.
     m_desktop.nextSavePath = QString();
-    QFile::remove(m_sandbox->path() + QStringLiteral("/Exported.pdf"));
+    QFile::remove(m_app.sandbox().path() + QStringLiteral("/Exported.pdf"));
     editor->exportAsPDF(nullptr);
-    QVERIFY(!QFile::exists(m_sandbox->path() + QStringLiteral("/Exported.pdf")));
+    QVERIFY(!QFile::exists(m_app.sandbox().path() + QStringLiteral("/Exported.pdf")));
     QVERIFY(visibleAlertTexts().isEmpty());
 }
 
@@ -292,7 +272,7 @@ void EditorToolsTest::printThroughTheDialog() {
     editor::FileViewController *editor =
         open(QStringLiteral("Letter.txt"), "Dear reader,\n\tthanks.");
     QVERIFY(editor);
-    m_desktop.printToFile = m_sandbox->path() + QStringLiteral("/Printed.pdf");
+    m_desktop.printToFile = m_app.sandbox().path() + QStringLiteral("/Printed.pdf");
     editor->print(nullptr);
     QCOMPARE(m_desktop.printedDocName,
              QCoreApplication::applicationName() + QStringLiteral(" Letter.txt"));
@@ -340,7 +320,7 @@ void EditorToolsTest::exportCopiesTheSavedFile() {
     editor::FileViewController *editor = open(QStringLiteral("Copy.txt"), "First");
     QVERIFY(editor);
     editor->fileView()->replaceRange({5, 0}, QStringLiteral(" and second"));
-    const QString destination = m_sandbox->path() + QStringLiteral("/Elsewhere/Copy.txt");
+    const QString destination = m_app.sandbox().path() + QStringLiteral("/Elsewhere/Copy.txt");
     QVERIFY(QDir().mkpath(QFileInfo(destination).absolutePath()));
     QVERIFY(writeBytes(destination, "an older copy"));
     m_desktop.nextSavePath = destination;
@@ -351,7 +331,7 @@ void EditorToolsTest::exportCopiesTheSavedFile() {
 
     // A place that cannot take the copy: an alert, and the copy there stays as it was.
     m_desktop.nextSavePath =
-        m_sandbox->writeFile(QStringLiteral("AFile"), "x") + QStringLiteral("/Copy.txt");
+        m_app.sandbox().writeFile(QStringLiteral("AFile"), "x") + QStringLiteral("/Copy.txt");
     editor->exportDocument(nullptr);
     QTRY_COMPARE(visibleAlertTexts().size(), 1);
     QVERIFY(visibleAlertTexts().first().contains(QStringLiteral("could not be exported")));
@@ -380,7 +360,8 @@ void EditorToolsTest::openInHandsTheSavedFileOver() {
 }
 
 void EditorToolsTest::exportOfAnOutsideDocument() {
-    const QString path = m_sandbox->writeFile(QStringLiteral("Elsewhere/Outside.txt"), "outside");
+    const QString path =
+        m_app.sandbox().writeFile(QStringLiteral("Elsewhere/Outside.txt"), "outside");
     auto editor = std::make_unique<editor::FileViewController>(path);
     editor->setSyncViewString(shell::NewCloudDocumentMarker);
     editor->setTaskDocument(new Document(QUrl::fromLocalFile(path)));
@@ -390,7 +371,7 @@ void EditorToolsTest::exportOfAnOutsideDocument() {
     view->replaceRange({7, 0}, QStringLiteral(" edited"));
 
     // The document writes the text shown before the copy is made from it.
-    m_desktop.nextSavePath = m_sandbox->path() + QStringLiteral("/OutsideCopy.txt");
+    m_desktop.nextSavePath = m_app.sandbox().path() + QStringLiteral("/OutsideCopy.txt");
     editor->exportDocument(nullptr);
     QTRY_COMPARE(readBytes(m_desktop.nextSavePath), QByteArray("outside edited"));
     QCOMPARE(readBytes(path), QByteArray("outside edited"));

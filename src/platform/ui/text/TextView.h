@@ -139,6 +139,7 @@ protected:
     void caretShapeChanged();
 
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class TextEditSurface;

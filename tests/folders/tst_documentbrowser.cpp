@@ -31,6 +31,7 @@
 #include "shell/views/ViewSettings.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QListView>
@@ -388,6 +389,14 @@ void DocumentBrowserTest::browserListsFoldersAndTextDocuments() {
     QVERIFY(browser->setCurrentFolder(folder));
     const QStringList expected{"Sub", "2", "10", "a", "b", "x"};
     QTRY_COMPARE(browser->displayedNames(), expected);
+    // A screen reader hears the rows of the folder shown, not those of the top of the tree.
+    QAccessibleTableInterface *heard =
+        QAccessible::queryAccessibleInterface(browser->documentList())->tableInterface();
+    QVERIFY(heard);
+    QStringList heardNames;
+    for (int row = 0; row < heard->rowCount(); ++row)
+        heardNames << heard->cellAt(row, 0)->text(QAccessible::Name);
+    QCOMPARE(heardNames, expected);
     browser->setShouldShowFileExtensions(true);
     QTRY_COMPARE(browser->displayedNames(),
                  (QStringList{"Sub", "2.txt", "10.txt", "a.md", "b.txt", "x.brindle"}));

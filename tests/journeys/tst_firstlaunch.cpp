@@ -62,6 +62,8 @@ void FirstLaunchJourney::openASampleTypeAndFindItOnDisk() {
     QAccessibleInterface *sample =
         kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello"));
     QVERIFY2(sample, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Tips & Tricks")));
+    sample = kelvora.find(QAccessible::ListItem, QStringLiteral("Hello"));
     QVERIFY(kelvora.doubleClick(sample));
 
     // The editor shows the sample; a click in its text puts the caret there.

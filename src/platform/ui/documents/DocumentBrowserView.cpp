@@ -1,6 +1,7 @@
 #include "platform/ui/documents/DocumentBrowserView.h"
 
 #include "platform/ui/documents/ContentTypes.h"
+#include "platform/ui/documents/FolderRowsModel.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -175,13 +176,15 @@ private:
 DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath, QWidget *parent)
     : QWidget(parent)
     , m_model(new QFileSystemModel(this))
-    , m_filter(new DocumentFilterModel(this)) {
+    , m_filter(new DocumentFilterModel(this))
+    , m_rows(new FolderRowsModel(this)) {
     setAutoFillBackground(true);
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
     m_filter->setSourceModel(m_model);
     m_filter->setDynamicSortFilter(true);
     m_filter->sort(0);
+    m_rows->setSourceModel(m_filter);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +201,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     m_list = new QListView(splitter);
     m_list->setAccessibleName(tr("Documents"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setModel(m_filter);
+    m_list->setModel(m_rows);
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(3);
     m_list->setIconSize(QSize(18, 18));
@@ -409,7 +412,7 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     m_currentFolder = clean;
     lastBrowsedFolder() = clean;
     m_model->setRootPath(clean);
-    m_list->setRootIndex(m_filter->mapFromSource(m_model->index(clean)));
+    m_rows->setFolder(m_filter->mapFromSource(m_model->index(clean)));
     const QString name = QFileInfo(clean).fileName();
     m_locationLabel->setText(name.isEmpty() ? clean : name);
     m_upButton->setEnabled(!QDir(clean).isRoot());
@@ -423,10 +426,13 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
 
 QStringList DocumentBrowserView::displayedNames() const {
     QStringList names;
-    const QModelIndex root = m_list->rootIndex();
-    for (int row = 0; row < m_filter->rowCount(root); ++row)
-        names.append(m_filter->index(row, 0, root).data(Qt::DisplayRole).toString());
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        names.append(m_rows->index(row, 0).data(Qt::DisplayRole).toString());
     return names;
+}
+
+QModelIndex DocumentBrowserView::sourceIndex(const QModelIndex &listIndex) const {
+    return m_filter->mapToSource(m_rows->mapToSource(listIndex));
 }
 
 void DocumentBrowserView::goUp() {
@@ -436,7 +442,7 @@ void DocumentBrowserView::goUp() {
 }
 
 void DocumentBrowserView::activate(const QModelIndex &index) {
-    const QModelIndex source = m_filter->mapToSource(index);
+    const QModelIndex source = sourceIndex(index);
     const QString path = m_model->filePath(source);
     if (m_model->isDir(source)) {
         setCurrentFolder(path);
@@ -448,7 +454,7 @@ void DocumentBrowserView::activate(const QModelIndex &index) {
 QList<QUrl> DocumentBrowserView::selectedURLs() const {
     QList<QUrl> urls;
     for (const QModelIndex &index : m_list->selectionModel()->selectedRows()) {
-        const QModelIndex source = m_filter->mapToSource(index);
+        const QModelIndex source = sourceIndex(index);
         if (!m_model->isDir(source))
             urls.append(QUrl::fromLocalFile(m_model->filePath(source)));
     }
@@ -465,7 +471,7 @@ void DocumentBrowserView::pickDocuments(const QList<QUrl> &urls) {
 void DocumentBrowserView::contextMenuEvent(QContextMenuEvent *event) {
     const QPoint inList = m_list->viewport()->mapFrom(this, event->pos());
     const QModelIndex index = m_list->indexAt(inList);
-    if (!index.isValid() || m_model->isDir(m_filter->mapToSource(index))) {
+    if (!index.isValid() || m_model->isDir(sourceIndex(index))) {
         QWidget::contextMenuEvent(event);
         return;
     }
@@ -537,7 +543,8 @@ void DocumentBrowserView::importCreatedDocument(const QUrl &url, DocumentImportM
                  .arg(QFileInfo(m_currentFolder).fileName()));
         return;
     }
-    const QModelIndex created = m_filter->mapFromSource(m_model->index(destination));
+    const QModelIndex created =
+        m_rows->mapFromSource(m_filter->mapFromSource(m_model->index(destination)));
     if (created.isValid())
         m_list->setCurrentIndex(created);
     if (m_delegate)

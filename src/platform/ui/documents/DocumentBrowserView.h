@@ -23,6 +23,7 @@ class QSortFilterProxyModel;
 namespace platform {
 
 class DocumentBrowserView;
+class FolderRowsModel;
 
 // How a new document's file is brought into the folder being browsed.
 enum class DocumentImportMode { None, Copy, Move };
@@ -122,6 +123,8 @@ private:
     void buildPlaces(const QString &applicationDocumentsPath);
     void applyStyle();
     void activate(const QModelIndex &index);
+    // The file-system model's index of a row of the list.
+    QModelIndex sourceIndex(const QModelIndex &listIndex) const;
     QList<QUrl> selectedURLs() const;
     void importCreatedDocument(const QUrl &url, DocumentImportMode mode);
     static QString freeDestination(const QString &folder, const QString &name);
@@ -146,6 +149,7 @@ private:
     QListView *m_list = nullptr;
     QFileSystemModel *m_model = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
+    FolderRowsModel *m_rows = nullptr;
 };
 
 } // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QList>
+#include <QPersistentModelIndex>
+
+namespace platform {
+
+// The children of one folder of a tree model, as a flat list whose top level is that folder.
+//
+// A list view can show a folder of a tree through its root index, but Qt's accessibility layer
+// then reads the rows of the tree's top level instead of the folder's, so a screen reader hears
+// the wrong rows. A list over this model shows the folder's rows at its top level.
+class FolderRowsModel : public QAbstractProxyModel {
+    Q_OBJECT
+
+public:
+    explicit FolderRowsModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *source) override;
+    // The folder (an index of the source model) whose children are the rows.
+    void setFolder(const QModelIndex &folder);
+    QModelIndex folder() const { return m_folder; }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+
+private:
+    bool isFolder(const QModelIndex &sourceParent) const;
+    // The folder lies within rows first..last of sourceParent (or is one of them).
+    bool folderWithin(const QModelIndex &sourceParent, int first, int last) const;
+    void sourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+    void sourceRowsInserted();
+    void sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void sourceRowsRemoved();
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles);
+    void sourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex> &parents);
+    void sourceLayoutChanged();
+    void beginReset();
+    void endReset();
+
+    QPersistentModelIndex m_folder;
+    bool m_inserting = false;
+    bool m_removing = false;
+    bool m_resetting = false;
+    bool m_changingLayout = false;
+    // The source indexes of the persistent rows, kept across a layout change of the source.
+    QModelIndexList m_layoutProxyIndexes;
+    QList<QPersistentModelIndex> m_layoutSourceIndexes;
+};
+
+} // namespace platform

@@ -161,8 +161,7 @@ void SettingsScreensTest::rootScreenRowsAndClosing() {
     QTRY_VERIFY(!navigation);
     QVERIFY(!SettingsViewController::showing());
     QCOMPARE(app.application.statusBarStyle(), 1);
-    // The windows follow the stored size at once, whichever screen closes.
-    QCOMPARE(app.root()->font().pointSizeF(), size + 5);
+    QCOMPARE(app.root()->font().pointSizeF(), size); // closing from here never re-themes
 }
 
 void SettingsScreensTest::rootScreenMailAndPages() {

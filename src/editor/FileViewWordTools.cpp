@@ -4,7 +4,6 @@
 #include "editor/FileViewDelegate.h"
 #include "editor/keyboard/KeyboardAccessoryView.h"
 #include "editor/wordtools/ApiStringDetection.h"
-#include "folders/FolderServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -12,7 +11,6 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
-#include "shell/WindowHost.h"
 
 namespace editor {
 
@@ -21,13 +19,14 @@ namespace {
 // The longest selection looked up: anything longer is no single word.
 constexpr qsizetype MaximumLookupLength = 100;
 
-// Over what the view's own window shows topmost, else over its root controller.
+// Over whatever the view's window shows, else over the application's root controller.
 platform::ViewController *alertPresenter(const QWidget *view) {
-    if (shell::WindowHost *host = shell::WindowHost::of(view)) {
-        if (platform::ViewController *top = host->topmostViewController())
-            return top;
+    if (platform::Window *window = platform::Window::windowOf(view)) {
+        if (platform::ViewController *root = window->rootViewController())
+            return root;
     }
-    return FolderServices::rootController(view);
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    return application ? application->applicationViewController() : nullptr;
 }
 
 } // namespace

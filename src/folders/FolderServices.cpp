@@ -4,7 +4,7 @@
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/WindowHost.h"
+#include "shell/SceneController.h"
 
 FolderServices &FolderServices::shared() {
     static FolderServices services;
@@ -17,8 +17,9 @@ PathController *FolderServices::currentPathController() {
 }
 
 shell::ApplicationViewController *FolderServices::rootController(const QWidget *view) {
-    if (shell::WindowHost *host = view ? shell::WindowHost::of(view) : nullptr) {
-        if (shell::ApplicationViewController *root = host->applicationViewController())
+    if (auto *scene = dynamic_cast<shell::SceneController *>(
+            view ? platform::WindowScene::delegateOf(view) : nullptr)) {
+        if (shell::ApplicationViewController *root = scene->applicationViewController())
             return root;
     }
     if (platform::Window *window = view ? platform::Window::windowOf(view) : nullptr) {

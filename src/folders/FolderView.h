@@ -45,10 +45,7 @@ public:
 // along its bottom, a chevron for folders or a sync spinner; a band behind the selected row that
 // fades into the list's background at both ends. Rows are drawn, not made of widgets, so a
 // folder of ten thousand entries costs nothing until it is shown.
-class FolderView : public platform::ScrollView,
-                   public shell::Refreshable,
-                   public shell::Reloadable,
-                   public shell::Padded {
+class FolderView : public platform::ScrollView, public shell::Refreshable, public shell::Padded {
     Q_OBJECT
 
 public:
@@ -62,7 +59,7 @@ public:
     void setPadding(const QMarginsF &padding);
     int rowHeight() const { return m_rowHeight; }
 
-    void reloadData() override;
+    void reloadData();
     void reloadRow(int row);
     // Row changes (indexes as the difference gives them); the selection follows its row.
     void deleteRows(const QList<qsizetype> &oldRows);

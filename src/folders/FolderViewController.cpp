@@ -115,29 +115,19 @@ int FolderViewController::rowForPath(const QString &path) const {
     return -1;
 }
 
-shell::ApplicationViewController *FolderViewController::rootController() const {
-    if (shell::ApplicationViewController *own = applicationViewController())
-        return own;
-    return FolderServices::rootController(const_cast<FolderViewController *>(this)->contentView());
-}
-
 QList<QWidget *> FolderViewController::toolbarItems() {
-    shell::ApplicationViewController *root = rootController();
+    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
     if (shell::ApplicationController *application = shell::ApplicationController::shared()) {
         if (shell::PathServices *services = application->pathController())
             services->setApplicationViewController(root);
     }
-    // Each button acts in the window that shows this list, asked at the press.
-    const QPointer<FolderViewController> self(this);
-    const auto target = [self]() -> shell::ApplicationViewController * {
-        return self ? self->rootController() : nullptr;
-    };
+    const QPointer<shell::ApplicationViewController> target(root);
     QList<QWidget *> items;
     items << toolbarButton(
         QStringLiteral("showSettings.png"), tr("Settings"),
         [target] {
-            if (shell::ApplicationViewController *root = target())
-                root->showSettings();
+            if (target)
+                target->showSettings();
         },
         QMarginsF(5, 0, 15, 0));
     items << shell::Toolbar::flexibleSpace();
@@ -146,16 +136,16 @@ QList<QWidget *> FolderViewController::toolbarItems() {
     items << toolbarButton(
         QStringLiteral("newFolder.png"), tr("New folder"),
         [target] {
-            if (shell::ApplicationViewController *root = target())
-                root->newFolder();
+            if (target)
+                target->newFolder();
         },
         QMarginsF(15, 0, 15, 0));
     items << shell::Toolbar::flexibleSpace();
     items << toolbarButton(
         QStringLiteral("newDocument.png"), tr("New document"),
         [target] {
-            if (shell::ApplicationViewController *root = target())
-                root->newFile();
+            if (target)
+                target->newFile();
         },
         QMarginsF(15, 0, 5, 0));
     return items;
@@ -222,7 +212,8 @@ void FolderViewController::fileListingOperationCompleted(FileListingOperation *o
 }
 
 void FolderViewController::sortItems(PathModelList &entries) const {
-    const shell::ApplicationViewController *root = rootController();
+    const shell::ApplicationViewController *root =
+        FolderServices::rootController(const_cast<FolderViewController *>(this)->contentView());
     const qint64 sortBy = root ? root->sortBy() : 0;
     const qint64 sortFolders = root ? root->sortFolders() : 0;
     PathController *store = FolderServices::currentPathController();
@@ -272,7 +263,7 @@ FolderRow FolderViewController::rowAt(int row) {
     if (row < 0 || row >= m_items.size())
         return content;
     const PathModel &entry = *m_items[row];
-    const shell::ApplicationViewController *root = rootController();
+    const shell::ApplicationViewController *root = FolderServices::rootController(contentView());
     const QString display =
         root ? root->displayNameForPath(entry.path(), entry.isDirectory()) : entry.name();
     content.name = display.normalized(QString::NormalizationForm_C);
@@ -317,7 +308,8 @@ bool FolderViewController::willSelectRow(int row) {
         opens = false;
     }
     if (!message.isEmpty()) {
-        if (shell::ApplicationViewController *root = rootController()) {
+        if (shell::ApplicationViewController *root =
+                FolderServices::rootController(contentView())) {
             auto *alert = new platform::Alert(QString(), message);
             alert->addAction(QStringLiteral("OK"));
             root->presentViewController(alert, true);
@@ -337,7 +329,7 @@ void FolderViewController::didSelectRow(int row) {
     if (isOpenFile && !(traits.isPad && !traits.windowFillsScreen &&
                         shell::ViewSettings::shared().isLocalDocument(contentView())))
         return;
-    shell::ApplicationViewController *root = rootController();
+    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
     if (!root)
         return;
     m_refreshSelection = false;
@@ -371,7 +363,7 @@ void FolderViewController::deleteRow(int row) {
     platform::Error error;
     // The raw on-disk path: the row's name may be the composed form of a decomposed name.
     if (!store->removeItemAtPath(m_items[row]->path(), &error)) {
-        if (shell::ApplicationViewController *root = rootController())
+        if (shell::ApplicationViewController *root = FolderServices::rootController(contentView()))
             root->presentError(error);
     }
 }

@@ -1,25 +1,28 @@
 #include "shell/DocumentKind.h"
 
-#include "platform/ui/Application.h"
+#include "platform/Device.h"
 #include "platform/ui/WindowScene.h"
-#include "shell/WindowHost.h"
 #include "shell/support/SharedFlags.h"
 
 namespace shell::DocumentKind {
 
 namespace {
 
-WindowHost *sceneHostOf(const QWidget *view) {
-    return dynamic_cast<WindowHost *>(view ? platform::WindowScene::delegateOf(view) : nullptr);
+DocumentKindHolder *holderFor(const QWidget *view) {
+    return dynamic_cast<DocumentKindHolder *>(platform::WindowScene::delegateOf(view));
 }
 
 } // namespace
 
+bool usesWindowMarkers() {
+    return platform::Device::systemVersion() >= 13.0;
+}
+
 QString markerSeenFrom(const QWidget *view) {
-    if (!platform::Application::scenesInUse())
+    if (!usesWindowMarkers())
         return flags::CurrentDocumentURL;
-    if (WindowHost *host = sceneHostOf(view))
-        return host->documentKindMarker();
+    if (DocumentKindHolder *holder = holderFor(view))
+        return holder->NewCloudFilePathURL();
     return {};
 }
 
@@ -32,13 +35,15 @@ bool isNewCloudDocument(const QWidget *view) {
 }
 
 void markLocalDocument(const QWidget *view) {
-    if (!platform::Application::scenesInUse()) {
+    if (!usesWindowMarkers()) {
         if (flags::CurrentDocumentURL != LocalDocumentMarker)
             flags::CurrentDocumentURL = LocalDocumentMarker;
         return;
     }
-    if (WindowHost *host = sceneHostOf(view))
-        host->markLocalDocument();
+    if (DocumentKindHolder *holder = holderFor(view)) {
+        if (holder->NewCloudFilePathURL() != LocalDocumentMarker)
+            holder->setNewCloudFilePathURL(LocalDocumentMarker);
+    }
 }
 
 } // namespace shell::DocumentKind

@@ -12,7 +12,6 @@ public:
         : m_root(root) {}
 
     QString localRoot() const override { return m_root; }
-    QString defaultTextFileType() const override { return defaultType; }
     QString openFolderPath() const override { return openFolder; }
     void setOpenFolderPath(const QString &path) override { openFolder = path; }
     QString openFilePath() const override { return openFile; }
@@ -42,8 +41,7 @@ public:
     void setApplicationViewController(shell::ApplicationViewController *controller) override {
         alertController = controller;
     }
-    void setCurrentScene(shell::WindowHost *scene) override { lastScene = scene; }
-    shell::WindowHost *currentScene() const override { return lastScene; }
+    void setCurrentScene(PathControllerScene *scene) override { currentScene = scene; }
 
     QString openFolder;
     QString openFile;
@@ -57,8 +55,7 @@ public:
     int loginSuccesses = 0;
     int loginFailures = 0;
     shell::ApplicationViewController *alertController = nullptr;
-    shell::WindowHost *lastScene = nullptr;
-    QString defaultType = QStringLiteral("txt");
+    PathControllerScene *currentScene = nullptr;
 
 private:
     QString m_root;

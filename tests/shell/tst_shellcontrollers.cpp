@@ -512,16 +512,12 @@ void ShellControllersTest::cachedSettingsFollowTheDefaults() {
     root.setIconBadgeNumberEnabled(false);
     QCOMPARE(shell.application.applicationIconBadgeNumber(), qint64(0));
 
-    // Every root controller follows a stored change at once, whoever wrote it.
-    ApplicationViewController other;
-    QVERIFY(root.inkColorByPercent(0.5) != QColor::fromRgbF(1.0f, 0.5f, 0.5f));
+    const QColor grey = root.inkColorByPercent(0.5);
     defaults.setString(InkColorDefaultsKey, QStringLiteral("#ff0000"));
-    for (const ApplicationViewController *each : {&root, &other}) {
-        QCOMPARE(each->inkColor(), QColor(255, 0, 0));
-        QCOMPARE(each->inkColorByPercent(0.5), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
-    }
-    other.setSortBy(3);
-    QCOMPARE(root.sortBy(), qint64(3));
+    QCOMPARE(root.inkColorByPercent(0.5), grey); // cached until the caches are cleared
+    root.clearDefaultsCaches(false);
+    QCOMPARE(root.inkColor(), QColor(255, 0, 0));
+    QCOMPARE(root.inkColorByPercent(0.5), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
     defaults.setDouble(SecondaryBrightnessDefaultsKey, 0.5);
     root.clearDefaultsCaches(false);
     QCOMPARE(root.inkColorByPercent(1.0), QColor::fromRgbF(1.0f, 0.5f, 0.5f));

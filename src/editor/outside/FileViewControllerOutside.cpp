@@ -6,7 +6,6 @@
 #include "folders/browser/Document.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -177,7 +176,7 @@ void FileViewController::goDBVC(QObject *sender) {
 }
 
 void FileViewController::dismissAVC() {
-    closeOutsideDocument(platform::Application::scenesInUse());
+    closeOutsideDocument(shell::DocumentKind::usesWindowMarkers());
 }
 
 void FileViewController::closeOutsideDocument(bool leave) {
@@ -217,7 +216,7 @@ void FileViewController::closeOutsideDocument(bool leave) {
 }
 
 void FileViewController::leaveOutsideDocument() {
-    if (platform::Application::scenesInUse()) {
+    if (shell::DocumentKind::usesWindowMarkers()) {
         for (QObject *owner = parent(); owner; owner = owner->parent()) {
             if (auto *navigation = qobject_cast<platform::NavigationController *>(owner)) {
                 navigation->dismissViewController(true);

@@ -4,7 +4,6 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -30,7 +29,7 @@
 namespace {
 
 bool usesScenes() {
-    return platform::Application::scenesInUse();
+    return shell::DocumentKind::usesWindowMarkers();
 }
 
 QString documentsFolder() {

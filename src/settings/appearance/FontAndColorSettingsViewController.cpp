@@ -110,7 +110,7 @@ void FontAndColorSettingsViewController::constructTableGroups() {
 
     const QList<IFCellController *> first = fontRows();
     tableHeaders.reset();
-    if (!platform::Device::hasDarkAppearance()) {
+    if (platform::Device::systemVersion() < 13.0) {
         QList<IFCellController *> colors{
             colorRow(tr("Text Color"), shell::InkColorDefaultsKey, &Self::textColorChangedHex),
             colorRow(tr("Background Color"), shell::PaperColorDefaultsKey,

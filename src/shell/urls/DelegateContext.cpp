@@ -3,81 +3,98 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/DocumentBrowserScreen.h"
+#include "shell/DocumentKind.h"
 #include "shell/SceneController.h"
-#include "shell/WindowHost.h"
+#include "shell/support/SharedFlags.h"
 
 namespace shell {
 
 DelegateContext DelegateContext::forApplication(ApplicationController *application) {
-    return forHost(application);
-}
-
-DelegateContext DelegateContext::forScene(SceneController *scene) {
-    return forHost(scene);
-}
-
-DelegateContext DelegateContext::forHost(WindowHost *host) {
     DelegateContext context;
-    if (host) {
-        context.m_object = host->hostObject();
-        context.m_host = host;
-    }
+    context.m_application = application;
     return context;
 }
 
-WindowHost *DelegateContext::host() const {
-    return m_object ? m_host : nullptr;
+DelegateContext DelegateContext::forScene(SceneController *scene) {
+    DelegateContext context;
+    context.m_scene = scene;
+    return context;
 }
 
 bool DelegateContext::isValid() const {
-    return host() != nullptr;
+    return m_application || m_scene;
 }
 
-bool DelegateContext::isScene() const {
-    return host() && m_host->isWindowScene();
+QObject *DelegateContext::delegateObject() const {
+    if (m_scene)
+        return m_scene.data();
+    return m_application.data();
 }
 
 platform::Window *DelegateContext::window() const {
-    return host() ? m_host->window() : nullptr;
+    if (m_scene)
+        return m_scene->window();
+    return m_application ? m_application->window() : nullptr;
 }
 
 ApplicationViewController *DelegateContext::applicationViewController() const {
-    return host() ? m_host->applicationViewController() : nullptr;
+    if (m_scene)
+        return m_scene->applicationViewController();
+    return m_application ? m_application->applicationViewController() : nullptr;
 }
 
 void DelegateContext::setApplicationViewController(ApplicationViewController *root) const {
-    if (host())
-        m_host->setApplicationViewController(root);
+    if (m_scene)
+        m_scene->setApplicationViewController(root);
+    else if (m_application)
+        m_application->replaceApplicationViewController(root);
 }
 
 DocumentBrowserScreen *DelegateContext::documentBrowserViewController() const {
-    return host() ? m_host->documentBrowserViewController() : nullptr;
+    if (m_scene)
+        return m_scene->documentBrowserViewController();
+    return m_application ? m_application->documentBrowserViewController() : nullptr;
 }
 
 bool DelegateContext::showsRootController() const {
-    return host() && m_host->showsRootController();
+    return ApplicationController::showsRootController(window());
 }
 
 bool DelegateContext::localDocumentShown() const {
-    return host() && m_host->localDocumentShown();
+    if (m_scene)
+        return m_scene->NewCloudFilePathURL() == LocalDocumentMarker;
+    if (!DocumentKind::usesWindowMarkers())
+        return flags::CurrentDocumentURL == LocalDocumentMarker;
+    ApplicationViewController *root = applicationViewController();
+    return root && root->isViewLoaded() && DocumentKind::isLocalDocument(root->view());
 }
 
 void DelegateContext::markLocalDocument() const {
-    if (host())
-        m_host->markLocalDocument();
+    if (m_scene) {
+        if (m_scene->NewCloudFilePathURL() != LocalDocumentMarker)
+            m_scene->setNewCloudFilePathURL(LocalDocumentMarker);
+        return;
+    }
+    if (flags::CurrentDocumentURL != LocalDocumentMarker)
+        flags::CurrentDocumentURL = LocalDocumentMarker;
 }
 
 void DelegateContext::presentError(const platform::Error &error) const {
-    platform::ViewController *top = host() ? m_host->topmostViewController() : nullptr;
-    if (!top || !error)
+    platform::Window *window = this->window();
+    platform::ViewController *host = window ? window->rootViewController() : nullptr;
+    if (!host || !error)
         return;
     auto *alert = new platform::Alert(QString(), error.description());
     alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);
-    top->presentViewController(alert, false);
+    host->presentViewController(alert, false);
 }
 
 PathServices *DelegateContext::pathController() const {
-    return host() ? m_host->pathController() : nullptr;
+    if (m_scene)
+        return m_scene->pathController();
+    return m_application ? m_application->pathController() : nullptr;
 }
 
 PathServices *DelegateContext::syncController() {

@@ -11,6 +11,7 @@
 #include "shell/urls/HandedOverFile.h"
 #include "shell/urls/URLCommand.h"
 #include "shell/urls/URLFileWriting.h"
+#include "store/StoreKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -49,8 +50,8 @@ QString IncomingURLHandler::localRoot() {
 
 QString IncomingURLHandler::defaultExtension() {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
-    PathServices *services = DelegateContext::syncController();
-    const QString stored = services ? services->defaultTextFileType() : QString();
+    const QString stored =
+        platform::UserDefaults::standard().stringForKey(TextFileDefaultExtensionDefaultsKey);
     return plain.match(stored).hasMatch() ? stored : QStringLiteral("txt");
 }
 

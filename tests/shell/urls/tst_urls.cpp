@@ -32,6 +32,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Searchbar.h"
+#include "store/StoreKeys.h"
 
 #include "TestSandbox.h"
 
@@ -442,7 +443,8 @@ void URLsTest::commandsWriteAndOpenBelowTheLocalRoot() {
 
 void URLsTest::createMakesADatedFile() {
     Program program;
-    program.store->defaultType = QStringLiteral("md");
+    platform::UserDefaults::standard().setString(TextFileDefaultExtensionDefaultsKey,
+                                                 QStringLiteral("md"));
     QVERIFY(program.open(QStringLiteral("kelvora://create?body=Line%201")));
     const QStringList made =
         QDir(program.root).entryList({QStringLiteral("Untitled-*")}, QDir::Files);

@@ -96,7 +96,7 @@ void GetPathOperation::main() {
                          QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
                          QStringLiteral(".kelvora-download");
     const QString serverPath = pathController()->localPathToServer(localPath());
-    dropbox->download(serverPath, m_tempDownloadPath, true, this,
+    dropbox->download(serverPath, m_tempDownloadPath, this,
                       [this](const dropbox::Reply<dropbox::DownloadResult> &reply) {
                           if (isStale()) {
                               finishWith();

@@ -25,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 namespace {
 
@@ -119,6 +120,14 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
     QSignalSpy idle(sync, &SyncController::syncIdle);
     table->tapRowAtIndexPath({1, 0});
     QCOMPARE(opened.path(), QStringLiteral("/oauth2/authorize"));
+    // Another program on this machine answers first, with a state of its own: it is turned away
+    // and the link goes on.
+    QUrl forged(
+        QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    forged.setQuery(QStringLiteral("code=forged&state=forged"));
+    followInBrowser(forged);
+    QVERIFY(!clients.authorizedClient());
+    QVERIFY(clients.isAuthorizing());
     followInBrowser(opened);
     QTRY_VERIFY_WITH_TIMEOUT(clients.authorizedClient(), ReplyTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(

@@ -41,6 +41,7 @@ ACCOUNT_UID = "1000001"
 SCOPE = "account_info.read files.content.read files.content.write files.metadata.read files.metadata.write"
 SNAPSHOT_LIMIT = 1024
 LOG_LIMIT = 200000
+ENDLESS_BODY_SECONDS = 120  # an endless body still ends, so that a stuck peer frees its thread
 
 
 def content_hash(data):
@@ -172,19 +173,27 @@ class Fault:
         self.drop = bool(spec.get("drop", False))
         self.truncate = bool(spec.get("truncate", False))
         self.error = spec.get("error")
+        self.body = spec.get("body")
+        self.extra_bytes = int(spec.get("extra_bytes", 1024 * 1024))
+        self.drip_ms = int(spec.get("drip_ms", 200))
         seed = spec.get("seed", default_seed)
         self.random = random.Random(seed)
         if not isinstance(self.route, str) or (self.status is not None and not isinstance(self.status, int)):
             raise BadRequest("fault route must be a string and status an integer")
+        if self.body not in (None, "endless", "oversize", "drip"):
+            raise BadRequest("fault body must be endless, oversize or drip")
 
     def describe(self):
         return {"route": self.route, "status": self.status, "count": self.count,
                 "probability": self.probability, "delay_ms": self.delay_ms,
-                "retry_after": self.retry_after, "drop": self.drop, "truncate": self.truncate}
+                "retry_after": self.retry_after, "drop": self.drop, "truncate": self.truncate,
+                "body": self.body, "extra_bytes": self.extra_bytes, "drip_ms": self.drip_ms}
 
     def kind(self):
         if self.status is not None:
             return "status"
+        if self.body is not None:
+            return self.body
         if self.drop:
             return "drop"
         if self.truncate:
@@ -630,6 +639,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.log.append(record)
         if fault is not None and (fault.drop or fault.truncate) and fault.status is None:
             self.send_broken(reply, fault.drop)
+        elif fault is not None and fault.body is not None and fault.status is None:
+            self.send_hostile(reply, fault)
         else:
             self.send_reply(reply)
 
@@ -708,6 +719,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_WR)
         except OSError:
             pass
+
+    def send_hostile(self, reply, fault):
+        """Sends the reply's headers with a body that breaks their promise: one that never ends
+        (no Content-Length), one longer than the reply (a Content-Length that counts the extra
+        bytes), or the reply's body one byte at a time. Stops when the peer goes away."""
+        self.close_connection = True
+        self.send_response(reply.status)
+        for key, value in reply.headers.items():
+            self.send_header(key, value)
+        if fault.body == "oversize":
+            self.send_header("Content-Length", str(len(reply.body) + fault.extra_bytes))
+        elif fault.body == "drip":
+            self.send_header("Content-Length", str(len(reply.body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            if fault.body == "drip":
+                for index in range(len(reply.body)):
+                    if index > 0:
+                        time.sleep(fault.drip_ms / 1000.0)
+                    self.wfile.write(reply.body[index:index + 1])
+                    self.wfile.flush()
+                return
+            self.wfile.write(reply.body)
+            filler = b"x" * (64 * 1024)
+            if fault.body == "oversize":
+                left = fault.extra_bytes
+                while left > 0:
+                    self.wfile.write(filler[:left])
+                    left -= len(filler)
+                return
+            deadline = time.monotonic() + ENDLESS_BODY_SECONDS
+            while time.monotonic() < deadline:
+                self.wfile.write(filler)
+        except OSError:
+            pass  # the peer stopped reading: what the fault is there to see
 
     # ---- Dropbox routes ----------------------------------------------------------------
 

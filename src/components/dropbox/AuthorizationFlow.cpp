@@ -51,6 +51,7 @@ bool AuthorizationFlow::start(const QUrl &authorizeEndpoint, const QString &appK
     m_redirectUri = m_listener->redirectUri();
     m_codeVerifier = makeCodeVerifier();
     m_state = base64Url(randomBytes(24));
+    m_listener->setExpectedState(m_state);
 
     const std::pair<const char *, QString> fields[] = {
         {"client_id", appKey},

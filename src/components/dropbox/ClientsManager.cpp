@@ -117,19 +117,22 @@ bool ClientsManager::handleRedirectURL(const QUrl &url, RedirectCompletion compl
     if (!m_flow || !m_flow->isRedirect(url)) {
         return false;
     }
+    const QUrlQuery query(url);
+    const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    if (state.isEmpty() || state != m_flow->state()) {
+        // Not the answer to this flow's request (anyone can hand Kelvora a URL): the flow goes on
+        // waiting for its own.
+        qCWarning(lcDropbox) << "ignored a Dropbox redirect that does not carry the link "
+                                "request's state";
+        return true;
+    }
     AuthorizationFlow *flow = m_flow;
     m_flow = nullptr; // one redirect per flow, whatever it holds
     flow->deleteLater();
 
-    const QUrlQuery query(url);
-    const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     const QString errorCode = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (state.isEmpty() || state != flow->state()) {
-        complete(completion, failure(OAuthResult::Kind::Error,
-                                     QStringLiteral("The Dropbox authorisation did not answer "
-                                                    "Kelvora's request. Try linking again.")));
-    } else if (errorCode == QLatin1String("access_denied")) {
+    if (errorCode == QLatin1String("access_denied")) {
         complete(completion, failure(OAuthResult::Kind::Cancel,
                                      QStringLiteral("Linking to Dropbox was declined.")));
     } else if (!errorCode.isEmpty() || code.isEmpty()) {
@@ -178,10 +181,18 @@ void ClientsManager::exchangeCode(const QString &code, AuthorizationFlow *flow,
         });
 }
 
+void ClientsManager::setDownloadLimits(const DownloadLimits &limits) {
+    m_downloadLimits = limits;
+    if (m_client) {
+        m_client->setDownloadLimits(limits);
+    }
+}
+
 void ClientsManager::linked(const Credentials &credentials) {
     dropClient();
     m_client =
         new UserClient(m_network, m_tokenService, &m_tokenStore, m_endpoints, credentials, this);
+    m_client->setDownloadLimits(m_downloadLimits);
 }
 
 void ClientsManager::unlinkAndResetClients() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/dropbox/Credentials.h"
+#include "components/dropbox/DownloadLimits.h"
 #include "components/dropbox/Endpoints.h"
 #include "components/dropbox/OAuthResult.h"
 #include "components/dropbox/TokenStore.h"
@@ -60,13 +61,17 @@ public:
 
     void setOpenURLHandler(OpenURLHandler handler) { m_openURL = std::move(handler); }
 
+    // The limits of every download, for the client of this link and of later ones.
+    void setDownloadLimits(const DownloadLimits &limits);
+
     // Starts the link flow (replacing one that is waiting) and opens the authorisation page.
     bool authorize(platform::Error *error = nullptr);
     bool isAuthorizing() const;
 
-    // False (no result) when url is not the redirect of the waiting link flow. Otherwise true,
-    // and completion is called later, on the main thread, with success (the account is linked),
-    // cancel (the user declined) or error.
+    // False (no result) when url is not the redirect of the waiting link flow. Otherwise true;
+    // when url carries the flow's state, completion is called later, on the main thread, with
+    // success (the account is linked), cancel (the user declined) or error. A redirect with
+    // another state (or none) is ignored, without a completion: the flow goes on waiting.
     bool handleRedirectURL(const QUrl &url, RedirectCompletion completion);
 
     // Revokes the token (best effort), forgets it in the keychain, ends a waiting link flow and
@@ -87,6 +92,7 @@ private:
     QNetworkAccessManager *m_network;
     TokenService *m_tokenService;
     Endpoints m_endpoints;
+    DownloadLimits m_downloadLimits;
     QString m_appKey;
     bool m_setUp = false;
     QPointer<UserClient> m_client;

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace dropbox {
 
@@ -19,6 +20,12 @@ const QByteArray ReturnPage = QByteArrayLiteral(
     "<body style=\"font-family: sans-serif; margin: 3em;\"><h1>Kelvora</h1>"
     "<p>The Dropbox authorisation has been handed to Kelvora. You may close this page and "
     "return to Kelvora.</p></body></html>\n");
+
+const QByteArray ForeignRedirectPage = QByteArrayLiteral(
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kelvora</title></head>"
+    "<body style=\"font-family: sans-serif; margin: 3em;\"><h1>Kelvora</h1>"
+    "<p>This is not the answer to Kelvora's request to link a Dropbox account. Kelvora goes on "
+    "waiting for it.</p></body></html>\n");
 
 const QByteArray NotFoundPage = QByteArrayLiteral(
     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Not found</title></head>"
@@ -94,6 +101,12 @@ void RedirectListener::readRequest(QTcpSocket *socket) {
     }
     QUrl received = redirectUri();
     received.setQuery(target.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (QUrlQuery(received).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) !=
+            m_expectedState ||
+        m_expectedState.isEmpty()) {
+        respond(socket, "400 Bad Request", ForeignRedirectPage);
+        return;
+    }
     respond(socket, "200 OK", ReturnPage);
     m_server->close(); // one-shot
     Q_EMIT redirectReceived(received);

@@ -24,6 +24,8 @@ enum class RequestErrorCode {
     Configuration,    // no app key, or a refused server address
     LocalFile,        // the download destination or upload source could not be used
     Cancelled,        // the client was reset while the request was in flight
+    RefusedDownload,  // a download body longer than its entry or the client's limit, or whose
+                      // bytes do not match its size or content hash: asking again gets no better
 };
 
 // userInfo keys

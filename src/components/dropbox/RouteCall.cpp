@@ -1,9 +1,8 @@
 #include "components/dropbox/RouteCall.h"
 
 #include "components/dropbox/ArgCoding.h"
-#include "components/dropbox/ContentHash.h"
+#include "components/dropbox/DownloadStream.h"
 #include "components/dropbox/Logging.h"
-#include "components/dropbox/Metadata.h"
 #include "components/dropbox/ReplyStatus.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/UserClient.h"
@@ -14,17 +13,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <QTimer>
 
 namespace dropbox {
 
 namespace {
 
 constexpr qsizetype MaximumErrorBody = 64 * 1024;
+// What the network thread may hold ahead of the main thread; it waits when this is full.
+constexpr qint64 DownloadReadBuffer = 256 * 1024;
+constexpr qint64 DownloadChunk = 64 * 1024;
 
 platform::Error localFileError(const QString &what, const QString &path, const QString &why) {
     return requestError(RequestErrorCode::LocalFile,
@@ -33,6 +31,10 @@ platform::Error localFileError(const QString &what, const QString &path, const Q
 
 platform::Error malformed(const QString &description) {
     return requestError(RequestErrorCode::MalformedReply, description);
+}
+
+bool isSuccess(int status) {
+    return status >= 200 && status < 300;
 }
 
 } // namespace
@@ -61,8 +63,10 @@ void RouteCall::start() {
         return;
     }
     if (m_style == Style::Download) {
+        m_download = std::make_unique<DownloadStream>(m_destination, m_limits);
         platform::Error error;
-        if (!openDestination(&error)) {
+        if (!m_download->create(&error)) {
+            m_download.reset();
             finishWithError(error);
             return;
         }
@@ -88,9 +92,11 @@ void RouteCall::send(const QString &accessToken) {
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (onContentHost) {
         request.setRawHeader("Dropbox-API-Arg", ArgCoding::headerValue(m_argument));
+    }
+    if (m_style == Style::Upload) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/octet-stream"));
-    } else {
+    } else if (m_style == Style::Rpc) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json"));
     }
@@ -99,6 +105,7 @@ void RouteCall::send(const QString &accessToken) {
     switch (m_style) {
     case Style::Rpc:
         m_reply = network->post(request, QJsonDocument(m_argument).toJson(QJsonDocument::Compact));
+        connect(m_reply, &QNetworkReply::downloadProgress, this, &RouteCall::checkReplySize);
         break;
     case Style::Upload: {
         auto *source = new QFile(m_source);
@@ -110,68 +117,114 @@ void RouteCall::send(const QString &accessToken) {
         }
         m_reply = network->post(request, source);
         source->setParent(m_reply);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, &RouteCall::checkReplySize);
         break;
     }
     case Style::Download:
-        // The byte count is checked against Content-Length, so no transparent compression.
+        // The byte count is checked against the entry, so no transparent compression.
         request.setRawHeader("Accept-Encoding", "identity");
-        if (!m_download) {
-            platform::Error error;
-            if (!openDestination(&error)) {
-                finishWithError(error);
-                return;
-            }
-        }
-        m_reply = network->post(request, QByteArray());
+        // The content host serves a download to a GET as to a POST; only for a GET does Qt hand
+        // the read limit to its network thread before the first bytes arrive.
+        m_reply = network->get(request);
+        m_reply->setReadBufferSize(DownloadReadBuffer);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &RouteCall::headersArrived);
         connect(m_reply, &QNetworkReply::readyRead, this, &RouteCall::readIncoming);
+        if (m_stallTimer == nullptr) {
+            m_stallTimer = new QTimer(this);
+            connect(m_stallTimer, &QTimer::timeout, this, &RouteCall::checkDownloadProgress);
+        }
+        m_windowStart = 0;
+        m_bodyBytes = 0;
+        m_stallTimer->start(m_limits.stallWindowMs);
         break;
     }
     connect(m_reply, &QNetworkReply::finished, this, &RouteCall::replyFinished);
 }
 
-bool RouteCall::openDestination(platform::Error *error) {
-    if (!m_overwrite && QFileInfo::exists(m_destination)) {
-        platform::Error::assign(error,
-                                localFileError(QStringLiteral("Cannot download to"), m_destination,
-                                               QStringLiteral("the file exists already")));
-        return false;
+void RouteCall::headersArrived() {
+    if (!m_reply || m_done || !isSuccess(ReplyStatus::httpStatus(m_reply)) ||
+        m_download->hasHeaders()) {
+        return;
     }
-    const QFileInfo destination(m_destination);
-    m_download =
-        std::make_unique<QTemporaryFile>(destination.path() + QStringLiteral("/.") +
-                                         destination.fileName() + QStringLiteral(".XXXXXX.part"));
-    if (!m_download->open()) {
-        platform::Error::assign(error, localFileError(QStringLiteral("Cannot download to"),
-                                                      m_destination, m_download->errorString()));
-        m_download.reset();
-        return false;
+    const QVariant contentLength = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    platform::Error error;
+    if (!m_download->takeHeaders(m_reply->rawHeader("Dropbox-API-Result"),
+                                 contentLength.isValid() ? contentLength.toLongLong() : -1,
+                                 &error)) {
+        finishWithError(error); // nothing of the body is read
     }
-    m_received = 0;
-    m_hash.reset();
-    m_errorBody.clear();
-    return true;
 }
 
 void RouteCall::readIncoming() {
-    if (!m_reply || m_localError) {
+    if (!m_reply || m_done) {
         return;
     }
-    const int status = ReplyStatus::httpStatus(m_reply);
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty()) {
-        return;
-    }
-    if (status >= 200 && status < 300 && m_download) {
-        if (m_download->write(chunk) != chunk.size()) {
-            m_localError = localFileError(QStringLiteral("Cannot write"), m_destination,
-                                          m_download->errorString());
-            m_reply->abort(); // finished follows and reports m_localError
+    const bool isBody = isSuccess(ReplyStatus::httpStatus(m_reply));
+    if (isBody && !m_download->hasHeaders()) {
+        headersArrived();
+        if (m_done) {
             return;
         }
-        m_received += chunk.size();
-        m_hash.addData(chunk);
-    } else if (m_errorBody.size() < MaximumErrorBody) {
-        m_errorBody += chunk.left(MaximumErrorBody - m_errorBody.size());
+    }
+    while (m_reply && m_reply->bytesAvailable() > 0) {
+        const QByteArray chunk = m_reply->read(DownloadChunk);
+        if (chunk.isEmpty()) {
+            return;
+        }
+        m_bodyBytes += chunk.size();
+        platform::Error error;
+        if (isBody && !m_download->write(chunk, &error)) {
+            finishWithError(error);
+            return;
+        }
+        if (!isBody && !keepErrorBody(chunk)) {
+            return;
+        }
+    }
+}
+
+bool RouteCall::keepErrorBody(const QByteArray &chunk) {
+    m_errorBody += chunk.left(MaximumErrorBody - m_errorBody.size());
+    if (m_errorBody.size() < MaximumErrorBody) {
+        return true;
+    }
+    // The start of an error body says all there is to say; the rest is not waited for.
+    conclude(m_errorBody);
+    return false;
+}
+
+void RouteCall::checkDownloadProgress() {
+    if (!m_reply || m_done) {
+        return;
+    }
+    // Within each window the body moves on by the minimum, or to its end when less is left;
+    // before anything the headers must have come.
+    const int status = ReplyStatus::httpStatus(m_reply);
+    qint64 required = 1;
+    if (status != 0) {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 expected = isSuccess(status) ? m_download->expectedBytes()
+                                : length.isValid()
+                                    ? qMin<qint64>(length.toLongLong(), MaximumErrorBody)
+                                    : MaximumErrorBody;
+        required = qMin(m_limits.minimumBytesPerWindow, expected - m_windowStart);
+    }
+    if (m_bodyBytes - m_windowStart < required) {
+        finishWithError(requestError(
+            RequestErrorCode::Network,
+            QStringLiteral("The download of \"%1\" stalled: %2 bytes arrived in %3 seconds.")
+                .arg(QFileInfo(m_argument.value(QLatin1String("path")).toString()).fileName())
+                .arg(m_bodyBytes - m_windowStart)
+                .arg(m_limits.stallWindowMs / 1000.0)));
+        return;
+    }
+    m_windowStart = m_bodyBytes;
+}
+
+void RouteCall::checkReplySize(qint64 bytesReceived) {
+    if (bytesReceived > MaximumReplyBytes && !m_done) {
+        finishWithError(malformed(
+            QStringLiteral("Dropbox sent a reply larger than %1 bytes.").arg(MaximumReplyBytes)));
     }
 }
 
@@ -181,13 +234,15 @@ void RouteCall::replyFinished() {
     }
     if (m_style == Style::Download) {
         readIncoming();
+        if (m_done) {
+            return;
+        }
     }
-    const QByteArray body = m_style == Style::Download ? m_errorBody : m_reply->readAll();
+    conclude(m_style == Style::Download ? m_errorBody : m_reply->readAll());
+}
+
+void RouteCall::conclude(const QByteArray &body) {
     const int status = ReplyStatus::httpStatus(m_reply);
-    if (m_localError) {
-        finishWithError(m_localError);
-        return;
-    }
     if (status == 401 && !m_renewedToken) {
         retryWithRenewedToken();
         return;
@@ -211,7 +266,17 @@ void RouteCall::replyFinished() {
 void RouteCall::retryWithRenewedToken() {
     m_renewedToken = true;
     dropReply();
-    m_download.reset();
+    if (m_stallTimer != nullptr) {
+        m_stallTimer->stop();
+    }
+    m_errorBody.clear();
+    if (m_download) {
+        platform::Error error;
+        if (!m_download->restart(&error)) {
+            finishWithError(error);
+            return;
+        }
+    }
     m_client->renewAccessToken(m_sentToken, this,
                                [this](const QString &token, const platform::Error &error) {
                                    if (error) {
@@ -237,57 +302,9 @@ RouteCall::Outcome RouteCall::outcomeOfSuccess(const QByteArray &body) {
 
 RouteCall::Outcome RouteCall::outcomeOfDownload() {
     Outcome outcome;
-    platform::Error error;
-    const QJsonObject result =
-        ArgCoding::objectFromHeader(m_reply->rawHeader("Dropbox-API-Result"), &error);
-    const std::optional<Metadata> entry = error ? std::nullopt : Metadata::fromJson(result, &error);
-    const QVariant contentLength = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (error) {
-        outcome.requestError = error;
-    } else if (!entry->isFile()) {
-        outcome.requestError =
-            malformed(QStringLiteral("Dropbox sent a download that is not a file."));
-    } else if (contentLength.isValid() && contentLength.toLongLong() != m_received) {
-        outcome.requestError =
-            requestError(RequestErrorCode::Network,
-                         QStringLiteral("The download of \"%1\" ended after %2 of %3 bytes.")
-                             .arg(entry->name)
-                             .arg(m_received)
-                             .arg(contentLength.toLongLong()));
-    } else if (entry->size != m_received) {
-        outcome.requestError =
-            malformed(QStringLiteral("The download of \"%1\" has %2 bytes, but its entry says %3.")
-                          .arg(entry->name)
-                          .arg(m_received)
-                          .arg(entry->size));
-    } else if (!entry->contentHash.isEmpty() && m_hash.result() != entry->contentHash) {
-        outcome.requestError =
-            malformed(QStringLiteral("The download of \"%1\" does not match its content hash.")
-                          .arg(entry->name));
+    if (m_download->complete(&outcome.requestError)) {
+        outcome.result = m_download->result();
     }
-    if (outcome.requestError) {
-        return outcome;
-    }
-    if (!m_overwrite && QFileInfo::exists(m_destination)) {
-        outcome.requestError = localFileError(QStringLiteral("Cannot download to"), m_destination,
-                                              QStringLiteral("the file exists already"));
-        return outcome;
-    }
-    if (!m_download->flush() || ::rename(QFile::encodeName(m_download->fileName()).constData(),
-                                         QFile::encodeName(m_destination).constData()) != 0) {
-        outcome.requestError =
-            localFileError(QStringLiteral("Cannot save the download to"), m_destination,
-                           m_download->error() != QFileDevice::NoError
-                               ? m_download->errorString()
-                               : QString::fromLocal8Bit(std::strerror(errno)));
-        return outcome;
-    }
-    m_download->setAutoRemove(false);
-    // A temporary file is private; a document gets the usual permissions.
-    QFile::setPermissions(m_destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    m_download.reset();
-    outcome.result = result;
     return outcome;
 }
 
@@ -303,7 +320,7 @@ void RouteCall::finish(const Outcome &outcome) {
     }
     m_done = true;
     dropReply();
-    m_download.reset(); // an uncommitted download leaves no file behind
+    m_download.reset(); // an incomplete download leaves no file behind
     if (outcome.requestError) {
         qCWarning(lcDropbox).noquote()
             << m_route << "failed:" << outcome.requestError.description();
@@ -326,6 +343,9 @@ void RouteCall::abandon() {
 }
 
 void RouteCall::dropReply() {
+    if (m_stallTimer != nullptr) {
+        m_stallTimer->stop();
+    }
     if (!m_reply) {
         return;
     }

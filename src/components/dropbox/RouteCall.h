@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/dropbox/ContentHash.h"
+#include "components/dropbox/DownloadLimits.h"
 #include "components/dropbox/RouteError.h"
 #include "platform/Error.h"
 
@@ -13,18 +13,20 @@
 #include <memory>
 #include <optional>
 
-class QFile;
 class QNetworkReply;
-class QTemporaryFile;
+class QTimer;
 
 namespace dropbox {
 
+class DownloadStream;
 class UserClient;
 
 // One request of a route, from sending to its outcome. An access token the server rejects
-// (401) is renewed once and the request sent again. A download streams into a temporary file
-// beside its destination and is renamed into place only when every promised byte arrived; an
-// upload streams from its source file.
+// (401) is renewed once and the request sent again. A download streams into a new file that its
+// caller names (and moves into place), checked chunk by chunk against the size its reply
+// promised, within the client's download limits; an upload streams from its source file. No
+// reply is held whole in memory beyond a bound: a download never, an error body past 64 KiB and
+// any other reply past MaximumReplyBytes are not read on.
 class RouteCall : public QObject {
     Q_OBJECT
 
@@ -38,6 +40,8 @@ public:
     };
     using FinishedHandler = std::function<void(const Outcome &)>;
 
+    static constexpr qint64 MaximumReplyBytes = 64 * 1024 * 1024;
+
     RouteCall(UserClient *client, Style style, QString route, QJsonObject argument,
               FinishedHandler finished);
     ~RouteCall() override;
@@ -45,10 +49,10 @@ public:
     const QString &route() const { return m_route; }
 
     void setUploadSource(const QString &path) { m_source = path; }
-    void setDownloadDestination(const QString &path, bool overwrite) {
-        m_destination = path;
-        m_overwrite = overwrite;
-    }
+    // The file the download goes into: it must not exist yet; it is removed again unless the
+    // download succeeds.
+    void setDownloadDestination(const QString &path) { m_destination = path; }
+    void setDownloadLimits(const DownloadLimits &limits) { m_limits = limits; }
 
     void start();
     // Ends the call now with a Cancelled request error.
@@ -58,9 +62,13 @@ public:
 
 private:
     void send(const QString &accessToken);
-    bool openDestination(platform::Error *error);
+    void headersArrived();
     void readIncoming();
+    bool keepErrorBody(const QByteArray &chunk);
+    void checkDownloadProgress();
+    void checkReplySize(qint64 bytesReceived);
     void replyFinished();
+    void conclude(const QByteArray &body);
     void retryWithRenewedToken();
     Outcome outcomeOfSuccess(const QByteArray &body);
     Outcome outcomeOfDownload();
@@ -76,19 +84,19 @@ private:
 
     QString m_source;
     QString m_destination;
-    bool m_overwrite = true;
+    DownloadLimits m_limits;
 
     QPointer<QNetworkReply> m_reply;
     QString m_sentToken;
     bool m_renewedToken = false;
     bool m_done = false;
-    // A temporary file beside the destination, renamed over it once complete (not synced to
-    // disk here: a caller that keeps records about the file flushes the file system first).
-    std::unique_ptr<QTemporaryFile> m_download;
-    qint64 m_received = 0;
-    ContentHash m_hash;
+    // The download's file (not synced to disk here: a caller that keeps records about the file
+    // flushes the file system first).
+    std::unique_ptr<DownloadStream> m_download;
+    QTimer *m_stallTimer = nullptr;
+    qint64 m_bodyBytes = 0; // of the current reply, error bodies included
+    qint64 m_windowStart = 0;
     QByteArray m_errorBody;
-    platform::Error m_localError;
 };
 
 } // namespace dropbox

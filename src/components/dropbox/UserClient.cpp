@@ -154,8 +154,8 @@ void UserClient::deletePath(const QString &path, const QString &parentRev, QObje
                         });
 }
 
-void UserClient::download(const QString &path, const QString &destination, bool overwrite,
-                          QObject *context, DownloadHandler handler) {
+void UserClient::download(const QString &path, const QString &destination, QObject *context,
+                          DownloadHandler handler) {
     startCall<DownloadResult>(
         RouteCall::Style::Download, QStringLiteral("files/download"), {{key("path"), path}},
         context, std::move(handler),
@@ -167,8 +167,9 @@ void UserClient::download(const QString &path, const QString &destination, bool 
             }
             return DownloadResult{*entry, destination};
         },
-        [destination, overwrite](RouteCall *call) {
-            call->setDownloadDestination(destination, overwrite);
+        [destination, limits = m_downloadLimits](RouteCall *call) {
+            call->setDownloadDestination(destination);
+            call->setDownloadLimits(limits);
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/dropbox/Credentials.h"
+#include "components/dropbox/DownloadLimits.h"
 #include "components/dropbox/Endpoints.h"
 #include "components/dropbox/Metadata.h"
 #include "components/dropbox/Reply.h"
@@ -57,15 +58,19 @@ public:
     // route error path_write/conflict.
     void deletePath(const QString &path, const QString &parentRev, QObject *context,
                     MetadataHandler handler);
-    // files/download into destination, which is replaced only once the whole file arrived (and
-    // only when overwrite is set, if it exists).
-    void download(const QString &path, const QString &destination, bool overwrite, QObject *context,
+    // files/download into destination, a file the call creates (nothing may stand there yet,
+    // not even a symbolic link) with the mode the umask leaves, and removes again unless the
+    // whole file arrived and matched its entry. The caller moves it into place.
+    void download(const QString &path, const QString &destination, QObject *context,
                   DownloadHandler handler);
     // files/upload of the file at source (streamed), without autorename or mute.
     void upload(const QString &path, const QString &source, const WriteMode &mode, QObject *context,
                 MetadataHandler handler);
 
     const Credentials &credentials() const { return m_credentials; }
+
+    const DownloadLimits &downloadLimits() const { return m_downloadLimits; }
+    void setDownloadLimits(const DownloadLimits &limits) { m_downloadLimits = limits; }
 
     // Ends every request in flight with a Cancelled request error.
     void cancelAllRequests();
@@ -94,6 +99,7 @@ private:
     TokenStore *m_tokenStore;
     Endpoints m_endpoints;
     Credentials m_credentials;
+    DownloadLimits m_downloadLimits;
     bool m_refreshing = false;
     QList<std::pair<QPointer<QObject>, TokenHandler>> m_tokenWaiters;
 };

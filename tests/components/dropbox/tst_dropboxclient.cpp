@@ -5,6 +5,7 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/Keychain.h"
 
+#include "HeapWatch.h"
 #include "TestSandbox.h"
 #include "dropbox/DropboxEmulator.h"
 
@@ -17,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
 
 using namespace dropbox;
 
@@ -77,7 +80,7 @@ Outcome callRoute(UserClient *client, const QString &route, const QString &path,
     }
     if (route == QLatin1String("download")) {
         return outcomeOf(await<DownloadResult>(
-            [&](QObject *c, auto h) { client->download(path, localFile, true, c, h); }));
+            [&](QObject *c, auto h) { client->download(path, localFile, c, h); }));
     }
     if (route == QLatin1String("upload")) {
         return outcomeOf(await<Metadata>(
@@ -176,11 +179,16 @@ private:
     int m_requests = 0;
 };
 
+constexpr qint64 NoLength = -2; // a body that the closing connection ends
+
 QByteArray httpReply(const QByteArray &status, const QByteArray &headers, const QByteArray &body,
                      qint64 declaredLength = -1) {
-    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
-           QByteArray::number(declaredLength < 0 ? body.size() : declaredLength) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    const QByteArray length =
+        declaredLength == NoLength
+            ? QByteArray()
+            : "Content-Length: " +
+                  QByteArray::number(declaredLength < 0 ? body.size() : declaredLength) + "\r\n";
+    return "HTTP/1.1 " + status + "\r\n" + headers + length + "Connection: close\r\n\r\n" + body;
 }
 
 QByteArray resultHeader(const QString &tag, const QString &name, qint64 size, const QString &hash) {
@@ -217,12 +225,16 @@ private Q_SLOTS:
     void refusedServerAddressSendsNothing();
     void lyingRepliesAreRefused_data();
     void lyingRepliesAreRefused();
+    void hostileDownloadBodies_data();
+    void hostileDownloadBodies();
+    void downloadedFileTakesTheUmask();
     void expiredTokenIsRefreshedOnceForAllRequests();
     void knownExpiryRefreshesBeforeSending();
     void failedRefreshIsAnUnauthorizedRequestError();
     void linkFlowStoresTokensInTheKeychain();
     void redirectOutcomes_data();
     void redirectOutcomes();
+    void forgedRedirectsLeaveTheLinkWaiting();
     void unlinkRevokesForgetsAndCancels();
     void replyForAGoneContextIsDropped();
 
@@ -288,10 +300,11 @@ void DropboxClientTest::routesRoundTripWithNonAsciiNames() {
     QCOMPARE(listing->result->entries.first().pathDisplay, path);
     QVERIFY(!listing->result->hasMore);
 
-    // The download replaces an older local file.
-    const QString destination = f.sandbox.writeFile(QStringLiteral("out/copy.txt"), "old text");
+    // The download makes the file it was given.
+    QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("out")));
+    const QString destination = f.sandbox.path() + QStringLiteral("/out/copy.txt");
     const auto downloaded = await<DownloadResult>(
-        [&](QObject *c, auto h) { client->download(path, destination, true, c, h); });
+        [&](QObject *c, auto h) { client->download(path, destination, c, h); });
     QVERIFY(downloaded && downloaded->succeeded());
     QCOMPARE(downloaded->result->destination, destination);
     QCOMPARE(downloaded->result->metadata.rev, uploaded->result->rev);
@@ -446,11 +459,11 @@ void DropboxClientTest::requestErrors() {
     faultObject.insert(QStringLiteral("route"), emulatorRoute(route));
     QVERIFY(f.emulator.addFault(faultObject));
 
-    // A download that fails keeps the older local file as it was, and no partial file.
-    const QString localFile =
-        route == QLatin1String("upload")
-            ? f.sandbox.writeFile(QStringLiteral("up/new.txt"), text)
-            : f.sandbox.writeFile(QStringLiteral("down/file.txt"), "older local text");
+    // A download that fails leaves no partial file.
+    QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("down")));
+    const QString localFile = route == QLatin1String("upload")
+                                  ? f.sandbox.writeFile(QStringLiteral("up/new.txt"), text)
+                                  : f.sandbox.path() + QStringLiteral("/down/file.txt");
     const QString path = route == QLatin1String("list_folder") ? QString()
                          : route == QLatin1String("upload")    ? QStringLiteral("/new.txt")
                                                                : QStringLiteral("/file.txt");
@@ -462,8 +475,7 @@ void DropboxClientTest::requestErrors() {
     QCOMPARE(outcome.requestError.code(), code);
     QCOMPARE(retryAfterSeconds(outcome.requestError), retryAfter);
     if (route == QLatin1String("download")) {
-        QCOMPARE(readFile(localFile), QByteArray("older local text"));
-        QCOMPARE(entriesOf(QFileInfo(localFile).path()), QStringList{QStringLiteral("file.txt")});
+        QCOMPARE(entriesOf(QFileInfo(localFile).path()), QStringList());
     }
     // The next request goes through again.
     QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
@@ -479,6 +491,10 @@ void DropboxClientTest::localFileProblemsSendNothing_data() {
                                         << "folder";
     QTest::newRow("download into a missing folder") << "download"
                                                     << "missing/file.txt";
+    QTest::newRow("download onto an existing file") << "download"
+                                                    << "kept.txt";
+    QTest::newRow("download through a dangling link") << "download"
+                                                      << "link.txt";
 }
 
 void DropboxClientTest::localFileProblemsSendNothing() {
@@ -488,6 +504,9 @@ void DropboxClientTest::localFileProblemsSendNothing() {
     QVERIFY(f.linkWithIssuedTokens());
     QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
     QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("folder")));
+    f.sandbox.writeFile(QStringLiteral("kept.txt"), "kept");
+    QVERIFY(QFile::link(f.sandbox.path() + QStringLiteral("/nowhere.txt"),
+                        f.sandbox.path() + QStringLiteral("/link.txt")));
     QVERIFY(f.emulator.clearRequestLog());
 
     const Outcome outcome = callRoute(f.client(), route, QStringLiteral("/file.txt"),
@@ -496,6 +515,10 @@ void DropboxClientTest::localFileProblemsSendNothing() {
     QVERIFY(isRequestError(outcome.requestError, RequestErrorCode::LocalFile));
     QCOMPARE(routesServed(f.emulator), QStringList());
     QVERIFY(!QFileInfo::exists(f.sandbox.path() + QStringLiteral("/missing")));
+    QCOMPARE(readFile(f.sandbox.path() + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    QCOMPARE(QFileInfo(f.sandbox.path() + QStringLiteral("/link.txt")).symLinkTarget(),
+             f.sandbox.path() + QStringLiteral("/nowhere.txt"));
+    QVERIFY(!QFileInfo::exists(f.sandbox.path() + QStringLiteral("/nowhere.txt")));
 }
 
 void DropboxClientTest::refusedServerAddressSendsNothing() {
@@ -524,16 +547,32 @@ void DropboxClientTest::lyingRepliesAreRefused_data() {
     QTest::addColumn<int>("code"); // 0: the reply is sound
     const QString hello = ContentHash::ofData("hello");
     const int malformed = int(RequestErrorCode::MalformedReply);
+    const int refused = int(RequestErrorCode::RefusedDownload);
     const QByteArray ok = "200 OK";
     QTest::newRow("sound download")
         << "download" << httpReply(ok, resultHeader("file", "a.txt", 5, hello), "hello") << 0;
+    QTest::newRow("sound download without a length")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 5, hello), "hello", NoLength)
+        << 0;
     QTest::newRow("fewer bytes than the entry says")
-        << "download" << httpReply(ok, resultHeader("file", "a.txt", 9, hello), "hello")
-        << malformed;
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 9, hello), "hello") << refused;
+    QTest::newRow("more bytes than the entry says")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 5, hello), "hello world")
+        << refused;
+    QTest::newRow("more bytes than the entry says, without a length")
+        << "download"
+        << httpReply(ok, resultHeader("file", "a.txt", 5, hello), "hello world", NoLength)
+        << refused;
+    QTest::newRow("fewer bytes than the entry says, without a length")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", 9, hello), "hello", NoLength)
+        << int(RequestErrorCode::Network);
     QTest::newRow("other bytes than the hash says")
         << "download"
         << httpReply(ok, resultHeader("file", "a.txt", 5, ContentHash::ofData("world")), "hello")
-        << malformed;
+        << refused;
+    QTest::newRow("larger than any download")
+        << "download" << httpReply(ok, resultHeader("file", "a.txt", qint64(1) << 40, hello), {})
+        << refused;
     QTest::newRow("no result header") << "download" << httpReply(ok, {}, "hello") << malformed;
     QTest::newRow("result is a folder")
         << "download" << httpReply(ok, resultHeader("folder", "a.txt", 5, hello), "hello")
@@ -574,7 +613,8 @@ void DropboxClientTest::lyingRepliesAreRefused() {
     qputenv("KELVORA_DROPBOX_CONTENT_URL", savedContent);
     QVERIFY(linked);
 
-    const QString destination = f.sandbox.writeFile(QStringLiteral("down/a.txt"), "older");
+    QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("down")));
+    const QString destination = f.sandbox.path() + QStringLiteral("/down/a.txt");
     const Outcome outcome = callRoute(f.client(), route, QStringLiteral("/a.txt"), destination);
     QVERIFY(outcome.answered);
     QCOMPARE(server.requests(), 1);
@@ -586,8 +626,98 @@ void DropboxClientTest::lyingRepliesAreRefused() {
     }
     QCOMPARE(outcome.requestError.domain(), RequestErrorDomain);
     QCOMPARE(outcome.requestError.code(), code);
-    QCOMPARE(readFile(destination), QByteArray("older"));
-    QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList());
+}
+
+void DropboxClientTest::hostileDownloadBodies_data() {
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<int>("size");       // of the file on the server
+    QTest::addColumn<qint64>("maximum"); // the client's limit
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says"); // part of the error's description
+    const int refused = int(RequestErrorCode::RefusedDownload);
+    const int mebibyte = 1024 * 1024;
+    QTest::newRow("endless body") << QByteArray(R"({"body":"endless"})") << 24 * mebibyte
+                                  << qint64(64) * mebibyte << refused << "goes on past";
+    QTest::newRow("body longer than its entry")
+        << QByteArray(R"({"body":"oversize","extra_bytes":16777216})") << mebibyte
+        << qint64(64) * mebibyte << refused << "announced";
+    QTest::newRow("slow drip") << QByteArray(R"({"body":"drip","drip_ms":100})") << 40
+                               << qint64(64) * mebibyte << int(RequestErrorCode::Network)
+                               << "stalled";
+    QTest::newRow("larger than the limit")
+        << QByteArray("{}") << 64 * 1024 << qint64(60 * 1024) << refused << "larger than";
+}
+
+void DropboxClientTest::hostileDownloadBodies() {
+    QFETCH(QByteArray, fault);
+    QFETCH(int, size);
+    QFETCH(qint64, maximum);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    DownloadLimits limits;
+    limits.maximumBytes = maximum;
+    limits.stallWindowMs = 1000;
+    limits.minimumBytesPerWindow = 1024;
+    f.manager.setDownloadLimits(limits);
+    QByteArray content;
+    content.reserve(size);
+    for (int i = 0; content.size() < size; ++i) {
+        content += QByteArray::number(i) + ' ';
+    }
+    content.truncate(size);
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), content));
+    QJsonObject faultObject = QJsonDocument::fromJson(fault).object();
+    faultObject.insert(QStringLiteral("route"), QStringLiteral("files/download"));
+    QVERIFY(f.emulator.addFault(faultObject));
+    QVERIFY(f.emulator.clearRequestLog());
+    QVERIFY(QDir(f.sandbox.path()).mkpath(QStringLiteral("down")));
+    const QString destination = f.sandbox.path() + QStringLiteral("/down/file.txt");
+
+    Outcome outcome;
+    qint64 peak = 0;
+    {
+        const HeapWatch heap;
+        outcome = callRoute(f.client(), QStringLiteral("download"), QStringLiteral("/file.txt"),
+                            destination);
+        peak = heap.peakGrowth();
+    }
+    QVERIFY(outcome.answered);
+    QCOMPARE(outcome.requestError.domain(), RequestErrorDomain);
+    QCOMPARE(outcome.requestError.code(), code);
+    QVERIFY2(outcome.requestError.description().contains(says),
+             qPrintable(outcome.requestError.description()));
+    // The body went to the disk as it came, never into memory whole.
+    QVERIFY2(peak < 8 * 1024 * 1024, qPrintable(QString::number(peak)));
+    QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList());
+    QCOMPARE(routesServed(f.emulator), QStringList{QStringLiteral("files/download 200")});
+
+    // The server behaves again: the same download goes through.
+    f.manager.setDownloadLimits({});
+    QVERIFY(
+        callRoute(f.client(), QStringLiteral("download"), QStringLiteral("/file.txt"), destination)
+            .succeeded);
+    QVERIFY(readFile(destination) == content);
+}
+
+void DropboxClientTest::downloadedFileTakesTheUmask() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    for (const mode_t mask : {mode_t(077), mode_t(022)}) {
+        const mode_t previous = ::umask(mask);
+        const QString destination =
+            f.sandbox.path() + QStringLiteral("/file-%1.txt").arg(mask, 3, 8, QLatin1Char('0'));
+        const Outcome outcome = callRoute(f.client(), QStringLiteral("download"),
+                                          QStringLiteral("/file.txt"), destination);
+        ::umask(previous);
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.requestError.description()));
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(destination).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 void DropboxClientTest::expiredTokenIsRefreshedOnceForAllRequests() {
@@ -734,9 +864,6 @@ void DropboxClientTest::redirectOutcomes_data() {
     QTest::addColumn<QString>("tamper"); // query item replaced in the redirect
     QTest::addColumn<int>("kind");
     QTest::newRow("declined") << true << QString() << int(OAuthResult::Kind::Cancel);
-    QTest::newRow("foreign state")
-        << false << QStringLiteral("state") << int(OAuthResult::Kind::Error);
-    QTest::newRow("no state") << false << QStringLiteral("-state") << int(OAuthResult::Kind::Error);
     QTest::newRow("refused code") << false << QStringLiteral("code")
                                   << int(OAuthResult::Kind::Error);
 }
@@ -765,9 +892,7 @@ void DropboxClientTest::redirectOutcomes() {
     followInBrowser(opened, &location);
     QVERIFY(location.isValid());
     QUrlQuery query(location);
-    if (tamper == QLatin1String("-state")) {
-        query.removeAllQueryItems(QStringLiteral("state"));
-    } else if (!tamper.isEmpty()) {
+    if (!tamper.isEmpty()) {
         query.removeAllQueryItems(tamper);
         query.addQueryItem(tamper, QStringLiteral("forged"));
     }
@@ -782,6 +907,48 @@ void DropboxClientTest::redirectOutcomes() {
     QVERIFY(f.storedToken(TokenStore::AccessTokenAccount).isEmpty());
 }
 
+void DropboxClientTest::forgedRedirectsLeaveTheLinkWaiting() {
+    Fixture f(*m_emulator);
+    f.manager.setupWithAppKey(AppKey);
+    QUrl opened;
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    QSignalSpy redirects(&f.manager, &ClientsManager::redirectURLReceived);
+    QVERIFY(f.manager.authorize());
+    const QUrl redirectUri(
+        QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    const auto unexpected = [](const OAuthResult &) { QFAIL("a forged redirect was answered"); };
+
+    // Another program on this machine sends the listener redirects of its own.
+    QNetworkAccessManager local;
+    for (const QString &query :
+         {QStringLiteral("code=forged&state=forged"), QStringLiteral("code=forged"),
+          QStringLiteral("error=access_denied&state=")}) {
+        QUrl forged = redirectUri;
+        forged.setQuery(query);
+        QNetworkReply *reply = local.get(QNetworkRequest(forged));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QVERIFY(reply->readAll().contains("goes on waiting"));
+        delete reply;
+        // ... or hands the application the URL itself.
+        QVERIFY(f.manager.handleRedirectURL(forged, unexpected));
+    }
+    QVERIFY(f.manager.isAuthorizing());
+
+    // The browser's own redirect still links the account.
+    QUrl location;
+    QVERIFY(followInBrowser(opened, &location).contains("return to Kelvora"));
+    QTRY_COMPARE_WITH_TIMEOUT(redirects.size(), 1, ReplyTimeoutMs);
+    QCOMPARE(redirects.first().first().toUrl(), location);
+    std::optional<OAuthResult> result;
+    QVERIFY(f.manager.handleRedirectURL(location, [&result](const OAuthResult &r) { result = r; }));
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), ReplyTimeoutMs);
+    QVERIFY2(result->succeeded(), qPrintable(result->error.description()));
+    QVERIFY(f.client());
+    QTest::qWait(100);
+    QCOMPARE(redirects.size(), 1);
+}
+
 void DropboxClientTest::unlinkRevokesForgetsAndCancels() {
     Fixture f(*m_emulator);
     QVERIFY(f.linkWithIssuedTokens());
@@ -794,7 +961,7 @@ void DropboxClientTest::unlinkRevokesForgetsAndCancels() {
     std::optional<Reply<DownloadResult>> inFlight;
     QObject context;
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
-    f.client()->download(QStringLiteral("/file.txt"), destination, true, &context,
+    f.client()->download(QStringLiteral("/file.txt"), destination, &context,
                          [&inFlight](const Reply<DownloadResult> &reply) { inFlight = reply; });
     QTest::qWait(200);
     f.manager.unlinkAndResetClients();
@@ -832,7 +999,7 @@ void DropboxClientTest::replyForAGoneContextIsDropped() {
     bool called = false;
     auto *context = new QObject;
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
-    f.client()->download(QStringLiteral("/file.txt"), destination, true, context,
+    f.client()->download(QStringLiteral("/file.txt"), destination, context,
                          [&called](const Reply<DownloadResult> &) { called = true; });
     delete context;
     // Finished or not, nothing may reach the handler of a context that is gone.

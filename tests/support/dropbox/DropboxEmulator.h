@@ -64,7 +64,8 @@ public:
     // Behaviour: {"latency_ms", "page_size", "token_lifetime", "deny_authorization"}.
     bool setConfig(const QJsonObject &config);
     // {"route": "files/download" or "*", "status", "count", "probability", "seed", "delay_ms",
-    //  "retry_after", "drop", "truncate", "error"}
+    //  "retry_after", "drop", "truncate", "body" ("endless", "oversize", "drip"), "extra_bytes",
+    //  "drip_ms", "error"}
     bool addFault(const QJsonObject &fault);
     bool clearFaults();
 

@@ -551,6 +551,36 @@ class FaultTest(EmulatorTestCase):
             self.download()
         self.assertEqual(self.download()[2], b"0123456789" * 1000)
 
+    def test_hostile_download_bodies(self):
+        data = b"0123456789" * 100
+        emulator.put_file("/a.txt", data)
+        emulator.add_fault(route="files/download", body="oversize", extra_bytes=5000)
+        status, length, body = self.download()
+        self.assertEqual((status, length, body), (200, str(len(data) + 5000), data + b"x" * 5000))
+
+        emulator.add_fault(route="files/download", body="drip", drip_ms=100)
+        started = time.monotonic()
+        emulator.put_file("/b.txt", b"drip")
+        status, length, body = self.download("/b.txt")
+        self.assertEqual((status, length, body), (200, "4", b"drip"))
+        self.assertGreaterEqual(time.monotonic() - started, 0.29)  # three pauses between four bytes
+
+        emulator.add_fault(route="files/download", body="endless")
+        connection = self.connection("content")
+        try:
+            connection.request("POST", "/2/files/download", headers=self.download_headers("/a.txt"))
+            reply = connection.getresponse()
+            self.assertIsNone(reply.getheader("Content-Length"))
+            self.assertEqual(json.loads(reply.getheader("Dropbox-API-Result"))["size"], len(data))
+            received = reply.read(len(data) + 4 * 1024 * 1024)
+            self.assertEqual(received[:len(data)], data)
+            self.assertEqual(len(received), len(data) + 4 * 1024 * 1024)
+        finally:
+            connection.close()
+        self.assertEqual(self.download()[2], data)
+        self.assertEqual([record.get("fault") for record in emulator.log()[-4:]],
+                         ["oversize", "drip", "endless", None])
+
     def test_dropped_upload_reply_still_stores_the_file(self):
         emulator.add_fault(route="files/upload", drop=True)
         headers = {**self.download_headers("/kept.txt"), "Content-Type": "application/octet-stream"}

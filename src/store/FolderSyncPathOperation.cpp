@@ -82,6 +82,11 @@ bool FolderSyncPathOperation::validateLocalPath() {
     return PathOperation::validateLocalPath();
 }
 
+platform::Error FolderSyncPathOperation::containmentError() const {
+    // The folder itself is listed and written into: it must not be a link either.
+    return SyncFiles::folderContainmentError(localPath(), pathController()->localRoot());
+}
+
 void FolderSyncPathOperation::start() {
     if (PathController *controller = pathController()) {
         platform::NotificationCenter::defaultCenter().post(BeginingFolderSyncNotification,

@@ -42,6 +42,7 @@ public:
 protected:
     void main() override;
     bool validateLocalPath() override;
+    platform::Error containmentError() const override;
     void finishWith(const platform::Error &error = {}) override;
 
 private:

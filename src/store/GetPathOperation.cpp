@@ -116,10 +116,10 @@ void GetPathOperation::main() {
                       });
 }
 
-bool GetPathOperation::writeConflictCopy(const QByteArray &localBytes, platform::Error *error) {
+bool GetPathOperation::writeConflictCopy(const QByteArray &bytes, platform::Error *error) {
     const QString conflictPath =
         FileManagerAdditions::conflictPathForPath(localPath(), true, error);
-    if (conflictPath.isNull() || !SyncFiles::writeNewFile(conflictPath, localBytes, error)) {
+    if (conflictPath.isNull() || !SyncFiles::writeNewFile(conflictPath, bytes, error)) {
         return false;
     }
     pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);
@@ -140,10 +140,20 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     const QFileInfo info(path);
     const bool localExists = SyncFiles::entryExists(path);
 
+    if (SyncFiles::isSymbolicLink(path)) {
+        // A link is never read, replaced or written through: the server's text goes beside it.
+        if (!writeConflictCopy(*serverBytes, &error)) {
+            finishWith(error);
+            return;
+        }
+        requestCleanupPass();
+        finishWith();
+        return;
+    }
     QByteArray result = *serverBytes;
     QDateTime resultDate = entry.serverModified;
     if (localExists) {
-        if (info.isDir() && !info.isSymLink()) {
+        if (info.isDir()) {
             m_filesMetaData.reset();
             finishWith(platform::Error::posix(
                 EISDIR, QCoreApplication::translate("GetPathOperation",

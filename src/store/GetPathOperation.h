@@ -8,7 +8,8 @@
 // into it (three-way, with the last-synced text as the base), keeps the local text in a conflict
 // copy when a change cannot be placed or when there is no base to merge with, and replaces the
 // local file in one step. The server's text becomes the new base; a merged result differs from
-// it and is uploaded by the folder's cleanup pass.
+// it and is uploaded by the folder's cleanup pass. A symbolic link in the file's place is left as
+// it is, unread: the server's text goes into a conflict copy beside it.
 class GetPathOperation : public PathOperation {
     Q_OBJECT
 
@@ -32,7 +33,7 @@ protected:
 
 private:
     void downloaded(const dropbox::Metadata &entry);
-    bool writeConflictCopy(const QByteArray &localBytes, platform::Error *error);
+    bool writeConflictCopy(const QByteArray &bytes, platform::Error *error);
     void removeTempDownloadPath();
 
     QString m_tempDownloadPath;

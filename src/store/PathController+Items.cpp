@@ -188,8 +188,8 @@ QDateTime PathController::fileModificationDate(const QString &path, platform::Er
 bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record,
                                          platform::Error *error) {
     // Only the entry that was synced under this name: a twin that differs in case or composition
-    // is someone's own file.
-    if (record == nullptr ||
+    // is someone's own file, and a symbolic link is never synced.
+    if (record == nullptr || SyncFiles::isSymbolicLink(path) ||
         (!record->lastSyncName().isEmpty() &&
          composed(record->lastSyncName()) != composed(QFileInfo(path).fileName()))) {
         return false;

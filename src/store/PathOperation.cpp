@@ -9,6 +9,7 @@
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncController.h"
+#include "store/SyncFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,7 +69,16 @@ void PathOperation::start() {
         finishWith();
         return;
     }
+    if (const platform::Error refused = containmentError()) {
+        finishWith(refused);
+        return;
+    }
     main();
+}
+
+platform::Error PathOperation::containmentError() const {
+    return SyncFiles::folderContainmentError(QFileInfo(m_localPath).path(),
+                                             pathController()->localRoot());
 }
 
 void PathOperation::cancel() {
@@ -195,7 +205,9 @@ void PathOperation::retryWithDBError(const platform::Error &requestError) {
         finishWith();
         return;
     }
-    if (m_retriesRemaining <= 0) {
+    // A download refused for what the server sent would only be refused again.
+    if (m_retriesRemaining <= 0 ||
+        dropbox::isRequestError(requestError, dropbox::RequestErrorCode::RefusedDownload)) {
         finishWith(requestError);
         return;
     }

@@ -59,11 +59,14 @@ protected:
     bool isAsynchronous() const override { return true; }
 
     virtual bool validateLocalPath();
+    // Why the operation may not touch its path, checked once as it starts: its folder is not
+    // really inside the local root, or is reached through a symbolic link.
+    virtual platform::Error containmentError() const;
     // Ends the operation (once): the record update unless cancelled or stale, activity idle, the
     // parent told.
     virtual void finishWith(const platform::Error &error = {});
-    // A failed reply: tries main() again after the next delay, or, with no retries left, ends
-    // with requestError (nothing: without error).
+    // A failed reply: tries main() again after the next delay, or, with no retries left or a
+    // download the client refused, ends with requestError (nothing: without error).
     void retryWithDBError(const platform::Error &requestError);
     // Ends the operation with the unreachable error when the service cannot be reached.
     bool finishIfUnreachable();

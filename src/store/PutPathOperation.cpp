@@ -46,7 +46,10 @@ void PutPathOperation::main() {
         finishWith();
         return;
     }
-    if (info.isDir() && !info.isSymLink()) {
+    if (info.isSymLink()) {
+        // Never sent: a link may lead anywhere outside Documents.
+        finishWith(SyncFiles::linkNotSyncedError(localPath()));
+    } else if (info.isDir()) {
         createFolder(serverPath);
     } else {
         uploadFile(serverPath);
@@ -111,11 +114,13 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
     const std::optional<SyncFiles::FileTime> time = SyncFiles::modificationTime(localPath());
     m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
     platform::Error error;
-    std::optional<QByteArray> bytes;
-    if (time && QFile::copy(localPath(), m_tempUploadPath)) {
-        bytes = SyncFiles::readFile(m_tempUploadPath, &error);
-    } else {
-        error = platform::Error::posix(EIO, localPath());
+    // The snapshot is read without following a link, should one have taken the file's place.
+    std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), &error);
+    if (bytes && (!time || !SyncFiles::writeNewFile(m_tempUploadPath, *bytes, &error))) {
+        bytes.reset();
+        if (!time) {
+            error = platform::Error::posix(EIO, localPath());
+        }
     }
     if (!bytes) {
         finishWith(error);

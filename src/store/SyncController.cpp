@@ -241,8 +241,9 @@ void SyncController::beginingSyncNotification(const QString &folder) {
 void SyncController::endingSyncNotification(const QString &folder) {
     if (m_fullSyncRunning) {
         const QDir directory(folder);
-        const QStringList names =
-            directory.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        // A link to a folder is not a subfolder: the sync never follows one.
+        const QStringList names = directory.entryList(
+            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
         for (const QString &name : names) {
             const QString child = composed(directory.filePath(name));
             // Each folder once per full sync, so a folder that sends the sync back to its parent

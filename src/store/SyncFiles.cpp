@@ -3,15 +3,18 @@
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SyncFiles {
 
@@ -21,6 +24,36 @@ platform::Error fileError(int code, const QString &what, const QString &path) {
     return platform::Error::posix(code, QStringLiteral("%1 “%2” (%3)")
                                             .arg(what, QFileInfo(path).fileName(),
                                                  QString::fromLocal8Bit(std::strerror(code))));
+}
+
+// The real path of folder: the deepest existing folder at or above it resolved, the missing rest
+// appended as named. Null when an entry on the way exists but cannot be resolved (a dangling or
+// looping link, no access).
+QString resolvedFolder(const QString &folder) {
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (true) {
+        if (char *real = ::realpath(QFile::encodeName(existing).constData(), nullptr)) {
+            QString result = QFile::decodeName(real);
+            std::free(real);
+            for (auto name = missing.crbegin(); name != missing.crend(); ++name) {
+                result +=
+                    (result.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + *name;
+            }
+            return result;
+        }
+        const int reason = errno;
+        const QFileInfo info(existing);
+        if (reason != ENOENT || entryExists(existing) || info.path() == existing) {
+            return {};
+        }
+        missing.append(info.fileName());
+        existing = info.path();
+    }
+}
+
+platform::Error containmentError(const QString &folder, const QString &text) {
+    return platform::Error::posix(ELOOP, text.arg(QFileInfo(QDir::cleanPath(folder)).fileName()));
 }
 
 } // namespace
@@ -40,6 +73,30 @@ QString childPath(const QString &folder, const QString &name, const QString &loc
         return {};
     }
     return path;
+}
+
+platform::Error folderContainmentError(const QString &folder, const QString &localRoot) {
+    const QString tail =
+        StringAdditions::pathTailBelowFolder(QDir::cleanPath(folder), QDir::cleanPath(localRoot));
+    if (tail.isNull()) {
+        return containmentError(
+            folder,
+            QCoreApplication::translate("SyncFiles", "“%1” is not inside the Documents folder."));
+    }
+    const QString realRoot = resolvedFolder(localRoot);
+    const QString real = resolvedFolder(folder);
+    if (realRoot.isNull() || real.isNull() ||
+        real != QDir::cleanPath(realRoot + (tail == u"/" ? QString() : tail))) {
+        return containmentError(
+            folder, QCoreApplication::translate("SyncFiles", "“%1” is reached through a symbolic "
+                                                             "link; links are not synced."));
+    }
+    return {};
+}
+
+bool isSymbolicLink(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 std::optional<FileTime> modificationTime(const QString &path) {
@@ -86,6 +143,11 @@ bool replaceFileAtomically(const QString &path, const QByteArray &contents,
 }
 
 bool renameOver(const QString &from, const QString &to, platform::Error *error) {
+    // The new file is no more open to others than the one it replaces.
+    struct stat replaced {};
+    if (::lstat(QFile::encodeName(to).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        ::chmod(QFile::encodeName(from).constData(), replaced.st_mode & 07777);
+    }
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         platform::Error::assign(
             error,
@@ -112,14 +174,28 @@ bool writeNewFile(const QString &path, const QByteArray &contents, platform::Err
 }
 
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int code = fd < 0 ? errno : EIO;
+        if (fd >= 0) {
+            ::close(fd);
+        }
         platform::Error::assign(
-            error, fileError(entryExists(path) ? EACCES : ENOENT,
-                             QCoreApplication::translate("SyncFiles", "Could not read"), path));
+            error, code == ELOOP
+                       ? linkNotSyncedError(path)
+                       : fileError(code, QCoreApplication::translate("SyncFiles", "Could not read"),
+                                   path));
         return std::nullopt;
     }
     return file.readAll();
+}
+
+platform::Error linkNotSyncedError(const QString &path) {
+    return platform::Error::posix(
+        ELOOP,
+        QCoreApplication::translate("SyncFiles", "“%1” is a symbolic link; links are not synced.")
+            .arg(QFileInfo(path).fileName()));
 }
 
 bool entryExists(const QString &path) {

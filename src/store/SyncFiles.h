@@ -20,6 +20,15 @@ bool isAcceptableName(const QString &name);
 // (judged by components); a null string otherwise.
 QString childPath(const QString &folder, const QString &name, const QString &localRoot);
 
+// Why the sync may not work in folder: it is not at or below localRoot, or it, or a folder between
+// it and localRoot, is a symbolic link (so that it resolves elsewhere than its path says). A null
+// error when its real path is the real path of localRoot followed by its own components; folders
+// that do not exist yet count as they are named. localRoot itself may be or lie below a link.
+platform::Error folderContainmentError(const QString &folder, const QString &localRoot);
+
+// Whether path is a symbolic link (it is not followed).
+bool isSymbolicLink(const QString &path);
+
 // The modification time as the file system keeps it (nanoseconds included); nothing when the
 // entry cannot be read. Links are not followed.
 struct FileTime {
@@ -42,15 +51,19 @@ bool replaceFileAtomically(const QString &path, const QByteArray &contents,
                            const QDateTime &modificationDate = {},
                            platform::Error *error = nullptr);
 
-// Renames from over to, replacing what stands at to in one step (both in one folder).
+// Renames from over to, replacing what stands at to in one step (both in one folder); a file it
+// replaces passes its permissions on.
 bool renameOver(const QString &from, const QString &to, platform::Error *error = nullptr);
 
 // Writes contents to path only when nothing stands there (never replacing an entry).
 bool writeNewFile(const QString &path, const QByteArray &contents,
                   platform::Error *error = nullptr);
 
-// The whole file, or nothing with *error.
+// The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);
+
+// The error of a symbolic link that the sync met where it would read or write a file.
+platform::Error linkNotSyncedError(const QString &path);
 
 // Whether anything (a link included) stands at path.
 bool entryExists(const QString &path);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,10 +41,48 @@ private:
     mode_t m_previous;
 };
 
+// What the link at path points to, as written; empty when it is no link.
+QString linkTarget(const QString &path) {
+    char target[4096];
+    const ssize_t length =
+        ::readlink(QFile::encodeName(path).constData(), target, sizeof(target) - 1);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
+
+// Every file below folder (relative path to contents, folders with a trailing "/"), links not
+// followed.
+QMap<QString, QByteArray> treeOf(const QString &folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(folder.size() + 1);
+        if (it.fileInfo().isSymLink()) {
+            tree.insert(relative, "-> " + linkTarget(path).toUtf8());
+        } else if (it.fileInfo().isDir()) {
+            tree.insert(relative + QLatin1Char('/'), {});
+        } else {
+            QFile file(path);
+            tree.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+        }
+    }
+    return tree;
+}
+
+// Every file's text on the server, one after the other.
+QByteArray allServerText(SyncFixture &f) {
+    QByteArray text;
+    for (const QByteArray &contents : f.serverTree()) {
+        text += contents;
+    }
+    return text;
+}
+
 } // namespace
 
-// What the sync does where someone else decides what it meets: a server that lies about its
-// downloads, and the user's umask.
+// What the sync does where someone else decides what it meets: symbolic links in Documents, a
+// server that lies about its downloads, and the user's umask.
 class SyncSafetyTest : public QObject {
     Q_OBJECT
 
@@ -51,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
+    void symbolicLinksStayOutOfTheSync_data();
+    void symbolicLinksStayOutOfTheSync();
     void hostileDownloadsAreCut_data();
     void hostileDownloadsAreCut();
     void downloadsTakeTheUmask();
@@ -66,6 +107,102 @@ void SyncSafetyTest::initTestCase() {
 
 void SyncSafetyTest::cleanupTestCase() {
     m_emulator.reset();
+}
+
+void SyncSafetyTest::symbolicLinksStayOutOfTheSync_data() {
+    QTest::addColumn<QString>("link");   // its name in Documents
+    QTest::addColumn<QString>("target"); // relative to the sandbox
+    QTest::addColumn<QString>("server"); // what the server holds under the link's name
+    QTest::addColumn<bool>("bothChange");
+    const QList<std::tuple<const char *, QString, QString, QString>> links = {
+        {"outside file", "notes.txt", "outside/private.txt", "notes.txt"},
+        {"outside folder", "Linked", "outside/folder", "Linked/x.txt"},
+        {"inside file", "alias.txt", "Documents/real.txt", "alias.txt"},
+        {"dangling", "gone.txt", "outside/nothing.txt", "gone.txt"},
+    };
+    for (const auto &[kind, link, target, server] : links) {
+        QTest::addRow("%s, first sync", kind) << link << target << QString() << false;
+        QTest::addRow("%s, server change", kind) << link << target << server << false;
+        QTest::addRow("%s, both changed", kind) << link << target << server << true;
+    }
+}
+
+void SyncSafetyTest::symbolicLinksStayOutOfTheSync() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, server);
+    QFETCH(bool, bothChange);
+    SyncFixture f(*m_emulator);
+    const QString sandbox = f.sandbox.path();
+    QCOMPARE(f.root(), sandbox + "/Documents");
+    const QString outside = sandbox + "/outside";
+    f.sandbox.writeFile("outside/private.txt", "private text\n");
+    f.sandbox.writeFile("outside/folder/secret.txt", "secret text\n");
+    QVERIFY(f.writeLocal("real.txt", "real text\n"));
+    QVERIFY(QFile::link(sandbox + '/' + target, f.local(link)));
+    if (!server.isEmpty()) {
+        QVERIFY(f.writeServer(server, "server text\n"));
+    }
+
+    QVERIFY(f.syncUntilQuiet());
+    if (bothChange) {
+        if (QFileInfo(f.local(link)).isDir()) {
+            QVERIFY(f.writeLocal(link + "/secret.txt", "secret edit\n"));
+        } else if (QFileInfo(f.local(link)).exists()) {
+            QVERIFY(f.writeLocal(link, "edited through the link\n"));
+        }
+        QVERIFY(f.writeServer(server, "server edit\n"));
+        QVERIFY(f.syncUntilQuiet());
+    }
+    // And it stays so.
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+
+    // The link is as it was, and nothing outside Documents was written.
+    QCOMPARE(linkTarget(f.local(link)), sandbox + '/' + target);
+    QMap<QString, QByteArray> expectedOutside{
+        {"folder/", {}}, {"folder/secret.txt", "secret text\n"}, {"private.txt", "private text\n"}};
+    if (bothChange && link == u"notes.txt") {
+        expectedOutside["private.txt"] = "edited through the link\n";
+    } else if (bothChange && link == u"Linked") {
+        expectedOutside["folder/secret.txt"] = "secret edit\n";
+    }
+    QCOMPARE(treeOf(outside), expectedOutside);
+    // Nothing was read through the link into the server: the server holds what it held, the real
+    // file, and conflict copies of its own text.
+    QMap<QString, QByteArray> serverTree = f.serverTree();
+    QCOMPARE(serverTree.take("real.txt"),
+             QByteArray(bothChange && link == u"alias.txt" ? "edited through the link\n"
+                                                           : "real text\n"));
+    if (!server.isEmpty()) {
+        QCOMPARE(serverTree.take(server),
+                 QByteArray(bothChange ? "server edit\n" : "server text\n"));
+    }
+    const QByteArray serverText = allServerText(f);
+    QVERIFY2(!serverText.contains("private") && !serverText.contains("secret"),
+             serverText.constData());
+    QVERIFY(link == u"alias.txt" || !serverText.contains("through the link"));
+    for (auto it = serverTree.cbegin(); it != serverTree.cend(); ++it) {
+        QVERIFY2(it.key().contains("conflicted copy") || it.key() == u"Linked/",
+                 qPrintable(it.key()));
+    }
+
+    // Beside a link to a file, the server's text is kept in a conflict copy each time it changed.
+    QByteArrayList copies;
+    for (const QString &name : f.conflictCopies()) {
+        copies.append(f.readLocal(name));
+    }
+    std::sort(copies.begin(), copies.end());
+    QByteArrayList expectedCopies;
+    if (!server.isEmpty() && link != u"Linked") {
+        expectedCopies.append("server text\n");
+        if (bothChange) {
+            expectedCopies.append("server edit\n");
+        }
+    }
+    std::sort(expectedCopies.begin(), expectedCopies.end());
+    QCOMPARE(copies, expectedCopies);
 }
 
 void SyncSafetyTest::hostileDownloadsAreCut_data() {

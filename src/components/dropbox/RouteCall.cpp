@@ -222,10 +222,15 @@ void RouteCall::checkDownloadProgress() {
 }
 
 void RouteCall::checkReplySize(qint64 bytesReceived) {
-    if (bytesReceived > MaximumReplyBytes && !m_done) {
-        finishWithError(malformed(
-            QStringLiteral("Dropbox sent a reply larger than %1 bytes.").arg(MaximumReplyBytes)));
+    if (bytesReceived <= MaximumReplyBytes || m_done || !m_client) {
+        return;
     }
+    QNetworkAccessManager *network = m_client->network();
+    finishWithError(malformed(
+        QStringLiteral("Dropbox sent a reply larger than %1 bytes.").arg(MaximumReplyBytes)));
+    // Qt goes on reading the connection of an aborted POST for as long as the server sends, and
+    // serves no other request meanwhile: the connection is dropped.
+    network->clearConnectionCache();
 }
 
 void RouteCall::replyFinished() {

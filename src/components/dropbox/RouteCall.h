@@ -26,7 +26,7 @@ class UserClient;
 // caller names (and moves into place), checked chunk by chunk against the size its reply
 // promised, within the client's download limits; an upload streams from its source file. No
 // reply is held whole in memory beyond a bound: a download never, an error body past 64 KiB and
-// any other reply past MaximumReplyBytes are not read on.
+// any other reply past MaximumReplyBytes (16 MiB, many times a page of a listing) are not read on.
 class RouteCall : public QObject {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ public:
     };
     using FinishedHandler = std::function<void(const Outcome &)>;
 
-    static constexpr qint64 MaximumReplyBytes = 64 * 1024 * 1024;
+    static constexpr qint64 MaximumReplyBytes = 16 * 1024 * 1024;
 
     RouteCall(UserClient *client, Style style, QString route, QJsonObject argument,
               FinishedHandler finished);

@@ -441,6 +441,8 @@ void DropboxClientTest::requestErrors_data() {
         << "download" << QByteArray(R"({"truncate":true})") << network << -1;
     QTest::newRow("truncated listing")
         << "list_folder" << QByteArray(R"({"truncate":true})") << network << -1;
+    QTest::newRow("endless listing") << "list_folder" << QByteArray(R"({"body":"endless"})")
+                                     << int(RequestErrorCode::MalformedReply) << -1;
 }
 
 void DropboxClientTest::requestErrors() {

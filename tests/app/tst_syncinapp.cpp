@@ -12,7 +12,10 @@
 #include "store/PathController.h"
 #include "store/SyncController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -97,6 +100,12 @@ void SyncInAppTest::cleanupTestCase() {
 void SyncInAppTest::fullSyncShowsProgressAndDownloads() {
     QVERIFY(m_emulator->putFile(server("Notes/Plan.txt"), "plan\n"));
     QVERIFY(m_emulator->putFile(server("Notes/Old/Letter.txt"), "letter\n"));
+    // Links in Documents to a private file and a folder outside it stay out of the sync.
+    const QString privateFile =
+        m_sandbox->writeFile(QStringLiteral("outside/private.txt"), "mine\n");
+    QVERIFY(QDir().mkpath(local(QStringLiteral("Notes"))));
+    QVERIFY(QFile::link(privateFile, local(QStringLiteral("Notes/private.txt"))));
+    QVERIFY(QFile::link(QFileInfo(privateFile).path(), local(QStringLiteral("Linked"))));
 
     services()->beginFullSync();
     QVERIFY(services()->syncController()->isFullSyncInProgress());
@@ -106,6 +115,13 @@ void SyncInAppTest::fullSyncShowsProgressAndDownloads() {
     QTRY_VERIFY(!visibleAlertTitled(QStringLiteral("Syncing All Folders...")));
     QCOMPARE(readBytes(local("Notes/Plan.txt")), QByteArray("plan\n"));
     QCOMPARE(readBytes(local("Notes/Old/Letter.txt")), QByteArray("letter\n"));
+    QVERIFY(!m_emulator->fileContents(server("Notes/private.txt")));
+    for (const QJsonObject &entry : m_emulator->tree()) {
+        QVERIFY2(!entry.value(QStringLiteral("path_lower")).toString().contains(u"linked"),
+                 qPrintable(entry.value(QStringLiteral("path_display")).toString()));
+    }
+    QCOMPARE(QFileInfo(local("Notes/private.txt")).symLinkTarget(), privateFile);
+    QCOMPARE(readBytes(privateFile), QByteArray("mine\n"));
 }
 
 void SyncInAppTest::idleNotificationFollowsTheReconciliation() {

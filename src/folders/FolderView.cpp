@@ -1,11 +1,13 @@
 #include "folders/FolderView.h"
 
 #include "folders/FolderImages.h"
+#include "folders/FolderViewAccessible.h"
 #include "folders/SyncSpinnerView.h"
 #include "shell/drawing/Drawing.h"
 #include "shell/views/InterfaceImages.h"
 #include "shell/views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,8 +17,8 @@
 #include <cmath>
 
 QString FolderRow::accessibilityLabel() const {
-    return QStringLiteral("%1, %2").arg(
-        name, accessory == Accessory::None ? FolderView::tr("document") : FolderView::tr("folder"));
+    return QStringLiteral("%1, %2").arg(name, isFolder ? FolderView::tr("folder")
+                                                       : FolderView::tr("document"));
 }
 
 namespace folders_detail {
@@ -138,6 +140,7 @@ using folders_detail::FolderRowsView;
 FolderView::FolderView(QWidget *parent)
     : platform::ScrollView(parent)
     , m_rowsView(new FolderRowsView(this)) {
+    FolderViewAccessible::install();
     setContentKind(ContentKind::Table);
     setFocusPolicy(Qt::StrongFocus);
     setMouseDragScrolls(false);
@@ -199,6 +202,7 @@ void FolderView::reloadData() {
     updateContentHeight();
     placeSpinners();
     m_rowsView->update();
+    rowsChanged();
 }
 
 void FolderView::reloadRow(int row) {
@@ -207,6 +211,14 @@ void FolderView::reloadRow(int row) {
     m_rows[row] = configuredRow(row);
     placeSpinners();
     m_rowsView->update(rectForRow(row));
+    if (QAccessible::isActive()) {
+        for (const QAccessible::Event change :
+             {QAccessible::NameChanged, QAccessible::StateChanged}) {
+            QAccessibleEvent event(this, change);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void FolderView::deleteRows(const QList<qsizetype> &oldRows) {
@@ -222,6 +234,7 @@ void FolderView::deleteRows(const QList<qsizetype> &oldRows) {
     updateContentHeight();
     placeSpinners();
     m_rowsView->update();
+    rowsChanged();
 }
 
 void FolderView::insertRows(const QList<qsizetype> &newRows) {
@@ -234,6 +247,15 @@ void FolderView::insertRows(const QList<qsizetype> &newRows) {
     updateContentHeight();
     placeSpinners();
     m_rowsView->update();
+    rowsChanged();
+}
+
+void FolderView::rowsChanged() {
+    ++m_rowsGeneration;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FolderView::updateContentHeight() {
@@ -266,6 +288,22 @@ QRect FolderView::rectForRow(int row) const {
     return QRect(0, row * m_rowHeight, m_rowsView->width(), m_rowHeight);
 }
 
+QRect FolderView::globalRectForRow(int row) const {
+    const QRect rect = rectForRow(row);
+    return QRect(m_rowsView->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+int FolderView::rowAtGlobalPoint(const QPoint &point) const {
+    if (!rect().contains(mapFromGlobal(point)))
+        return -1;
+    return rowAtContentPoint(m_rowsView->mapFromGlobal(point));
+}
+
+bool FolderView::isRowVisible(int row) const {
+    const QRect shown(mapToGlobal(QPoint(0, 0)), size());
+    return isVisible() && globalRectForRow(row).intersects(shown);
+}
+
 int FolderView::rowAtContentPoint(const QPoint &point) const {
     if (m_rowHeight <= 0 || point.y() < 0)
         return -1;
@@ -281,6 +319,27 @@ void FolderView::selectRow(int row, bool scrollToVisible) {
         model()->scrollRectToVisible(rectForRow(row), false);
     placeSpinners();
     m_rowsView->update();
+    announceSelectedRow();
+}
+
+// Screen readers follow the selected row: it is the list's focused item while the list has the
+// keyboard focus.
+void FolderView::announceSelectedRow() {
+    if (!QAccessible::isActive() || m_selected < 0)
+        return;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(m_selected);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_selected);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void FolderView::focusInEvent(QFocusEvent *event) {
+    platform::ScrollView::focusInEvent(event);
+    announceSelectedRow();
 }
 
 void FolderView::deselectRow() {
@@ -301,16 +360,20 @@ void FolderView::tapRow(int row) {
         m_delegate->didSelectRow(row);
 }
 
+void FolderView::showDeleteConfirmation(int row) {
+    if (row < 0 || row >= m_rows.size() || !m_delegate)
+        return;
+    const QRect rect = rectForRow(row);
+    m_delegate->deleteConfirmationRequested(
+        row, m_rowsView->mapToGlobal(QPoint(rect.right() - 80, rect.center().y())));
+}
+
 void FolderView::keyPressEvent(QKeyEvent *event) {
     const int count = int(m_rows.size());
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        if (m_selected >= 0 && m_delegate) {
-            const QRect rect = rectForRow(m_selected);
-            m_delegate->deleteConfirmationRequested(
-                m_selected, m_rowsView->mapToGlobal(QPoint(rect.right() - 80, rect.center().y())));
-        }
+        showDeleteConfirmation(m_selected);
         return;
     case Qt::Key_Down:
         if (count > 0)

@@ -20,7 +20,9 @@ struct FolderRow {
     QString name;
     QColor color;
     Accessory accessory = Accessory::None;
-    // "%name, folder" for a row with an accessory, "%name, document" otherwise.
+    bool isFolder = false;
+    // "%name, folder" or "%name, document": what a screen reader says for the row. It follows
+    // the entry, not the accessory, so a document whose sync spinner shows still reads as one.
     QString accessibilityLabel() const;
 };
 
@@ -44,7 +46,8 @@ public:
 // The folder list's table: rows of twice the leading, each drawing its name in its colour, a rule
 // along its bottom, a chevron for folders or a sync spinner; a band behind the selected row that
 // fades into the list's background at both ends. Rows are drawn, not made of widgets, so a
-// folder of ten thousand entries costs nothing until it is shown.
+// folder of ten thousand entries costs nothing until it is shown; FolderViewAccessible shows
+// them to screen readers as a list of items.
 class FolderView : public platform::ScrollView, public shell::Refreshable, public shell::Padded {
     Q_OBJECT
 
@@ -76,6 +79,18 @@ public:
     void deselectRow();
     // Selects a row as a click does: asks the delegate first, then tells it.
     void tapRow(int row);
+    // Asks the delegate for the row's delete confirmation, shown beside the row's right end.
+    void showDeleteConfirmation(int row);
+
+    // The row's rectangle on the screen.
+    QRect globalRectForRow(int row) const;
+    // The row at a point on the screen, or -1.
+    int rowAtGlobalPoint(const QPoint &point) const;
+    // The rows shown are within the visible part of the list.
+    bool isRowVisible(int row) const;
+    // Counts every change of the rows, so that what was built for the old rows can tell it is
+    // out of date.
+    quint64 rowsGeneration() const { return m_rowsGeneration; }
 
     SyncSpinnerView *spinnerForRow(int row) const { return m_spinners.value(row); }
 
@@ -84,6 +99,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     friend class folders_detail::FolderRowsView;
@@ -91,6 +107,8 @@ private:
     void updateContentHeight();
     void placeSpinners();
     void layoutIfLeadingChanged();
+    void rowsChanged();
+    void announceSelectedRow();
 
     folders_detail::FolderRowsView *m_rowsView;
     FolderViewDataSource *m_dataSource = nullptr;
@@ -100,4 +118,5 @@ private:
     QMarginsF m_padding;
     int m_rowHeight = 0;
     int m_selected = -1;
+    quint64 m_rowsGeneration = 0;
 };

@@ -267,6 +267,7 @@ FolderRow FolderViewController::rowAt(int row) {
     const QString display =
         root ? root->displayNameForPath(entry.path(), entry.isDirectory()) : entry.name();
     content.name = display.normalized(QString::NormalizationForm_C);
+    content.isFolder = entry.isDirectory();
 
     PathController *store = FolderServices::currentPathController();
     const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;

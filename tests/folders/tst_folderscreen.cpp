@@ -499,9 +499,9 @@ void FolderScreenTest::rowColourAndAccessory() {
                                                : settings.ink();
     QCOMPARE(row.color, expected);
     QCOMPARE(int(row.accessory), accessory);
-    QCOMPARE(row.accessibilityLabel().endsWith(
-                 accessory == int(FolderRow::Accessory::None) ? "document" : "folder"),
-             true);
+    // Read by what the entry is, whatever the accessory shows.
+    QCOMPARE(row.accessibilityLabel(),
+             QStringLiteral("entry, %1").arg(isDirectory ? "folder" : "document"));
     shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
     store()->setPathActivity(PathActivityIdle, entry);
 }

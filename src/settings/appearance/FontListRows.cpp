@@ -17,6 +17,10 @@ QListWidgetItem *FontListRows::makeRow(const QString &name, bool checked, bool d
         item->setFont(*font);
     item->setData(CheckedRole, checked);
     item->setData(DetailRole, detail);
+    // Screen readers hear the drawn check mark; a click picks the row rather than toggling it.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (checked)
+        item->setData(Qt::CheckStateRole, Qt::Checked);
     return item;
 }
 

@@ -73,6 +73,8 @@ void HUDBackgroundView::close() {
     ViewAnimation::animate(this, "alpha", 0.0, fadeMs, [this, generation] {
         // A show since this close began owns the popup now: leave its content alone.
         if (generation == m_generation) {
+            // Out of sight is out of reach too: no click and no screen reader finds it.
+            QWidget::hide();
             didClose();
         }
     });

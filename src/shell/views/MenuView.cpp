@@ -87,6 +87,7 @@ MenuView::MenuView(QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
     m_list->setItemDelegate(new MenuRowDelegate(this));
+    m_list->setAccessibleName(tr("Menu"));
     installHudView();
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MenuView::selectionChanged);
@@ -131,6 +132,10 @@ void MenuView::reload() {
         row->setData(separatorRole, item.separator);
         row->setData(indentRole, item.indentationLevel);
         row->setData(checkedRole, item.checked);
+        // Screen readers hear the check mark that is drawn; no row can be checked by a click.
+        if (item.checked) {
+            row->setData(Qt::CheckStateRole, Qt::Checked);
+        }
         row->setData(enabledRole, item.enabled && !item.separator);
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (item.enabled && !item.separator) {

@@ -1,7 +1,9 @@
 #include "platform/ui/table/TableViewCell.h"
 
 #include "platform/ui/table/TableView.h"
+#include "platform/ui/table/TableViewCellAccessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +26,7 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     , m_textLabel(new QLabel(m_contentView))
     , m_imageView(new QLabel(m_contentView)) {
     Q_UNUSED(style);
+    TableViewCellAccessible::install();
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->hide();
     m_textLabel->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -37,9 +40,16 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
 TableViewCell::~TableViewCell() = default;
 
 void TableViewCell::setAccessoryType(AccessoryType type) {
+    const bool checkedBefore = m_accessoryType == AccessoryType::Checkmark;
     m_accessoryType = type;
     layoutSubviews();
     update();
+    if (QAccessible::isActive() && checkedBefore != (type == AccessoryType::Checkmark)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TableViewCell::setSelectionStyle(SelectionStyle style) {
@@ -59,6 +69,12 @@ void TableViewCell::setSelected(bool selected, bool animated) {
         return;
     m_selected = selected;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TableViewCell::setColors(const QColor &background, const QColor &text, const QColor &accessory,

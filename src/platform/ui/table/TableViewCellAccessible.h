@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+namespace platform {
+
+class TableViewCell;
+
+// What a screen reader sees of a table row: a list item named by its label, checked when it
+// shows the check mark, selected while it is highlighted, and pressed as a click presses it.
+// The row's controls (a switch, a field, a value) stay its children.
+class TableViewCellAccessible : public QAccessibleWidget {
+public:
+    explicit TableViewCellAccessible(TableViewCell *cell);
+
+    // Makes every table row answer with this interface; once per process is enough.
+    static void install();
+
+    QString text(QAccessible::Text type) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+
+private:
+    static QAccessibleInterface *factory(const QString &className, QObject *object);
+    TableViewCell *cell() const;
+};
+
+} // namespace platform

@@ -1,0 +1,160 @@
+// Kelvora as a desktop application, launched as main launches it and driven through its windows:
+// what screen readers find in them.
+
+#include "RunningKelvora.h"
+
+#include "app/KelvoraApplication.h"
+#include "app/StorePathServices.h"
+#include "folders/FolderView.h"
+#include "shell/ApplicationController.h"
+#include "store/PathController.h"
+#include "store/StoreKeys.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents = "words\n") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QStringList childNames(QAccessibleInterface *list) {
+    QStringList names;
+    for (int index = 0; index < list->childCount(); ++index)
+        names << list->child(index)->text(QAccessible::Name);
+    return names;
+}
+
+} // namespace
+
+class DesktopInAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void folderRowsAreListItemsForScreenReaders();
+
+private:
+    PathController *store() const;
+    // Opens a document as the user does: double-clicks in the document browser.
+    void openInBrowser(const QStringList &folders, const QString &document);
+
+    std::unique_ptr<RunningKelvora> m_kelvora;
+};
+
+void DesktopInAppTest::init() {
+    m_kelvora = std::make_unique<RunningKelvora>();
+    QVERIFY(m_kelvora->launch());
+}
+
+void DesktopInAppTest::cleanup() {
+    m_kelvora.reset();
+}
+
+PathController *DesktopInAppTest::store() const {
+    auto *services =
+        dynamic_cast<StorePathServices *>(m_kelvora->kelvora().delegate().pathController());
+    return services ? services->pathController() : nullptr;
+}
+
+void DesktopInAppTest::openInBrowser(const QStringList &folders, const QString &document) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QAccessibleInterface *place =
+        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"));
+    QVERIFY2(place, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(place));
+    for (const QString &name : folders + QStringList{document}) {
+        QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
+        QVERIFY2(row, qPrintable(kelvora.describe()));
+        QVERIFY(kelvora.doubleClick(row));
+    }
+}
+
+void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString work = kelvora.documentsPath() + QStringLiteral("/Work");
+    writeFile(work + QStringLiteral("/Chapter 1.txt"));
+    writeFile(work + QStringLiteral("/Notes.txt"));
+    writeFile(work + QStringLiteral("/Drafts/Outline.txt"));
+    openInBrowser({QStringLiteral("Work")}, QStringLiteral("Chapter 1"));
+
+    // A screen reader finds the list by its name and reads every row.
+    QAccessibleInterface *list =
+        kelvora.waitForControl(QAccessible::List, QStringLiteral("Folder contents"));
+    QVERIFY2(list, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(list->childCount(), 3);
+    QCOMPARE(childNames(list),
+             (QStringList{QStringLiteral("Drafts, folder"), QStringLiteral("Chapter 1, document"),
+                          QStringLiteral("Notes, document")}));
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *row = list->child(index);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->parent(), list);
+        QCOMPARE(list->indexOfChild(row), index);
+        QVERIFY(!row->state().invisible);
+        QVERIFY(list->rect().contains(row->rect().center()));
+        QCOMPARE(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+    }
+
+    // Moving through the rows with the keyboard moves the screen reader's focus with it.
+    auto *table = qobject_cast<FolderView *>(list->object());
+    QVERIFY(table);
+    QVERIFY(kelvora.click(list->child(1)));
+    QTRY_VERIFY(table->hasFocus());
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(list->focusChild(), list->child(2));
+    QVERIFY(list->child(2)->state().focused && list->child(2)->state().selected);
+    QVERIFY(!list->child(0)->state().selected && !list->child(1)->state().selected);
+
+    // A document being sent reads as a document that is busy, not as a folder.
+    const QString notes = work + QStringLiteral("/Notes.txt");
+    store()->setPathActivity(PathActivitySending, notes);
+    QTRY_VERIFY(list->child(2)->state().busy);
+    QCOMPARE(list->child(2)->text(QAccessible::Name), QStringLiteral("Notes, document"));
+    store()->setPathActivity(PathActivityIdle, notes);
+
+    // A new entry shows up as a new item, and the items follow the rows.
+    writeFile(work + QStringLiteral("/Appendix.txt"));
+    store()->enqueuePathChangedNotification(work + QStringLiteral("/Appendix.txt"),
+                                            CreatedPathsKey);
+    QTRY_COMPARE(list->childCount(), 4);
+    QCOMPARE(childNames(list).at(1), QStringLiteral("Appendix, document"));
+
+    // Pressing a row opens it, as a click does.
+    QAccessibleInterface *drafts =
+        kelvora.find(QAccessible::ListItem, QStringLiteral("Drafts, folder"));
+    QVERIFY(drafts && drafts->actionInterface());
+    QVERIFY(drafts->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Outline, document")),
+             qPrintable(kelvora.describe()));
+
+    // The rows of the title's menu are list items too, and choosing one acts on it.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Popup Menu"))));
+    QAccessibleInterface *menu = kelvora.waitForControl(QAccessible::List, QStringLiteral("Menu"));
+    QVERIFY2(menu, qPrintable(kelvora.describe()));
+    QCOMPARE(childNames(menu),
+             (QStringList{QStringLiteral("Rename"), QStringLiteral("Import From Cloud Storage"),
+                          QString(), QStringLiteral("Sync All Now"),
+                          QStringLiteral("Sync This Folder")}));
+    QAccessibleInterface *rename = menu->child(0);
+    QCOMPARE(rename->role(), QAccessible::ListItem);
+    rename->actionInterface()->doAction(rename->actionInterface()->actionNames().value(0));
+    QTRY_VERIFY(!kelvora.find(QAccessible::List, QStringLiteral("Menu")));
+    QTRY_VERIFY(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Folder title"))->state().focused);
+}
+
+QTEST_MAIN(DesktopInAppTest)
+#include "tst_desktopinapp.moc"

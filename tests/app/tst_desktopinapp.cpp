@@ -1,5 +1,5 @@
 // Kelvora as a desktop application, launched as main launches it and driven through its windows:
-// what screen readers find in them.
+// where its first window starts and what screen readers find in its windows.
 
 #include "RunningKelvora.h"
 
@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -25,6 +26,22 @@ void writeFile(const QString &path, const QByteArray &contents = "words\n") {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
+}
+
+// Every file of one folder copied into another: what a later launch finds on disk.
+void copyFolder(const QString &from, const QString &to) {
+    QDirIterator entries(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString target = to + path.mid(from.size());
+        if (entries.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else if (entries.fileInfo().isFile()) {
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(path, target);
+        }
+    }
 }
 
 QStringList childNames(QAccessibleInterface *list) {
@@ -42,6 +59,7 @@ class DesktopInAppTest : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void browserStartsInTheDocumentsThenWhereTheUserLeftIt();
     void folderRowsAreListItemsForScreenReaders();
 
 private:
@@ -78,6 +96,40 @@ void DesktopInAppTest::openInBrowser(const QStringList &folders, const QString &
         QVERIFY2(row, qPrintable(kelvora.describe()));
         QVERIFY(kelvora.doubleClick(row));
     }
+}
+
+void DesktopInAppTest::browserStartsInTheDocumentsThenWhereTheUserLeftIt() {
+    RunningKelvora &kelvora = *m_kelvora;
+    // The first window shows the documents, titled with the folder's name.
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Tips & Tricks")));
+    QVERIFY(kelvora.find(QAccessible::StaticText, QStringLiteral("Kelvora")));
+
+    // The home folder is called Home, never by the login name that names it.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Home"))));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Home")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(!kelvora.find(QAccessible::StaticText, QFileInfo(QDir::homePath()).fileName()));
+
+    // Back in the documents, the user opens a folder of them.
+    writeFile(kelvora.documentsPath() + QStringLiteral("/Work/Plan.txt"));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Kelvora"))));
+    QAccessibleInterface *work = kelvora.waitForControl(QAccessible::ListItem, "Work");
+    QVERIFY2(work, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.doubleClick(work));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Work")),
+             qPrintable(kelvora.describe()));
+    kelvora.terminate();
+
+    // A later launch knows only what the first left on disk, and starts where the user was.
+    auto later = std::make_unique<RunningKelvora>();
+    copyFolder(kelvora.sandbox().path(), later->sandbox().path());
+    QVERIFY(later->launch());
+    QVERIFY2(later->waitForControl(QAccessible::StaticText, QStringLiteral("Work")),
+             qPrintable(later->describe()));
+    QVERIFY(later->waitForControl(QAccessible::ListItem, QStringLiteral("Plan")));
+    QVERIFY(!later->find(QAccessible::ListItem, QStringLiteral("Hello")));
 }
 
 void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {

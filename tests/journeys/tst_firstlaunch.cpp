@@ -54,7 +54,7 @@ void FirstLaunchJourney::openASampleTypeAndFindItOnDisk() {
     const QString hello = kelvora.documentsPath() + QStringLiteral("/Hello.txt");
     QVERIFY2(QFile::exists(hello), qPrintable(hello));
 
-    // The browser opens on the user's home; the Kelvora place lists the samples.
+    // The browser opens on the Kelvora place, which lists the samples.
     QAccessibleInterface *place =
         kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"));
     QVERIFY2(place, qPrintable(kelvora.describe()));

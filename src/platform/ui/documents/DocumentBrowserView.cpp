@@ -1,5 +1,6 @@
 #include "platform/ui/documents/DocumentBrowserView.h"
 
+#include "platform/UserDefaults.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"
 
@@ -29,11 +30,8 @@ namespace {
 
 constexpr int PlacePathRole = Qt::UserRole + 1;
 
-// Where the user browsed last: a new browser starts there.
-QString &lastBrowsedFolder() {
-    static QString folder;
-    return folder;
-}
+// Where the user browsed last, kept across launches: a new browser starts there.
+const QString LastBrowsedFolderDefaultsKey = QStringLiteral("DocumentBrowserLastFolder");
 
 // Small outline pictures of a folder and of a document, in the text colour.
 QIcon outlineIcon(bool folder, const QColor &color) {
@@ -214,16 +212,21 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     layout->addWidget(splitter, 1);
 
     connect(m_list, &QListView::activated, this, &DocumentBrowserView::activate);
-    connect(m_places, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    // A place opens on a click and, from the keyboard, on Return.
+    const auto openPlace = [this](QListWidgetItem *item) {
         setCurrentFolder(item->data(PlacePathRole).toString());
-    });
+    };
+    connect(m_places, &QListWidget::itemClicked, this, openPlace);
+    connect(m_places, &QListWidget::itemActivated, this, openPlace);
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
         if (QDir::cleanPath(folder) == m_currentFolder)
             Q_EMIT directoryLoaded(m_currentFolder);
     });
 
     applyStyle();
-    if (!setCurrentFolder(lastBrowsedFolder()))
+    // The first browser shows the application's documents; later ones the folder browsed last.
+    if (!setCurrentFolder(UserDefaults::standard().stringForKey(LastBrowsedFolderDefaultsKey)) &&
+        !setCurrentFolder(applicationDocumentsPath))
         setCurrentFolder(QDir::homePath());
 }
 
@@ -410,11 +413,12 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
         return false;
     const QString clean = QDir::cleanPath(info.absoluteFilePath());
     m_currentFolder = clean;
-    lastBrowsedFolder() = clean;
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.stringForKey(LastBrowsedFolderDefaultsKey) != clean)
+        defaults.setString(LastBrowsedFolderDefaultsKey, clean);
     m_model->setRootPath(clean);
     m_rows->setFolder(m_filter->mapFromSource(m_model->index(clean)));
-    const QString name = QFileInfo(clean).fileName();
-    m_locationLabel->setText(name.isEmpty() ? clean : name);
+    m_locationLabel->setText(titleForFolder(clean));
     m_upButton->setEnabled(!QDir(clean).isRoot());
     for (int row = 0; row < m_places->count(); ++row) {
         QListWidgetItem *place = m_places->item(row);
@@ -422,6 +426,21 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     }
     Q_EMIT currentFolderChanged(clean);
     return true;
+}
+
+QString DocumentBrowserView::title() const {
+    return m_locationLabel->text();
+}
+
+// A place is called by its own name ("Home", not the login name that names the home folder).
+QString DocumentBrowserView::titleForFolder(const QString &folder) const {
+    for (int row = 0; row < m_places->count(); ++row) {
+        const QListWidgetItem *place = m_places->item(row);
+        if (place->data(PlacePathRole).toString() == folder)
+            return place->text();
+    }
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
 }
 
 QStringList DocumentBrowserView::displayedNames() const {

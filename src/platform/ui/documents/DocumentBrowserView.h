@@ -97,9 +97,14 @@ public:
     // The documents listed: folders and files conforming to one of these types.
     void setAllowedContentTypes(const QStringList &contentTypes);
 
+    // The folder being browsed: at first the application's documents folder, later the folder
+    // the user browsed last (remembered in the user defaults across launches).
     QString currentFolder() const { return m_currentFolder; }
     // Browses folder; false (nothing changes) when it is not a readable folder.
     bool setCurrentFolder(const QString &folder);
+    // The name shown over the folder being browsed: a place's own name for a place ("Home",
+    // the application's name for its documents), else the folder's name.
+    QString title() const;
     // The names shown for the folder being browsed, in order, once it has been read.
     QStringList displayedNames() const;
     QListView *documentList() const { return m_list; }
@@ -125,6 +130,7 @@ private:
     void activate(const QModelIndex &index);
     // The file-system model's index of a row of the list.
     QModelIndex sourceIndex(const QModelIndex &listIndex) const;
+    QString titleForFolder(const QString &folder) const;
     QList<QUrl> selectedURLs() const;
     void importCreatedDocument(const QUrl &url, DocumentImportMode mode);
     static QString freeDestination(const QString &folder, const QString &name);

@@ -311,12 +311,17 @@ int BasicPatcher<Char>::margin() const {
 
 template <typename Char>
 auto BasicPatcher<Char>::make(View oldText, View newText) const -> Patches {
+    return make(oldText, newText, cleanDiff(oldText, newText));
+}
+
+template <typename Char>
+auto BasicPatcher<Char>::cleanDiff(View oldText, View newText) const -> Diffs {
     Diffs diffs = BasicDiffer<Char>(m_options).diff(oldText, newText, true);
     if (diffs.size() > 2) {
         DiffCleanup::semantic(diffs);
         DiffCleanup::efficiency(diffs, m_options.diffEditCost);
     }
-    return make(oldText, newText, diffs);
+    return diffs;
 }
 
 template <typename Char>
@@ -518,7 +523,7 @@ auto BasicPatcher<Char>::splitPatch(const Patch &big, Index patchSize, Index mar
 }
 
 // Where the new text of `patch` already stands near `expected` while its old text does not
-// stand nearer, or -1.
+// stand nearer (outside it), or -1.
 template <typename Char>
 Index BasicPatcher<Char>::findApplied(const BasicSplitText<Char> &text, const Patch &patch,
                                       View oldText, Index expected) const {
@@ -541,8 +546,13 @@ Index BasicPatcher<Char>::findApplied(const BasicSplitText<Char> &text, const Pa
     const Index applied = nearest(newText);
     if (applied == -1)
         return -1;
+    // The old text inside the new one (an insertion that repeats its neighbour) is no sign of
+    // the change missing.
     const Index unapplied = nearest(oldText);
-    if (unapplied != -1 && std::abs(unapplied - expected) <= std::abs(applied - expected))
+    const bool inside =
+        unapplied >= applied && unapplied + length(oldText) <= applied + length(newText);
+    if (unapplied != -1 && !inside &&
+        std::abs(unapplied - expected) <= std::abs(applied - expected))
         return -1;
     return applied;
 }
@@ -582,9 +592,6 @@ template <typename AppendText>
 auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, AppendText appendText,
                                      AppliedChange appliedChange) const -> PatchResult {
     PatchResult result;
-    const BasicMatcher<Char> matcher(m_options);
-    const BasicDiffer<Char> differ(m_options);
-    const Index bits = matcher.maxBits();
     Patches patches = input;
     const Text padding = addPadding(patches);
     const Index spare = textLength / 16 + 1024;
@@ -594,72 +601,102 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
     appendText(padded);
     appendTo(padded, padding);
     BasicGapText<Char> buffer(std::move(padded), spare);
-    splitLong(patches);
 
     // How far the text has drifted from where the patches expect it.
     Index delta = 0;
-    for (const Patch &patch : patches) {
-        const Index expected = patch.start2 + delta;
-        const Text oldText = sourceText(patch.diffs);
-        const BasicSplitText<Char> view = buffer.view();
-        if (appliedChange == AppliedChange::Keep && !view.matchesAt(expected, oldText)) {
-            const Index applied = findApplied(view, patch, oldText, expected);
-            if (applied != -1) {
-                result.applied.push_back(true);
-                delta = applied - expected;
+    if (appliedChange == AppliedChange::ApplyAgain) {
+        splitLong(patches);
+        for (const Patch &patch : patches)
+            result.applied.push_back(apply(buffer, patch, delta, false));
+    } else {
+        // A change the text already holds is recognised whole, before a long patch is split:
+        // a piece alone no longer sees the whole change and could find a place of its own.
+        const Index bits = BasicMatcher<Char>(m_options).maxBits();
+        for (const Patch &whole : patches) {
+            const Patches pieces =
+                whole.length1 > bits ? splitPatch(whole, bits, margin()) : Patches{whole};
+            if (holdsApplied(buffer.view(), whole, delta)) {
+                result.applied.insert(result.applied.end(), pieces.size(), true);
                 continue;
             }
-        }
-        const typename BasicMatcher<Char>::Found found = matcher.locate(view, oldText, expected);
-        if (found.start == -1) {
-            result.applied.push_back(false);
-            // Later patches expect the text without this one.
-            delta -= patch.length2 - patch.length1;
-            continue;
-        }
-        result.applied.push_back(true);
-        const Index start = found.start;
-        delta = start - expected;
-        const Text foundText = found.tailStart == -1
-                                   ? view.slice(start, length(oldText))
-                                   : view.slice(start, found.tailStart + bits - start);
-        if (oldText == foundText) {
-            buffer.replace(start, length(oldText), resultText(patch.diffs));
-            continue;
-        }
-        // An imperfect match: carry each edit over through a diff of the expected and the
-        // found text.
-        Diffs diffs = differ.diff(oldText, foundText, false);
-        if (length(oldText) > bits &&
-            static_cast<double>(levenshtein(diffs)) / static_cast<double>(length(oldText)) >
-                m_options.patchDeleteThreshold) {
-            result.applied.back() = false;
-            continue;
-        }
-        DiffCleanup::semanticLossless(diffs);
-        Index index1 = 0;
-        for (const BasicDiff<Char> &diff : patch.diffs) {
-            Index index2 = 0;
-            if (diff.operation != Operation::Equal)
-                index2 = translatePosition(diffs, index1);
-            const Index size = buffer.size();
-            if (diff.operation == Operation::Insert) {
-                buffer.replace(std::min(start + index2, size), 0, diff.text);
-            } else if (diff.operation == Operation::Delete) {
-                const Index from = std::min(start + index2, size);
-                const Index to =
-                    std::min(start + translatePosition(diffs, index1 + length(diff.text)), size);
-                if (to >= from)
-                    buffer.replace(from, to - from, {});
-                else
-                    buffer.replace(from, 0, buffer.view().slice(to, from - to));
-            }
-            if (diff.operation != Operation::Delete)
-                index1 += length(diff.text);
+            for (const Patch &piece : pieces)
+                result.applied.push_back(apply(buffer, piece, delta, pieces.size() > 1));
         }
     }
     result.text = buffer.take(length(padding));
     return result;
+}
+
+// Whether the text holds the change of `patch` already, near where it is expected and not its
+// old text; if so, `delta` moves to where it stands.
+template <typename Char>
+bool BasicPatcher<Char>::holdsApplied(const BasicSplitText<Char> &text, const Patch &patch,
+                                      Index &delta) const {
+    const Index expected = patch.start2 + delta;
+    const Index applied = findApplied(text, patch, sourceText(patch.diffs), expected);
+    if (applied == -1)
+        return false;
+    delta = applied - expected;
+    return true;
+}
+
+// Applies one patch (no longer than the matcher's width, or a long deletion) where its old text
+// matches best; whether it found a place. With `keepApplied`, a change the text already holds
+// is left as it is.
+template <typename Char>
+bool BasicPatcher<Char>::apply(BasicGapText<Char> &buffer, const Patch &patch, Index &delta,
+                               bool keepApplied) const {
+    if (keepApplied && holdsApplied(buffer.view(), patch, delta))
+        return true;
+    const BasicMatcher<Char> matcher(m_options);
+    const Index bits = matcher.maxBits();
+    const Index expected = patch.start2 + delta;
+    const Text oldText = sourceText(patch.diffs);
+    const BasicSplitText<Char> view = buffer.view();
+    const typename BasicMatcher<Char>::Found found = matcher.locate(view, oldText, expected);
+    if (found.start == -1) {
+        // Later patches expect the text without this one.
+        delta -= patch.length2 - patch.length1;
+        return false;
+    }
+    const Index start = found.start;
+    delta = start - expected;
+    const Text foundText = found.tailStart == -1
+                               ? view.slice(start, length(oldText))
+                               : view.slice(start, found.tailStart + bits - start);
+    if (oldText == foundText) {
+        buffer.replace(start, length(oldText), resultText(patch.diffs));
+        return true;
+    }
+    // An imperfect match: carry each edit over through a diff of the expected and the found
+    // text.
+    Diffs diffs = BasicDiffer<Char>(m_options).diff(oldText, foundText, false);
+    if (length(oldText) > bits &&
+        static_cast<double>(levenshtein(diffs)) / static_cast<double>(length(oldText)) >
+            m_options.patchDeleteThreshold)
+        return false;
+    DiffCleanup::semanticLossless(diffs);
+    Index index1 = 0;
+    for (const BasicDiff<Char> &diff : patch.diffs) {
+        Index index2 = 0;
+        if (diff.operation != Operation::Equal)
+            index2 = translatePosition(diffs, index1);
+        const Index size = buffer.size();
+        if (diff.operation == Operation::Insert) {
+            buffer.replace(std::min(start + index2, size), 0, diff.text);
+        } else if (diff.operation == Operation::Delete) {
+            const Index from = std::min(start + index2, size);
+            const Index to =
+                std::min(start + translatePosition(diffs, index1 + length(diff.text)), size);
+            if (to >= from)
+                buffer.replace(from, to - from, {});
+            else
+                buffer.replace(from, 0, buffer.view().slice(to, from - to));
+        }
+        if (diff.operation != Operation::Delete)
+            index1 += length(diff.text);
+    }
+    return true;
 }
 
 template <typename To, typename From>

@@ -9,6 +9,8 @@ namespace textdiff {
 
 template <typename Char>
 class BasicSplitText;
+template <typename Char>
+class BasicGapText;
 
 // One hunk: the diffs of a change with some unchanged text around it, and where it lies in the
 // old text (start1, length1) and in the new one (start2, length2). Starts count from 0.
@@ -69,6 +71,11 @@ public:
     Patches make(View oldText, View newText) const;
     // Patches from `oldText` along `diffs`.
     Patches make(View oldText, const Diffs &diffs) const;
+    // Patches from `oldText` to `newText` along `diffs`, which describe the two.
+    Patches make(View oldText, View newText, const Diffs &diffs) const;
+    // The diff patches are made from: semantically cleaned up, then made cheaper to apply. It
+    // may borrow from the two texts.
+    Diffs cleanDiff(View oldText, View newText) const;
 
     // Applies each patch where its old text matches best near where it is expected; one flag
     // per patch tells whether it found a place.
@@ -87,11 +94,13 @@ public:
 
 private:
     int margin() const;
-    Patches make(View oldText, View newText, const Diffs &diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
     template <typename AppendText>
     PatchResult applyPadded(const Patches &input, Index textLength, AppendText appendText,
                             AppliedChange appliedChange) const;
+    bool apply(BasicGapText<Char> &buffer, const Patch &patch, Index &delta,
+               bool keepApplied) const;
+    bool holdsApplied(const BasicSplitText<Char> &text, const Patch &patch, Index &delta) const;
     Index findApplied(const BasicSplitText<Char> &text, const Patch &patch, View oldText,
                       Index expected) const;
 

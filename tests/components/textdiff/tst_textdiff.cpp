@@ -267,6 +267,32 @@ void TextDiffTest::merge_data() {
         << base << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n")
         << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n")
         << QStringLiteral("The river ran past the mill.\nNobody remembered the letter.\n") << true;
+    // Longer than the matcher's width: the patch is split, and each piece on its own no longer
+    // sees that the whole change is already there.
+    const QString storm =
+        QStringLiteral("The river ran past the mill.\nA storm came in from the sea and nobody "
+                       "slept in the harbour town that night.\nNobody remembered the letter.\n");
+    QTest::newRow("long change the target already holds")
+        << base << storm << storm + QStringLiteral("The end.\n")
+        << storm + QStringLiteral("The end.\n") << true;
+    QTest::newRow("long change the target already holds, edited beside it")
+        << base << storm
+        << QStringLiteral("The river ran past the old mill.\nA storm came in from the sea and "
+                          "nobody slept in the harbour town that night.\nNobody remembered the "
+                          "letter.\n")
+        << QStringLiteral("The river ran past the old mill.\nA storm came in from the sea and "
+                          "nobody slept in the harbour town that night.\nNobody remembered the "
+                          "letter.\n")
+        << true;
+    // Applied a second time, the pieces of the change also took words around it away.
+    const QString rewritten = QStringLiteral(
+        "morning lantern river quietly.\nsilencein and that and in river it.\nthat winter "
+        "quietly.\ngarden quietly the er.\nwas morning quietly in to a quietly of letter\n");
+    QTest::newRow("long rewrite the target already holds")
+        << QStringLiteral("morning lantern river quietly.\nsilence letter the that and a river.\n"
+                          "was morning quietly in to a quietly of letter\n")
+        << rewritten << QString(rewritten).replace(QStringLiteral("was"), QStringLiteral("a was"))
+        << QString(rewritten).replace(QStringLiteral("was"), QStringLiteral("a was")) << true;
 }
 
 void TextDiffTest::merge() {

@@ -319,21 +319,7 @@ void FileViewController::applyTextReplacingSelection(const QString &text,
 
 textdiff::MergeResult FileViewController::mergedText(const QString &base, const QString &diskText,
                                                      const QString &viewText) {
-    // Changes applied to the text they were made from give the changed text itself.
-    if (viewText == base)
-        return {diskText, true};
-    if (diskText == viewText)
-        return {viewText, true};
-    textdiff::MergeResult merged = textdiff::merge3(base, diskText, viewText);
-    // A fuzzy patch can land on the user's own edit and replace it. Changes that truly do not
-    // meet merge the same way in both orders; anything else is a conflict, and the user's text
-    // is kept whole (the file keeps the other side).
-    if (merged.clean) {
-        const textdiff::MergeResult reverse = textdiff::merge3(base, viewText, diskText);
-        if (reverse.clean && reverse.text == merged.text)
-            return merged;
-    }
-    return {viewText, false};
+    return textdiff::safeMerge(base, diskText, viewText);
 }
 
 qsizetype FileViewController::shiftedPosition(const QString &oldText, const QString &newText,

@@ -2,7 +2,7 @@
 
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
-#include "components/textdiff/Merge3.h"
+#include "components/textdiff/SafeMerge.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
@@ -55,16 +55,8 @@ GetPathOperation::mergedText(const QString &base, const QString &local, const QS
     if (local == base) {
         return {server, false};
     }
-    // A fuzzy patch can be placed over text the other side changed and so erase it. The merge
-    // counts only when the local changes go onto the server's text and the server's changes onto
-    // the local text, cleanly and with one result; otherwise both texts are kept whole.
-    const textdiff::MergeResult localOntoServer = textdiff::merge3(base, local, server);
-    const textdiff::MergeResult serverOntoLocal = textdiff::merge3(base, server, local);
-    if (localOntoServer.clean && serverOntoLocal.clean &&
-        localOntoServer.text == serverOntoLocal.text) {
-        return {localOntoServer.text, false};
-    }
-    return {server, true};
+    const textdiff::MergeResult merged = textdiff::safeMerge(base, local, server);
+    return {merged.text, !merged.clean};
 }
 
 void GetPathOperation::main() {

@@ -2,12 +2,20 @@
 
 // The text diff, fuzzy match and patch library over QString. Positions are QString indexes;
 // inside, everything works on code points, so no result ever splits a surrogate pair.
+//
+// Merging: the sync and the editor both merge with safeMerge (SafeMerge.h), which accepts a
+// merged text only when it provably keeps every word: every stretch of the base that both sides
+// kept is in the result, every insertion of each side is in it, and every deletion is applied;
+// the edits of the two sides must have a word both kept between them, or be the same change.
+// Anything else is a conflict, and the caller keeps each side whole (one in the file, the other
+// in a conflict copy).
 
 #include "components/textdiff/Diff.h"
 #include "components/textdiff/Merge3.h"
 #include "components/textdiff/Options.h"
 #include "components/textdiff/Patch.h"
 #include "components/textdiff/PatchText.h"
+#include "components/textdiff/SafeMerge.h"
 
 #include <QList>
 #include <QString>

@@ -610,6 +610,19 @@ void SyncTest::mergeOfThreeTexts_data() {
                                                       << "server words\n"
                                                       << "server words\n"
                                                       << true;
+    // Deleted here, rewritten on the server: a fuzzy merge took the untouched lines above along.
+    QTest::newRow("line deleted locally, replaced on the server")
+        << "are\nlantern winter\nquietly winter\nwinter window winter\nletter remembered\nit\n"
+           "from it this\non window as\nremembered and\nthey\n"
+        << "are\nlantern winter\nquietly winter\nletter remembered\nit\nfrom it this\n"
+           "on window as\nremembered and\nthey\n"
+        << "are\nlantern winter\nquietly winter\nthis remembered the\nfrom a\nit on\nat\n"
+           "for on\nwas it\nletter remembered\nit\nfrom it this\non window as\n"
+           "remembered and\nthey\n"
+        << "are\nlantern winter\nquietly winter\nthis remembered the\nfrom a\nit on\nat\n"
+           "for on\nwas it\nletter remembered\nit\nfrom it this\non window as\n"
+           "remembered and\nthey\n"
+        << true;
 }
 
 void SyncTest::mergeOfThreeTexts() {

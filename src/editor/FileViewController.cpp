@@ -9,6 +9,7 @@
 #include "editor/TextEncoder.h"
 #include "folders/FolderServices.h"
 #include "folders/browser/Document.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
@@ -33,8 +34,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -355,33 +354,16 @@ qsizetype FileViewController::shiftedPosition(const QString &oldText, const QStr
 bool FileViewController::writeText(const QString &path, const QString &text, bool *created,
                                    platform::Error *error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool existed = QFileInfo::exists(path);
+    const QFileInfo info(path);
+    const bool existed = info.exists() || info.isSymLink();
     *created = !existed;
     const QByteArray bytes = TextEncoder::encode(text, m_stringEncoding, m_byteOrderMark, error);
     if (bytes.isNull())
         return false;
-    const auto fileError = [&](const QString &description) {
-        if (error)
-            *error = platform::Error(platform::CocoaErrorDomain, 513, description);
-        return false;
-    };
-    if (existed) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return fileError(file.errorString());
-        return true;
-    }
-    // A new file (a conflict or recovery copy) never replaces what may have appeared there.
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.kelvora-XXXXXX"));
-    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return fileError(temporary.errorString());
-    temporary.close();
-    if (!FileManagerAdditions::my_moveItemAtPath(temporary.fileName(), path, error))
-        return false;
-    temporary.setAutoRemove(false);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
-    return true;
+    // A new file (a conflict or recovery copy) never replaces what may have appeared there; a
+    // document that is a symbolic link is refused rather than written through.
+    return existed ? platform::SafeFileWrite::replace(path, bytes, error)
+                   : platform::SafeFileWrite::create(path, bytes, error);
 }
 
 bool FileViewController::saveViewText(QString *writtenText) {

@@ -1,18 +1,13 @@
 #include "folders/PathModel.h"
 
+#include "store/FolderSyncDecision.h"
+
 #include <QFile>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
-
-QString extensionOf(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1).toLower();
-}
 
 bool isDirectoryEntry(const QByteArray &folder, const dirent *entry) {
     if (entry->d_type == DT_DIR)
@@ -64,7 +59,8 @@ PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttr
             continue;
         const QString rawName = QFile::decodeName(bytes);
         const bool isDirectory = isDirectoryEntry(encoded, entry);
-        if (!isDirectory && !types.contains(extensionOf(rawName)))
+        // The sync's own rule, so that the list shows exactly what is synced.
+        if (!FolderSyncDecision::isSyncedName(rawName, isDirectory, types))
             continue;
         auto model = std::make_shared<PathModel>(folder, rawName, isDirectory);
         if (prefetchAttributes)

@@ -2,6 +2,7 @@
 
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Device.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -31,7 +32,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void initShellBundleResources() {
@@ -183,23 +183,8 @@ QString ApplicationController::loadBundleFile(const QString &fileName) {
     if (documents.isEmpty())
         return {};
     const QString destination = QDir(documents).filePath(fileName);
-    if (QFileInfo::exists(destination))
-        return {};
-    const QString temporary = QDir(documents).filePath(
-        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-        QStringLiteral(".tmp"));
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        out.write(contents) != contents.size()) {
-        out.remove();
-        return {};
-    }
-    out.close();
-    if (!FileManagerAdditions::my_moveItemAtPath(temporary, destination)) {
-        QFile::remove(temporary);
-        return {};
-    }
-    return destination;
+    // A sample never replaces anything the user has under its name.
+    return platform::SafeFileWrite::create(destination, contents) ? destination : QString();
 }
 
 void ApplicationController::buildWindow(const QString &openFolder, const QString &openFile) {

@@ -45,16 +45,16 @@ void DeletePathOperation::main() {
         finishWith(unreachableError());
         return;
     }
-    const QString serverPath = pathController()->localPathToServer(localPath());
+    const QString path = serverPath();
     const ShadowMetadata *record = shadowMetadata(false);
     const bool isFolder = m_filesMetaData ? m_filesMetaData->isFolder()
                                           : record != nullptr && (record->lastSyncIsDirectory() ||
                                                                   !record->lastSyncID().isEmpty());
     if (isFolder) {
         m_listing.clear();
-        listFolder(serverPath, {});
+        listFolder(path, {});
     } else {
-        deleteFile(serverPath, m_filesMetaData ? m_filesMetaData->rev : QString());
+        deleteFile(path, m_filesMetaData ? m_filesMetaData->rev : QString());
     }
 }
 
@@ -195,7 +195,7 @@ void DeletePathOperation::folderListed() {
         }
     }
     if (wholeFolderKnown.value(folderLower)) {
-        deleteFile(pathController()->localPathToServer(localPath()), {});
+        deleteFile(serverPath(), {});
         return;
     }
 

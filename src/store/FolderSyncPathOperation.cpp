@@ -4,6 +4,7 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
@@ -22,30 +23,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
-QString composed(const QString &text) {
-    return text.normalized(QString::NormalizationForm_C);
-}
-
-QString key(const QString &name) {
-    return StringAdditions::normalizedDropboxPath(name);
-}
-
-QString extensionOf(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
-
 QString lastComponent(const QString &path) {
     return path.section(QLatin1Char('/'), -1);
-}
-
-QString parentOfLower(const QString &pathLower) {
-    const qsizetype slash = pathLower.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QString(QLatin1String("")) : pathLower.left(slash);
 }
 
 // A record that stands for something synced, rather than an ancestor made on the way to a child.
@@ -63,7 +48,7 @@ bool recordIsFolder(const ShadowMetadata *record) {
 
 FolderSyncPathOperation::FolderSyncPathOperation(const QString &localPath,
                                                  SyncController *controller)
-    : PathOperation(composed(localPath), std::nullopt) {
+    : PathOperation(localPath, std::nullopt) {
     setSyncController(controller);
 }
 
@@ -139,20 +124,20 @@ void FolderSyncPathOperation::main() {
         return;
     }
     updatePathActivity(PathActivityFetching);
-    const QString serverPath = pathController()->localPathToServer(localPath());
+    const QString path = serverPath();
     ++m_pass;
     m_listing.clear();
     m_listingState = ListingState::Loading;
     m_awaitingListing = false;
-    listFolder(serverPath == u"/" ? QString(QLatin1String("")) : serverPath, {}, m_pass);
-    if (serverPath == u"/") {
+    listFolder(path == u"/" ? QString(QLatin1String("")) : path, {}, m_pass);
+    if (path == u"/") {
         // The whole account is linked: its root has no entry of its own.
         dropbox::Metadata root;
         root.kind = dropbox::Metadata::Kind::Folder;
         metadataLoaded(root);
         return;
     }
-    dropbox->getMetadata(serverPath, this, [this](const dropbox::Reply<dropbox::Metadata> &reply) {
+    dropbox->getMetadata(path, this, [this](const dropbox::Reply<dropbox::Metadata> &reply) {
         if (isStale()) {
             finishWith();
         } else if (reply.result) {
@@ -238,9 +223,9 @@ void FolderSyncPathOperation::createFolderOnServer(bool thenLoadMetadata) {
         finishWith(unreachableError());
         return;
     }
-    const QString serverPath = pathController()->localPathToServer(localPath());
+    const QString path = serverPath();
     dropbox->createFolder(
-        serverPath, false, this,
+        path, false, this,
         [this, thenLoadMetadata](const dropbox::Reply<dropbox::Metadata> &reply) {
             if (isStale()) {
                 finishWith();
@@ -267,49 +252,42 @@ void FolderSyncPathOperation::createFolderOnServer(bool thenLoadMetadata) {
 bool FolderSyncPathOperation::scanLocalFolder(platform::Error *error) {
     m_localEntries.clear();
     const QString folder = localPath();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists()) {
-        return true; // counts as empty
-    }
-    DIR *directory = ::opendir(QFile::encodeName(folder).constData());
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    DIR *directory = ::opendir(encodedFolder.constData());
     if (directory == nullptr) {
+        if (errno == ENOENT) {
+            return true; // a folder that is not there counts as empty
+        }
         platform::Error::assign(error, platform::Error::posix(errno, folder));
         return false;
     }
-    ::closedir(directory);
-    const QSet<QString> types = PathController::textFileTypes();
-    const ShadowMetadata *folderRecord = shadowMetadata(false);
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a < b; });
-    for (const QString &rawName : names) {
-        const QString path = folder + QLatin1Char('/') + rawName;
-        const QFileInfo info(path);
-        const bool isFolder = info.isDir() && !info.isSymLink();
-        const QString name = composed(rawName);
-        if (!isFolder && !types.contains(extensionOf(name))) {
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArray rawName(entry->d_name);
+        if (rawName == "." || rawName == "..") {
             continue;
         }
-        const QString n = key(name);
-        if (m_localEntries.contains(n)) {
-            // Two entries share one key: the one synced under its name keeps it.
-            const ShadowMetadata *record = nullptr;
-            if (folderRecord != nullptr) {
-                for (const ShadowMetadata *child : folderRecord->children()) {
-                    if (child->normalizedName() == n) {
-                        record = child;
-                    }
-                }
-            }
-            if (record == nullptr || composed(record->lastSyncName()) != name) {
-                KELVORA_LOG(
-                    Logger::LevelWarn,
-                    QStringLiteral("Not syncing %1: another entry has the same name").arg(path));
-                continue;
-            }
+        const QString name = QFile::decodeName(rawName);
+        if (QFile::encodeName(name) != rawName) {
+            KELVORA_LOG(
+                Logger::LevelWarn,
+                QStringLiteral("Not syncing %1/%2: its name is not valid UTF-8").arg(folder, name));
+            continue;
         }
-        m_localEntries.insert(n, LocalEntry{name, path, isFolder});
+        struct stat status {};
+        if (::lstat((encodedFolder + '/' + rawName).constData(), &status) != 0) {
+            continue;
+        }
+        FolderSyncDecision::LocalEntry local;
+        local.name = name;
+        local.path = folder + QLatin1Char('/') + name;
+        local.kind = S_ISDIR(status.st_mode)   ? FolderSyncDecision::LocalEntry::Kind::Folder
+                     : S_ISLNK(status.st_mode) ? FolderSyncDecision::LocalEntry::Kind::SymbolicLink
+                                               : FolderSyncDecision::LocalEntry::Kind::File;
+        local.modified = SyncFiles::FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+        local.size = status.st_size;
+        m_localEntries.append(local);
     }
+    ::closedir(directory);
     return true;
 }
 
@@ -401,215 +379,139 @@ void FolderSyncPathOperation::listingLoaded() {
 
 void FolderSyncPathOperation::compareAndSchedule() {
     PathController *controller = pathController();
-    SyncController *sync = syncController();
-    const QString folder = localPath();
-    const QString root = controller->localRoot();
-    const QSet<QString> types = PathController::textFileTypes();
-
-    QHash<QString, ShadowMetadata *> records;
+    FolderSyncDecision::Input input;
+    input.folderPath = localPath();
+    input.folderServerPath = m_filesMetaData ? m_filesMetaData->pathDisplay : QString();
+    input.folderLower = m_listingFolderLower;
+    input.localRoot = controller->localRoot();
+    input.types = PathController::textFileTypes();
     if (ShadowMetadata *folderRecord = shadowMetadata(false)) {
         for (ShadowMetadata *child : folderRecord->children()) {
-            if (!child->isDeleted()) {
-                records.insert(child->normalizedName(), child);
+            if (!child->isDeleted() && isSyncedRecord(child)) {
+                input.records.insert(child->normalizedName(),
+                                     {recordIsFolder(child), child->lastSyncName(),
+                                      child->lastSyncDate(), child->lastSyncHash(),
+                                      child->lastSyncID(), child->pathState(),
+                                      child->clientMTime()});
             }
         }
     }
+    input.localEntries = m_localEntries;
+    input.serverEntries = m_listing;
+    carryOut(FolderSyncDecision::decide(input));
+}
 
-    QHash<QString, dropbox::Metadata> server;
-    for (const dropbox::Metadata &entry : std::as_const(m_listing)) {
-        const QString name = lastComponent(entry.pathDisplay);
-        if (entry.isDeleted() || !SyncFiles::isAcceptableName(name) ||
-            parentOfLower(entry.pathLower) != m_listingFolderLower) {
-            continue;
-        }
-        if (!entry.isFolder() && !types.contains(extensionOf(name))) {
-            continue;
-        }
-        const QString n = key(name);
-        if (!server.contains(n)) {
-            server.insert(n, entry);
-        }
-    }
-
-    QSet<QString> names;
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        names.insert(it.key());
-    }
-    for (auto it = m_localEntries.cbegin(); it != m_localEntries.cend(); ++it) {
-        names.insert(it.key());
-    }
-    for (auto it = server.cbegin(); it != server.cend(); ++it) {
-        names.insert(it.key());
-    }
-    QStringList ordered(names.cbegin(), names.cend());
-    std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) {
-        const int order = sortInPathOrder(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
-
+void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &items) {
+    using FolderSyncDecision::Action;
+    SyncController *sync = syncController();
     QList<PathOperation *> deletes;
     QList<PathOperation *> gets;
     QList<PathOperation *> puts;
-    QList<std::pair<QString, dropbox::Metadata>> newServerItems;
-
-    auto serverItemPath = [&](const dropbox::Metadata &entry) {
-        return SyncFiles::childPath(folder, lastComponent(entry.pathDisplay), root);
-    };
-    auto forget = [&](const QString &n, ShadowMetadata *record) {
-        if (record != nullptr && !record->isDeleted()) {
-            controller->deleteShadowMetadataForLocalPath(
-                folder + QLatin1Char('/') +
-                (record->lastSyncName().isEmpty() ? n : record->lastSyncName()));
-        }
+    QList<dropbox::Metadata> newServerItems;
+    auto operation = [](PathOperation *made, const FolderSyncDecision::Item &item) {
+        made->setServerPath(item.serverPath);
+        return made;
     };
 
-    for (const QString &n : std::as_const(ordered)) {
-        ShadowMetadata *record = records.value(n);
-        if (record != nullptr && !isSyncedRecord(record)) {
-            record = nullptr;
-        }
-        const bool hasLocal = m_localEntries.contains(n);
-        const LocalEntry local = m_localEntries.value(n);
-        const bool hasServer = server.contains(n);
-        const dropbox::Metadata entry = server.value(n);
-
-        if (record == nullptr) {
-            if (hasLocal && hasServer) {
-                if (local.isFolder && entry.isFolder()) {
-                    recordFolder(local.path, entry);
-                } else if (!local.isFolder && entry.isFile()) {
-                    gets.append(new GetPathOperation(local.path, entry));
-                } else if (moveAside(local.path)) {
-                    newServerItems.append({n, entry});
-                }
-            } else if (hasLocal) {
-                puts.append(new PutPathOperation(local.path));
-            } else if (hasServer) {
-                newServerItems.append({n, entry});
+    for (const FolderSyncDecision::Item &item : items) {
+        applyRecordUpdates(item);
+        switch (item.action) {
+        case Action::Keep:
+        case Action::Forget:
+            break;
+        case Action::RecordFolder:
+            recordFolder(item.localPath, *item.serverEntry);
+            break;
+        case Action::Download:
+            if (!item.localPath.isNull()) {
+                gets.append(
+                    operation(new GetPathOperation(item.localPath, *item.serverEntry), item));
             }
-            continue;
-        }
-
-        const bool wasFolder = recordIsFolder(record);
-        if (hasServer && entry.isFile()) {
-            record->setClientMTime(entry.clientModified);
-        }
-        const bool serverKindChanged = hasServer && entry.isFolder() != wasFolder;
-        const bool localKindChanged = hasLocal && local.isFolder != wasFolder;
-
-        if (serverKindChanged) {
-            if (hasLocal && local.isFolder == entry.isFolder()) {
-                // Both sides made the same change of kind: as if new on both sides.
-                forget(n, record);
-                if (local.isFolder) {
-                    recordFolder(local.path, entry);
-                } else {
-                    gets.append(new GetPathOperation(local.path, entry));
-                }
-                continue;
+            break;
+        case Action::CreateHere:
+            newServerItems.append(*item.serverEntry);
+            break;
+        case Action::Upload:
+            puts.append(operation(new PutPathOperation(item.localPath, item.expectedRev), item));
+            break;
+        case Action::DeleteHere:
+            deletes.append(new DeleteLocalPathOperation(item.localPath));
+            break;
+        case Action::DeleteThere:
+            deletes.append(
+                operation(new DeletePathOperation(item.localPath, item.serverEntry), item));
+            break;
+        case Action::MoveAsideHere:
+        case Action::ReplaceHere:
+            if (actHere(item) && item.serverEntry) {
+                newServerItems.append(*item.serverEntry);
             }
-            if (hasLocal) {
-                bool removedAll = true;
-                controller->removeUnchangedItemsAtPath(local.path, nullptr, &removedAll);
-                if (!removedAll && !moveAside(local.path)) {
-                    continue;
-                }
-            }
-            forget(n, record);
-            newServerItems.append({n, entry});
-            continue;
-        }
-
-        if (!hasServer) {
-            if (!hasLocal) {
-                forget(n, record);
-            } else if (localKindChanged) {
-                forget(n, record);
-                puts.append(new PutPathOperation(local.path));
-            } else {
-                deletes.append(new DeleteLocalPathOperation(local.path));
-            }
-            continue;
-        }
-
-        const bool placeholder = isPlaceholderState(record->pathState());
-        const bool neverSynced = !record->lastSyncDate().isValid();
-        const bool serverChanged =
-            entry.isFile() &&
-            (neverSynced || entry.serverModified != record->lastSyncDate() ||
-             (!record->lastSyncHash().isEmpty() && record->lastSyncHash() != entry.contentHash));
-
-        if (!hasLocal) {
-            if (entry.isFile() && (serverChanged || placeholder)) {
-                // Changed on the server since the local copy was deleted: the change wins.
-                const QString path = serverItemPath(entry);
-                if (!path.isNull()) {
-                    gets.append(new GetPathOperation(path, entry));
-                }
-            } else {
-                deletes.append(new DeletePathOperation(
-                    folder + QLatin1Char('/') +
-                        (record->lastSyncName().isEmpty() ? n : record->lastSyncName()),
-                    entry));
-            }
-            continue;
-        }
-
-        if (localKindChanged) {
-            if (serverChanged) {
-                if (moveAside(local.path)) {
-                    forget(n, record);
-                    newServerItems.append({n, entry});
-                }
-            } else {
-                deletes.append(new DeletePathOperation(local.path, entry));
-            }
-            continue;
-        }
-
-        if (local.isFolder) {
-            record->setLastSyncName(entry.name);
-            if (record->lastSyncID().isEmpty() && !entry.id.isEmpty()) {
-                record->setLastSyncID(entry.id);
-                record->setLastSyncIsDirectory(true);
-            }
-            continue;
-        }
-
-        const bool localChanged =
-            !placeholder && !(record->pathState() == PathStateError && neverSynced) &&
-            !SyncFiles::hasModificationDate(local.path, record->lastSyncDate());
-        if (serverChanged) {
-            // Download first; a merged result is uploaded by the cleanup pass.
-            gets.append(new GetPathOperation(local.path, entry));
-        } else if (localChanged || (placeholder && QFileInfo(local.path).size() > 0)) {
-            puts.append(new PutPathOperation(local.path, entry.rev));
+            break;
+        case Action::MoveAsideThere:
+            KELVORA_LOG(Logger::LevelWarn,
+                        QStringLiteral("Not syncing %1: another server entry has the same name")
+                            .arg(item.serverPath));
+            break;
         }
     }
 
-    for (PathOperation *operation : std::as_const(deletes)) {
-        schedulePathOperation(operation, sync->deleteOperationQueue());
+    for (PathOperation *child : std::as_const(deletes)) {
+        schedulePathOperation(child, sync->deleteOperationQueue());
     }
-    for (const auto &[n, entry] : std::as_const(newServerItems)) {
-        const QString path = serverItemPath(entry);
+    const QString folder = localPath();
+    const QString root = pathController()->localRoot();
+    for (const dropbox::Metadata &entry : std::as_const(newServerItems)) {
+        const QString path = SyncFiles::childPath(folder, lastComponent(entry.pathDisplay), root);
         if (path.isNull()) {
             KELVORA_LOG(Logger::LevelWarn,
                         QStringLiteral("Refusing the server name %1").arg(entry.pathDisplay));
-            continue;
-        }
-        if (entry.isFolder()) {
+        } else if (entry.isFolder()) {
             makeLocalFolder(path, entry);
         } else {
             makePlaceholderAndDownload(path, entry);
         }
     }
-    for (PathOperation *operation : std::as_const(gets)) {
-        schedulePathOperation(operation, sync->getOperationQueue());
+    for (PathOperation *child : std::as_const(gets)) {
+        schedulePathOperation(child, sync->getOperationQueue());
     }
     sync->saveStateNow();
-    for (PathOperation *operation : std::as_const(puts)) {
-        schedulePathOperation(operation, sync->putOperationQueue());
+    for (PathOperation *child : std::as_const(puts)) {
+        schedulePathOperation(child, sync->putOperationQueue());
     }
+}
+
+void FolderSyncPathOperation::applyRecordUpdates(const FolderSyncDecision::Item &item) {
+    PathController *controller = pathController();
+    const QString childPath = localPath() + QLatin1Char('/') + item.key;
+    if (item.forgetRecord) {
+        controller->deleteShadowMetadataForLocalPath(childPath);
+        return;
+    }
+    ShadowMetadata *record = controller->shadowMetadataForLocalPath(childPath, false);
+    if (record == nullptr || record->isDeleted()) {
+        return;
+    }
+    if (item.clientMTime) {
+        record->setClientMTime(*item.clientMTime);
+    }
+    if (item.folderName) {
+        record->setLastSyncName(*item.folderName);
+    }
+    if (!item.folderID.isEmpty()) {
+        record->setLastSyncID(item.folderID);
+        record->setLastSyncIsDirectory(true);
+    }
+}
+
+bool FolderSyncPathOperation::actHere(const FolderSyncDecision::Item &item) {
+    if (item.action == FolderSyncDecision::Action::ReplaceHere) {
+        bool removedAll = true;
+        pathController()->removeUnchangedItemsAtPath(item.localPath, nullptr, &removedAll);
+        if (removedAll) {
+            return true;
+        }
+    }
+    return moveAside(item.localPath);
 }
 
 bool FolderSyncPathOperation::moveAside(const QString &path) {
@@ -675,8 +577,7 @@ void FolderSyncPathOperation::makePlaceholderAndDownload(const QString &path,
         return;
     }
     platform::Error error;
-    if (!SyncFiles::writeNewFile(path, {}, &error) ||
-        !SyncFiles::setModificationDate(path, entry.serverModified, &error)) {
+    if (!platform::SafeFileWrite::create(path, {}, &error, {entry.serverModified})) {
         if (record != nullptr) {
             record->setPathError(error);
             record->setPathState(PathStateError);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FolderSyncDecision.h"
 #include "store/PathOperation.h"
 
 #include <QHash>
@@ -13,10 +14,11 @@ class OperationQueue;
 
 // Reconciles one local folder with its server folder. A pass reads the folder's server entry,
 // scans the local folder (one level), takes the folder's shadow records and the whole server
-// listing, and schedules one item operation per name that needs work: local and server deletes,
-// downloads (with merge) and uploads. New server folders are made locally at once; a new server
-// file first gets an empty placeholder. The operation ends when all its item operations have
-// ended; when one of them asked for it, another pass (the cleanup pass) runs first.
+// listing, lets FolderSyncDecision decide one action per name, and carries the actions out:
+// local steps (records, moving aside, new local folders and placeholders) at once, and one item
+// operation per transfer: local and server deletes, downloads (with merge) and uploads. The
+// operation ends when all its item operations have ended; when one of them asked for it, another
+// pass (the cleanup pass) runs first. The folder is worked on under its name on disk.
 class FolderSyncPathOperation : public PathOperation {
     Q_OBJECT
 
@@ -46,12 +48,6 @@ protected:
     void finishWith(const platform::Error &error = {}) override;
 
 private:
-    struct LocalEntry {
-        QString name; // as on disk, composed
-        QString path;
-        bool isFolder = false;
-    };
-
     void metadataLoaded(const dropbox::Metadata &entry);
     void metadataFailed(const std::optional<dropbox::RouteError> &routeError,
                         const platform::Error &requestError);
@@ -63,6 +59,10 @@ private:
     void listFolder(const QString &path, const QString &cursor, quint64 pass);
     void listingLoaded();
     void compareAndSchedule();
+    void carryOut(const QList<FolderSyncDecision::Item> &items);
+    void applyRecordUpdates(const FolderSyncDecision::Item &item);
+    // The local steps of an item; the server item to make here afterwards, when there is one.
+    bool actHere(const FolderSyncDecision::Item &item);
     void schedulePathOperation(PathOperation *operation, platform::OperationQueue *queue);
     void finishIfSyncOperationsAreFinished();
     bool makeLocalFolder(const QString &path, const dropbox::Metadata &entry);
@@ -80,7 +80,7 @@ private:
     QSet<PathOperation *> m_pathOperations;
 
     // One pass.
-    QHash<QString, LocalEntry> m_localEntries; // by normalized name
+    QList<FolderSyncDecision::LocalEntry> m_localEntries;
     QList<dropbox::Metadata> m_listing;
     QString m_listingFolderLower;
     // The listing is asked for together with the folder's entry; the pass waits for both.

@@ -3,6 +3,7 @@
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
 #include "components/textdiff/SafeMerge.h"
+#include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
@@ -83,12 +84,9 @@ void GetPathOperation::main() {
         finishWith(platform::Error::posix(EACCES, target.path()));
         return;
     }
-    m_tempDownloadPath = target.path() + QStringLiteral("/.") + target.fileName() +
-                         QLatin1Char('.') +
-                         QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
-                         QStringLiteral(".kelvora-download");
-    const QString serverPath = pathController()->localPathToServer(localPath());
-    dropbox->download(serverPath, m_tempDownloadPath, this,
+    m_tempDownloadPath = platform::SafeFileWrite::temporaryPathFor(localPath());
+    const QString path = serverPath();
+    dropbox->download(path, m_tempDownloadPath, this,
                       [this](const dropbox::Reply<dropbox::DownloadResult> &reply) {
                           if (isStale()) {
                               finishWith();
@@ -111,7 +109,7 @@ void GetPathOperation::main() {
 bool GetPathOperation::writeConflictCopy(const QByteArray &bytes, platform::Error *error) {
     const QString conflictPath =
         FileManagerAdditions::conflictPathForPath(localPath(), true, error);
-    if (conflictPath.isNull() || !SyncFiles::writeNewFile(conflictPath, bytes, error)) {
+    if (conflictPath.isNull() || !platform::SafeFileWrite::create(conflictPath, bytes, error)) {
         return false;
     }
     pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);
@@ -187,12 +185,12 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     if (result == *serverBytes) {
         // The download itself takes the file's place.
         if (!SyncFiles::setModificationDate(m_tempDownloadPath, resultDate, &error) ||
-            !SyncFiles::renameOver(m_tempDownloadPath, path, &error)) {
+            !platform::SafeFileWrite::replaceWith(m_tempDownloadPath, path, &error)) {
             finishWith(error);
             return;
         }
         m_tempDownloadPath.clear();
-    } else if (!SyncFiles::replaceFileAtomically(path, result, resultDate, &error)) {
+    } else if (!platform::SafeFileWrite::replace(path, result, &error, {resultDate})) {
         finishWith(error);
         return;
     }

@@ -117,10 +117,7 @@ QSet<QString> PathController::textFileTypes() {
         const QString list =
             platform::UserDefaults::standard().stringForKey(TextFileExtensionsDefaultsKey);
         for (const QString &part : list.split(QLatin1Char(','))) {
-            const QString type = part.trimmed().toLower();
-            if (!type.isEmpty()) {
-                types.insert(type);
-            }
+            types.insert(part.trimmed().toLower());
         }
         state.types = types;
     }
@@ -134,9 +131,9 @@ void PathController::setTextFileTypes(const QString &commaSeparatedTypes) {
     QStringList types;
     for (const QString &part : commaSeparatedTypes.split(QLatin1Char(','))) {
         const QString type = part.trimmed().toLower();
-        // An empty entry ("txt,,md") is a slip of the keyboard, not a type: a file without an
-        // extension is no text file to sync.
-        if (!type.isEmpty() && !types.contains(type)) {
+        // An empty entry ("txt,,md") is the empty type: files without an extension ("Makefile")
+        // are synced too.
+        if (!types.contains(type)) {
             types.append(type);
         }
     }
@@ -153,10 +150,12 @@ void PathController::setTextFileTypes(const QString &commaSeparatedTypes) {
 }
 
 bool PathController::isPermanentPlaceholder(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
+    return !textFileTypes().contains(extensionOfName(QFileInfo(path).fileName()));
+}
+
+QString PathController::extensionOfName(const QString &name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-    return !textFileTypes().contains(extension);
+    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
 }
 
 platform::Error PathController::documentsFolderCannotBeRenamedError() {

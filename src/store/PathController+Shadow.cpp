@@ -186,3 +186,21 @@ void PathController::setPathActivity(PathActivity activity, const QString &local
 void PathController::shadowMetadataPathStateChanged(ShadowMetadata *record) {
     Q_EMIT pathStateChanged(record->normalizedPath(), record->pathState());
 }
+
+QString PathController::serverPathForLocalPath(const QString &localPath) const {
+    const QString tail = StringAdditions::pathTailBelowFolder(localPath, m_localRoot);
+    if (tail.isNull()) {
+        return localPathToServer(localPath);
+    }
+    QString server = m_serverRoot;
+    QString walked = m_localRoot;
+    for (const QString &component : tail.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/') + component;
+        const ShadowMetadata *record = m_shadowMetadataCache.value(localPathToNormalized(walked));
+        const bool serverNamed =
+            record != nullptr && !record->isDeleted() && record->lastSyncIsDirectory() &&
+            StringAdditions::isEqualToDropboxPath(record->lastSyncName(), component);
+        server = joinPathComponent(server, serverNamed ? record->lastSyncName() : component);
+    }
+    return server;
+}

@@ -43,12 +43,16 @@ public:
 
     static QString defaultTextFileType();
     static void setDefaultTextFileType(const QString &type);
-    // The synced extensions, lower case; an empty entry of the stored list is dropped.
+    // The synced extensions, lower case; an empty entry of the stored list is the empty type,
+    // which syncs files without an extension.
     static QSet<QString> textFileTypes();
-    // Trims, lower-cases, drops empty entries and repeats, adds the default type, sorts and stores
-    // the list in the defaults and the keychain mirror.
+    // Trims, lower-cases, drops repeats, adds the default type, sorts and stores the list in the
+    // defaults and the keychain mirror. An empty entry stays: the empty type.
     static void setTextFileTypes(const QString &commaSeparatedTypes);
     static bool isPermanentPlaceholder(const QString &path);
+    // The extension by which a name is synced: the text after its last dot, lower case; empty
+    // when there is no dot, or when the only dot starts the name (".profile" has none).
+    static QString extensionOfName(const QString &name);
     static platform::Error documentsFolderCannotBeRenamedError();
     static platform::Error syncedFoldersCannotBeRenamedError();
     // The process's Dropbox client, set up with the build's app key at the first use of the class.
@@ -82,6 +86,10 @@ public:
     // The key: the tail after the local root, lower case then NFC, "/" for the root itself; a
     // null string for a path outside the local root.
     QString localPathToNormalized(const QString &localPath) const;
+    // How the sync addresses the server for a local path: the server root joined with the tail,
+    // each synced folder under the name the server gave it (its record's name) and every other
+    // component as it stands on disk, never recomposed.
+    QString serverPathForLocalPath(const QString &localPath) const;
     // The tail after the local root, beginning with "/"; "" for the root; null outside it.
     QString localPathToRemembered(const QString &localPath) const;
 

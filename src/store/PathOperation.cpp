@@ -26,6 +26,14 @@ PathOperation::PathOperation(const QString &localPath,
 
 PathOperation::~PathOperation() = default;
 
+QString PathOperation::serverPath() const {
+    if (!m_serverPath.isEmpty()) {
+        return m_serverPath;
+    }
+    const PathController *controller = pathController();
+    return controller != nullptr ? controller->serverPathForLocalPath(m_localPath) : QString();
+}
+
 void PathOperation::setSyncController(SyncController *controller) {
     m_syncController = controller;
     if (controller != nullptr) {

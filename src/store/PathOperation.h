@@ -37,6 +37,10 @@ public:
 
     const QString &localPath() const { return m_localPath; }
     const std::optional<dropbox::Metadata> &filesMetaData() const { return m_filesMetaData; }
+    // How the server is addressed: as the folder's listing gave the item, when the pass that
+    // scheduled the operation said so; else as the path controller derives it from the records.
+    void setServerPath(const QString &path) { m_serverPath = path; }
+    QString serverPath() const;
 
     // Sets the controller; the path is validated then and an invalid path clears it again.
     void setSyncController(SyncController *controller);
@@ -98,6 +102,7 @@ protected:
 
 private:
     QString m_localPath;
+    QString m_serverPath;
     QPointer<SyncController> m_syncController;
     QPointer<FolderSyncPathOperation> m_folderSyncPathOperation;
     quint64 m_generation = 0;

@@ -2,6 +2,7 @@
 
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
@@ -38,7 +39,7 @@ void PutPathOperation::main() {
     if (finishIfUnreachable()) {
         return;
     }
-    const QString serverPath = pathController()->localPathToServer(localPath());
+    const QString path = serverPath();
     const QFileInfo info(localPath());
     if (!SyncFiles::entryExists(localPath())) {
         // Removed after the pass scheduled it: nothing to send.
@@ -50,9 +51,9 @@ void PutPathOperation::main() {
         // Never sent: a link may lead anywhere outside Documents.
         finishWith(SyncFiles::linkNotSyncedError(localPath()));
     } else if (info.isDir()) {
-        createFolder(serverPath);
+        createFolder(path);
     } else {
-        uploadFile(serverPath);
+        uploadFile(path);
     }
 }
 
@@ -116,7 +117,7 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
     platform::Error error;
     // The snapshot is read without following a link, should one have taken the file's place.
     std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), &error);
-    if (bytes && (!time || !SyncFiles::writeNewFile(m_tempUploadPath, *bytes, &error))) {
+    if (bytes && (!time || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, &error))) {
         bytes.reset();
         if (!time) {
             error = platform::Error::posix(EIO, localPath());

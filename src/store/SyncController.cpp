@@ -12,6 +12,7 @@
 #include "shell/support/SharedFlags.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
+#include "store/SyncFiles.h"
 #include "store/SyncPresenter.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,9 @@ void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localF
         !isServerReachable()) {
         return;
     }
-    const QString folder = composed(QDir::cleanPath(localFolderPath));
+    // The folder is worked on under its name on disk, whatever normalisation the caller used.
+    const QString folder =
+        SyncFiles::onDiskPath(QDir::cleanPath(localFolderPath), m_pathController->localRoot());
     if (isQueued(folder)) {
         return;
     }
@@ -245,11 +248,11 @@ void SyncController::endingSyncNotification(const QString &folder) {
         const QStringList names = directory.entryList(
             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
         for (const QString &name : names) {
-            const QString child = composed(directory.filePath(name));
+            const QString child = directory.filePath(name);
             // Each folder once per full sync, so a folder that sends the sync back to its parent
             // cannot make it go round.
-            if (!m_fullSyncVisited.contains(child)) {
-                m_fullSyncVisited.insert(child);
+            if (!m_fullSyncVisited.contains(composed(child))) {
+                m_fullSyncVisited.insert(composed(child));
                 enqueueFolderSyncPathOperationRequest(child);
             }
         }

@@ -1,12 +1,14 @@
 #include "store/SyncFiles.h"
 
+#include "platform/SafeFileWrite.h"
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -99,6 +101,36 @@ bool isSymbolicLink(const QString &path) {
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+QString onDiskPath(const QString &path, const QString &localRoot) {
+    QString tail = StringAdditions::pathTailBelowFolder(path, localRoot);
+    if (tail.isNull()) {
+        tail = StringAdditions::pathTailBelowFolder(path.normalized(QString::NormalizationForm_C),
+                                                    localRoot);
+    }
+    if (tail.isNull()) {
+        return path;
+    }
+    QString resolved = localRoot;
+    for (const QString &component : tail.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString exact = resolved + QLatin1Char('/') + component;
+        if (entryExists(exact)) {
+            resolved = exact;
+            continue;
+        }
+        const QString wanted = component.normalized(QString::NormalizationForm_C);
+        QStringList matches;
+        const QStringList names = QDir(resolved).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            if (name.normalized(QString::NormalizationForm_C) == wanted) {
+                matches.append(name);
+            }
+        }
+        resolved += QLatin1Char('/') + (matches.size() == 1 ? matches.first() : component);
+    }
+    return resolved;
+}
+
 std::optional<FileTime> modificationTime(const QString &path) {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
@@ -128,49 +160,27 @@ bool setModificationDate(const QString &path, const QDateTime &date, platform::E
     return true;
 }
 
-bool replaceFileAtomically(const QString &path, const QByteArray &contents,
-                           const QDateTime &modificationDate, platform::Error *error) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.commit()) {
-        platform::Error::assign(
-            error,
-            fileError(EIO, QCoreApplication::translate("SyncFiles", "Could not write"), path));
-        return false;
-    }
-    return !modificationDate.isValid() || setModificationDate(path, modificationDate, error);
+bool isTemporaryName(const QString &name) {
+    // Older runs and the Dropbox client's own partial files left these names too.
+    static const QRegularExpression leftovers(
+        QStringLiteral("^(\\.(\\.kelvora-write-[0-9a-f]{16}|.+\\.[0-9a-z]+\\.kelvora-download)"
+                       "\\.[A-Za-z0-9]{6}\\.part|\\..+\\.[0-9a-z]+\\.kelvora-download)$"));
+    return platform::SafeFileWrite::isTemporaryName(name) || leftovers.match(name).hasMatch();
 }
 
-bool renameOver(const QString &from, const QString &to, platform::Error *error) {
-    // The new file is no more open to others than the one it replaces.
-    struct stat replaced {};
-    if (::lstat(QFile::encodeName(to).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-        ::chmod(QFile::encodeName(from).constData(), replaced.st_mode & 07777);
-    }
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        platform::Error::assign(
-            error,
-            fileError(errno, QCoreApplication::translate("SyncFiles", "Could not replace"), to));
-        return false;
-    }
-    return true;
-}
-
-bool writeNewFile(const QString &path, const QByteArray &contents, platform::Error *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(contents) != contents.size() || !file.flush()) {
-        const bool existed = file.error() == QFileDevice::OpenError && entryExists(path);
-        if (!existed) {
-            file.remove();
+int removeTemporaryFiles(const QString &folder) {
+    int removed = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isFile() && !info.isSymLink() && isTemporaryName(info.fileName()) &&
+            QFile::remove(path)) {
+            ++removed;
         }
-        platform::Error::assign(
-            error, fileError(existed ? EEXIST : EIO,
-                             QCoreApplication::translate("SyncFiles", "Could not write"), path));
-        return false;
     }
-    return true;
+    return removed;
 }
 
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {

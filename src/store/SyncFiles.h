@@ -29,6 +29,11 @@ platform::Error folderContainmentError(const QString &folder, const QString &loc
 // Whether path is a symbolic link (it is not followed).
 bool isSymbolicLink(const QString &path);
 
+// path as it stands on disk below localRoot: each component that does not exist as written is
+// replaced by the one entry of its folder that differs from it only in Unicode normalisation
+// ("Café" composed or decomposed). Components that match nothing stay as written.
+QString onDiskPath(const QString &path, const QString &localRoot);
+
 // The modification time as the file system keeps it (nanoseconds included); nothing when the
 // entry cannot be read. Links are not followed.
 struct FileTime {
@@ -45,19 +50,13 @@ bool hasModificationDate(const QString &path, const QDateTime &date);
 bool setModificationDate(const QString &path, const QDateTime &date,
                          platform::Error *error = nullptr);
 
-// Writes contents to a temporary file beside path and renames it over path, so that path holds
-// either its old or its new contents, never a part. With a valid date the new file carries it.
-bool replaceFileAtomically(const QString &path, const QByteArray &contents,
-                           const QDateTime &modificationDate = {},
-                           platform::Error *error = nullptr);
+// Whether name is a temporary file of the sync or of a safe write (a download in progress, or
+// one left by a run that was killed): never a document, never synced.
+bool isTemporaryName(const QString &name);
 
-// Renames from over to, replacing what stands at to in one step (both in one folder); a file it
-// replaces passes its permissions on.
-bool renameOver(const QString &from, const QString &to, platform::Error *error = nullptr);
-
-// Writes contents to path only when nothing stands there (never replacing an entry).
-bool writeNewFile(const QString &path, const QByteArray &contents,
-                  platform::Error *error = nullptr);
+// Removes the temporary files that runs before this one left anywhere below folder (links are
+// not followed); returns how many went.
+int removeTemporaryFiles(const QString &folder);
 
 // The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);

@@ -216,12 +216,13 @@ void LocalStoreTest::aLocalRootThatCannotBeMadeGivesNoController() {
 void LocalStoreTest::setTextFileTypes_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    // The empty entry is the empty type (files without an extension); it sorts first.
     QTest::newRow("trim, case, repeats, empty") << " TXT, md ,txt,,Markdown"
-                                                << "markdown,md,txt";
+                                                << ",markdown,md,txt";
     QTest::newRow("default added") << "md"
                                    << "md,txt";
     QTest::newRow("only commas") << ",, ,"
-                                 << "txt";
+                                 << ",txt";
     QTest::newRow("line breaks") << "css\n,\tHTML\r\n"
                                  << "css,html,txt";
     QTest::newRow("code-unit order") << "b,B,a,_x"
@@ -240,7 +241,6 @@ void LocalStoreTest::setTextFileTypes() {
              stored);
     const QStringList list = stored.split(u',');
     QCOMPARE(PathController::textFileTypes(), QSet<QString>(list.cbegin(), list.cend()));
-    QVERIFY(!PathController::textFileTypes().contains(QString()));
 }
 
 void LocalStoreTest::setDefaultTextFileTypeAddsItToTheTypes() {
@@ -264,8 +264,12 @@ void LocalStoreTest::isPermanentPlaceholder_data() {
                                 << "/x/Notes.md" << true;
     QTest::newRow("no extension") << ""
                                   << "/x/Makefile" << true;
-    QTest::newRow("empty entry is no type") << "txt,,md"
-                                            << "/x/Makefile" << true;
+    QTest::newRow("the empty type") << "txt,,md"
+                                    << "/x/Makefile" << false;
+    QTest::newRow("a leading dot starts no extension") << ""
+                                                       << "/x/.txt" << true;
+    QTest::newRow("hidden file with an extension") << ""
+                                                   << "/x/.notes.txt" << false;
     QTest::newRow("trailing dot") << ""
                                   << "/x/Notes." << true;
     QTest::newRow("added type") << "md"

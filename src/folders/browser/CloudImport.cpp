@@ -1,6 +1,7 @@
 #include "folders/browser/CloudImport.h"
 
 #include "folders/FolderServices.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ItemViewController.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 CloudImport::CloudImport(shell::ItemViewController *folderList)
@@ -157,12 +157,10 @@ void CloudImport::replace(const QString &pickedPath, const QString &targetPath) 
     } else if (!picked.open(QIODevice::ReadOnly)) {
         reason = picked.errorString();
     } else {
-        const QByteArray contents = picked.readAll();
-        QSaveFile target(targetPath);
-        written = target.open(QIODevice::WriteOnly) && target.write(contents) == contents.size() &&
-                  target.commit();
+        platform::Error error;
+        written = platform::SafeFileWrite::replace(targetPath, picked.readAll(), &error);
         if (!written)
-            reason = target.errorString();
+            reason = error.description();
     }
     picked.close();
     removePickedCopy(pickedPath);

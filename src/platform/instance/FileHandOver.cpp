@@ -1,12 +1,12 @@
 #include "platform/instance/FileHandOver.h"
 
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace platform {
 
@@ -65,25 +65,10 @@ QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
     if (destination.isEmpty())
         return refuse(error, 516,
                       tr("The Inbox has no free name for \"%1\".").arg(source.fileName()));
-    const QString temporary = QDir(inbox).filePath(
-        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-        QStringLiteral(".tmp"));
-    QFile output(temporary);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        output.write(data) != data.size() || !output.flush()) {
-        output.remove();
+    if (!SafeFileWrite::create(destination, data))
         return refuse(
             error, 642,
             tr("The file \"%1\" cannot be copied into the Inbox.").arg(source.fileName()));
-    }
-    output.close();
-    // QFile::rename never replaces an existing entry.
-    if (!QFile::rename(temporary, destination)) {
-        QFile::remove(temporary);
-        return refuse(
-            error, 516,
-            tr("The file \"%1\" cannot be copied into the Inbox.").arg(source.fileName()));
-    }
     return destination;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/urls/URLFileWriting.h"
 
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/StringAdditions.h"
 
@@ -7,10 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QUuid>
 
 namespace shell {
 
@@ -90,34 +89,8 @@ QString URLFileWriting::getNextAvailableFileName(const QString &stem, const QStr
 
 bool URLFileWriting::writeAtomically(const QByteArray &data, const QString &path,
                                      bool replaceExisting, platform::Error *error) {
-    const QFileInfo info(path);
-    const QString shown = info.fileName();
-    if (replaceExisting && info.exists()) {
-        if (!info.isFile())
-            return fail(error, 256, tr("\"%1\" is not a file.").arg(shown));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            return fail(error, 642,
-                        tr("\"%1\" cannot be written: %2").arg(shown, file.errorString()));
-        return true;
-    }
-    const QString temporary = info.dir().filePath(
-        QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-        QStringLiteral(".tmp"));
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size() ||
-        !file.flush()) {
-        const QString why = file.errorString();
-        file.remove();
-        return fail(error, 642, tr("\"%1\" cannot be written: %2").arg(shown, why));
-    }
-    file.close();
-    // QFile::rename never replaces an existing entry.
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        return fail(error, 516, tr("\"%1\" exists already.").arg(shown));
-    }
-    return true;
+    return replaceExisting ? platform::SafeFileWrite::replace(path, data, error)
+                           : platform::SafeFileWrite::create(path, data, error);
 }
 
 void URLFileWriting::removeInbox() {

@@ -23,7 +23,8 @@ public:
     // a null string when all are taken. An empty suffix adds no dot.
     static QString getNextAvailableFileName(const QString &stem, const QString &suffix);
 
-    // Writes data to path; an existing entry there is replaced only with replaceExisting.
+    // Writes data to path (SafeFileWrite); an existing file there is replaced only with
+    // replaceExisting, and a symbolic link never.
     static bool writeAtomically(const QByteArray &data, const QString &path, bool replaceExisting,
                                 platform::Error *error = nullptr);
 

@@ -1,0 +1,335 @@
+#include "store/FolderSyncDecision.h"
+
+#include "shell/support/StringAdditions.h"
+#include "store/PathController.h"
+#include "store/PathOrder.h"
+
+#include <algorithm>
+
+namespace FolderSyncDecision {
+
+namespace {
+
+QString keyOf(const QString &name) {
+    return StringAdditions::normalizedDropboxPath(name);
+}
+
+QString lastComponent(const QString &path) {
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QString parentOfLower(const QString &pathLower) {
+    const qsizetype slash = pathLower.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QString(QLatin1String("")) : pathLower.left(slash);
+}
+
+QString joinServerPath(const QString &folder, const QString &name) {
+    return (folder == u"/" ? QString() : folder) + QLatin1Char('/') + name;
+}
+
+bool byName(const QString &a, const QString &b) {
+    const int order = sortInPathOrder(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// Of several entries with one key, the one that keeps it: the name last synced, else the name
+// the other side uses, else the first in path order.
+template <typename Entry, typename NameOf>
+qsizetype keeperOf(const QList<Entry> &entries, NameOf nameOf, const QString &recordedName,
+                   const QString &otherSideName) {
+    for (const QString &wanted : {recordedName, otherSideName}) {
+        for (qsizetype i = 0; !wanted.isEmpty() && i < entries.size(); ++i) {
+            if (nameOf(entries[i]) == wanted) {
+                return i;
+            }
+        }
+    }
+    qsizetype first = 0;
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+        if (byName(nameOf(entries[i]), nameOf(entries[first]))) {
+            first = i;
+        }
+    }
+    return first;
+}
+
+Item itemFor(const QString &key, Action action) {
+    Item item;
+    item.key = key;
+    item.action = action;
+    return item;
+}
+
+struct Name {
+    std::optional<Record> record;
+    QList<LocalEntry> locals;
+    QList<dropbox::Metadata> servers;
+};
+
+// One pass's view of the names of the folder.
+class Pass {
+public:
+    explicit Pass(const Input &input)
+        : m_input(input) {}
+
+    QList<Item> run();
+
+private:
+    void gather();
+    void decideName(const QString &key, Name &name);
+    void decideWithoutRecord(Item &item, const LocalEntry *local, const dropbox::Metadata *server);
+    void decideWithRecord(Item &item, const Record &record, const LocalEntry *local,
+                          const dropbox::Metadata *server);
+    void add(Item item);
+    QString serverPathOf(const LocalEntry &local) const;
+    QString newLocalPath(const dropbox::Metadata &server) const;
+
+    const Input &m_input;
+    QHash<QString, Name> m_names;
+    bool m_listingEmpty = false;
+    QList<Item> m_items;
+};
+
+void Pass::gather() {
+    for (auto it = m_input.records.cbegin(); it != m_input.records.cend(); ++it) {
+        m_names[it.key()].record = it.value();
+    }
+    for (const LocalEntry &entry : m_input.localEntries) {
+        if (isSyncedName(entry.name, entry.isFolder(), m_input.types)) {
+            m_names[keyOf(entry.name)].locals.append(entry);
+        }
+    }
+    m_listingEmpty = m_input.serverEntries.isEmpty();
+    for (const dropbox::Metadata &entry : m_input.serverEntries) {
+        const QString name = lastComponent(entry.pathDisplay);
+        if (entry.isDeleted() || !SyncFiles::isAcceptableName(name) ||
+            parentOfLower(entry.pathLower) != m_input.folderLower ||
+            !isSyncedName(name, entry.isFolder(), m_input.types)) {
+            continue;
+        }
+        m_names[keyOf(name)].servers.append(entry);
+    }
+}
+
+QList<Item> Pass::run() {
+    gather();
+    QStringList keys = m_names.keys();
+    std::sort(keys.begin(), keys.end(), byName);
+    for (const QString &key : std::as_const(keys)) {
+        decideName(key, m_names[key]);
+    }
+    return m_items;
+}
+
+void Pass::add(Item item) {
+    if (item.forgetRecord) {
+        item.clientMTime.reset();
+        item.folderName.reset();
+        item.folderID.clear();
+    }
+    const bool updatesRecord =
+        item.forgetRecord || item.clientMTime || item.folderName || !item.folderID.isEmpty();
+    if (item.action != Action::Keep || updatesRecord) {
+        m_items.append(item);
+    }
+}
+
+QString Pass::serverPathOf(const LocalEntry &local) const {
+    return joinServerPath(m_input.folderServerPath, local.name);
+}
+
+QString Pass::newLocalPath(const dropbox::Metadata &server) const {
+    return SyncFiles::childPath(m_input.folderPath, lastComponent(server.pathDisplay),
+                                m_input.localRoot);
+}
+
+void Pass::decideName(const QString &key, Name &name) {
+    const QString recordedName = name.record ? name.record->lastSyncName : QString();
+    const LocalEntry *local = nullptr;
+    const dropbox::Metadata *server = nullptr;
+    if (!name.servers.isEmpty()) {
+        const QString localName = name.locals.size() == 1 ? name.locals.first().name : QString();
+        const qsizetype kept = keeperOf(
+            name.servers, [](const dropbox::Metadata &entry) { return entry.name; }, recordedName,
+            localName);
+        for (qsizetype i = 0; i < name.servers.size(); ++i) {
+            if (i != kept) {
+                Item aside = itemFor(key, Action::MoveAsideThere);
+                aside.serverEntry = name.servers[i];
+                aside.serverPath = name.servers[i].pathDisplay;
+                add(aside);
+            }
+        }
+        server = &name.servers[kept];
+    }
+    if (!name.locals.isEmpty()) {
+        const qsizetype kept = keeperOf(
+            name.locals, [](const LocalEntry &entry) { return entry.name; }, recordedName,
+            server != nullptr ? server->name : QString());
+        for (qsizetype i = 0; i < name.locals.size(); ++i) {
+            if (i != kept) {
+                Item aside = itemFor(key, Action::MoveAsideHere);
+                aside.localPath = name.locals[i].path;
+                add(aside);
+            }
+        }
+        local = &name.locals[kept];
+    }
+
+    Item item = itemFor(key, Action::Keep);
+    if (name.record) {
+        decideWithRecord(item, *name.record, local, server);
+    } else {
+        decideWithoutRecord(item, local, server);
+    }
+    add(item);
+}
+
+void Pass::decideWithoutRecord(Item &item, const LocalEntry *local,
+                               const dropbox::Metadata *server) {
+    if (local != nullptr && server != nullptr) {
+        item.localPath = local->path;
+        item.serverEntry = *server;
+        item.serverPath = server->pathDisplay;
+        if (local->isFolder() && server->isFolder()) {
+            item.action = Action::RecordFolder;
+        } else if (!local->isFolder() && server->isFile()) {
+            item.action = Action::Download;
+        } else {
+            item.action = Action::MoveAsideHere;
+        }
+    } else if (local != nullptr) {
+        item.action = Action::Upload;
+        item.localPath = local->path;
+        item.serverPath = serverPathOf(*local);
+    } else if (server != nullptr) {
+        item.action = Action::CreateHere;
+        item.localPath = newLocalPath(*server);
+        item.serverEntry = *server;
+        item.serverPath = server->pathDisplay;
+    }
+}
+
+void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *local,
+                            const dropbox::Metadata *server) {
+    if (server == nullptr && m_listingEmpty) {
+        // An empty listing deletes nothing here: what has a record counts as unchanged there.
+        if (local == nullptr) {
+            item.action = Action::Forget;
+            item.forgetRecord = true;
+        } else if (!local->isFolder() && isChangedSince(*local, record.lastSyncDate)) {
+            item.action = Action::Upload;
+            item.localPath = local->path;
+            item.serverPath = serverPathOf(*local);
+        }
+        return;
+    }
+    if (server != nullptr) {
+        item.serverEntry = *server;
+        item.serverPath = server->pathDisplay;
+        if (server->isFile() && server->clientModified != record.clientMTime) {
+            item.clientMTime = server->clientModified;
+        }
+    }
+    if (local != nullptr) {
+        item.localPath = local->path;
+    }
+    const bool serverKindChanged = server != nullptr && server->isFolder() != record.isFolder;
+    const bool localKindChanged = local != nullptr && local->isFolder() != record.isFolder;
+
+    if (serverKindChanged) {
+        item.forgetRecord = true;
+        if (local != nullptr && local->isFolder() == server->isFolder()) {
+            // Both sides made the same change of kind: as if new on both sides.
+            item.action = local->isFolder() ? Action::RecordFolder : Action::Download;
+        } else if (local != nullptr) {
+            item.action = Action::ReplaceHere;
+        } else {
+            item.action = Action::CreateHere;
+            item.localPath = newLocalPath(*server);
+        }
+        return;
+    }
+
+    if (server == nullptr) {
+        if (local == nullptr) {
+            item.action = Action::Forget;
+            item.forgetRecord = true;
+        } else if (localKindChanged) {
+            item.action = Action::Upload;
+            item.forgetRecord = true;
+            item.serverPath = serverPathOf(*local);
+        } else {
+            item.action = Action::DeleteHere;
+        }
+        return;
+    }
+
+    const bool placeholder = isPlaceholderState(record.state);
+    const bool neverSynced = !record.lastSyncDate.isValid();
+    const bool serverChanged =
+        server->isFile() &&
+        (neverSynced || server->serverModified != record.lastSyncDate ||
+         (!record.lastSyncHash.isEmpty() && record.lastSyncHash != server->contentHash));
+
+    if (local == nullptr) {
+        if (server->isFile() && (serverChanged || placeholder)) {
+            // Changed on the server since the local copy was deleted: the change wins.
+            item.action = Action::Download;
+            item.localPath = newLocalPath(*server);
+        } else {
+            item.action = Action::DeleteThere;
+            item.localPath = m_input.folderPath + QLatin1Char('/') +
+                             (record.lastSyncName.isEmpty() ? item.key : record.lastSyncName);
+        }
+        return;
+    }
+
+    if (localKindChanged) {
+        if (serverChanged) {
+            item.action = Action::MoveAsideHere;
+            item.forgetRecord = true;
+        } else {
+            item.action = Action::DeleteThere;
+        }
+        return;
+    }
+
+    if (local->isFolder()) {
+        item.folderName = server->name;
+        if (record.lastSyncID.isEmpty() && !server->id.isEmpty()) {
+            item.folderID = server->id;
+        }
+        return;
+    }
+
+    const bool localChanged = !placeholder && !(record.state == PathStateError && neverSynced) &&
+                              isChangedSince(*local, record.lastSyncDate);
+    if (serverChanged) {
+        // Download first; a merged result goes up with the cleanup pass.
+        item.action = Action::Download;
+    } else if (localChanged || (placeholder && local->size > 0)) {
+        item.action = Action::Upload;
+        item.expectedRev = server->rev;
+    }
+}
+
+} // namespace
+
+bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types) {
+    if (SyncFiles::isTemporaryName(name)) {
+        return false;
+    }
+    return isFolder || types.contains(PathController::extensionOfName(name));
+}
+
+bool isChangedSince(const LocalEntry &entry, const QDateTime &lastSyncDate) {
+    return !entry.modified || !lastSyncDate.isValid() || entry.modified->nanoseconds != 0 ||
+           entry.modified->seconds != lastSyncDate.toSecsSinceEpoch();
+}
+
+QList<Item> decide(const Input &input) {
+    return Pass(input).run();
+}
+
+} // namespace FolderSyncDecision

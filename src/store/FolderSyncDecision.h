@@ -1,0 +1,104 @@
+#pragma once
+
+#include "components/dropbox/Metadata.h"
+#include "store/PathState.h"
+#include "store/SyncFiles.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What one folder pass knows and what it decides, as values. FolderSyncDecision::decide() takes
+// the folder's shadow records, its local entries and the server's listing and returns one named
+// action per name, with the record updates that go with it; FolderSyncPathOperation only carries
+// the actions out. Nothing here reads the disk or the network.
+//
+// Names are matched by key (lower case, then NFC). Two local entries, or two server entries,
+// with one key ("Notes.txt" and "notes.txt" here; "Café.txt" composed and decomposed on either
+// side) cannot both be synced under that key: one keeps it and the other is moved aside under a
+// conflict name, so that every file ends up as one file on each side.
+namespace FolderSyncDecision {
+
+// The shadow record of a name, when it stands for something synced.
+struct Record {
+    bool isFolder = false; // the directory flag, or a server id
+    QString lastSyncName;
+    QDateTime lastSyncDate;
+    QString lastSyncHash;
+    QString lastSyncID;
+    PathState state = PathStateUnknown;
+    QDateTime clientMTime;
+};
+
+// One entry of the local folder, as the scan found it.
+struct LocalEntry {
+    enum class Kind { File, Folder, SymbolicLink };
+
+    QString name; // as on disk (not recomposed)
+    QString path; // the folder's path, "/", name
+    Kind kind = Kind::File;
+    // The modification time (links not followed); nothing when it could not be read.
+    std::optional<SyncFiles::FileTime> modified;
+    qint64 size = 0;
+
+    bool isFolder() const { return kind == Kind::Folder; }
+};
+
+struct Input {
+    QString folderPath;       // the local folder, as on disk
+    QString folderServerPath; // the server folder as its entry gave it ("" for the account root)
+    QString folderLower;      // its path_lower ("" for the account root)
+    QString localRoot;
+    QSet<QString> types; // the synced extensions
+    QHash<QString, Record> records;
+    QList<LocalEntry> localEntries;         // every entry of the folder
+    QList<dropbox::Metadata> serverEntries; // every entry of the listing
+};
+
+enum class Action {
+    Keep,           // nothing moves; the record updates apply
+    RecordFolder,   // a folder on both sides without a record: it is recorded as synced
+    Forget,         // gone on both sides (or no longer of a synced type): the record goes
+    Download,       // the server's file comes down over (merged with) the local file
+    CreateHere,     // a new server item: a local folder, or a placeholder that a download fills
+    Upload,         // the local file goes up (replacing expectedRev), or the folder is created
+    DeleteHere,     // deleted on the server: the local item goes as far as it is unchanged
+    DeleteThere,    // deleted here: the server item goes, as far as this device knew it
+    MoveAsideHere,  // the local item is in the way: it gets a conflict name; then the server's
+                    // item (when there is one) comes down
+    ReplaceHere,    // the server item changed its kind: unchanged local items go, what stays
+                    // is moved aside, and the server's item comes down
+    MoveAsideThere, // a server look-alike of a name that is taken: it gets a conflict name there
+};
+
+struct Item {
+    QString key;
+    Action action = Action::Keep;
+    QString localPath;  // the local item acted on, or where a new server item goes
+    QString serverPath; // how the server is addressed for this name
+    std::optional<dropbox::Metadata> serverEntry;
+    QString expectedRev; // Upload: the server revision the upload replaces; empty: none
+
+    // Record updates, applied before the action.
+    bool forgetRecord = false;
+    std::optional<QDateTime> clientMTime; // the server's client_modified, when it changed
+    std::optional<QString> folderName;    // the server's name of a folder on both sides
+    QString folderID;                     // a folder id the record did not have yet
+};
+
+// Whether a name is synced at all: folders always, files when their extension (see
+// PathController::extensionOfName) is one of types; never a temporary file of the sync.
+bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types);
+
+// Whether the local file's time differs from the record's last-sync date (no date, a time that
+// cannot be read or a fraction of a second count as a change).
+bool isChangedSince(const LocalEntry &entry, const QDateTime &lastSyncDate);
+
+// The decisions of one pass, one item per name that needs anything, in path order.
+QList<Item> decide(const Input &input);
+
+} // namespace FolderSyncDecision

@@ -1,0 +1,304 @@
+#include "store/FolderSyncDecision.h"
+
+#include <QTest>
+
+using namespace FolderSyncDecision;
+
+namespace {
+
+const QString Folder = QStringLiteral("/home/u/Documents/Notes");
+const QString Root = QStringLiteral("/home/u/Documents");
+const QDateTime Synced = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+const QDateTime Later = Synced.addSecs(60);
+
+// "Café.txt" composed and decomposed.
+const QString CafeComposed = QStringLiteral("Caf\u00e9.txt");
+const QString CafeDecomposed = QStringLiteral("Cafe\u0301.txt");
+
+struct Case {
+    QHash<QString, Record> records;
+    QList<LocalEntry> local;
+    QList<dropbox::Metadata> server;
+    QSet<QString> types{QStringLiteral("txt")};
+};
+
+LocalEntry file(const QString &name, const QDateTime &modified = Synced, qint64 size = 5) {
+    LocalEntry entry;
+    entry.name = name;
+    entry.path = Folder + QLatin1Char('/') + name;
+    entry.modified = SyncFiles::FileTime{modified.toSecsSinceEpoch(), 0};
+    entry.size = size;
+    return entry;
+}
+
+LocalEntry folder(const QString &name) {
+    LocalEntry entry = file(name);
+    entry.kind = LocalEntry::Kind::Folder;
+    return entry;
+}
+
+dropbox::Metadata serverFile(const QString &name, const QDateTime &modified = Synced,
+                             const QString &rev = QStringLiteral("0123456789")) {
+    dropbox::Metadata entry;
+    entry.kind = dropbox::Metadata::Kind::File;
+    entry.name = name;
+    entry.pathDisplay = QStringLiteral("/Pennrow/Notes/") + name;
+    entry.pathLower = entry.pathDisplay.toLower();
+    entry.rev = rev;
+    entry.serverModified = modified;
+    entry.clientModified = modified;
+    entry.contentHash = QStringLiteral("hash");
+    return entry;
+}
+
+dropbox::Metadata serverFolder(const QString &name) {
+    dropbox::Metadata entry = serverFile(name);
+    entry.kind = dropbox::Metadata::Kind::Folder;
+    entry.id = QStringLiteral("id:") + name;
+    return entry;
+}
+
+Record fileRecord(const QString &name, PathState state = PathStateSynced) {
+    return {false, name, Synced, QStringLiteral("hash"), {}, state, Synced};
+}
+
+Record folderRecord(const QString &name) {
+    return {true, name, {}, {}, QStringLiteral("id:") + name, PathStateSynced, {}};
+}
+
+QString key(const QString &name) {
+    return name.toLower().normalized(QString::NormalizationForm_C);
+}
+
+QString actionName(Action action) {
+    switch (action) {
+    case Action::Keep:
+        return QStringLiteral("Keep");
+    case Action::RecordFolder:
+        return QStringLiteral("RecordFolder");
+    case Action::Forget:
+        return QStringLiteral("Forget");
+    case Action::Download:
+        return QStringLiteral("Download");
+    case Action::CreateHere:
+        return QStringLiteral("CreateHere");
+    case Action::Upload:
+        return QStringLiteral("Upload");
+    case Action::DeleteHere:
+        return QStringLiteral("DeleteHere");
+    case Action::DeleteThere:
+        return QStringLiteral("DeleteThere");
+    case Action::MoveAsideHere:
+        return QStringLiteral("MoveAsideHere");
+    case Action::ReplaceHere:
+        return QStringLiteral("ReplaceHere");
+    case Action::MoveAsideThere:
+        return QStringLiteral("MoveAsideThere");
+    }
+    return {};
+}
+
+// One line per item: the action, what it acts on here and there, and the record updates.
+QString describe(const Item &item) {
+    QStringList parts{actionName(item.action)};
+    if (!item.localPath.isEmpty()) {
+        parts.append(QStringLiteral("here=") + item.localPath.mid(Folder.size() + 1));
+    }
+    if (!item.serverPath.isEmpty()) {
+        parts.append(QStringLiteral("there=") + item.serverPath);
+    }
+    if (!item.expectedRev.isEmpty()) {
+        parts.append(QStringLiteral("rev=") + item.expectedRev);
+    }
+    if (item.forgetRecord) {
+        parts.append(QStringLiteral("forget"));
+    }
+    if (item.clientMTime) {
+        parts.append(QStringLiteral("client-date"));
+    }
+    if (item.folderName) {
+        parts.append(QStringLiteral("name=") + *item.folderName);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList decideCase(const Case &c) {
+    Input input;
+    input.folderPath = Folder;
+    input.folderServerPath = QStringLiteral("/Pennrow/Notes");
+    input.folderLower = QStringLiteral("/pennrow/notes");
+    input.localRoot = Root;
+    input.types = c.types;
+    input.records = c.records;
+    input.localEntries = c.local;
+    input.serverEntries = c.server;
+    QStringList lines;
+    for (const Item &item : decide(input)) {
+        lines.append(describe(item));
+    }
+    return lines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class FolderSyncDecisionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decisions_data();
+    void decisions();
+    void changeIsTheExactSecond();
+};
+
+void FolderSyncDecisionTest::decisions_data() {
+    QTest::addColumn<Case>("input");
+    QTest::addColumn<QStringList>("expected");
+    const QString a = QStringLiteral("a.txt");
+    const QString there = QStringLiteral("there=/Pennrow/Notes/a.txt");
+    const QString unrelatedEntry = QStringLiteral("other.txt");
+
+    // No record: first meeting of the two sides.
+    QTest::newRow("new here") << Case{{}, {file(a)}, {serverFile(unrelatedEntry)}}
+                              << QStringList{"Upload here=a.txt " + there,
+                                             "CreateHere here=other.txt "
+                                             "there=/Pennrow/Notes/other.txt"};
+    QTest::newRow("new there") << Case{{}, {}, {serverFile(a)}}
+                               << QStringList{"CreateHere here=a.txt " + there};
+    QTest::newRow("new file on both sides")
+        << Case{{}, {file(a)}, {serverFile(a)}} << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("new folder on both sides")
+        << Case{{}, {folder("Sub")}, {serverFolder("Sub")}}
+        << QStringList{"RecordFolder here=Sub there=/Pennrow/Notes/Sub"};
+    QTest::newRow("new, a file here and a folder there")
+        << Case{{}, {file("x.txt")}, {serverFolder("x.txt")}}
+        << QStringList{"MoveAsideHere here=x.txt there=/Pennrow/Notes/x.txt"};
+
+    // Synced before.
+    const QHash<QString, Record> synced{{a, fileRecord(a)}};
+    QTest::newRow("unchanged") << Case{synced, {file(a)}, {serverFile(a)}} << QStringList{};
+    QTest::newRow("changed here") << Case{synced, {file(a, Later)}, {serverFile(a)}}
+                                  << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
+    QTest::newRow("changed there") << Case{synced, {file(a)}, {serverFile(a, Later)}}
+                                   << QStringList{"Download here=a.txt " + there + " client-date"};
+    QTest::newRow("changed on both sides: the merge comes down first")
+        << Case{synced, {file(a, Later)}, {serverFile(a, Later)}}
+        << QStringList{"Download here=a.txt " + there + " client-date"};
+    Case sameDateNewHash{synced, {file(a)}, {serverFile(a)}};
+    sameDateNewHash.server[0].contentHash = QStringLiteral("other");
+    QTest::newRow("same date, other content there")
+        << sameDateNewHash << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("deleted there")
+        << Case{synced, {file(a)}, {serverFile("b.txt")}}
+        << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt "
+                                                "there=/Pennrow/Notes/b.txt"};
+    QTest::newRow("deleted here") << Case{synced, {}, {serverFile(a)}}
+                                  << QStringList{"DeleteThere here=a.txt " + there};
+    QTest::newRow("deleted here, changed there")
+        << Case{synced, {}, {serverFile(a, Later)}}
+        << QStringList{"Download here=a.txt " + there + " client-date"};
+    QTest::newRow("deleted on both sides")
+        << Case{synced, {}, {serverFile("b.txt")}}
+        << QStringList{"Forget forget", "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    QTest::newRow("a folder there now, unchanged file here")
+        << Case{synced, {file(a)}, {serverFolder(a)}}
+        << QStringList{"ReplaceHere here=a.txt " + there + " forget"};
+    QTest::newRow("a folder on both sides now")
+        << Case{synced, {folder(a)}, {serverFolder(a)}}
+        << QStringList{"RecordFolder here=a.txt " + there + " forget"};
+    QTest::newRow("a folder here now, file unchanged there")
+        << Case{synced, {folder(a)}, {serverFile(a)}}
+        << QStringList{"DeleteThere here=a.txt " + there};
+    QTest::newRow("a folder here now, file changed there")
+        << Case{synced, {folder(a)}, {serverFile(a, Later)}}
+        << QStringList{"MoveAsideHere here=a.txt " + there + " forget"};
+    QTest::newRow("a folder here now, nothing there")
+        << Case{synced, {folder(a)}, {serverFile("b.txt")}}
+        << QStringList{"Upload here=a.txt " + there + " forget",
+                       "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    QTest::newRow("folder renamed there only in case")
+        << Case{{{"sub", folderRecord("sub")}}, {folder("sub")}, {serverFolder("Sub")}}
+        << QStringList{"Keep here=sub there=/Pennrow/Notes/Sub name=Sub"};
+
+    // Placeholders and failed first downloads.
+    const QHash<QString, Record> placeholder{{a, fileRecord(a, PathStateTemporaryPlaceholder)}};
+    QTest::newRow("empty placeholder")
+        << Case{placeholder, {file(a, Later, 0)}, {serverFile(a)}} << QStringList{};
+    QTest::newRow("placeholder the user wrote into")
+        << Case{placeholder, {file(a, Later, 12)}, {serverFile(a)}}
+        << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
+    QTest::newRow("never synced, in error")
+        << Case{{{a, {false, a, {}, {}, {}, PathStateError, {}}}}, {file(a)}, {serverFile(a)}}
+        << QStringList{"Download here=a.txt " + there + " client-date"};
+
+    // An empty listing deletes nothing here.
+    QTest::newRow("empty listing, unchanged here") << Case{synced, {file(a)}, {}} << QStringList{};
+    QTest::newRow("empty listing, changed here")
+        << Case{synced, {file(a, Later)}, {}} << QStringList{"Upload here=a.txt " + there};
+    QTest::newRow("empty listing, deleted here")
+        << Case{synced, {}, {}} << QStringList{"Forget forget"};
+
+    // Which names take part.
+    QTest::newRow("other types stay out; their old records go")
+        << Case{{{"a.bin", fileRecord("a.bin")}}, {file("a.bin")}, {serverFile("a.bin")}}
+        << QStringList{"Forget forget"};
+    Case extensionless{{}, {file("Makefile"), file(".txt"), file(".notes.txt")}, {}};
+    QTest::newRow("no extension, without the empty type")
+        << extensionless << QStringList{"Upload here=.notes.txt there=/Pennrow/Notes/.notes.txt"};
+    extensionless.types.insert(QString());
+    QTest::newRow("no extension, with the empty type")
+        << extensionless
+        << QStringList{"Upload here=.notes.txt there=/Pennrow/Notes/.notes.txt",
+                       "Upload here=.txt there=/Pennrow/Notes/.txt",
+                       "Upload here=Makefile there=/Pennrow/Notes/Makefile"};
+    Case temporaries{
+        {}, {file(".kelvora-write-0123456789abcdef"), file(".a.txt.l3k9.kelvora-download")}, {}};
+    temporaries.types.insert(QString());
+    QTest::newRow("temporary files are never documents") << temporaries << QStringList{};
+    Case elsewhere{{}, {}, {serverFile(a)}};
+    elsewhere.server[0].pathLower = QStringLiteral("/pennrow/other/a.txt");
+    QTest::newRow("entries of another folder in the listing") << elsewhere << QStringList{};
+
+    // Look-alikes.
+    QTest::newRow("two names here that differ in case")
+        << Case{{}, {file("notes.txt"), file("Notes.txt")}, {}}
+        << QStringList{"MoveAsideHere here=notes.txt",
+                       "Upload here=Notes.txt there=/Pennrow/Notes/Notes.txt"};
+    QTest::newRow("composed and decomposed here: the synced one keeps the name")
+        << Case{{{key(CafeComposed), fileRecord(CafeDecomposed)}},
+                {file(CafeComposed), file(CafeDecomposed)},
+                {serverFile(CafeDecomposed)}}
+        << QStringList{"MoveAsideHere here=" + CafeComposed};
+    QTest::newRow("decomposed there, composed here")
+        << Case{{}, {file(CafeComposed)}, {serverFile(CafeDecomposed)}}
+        << QStringList{"Download here=" + CafeComposed + " there=/Pennrow/Notes/" + CafeDecomposed};
+    QTest::newRow("decomposed there, nothing here: it comes down under its own name")
+        << Case{{}, {}, {serverFile(CafeDecomposed)}}
+        << QStringList{"CreateHere here=" + CafeDecomposed + " there=/Pennrow/Notes/" +
+                       CafeDecomposed};
+    QTest::newRow("composed and decomposed there")
+        << Case{{}, {file(CafeDecomposed)}, {serverFile(CafeComposed), serverFile(CafeDecomposed)}}
+        << QStringList{"MoveAsideThere there=/Pennrow/Notes/" + CafeComposed,
+                       "Download here=" + CafeDecomposed + " there=/Pennrow/Notes/" +
+                           CafeDecomposed};
+}
+
+void FolderSyncDecisionTest::decisions() {
+    QFETCH(Case, input);
+    QFETCH(QStringList, expected);
+    QCOMPARE(decideCase(input), expected);
+}
+
+void FolderSyncDecisionTest::changeIsTheExactSecond() {
+    LocalEntry entry = file(QStringLiteral("a.txt"));
+    QVERIFY(!isChangedSince(entry, Synced));
+    entry.modified->nanoseconds = 1;
+    QVERIFY(isChangedSince(entry, Synced));
+    entry.modified.reset();
+    QVERIFY(isChangedSince(entry, Synced));
+    QVERIFY(isChangedSince(file(QStringLiteral("a.txt")), QDateTime()));
+}
+
+QTEST_GUILESS_MAIN(FolderSyncDecisionTest)
+#include "tst_foldersyncdecision.moc"

@@ -414,6 +414,8 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
     };
 
     for (const FolderSyncDecision::Item &item : items) {
+        // What stays of a local item is judged against its record, so that goes first.
+        const bool replacedHere = item.action == Action::ReplaceHere && actHere(item);
         applyRecordUpdates(item);
         switch (item.action) {
         case Action::Keep:
@@ -442,8 +444,12 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
                 operation(new DeletePathOperation(item.localPath, item.serverEntry), item));
             break;
         case Action::MoveAsideHere:
-        case Action::ReplaceHere:
             if (actHere(item) && item.serverEntry) {
+                newServerItems.append(*item.serverEntry);
+            }
+            break;
+        case Action::ReplaceHere:
+            if (replacedHere) {
                 newServerItems.append(*item.serverEntry);
             }
             break;

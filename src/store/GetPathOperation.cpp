@@ -9,6 +9,7 @@
 #include "shell/support/StringAdditions.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
+#include "store/ShadowMetadataDatabase.h"
 #include "store/SyncController.h"
 #include "store/SyncFiles.h"
 
@@ -106,100 +107,166 @@ void GetPathOperation::main() {
                       });
 }
 
-bool GetPathOperation::writeConflictCopy(const QByteArray &bytes, platform::Error *error) {
+bool GetPathOperation::keepLocalInConflictCopy(platform::Error *error) {
     const QString conflictPath =
         FileManagerAdditions::conflictPathForPath(localPath(), true, error);
-    if (conflictPath.isNull() || !platform::SafeFileWrite::create(conflictPath, bytes, error)) {
+    if (conflictPath.isNull()) {
+        return false;
+    }
+    // Copied, not read: a file of any size is kept whole.
+    const QString temporary = platform::SafeFileWrite::temporaryPathFor(conflictPath);
+    if (!QFile::copy(localPath(), temporary)) {
+        QFile::remove(temporary);
+        platform::Error::assign(error, platform::Error::posix(EIO, localPath()));
+        return false;
+    }
+    if (!platform::SafeFileWrite::createFrom(temporary, conflictPath, error)) {
+        QFile::remove(temporary);
         return false;
     }
     pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);
+    requestCleanupPass();
     return true;
+}
+
+std::optional<QByteArray> GetPathOperation::mergedBytes(const QByteArray &serverBytes,
+                                                        const QString &serverText,
+                                                        platform::Error *error) {
+    const std::optional<QByteArray> localBytes = SyncFiles::readFile(localPath(), error);
+    if (!localBytes) {
+        return std::nullopt;
+    }
+    const ShadowMetadata *record = shadowMetadata(false);
+    const bool placeholder = record != nullptr && isPlaceholderState(record->pathState());
+    const QString base = record != nullptr && !placeholder ? record->lastSyncText() : QString();
+    const QString localText = StringAdditions::decodeText(*localBytes);
+    MergeOutcome outcome;
+    if (*localBytes == serverBytes) {
+        outcome = {serverText, false};
+    } else if (localText.isNull() || serverText.isNull()) {
+        // Not text on one side: nothing can be merged; the local bytes are kept whole.
+        outcome = {serverText, !localBytes->isEmpty()};
+    } else {
+        outcome = mergedText(base, localText, serverText);
+    }
+    if (outcome.conflict && !keepLocalInConflictCopy(error)) {
+        return std::nullopt;
+    }
+    if (!serverText.isNull() && outcome.text != serverText) {
+        requestCleanupPass(); // the merged text goes up with the next pass
+        return outcome.text.toUtf8();
+    }
+    return serverBytes;
 }
 
 void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     m_filesMetaData = entry;
-    platform::Error error;
-    const std::optional<QByteArray> serverBytes = SyncFiles::readFile(m_tempDownloadPath, &error);
-    if (!serverBytes) {
-        finishWith(error);
-        return;
-    }
-    const QString serverText = StringAdditions::decodeText(*serverBytes);
-    PathController *controller = pathController();
     const QString path = localPath();
     const QFileInfo info(path);
     const bool localExists = SyncFiles::entryExists(path);
-
-    if (SyncFiles::isSymbolicLink(path)) {
-        // A link is never read, replaced or written through: the server's text goes beside it.
-        if (!writeConflictCopy(*serverBytes, &error)) {
-            finishWith(error);
-            return;
-        }
-        requestCleanupPass();
-        finishWith();
+    if (localExists && info.isDir() && !info.isSymLink()) {
+        m_filesMetaData.reset();
+        finishWith(platform::Error::posix(
+            EISDIR,
+            QCoreApplication::translate("GetPathOperation", "A folder stands where “%1” should go.")
+                .arg(info.fileName())));
         return;
     }
-    QByteArray result = *serverBytes;
-    QDateTime resultDate = entry.serverModified;
-    if (localExists) {
-        if (info.isDir()) {
-            m_filesMetaData.reset();
-            finishWith(platform::Error::posix(
-                EISDIR, QCoreApplication::translate("GetPathOperation",
-                                                    "A folder stands where “%1” should go.")
-                            .arg(info.fileName())));
-            return;
-        }
-        const std::optional<QByteArray> localBytes = SyncFiles::readFile(path, &error);
-        if (!localBytes) {
-            finishWith(error);
-            return;
-        }
-        const ShadowMetadata *record = shadowMetadata(false);
-        const bool placeholder = record != nullptr && isPlaceholderState(record->pathState());
-        QString base = record != nullptr && !placeholder ? record->lastSyncText() : QString();
-        const QString localText = StringAdditions::decodeText(*localBytes);
-        MergeOutcome outcome;
-        if (*localBytes == *serverBytes) {
-            outcome = {serverText, false};
-        } else if (localText.isNull() || serverText.isNull()) {
-            // Not text on one side: nothing can be merged; the local bytes are kept whole.
-            outcome = {serverText, !localBytes->isEmpty()};
-        } else {
-            outcome = mergedText(base, localText, serverText);
-        }
-        if (outcome.conflict) {
-            if (!writeConflictCopy(*localBytes, &error)) {
-                finishWith(error);
-                return;
-            }
-            requestCleanupPass();
-        }
-        if (!serverText.isNull() && outcome.text != serverText) {
-            result = outcome.text.toUtf8();
-            resultDate = {}; // the write time: the next pass uploads the merged text
-            requestCleanupPass();
-        }
-    }
-    if (result == *serverBytes) {
-        // The download itself takes the file's place.
-        if (!SyncFiles::setModificationDate(m_tempDownloadPath, resultDate, &error) ||
-            !platform::SafeFileWrite::replaceWith(m_tempDownloadPath, path, &error)) {
+    platform::Error error;
+    if (SyncFiles::isSymbolicLink(path)) {
+        // A link is never read, replaced or written through: the server's text goes beside it.
+        const QString conflictPath = FileManagerAdditions::conflictPathForPath(path, true, &error);
+        if (conflictPath.isNull() ||
+            !SyncFiles::setModificationDate(m_tempDownloadPath, entry.serverModified, &error) ||
+            !platform::SafeFileWrite::createFrom(m_tempDownloadPath, conflictPath, &error)) {
             finishWith(error);
             return;
         }
         m_tempDownloadPath.clear();
-    } else if (!platform::SafeFileWrite::replace(path, result, &error, {resultDate})) {
+        pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);
+        requestCleanupPass();
+        finishWith();
+        return;
+    }
+    // Texts are read only up to the size that can be merged; larger files are moved whole.
+    std::optional<QByteArray> serverBytes;
+    if (QFileInfo(m_tempDownloadPath).size() <= MaximumMergeSize) {
+        serverBytes = SyncFiles::readFile(m_tempDownloadPath, &error);
+        if (!serverBytes) {
+            finishWith(error);
+            return;
+        }
+    }
+    const QString serverText = serverBytes ? StringAdditions::decodeText(*serverBytes) : QString();
+
+    QByteArray result;
+    bool merged = false;
+    if (localExists && hasLocalChanges()) {
+        if (serverBytes && info.size() <= MaximumMergeSize) {
+            const std::optional<QByteArray> bytes = mergedBytes(*serverBytes, serverText, &error);
+            if (!bytes) {
+                finishWith(error);
+                return;
+            }
+            merged = *bytes != *serverBytes;
+            result = *bytes;
+        } else if (!SyncFiles::haveSameContents(path, m_tempDownloadPath) &&
+                   !keepLocalInConflictCopy(&error)) {
+            finishWith(error);
+            return;
+        }
+    }
+    // The result is the temporary file: the download, or the merged text written over it (dated
+    // now, so that the next pass sends it up).
+    const bool prepared =
+        merged ? platform::SafeFileWrite::replace(m_tempDownloadPath, result, &error)
+               : SyncFiles::setModificationDate(m_tempDownloadPath, entry.serverModified, &error);
+    if (!prepared || !placeDownload(serverText, &error)) {
         finishWith(error);
         return;
     }
-    removeTempDownloadPath();
-    controller->enqueuePathChangedNotification(path,
-                                               localExists ? ModifiedPathsKey : CreatedPathsKey);
+    pathController()->enqueuePathChangedNotification(path, localExists ? ModifiedPathsKey
+                                                                       : CreatedPathsKey);
     if (ShadowMetadata *record = shadowMetadata(true)) {
         // The base is what the server holds; a merged local text is a local change on top of it.
         record->setLastSyncText(serverText);
     }
     finishWith();
+}
+
+bool GetPathOperation::hasLocalChanges() {
+    const ShadowMetadata *record = shadowMetadata(false);
+    if (record == nullptr) {
+        return true;
+    }
+    if (isPlaceholderState(record->pathState())) {
+        return QFileInfo(localPath()).size() > 0;
+    }
+    return !SyncFiles::hasModificationDate(localPath(), record->lastSyncDate());
+}
+
+bool GetPathOperation::placeDownload(const QString &serverText, platform::Error *error) {
+    PathController *controller = pathController();
+    const dropbox::Metadata &entry = *m_filesMetaData;
+    PendingDownloadRow pending;
+    pending.localPath = localPath();
+    pending.temporaryPath = m_tempDownloadPath;
+    pending.lastSyncName = QFileInfo(localPath()).fileName();
+    pending.lastSyncDate = entry.serverModified.toSecsSinceEpoch();
+    pending.lastSyncHash = entry.contentHash;
+    pending.clientMTime = entry.clientModified.toSecsSinceEpoch();
+    pending.lastSyncText = serverText;
+    // The file reaches the disk, then the record it brings, and only then does it take its
+    // place: a run killed at any moment leaves the file and its record in step.
+    if (!SyncFiles::flushToDisk(m_tempDownloadPath, error)) {
+        return false;
+    }
+    controller->beginPendingDownload(pending);
+    if (!platform::SafeFileWrite::replaceWith(m_tempDownloadPath, localPath(), error)) {
+        controller->endPendingDownload(localPath(), true);
+        return false;
+    }
+    m_tempDownloadPath.clear();
+    controller->endPendingDownload(localPath());
+    return true;
 }

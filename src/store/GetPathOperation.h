@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // Brings one server file down: downloads it, merges the local changes made since the last sync
 // into it (three-way, with the last-synced text as the base), keeps the local text in a conflict
 // copy when a change cannot be placed or when there is no base to merge with, and replaces the
@@ -27,13 +29,26 @@ public:
     static MergeOutcome mergedText(const QString &base, const QString &local,
                                    const QString &server);
 
+    // Larger files are never merged: a local change to one is kept in a conflict copy.
+    static constexpr qint64 MaximumMergeSize = qint64(32) * 1024 * 1024;
+
 protected:
     void main() override;
     PathState errorPathState() const override;
 
 private:
     void downloaded(const dropbox::Metadata &entry);
-    bool writeConflictCopy(const QByteArray &bytes, platform::Error *error);
+    // Whether the local file may hold text the server does not have: it changed since its last
+    // sync, it was never synced, or it is a placeholder the user wrote into.
+    bool hasLocalChanges();
+    // The bytes the file gets: the server's, or the local changes merged into them (the local
+    // text goes to a conflict copy when they cannot be merged safely).
+    std::optional<QByteArray> mergedBytes(const QByteArray &serverBytes, const QString &serverText,
+                                          platform::Error *error);
+    // Keeps the local file whole beside itself, under a conflict name.
+    bool keepLocalInConflictCopy(platform::Error *error);
+    // Moves the finished temporary file into the file's place together with its record.
+    bool placeDownload(const QString &serverText, platform::Error *error);
     void removeTempDownloadPath();
 
     QString m_tempDownloadPath;

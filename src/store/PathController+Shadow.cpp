@@ -204,3 +204,54 @@ QString PathController::serverPathForLocalPath(const QString &localPath) const {
     }
     return server;
 }
+
+void PathController::beginPendingDownload(const PendingDownloadRow &row) {
+    if (!m_context) {
+        return;
+    }
+    m_context->setPendingDownload(row);
+    saveState();
+}
+
+void PathController::endPendingDownload(const QString &localPath, bool saveNow) {
+    if (!m_context) {
+        return;
+    }
+    m_context->removePendingDownload(localPath);
+    if (saveNow) {
+        saveState();
+    }
+}
+
+int PathController::resolvePendingDownloads() {
+    if (!m_context) {
+        return 0;
+    }
+    const QList<PendingDownloadRow> pending = m_context->pendingDownloads().values();
+    for (const PendingDownloadRow &row : pending) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(row.temporaryPath).constData(), &status) == 0) {
+            // Ended before the move: the file and its record are as they were.
+            QFile::remove(row.temporaryPath);
+        } else if (ShadowMetadata *record = shadowMetadataForLocalPath(row.localPath, true)) {
+            record->setLastSyncName(row.lastSyncName);
+            if (row.lastSyncDate) {
+                record->setLastSyncDate(QDateTime::fromSecsSinceEpoch(*row.lastSyncDate, Qt::UTC));
+            }
+            record->setLastSyncHash(row.lastSyncHash);
+            if (row.clientMTime) {
+                record->setClientMTime(QDateTime::fromSecsSinceEpoch(*row.clientMTime, Qt::UTC));
+            }
+            record->setLastSyncText(row.lastSyncText);
+            record->setLastSyncIsDirectory(false);
+            record->setPathState(PathStateSynced);
+        }
+        m_context->removePendingDownload(row.localPath);
+        KELVORA_LOG(Logger::LevelInfo,
+                    QStringLiteral("Finished an interrupted download of %1").arg(row.localPath));
+    }
+    if (!pending.isEmpty()) {
+        saveState();
+    }
+    return int(pending.size());
+}

@@ -22,6 +22,7 @@ class ClientsManager;
 }
 
 class PathControllerManagedObjectContext;
+struct PendingDownloadRow;
 class PathControllerScene;
 class ShadowMetadata;
 
@@ -144,6 +145,15 @@ public:
     void deleteShadowMetadataForLocalPath(const QString &localPath);
     void setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath);
     bool saveState(platform::Error *error = nullptr);
+    // A download about to take its file's place: the record values it brings are saved at once,
+    // before the move; endPendingDownload() drops them once the move is done (or failed) and the
+    // record holds them (the drop is saved with the record, or at once with saveNow).
+    void beginPendingDownload(const PendingDownloadRow &row);
+    void endPendingDownload(const QString &localPath, bool saveNow = false);
+    // At the start of the sync: a download whose temporary file is gone took its place before the
+    // last run ended, and its record gets the values it brought; one whose temporary file is
+    // still there never did, and the file goes. Returns how many there were.
+    int resolvePendingDownloads();
     // Forgets every record and activity, removes the store file with its side files and opens
     // an empty store.
     bool resetShadowStore(platform::Error *error = nullptr);

@@ -17,12 +17,17 @@ bool PathControllerManagedObjectContext::open(const QString &path, platform::Err
     close();
     m_openError = {};
     QList<ShadowMetadataRow> rows;
-    if (!m_database.open(path, &m_openError) || !m_database.loadRows(&rows, &m_openError)) {
+    QList<PendingDownloadRow> pending;
+    if (!m_database.open(path, &m_openError) || !m_database.loadRows(&rows, &m_openError) ||
+        !m_database.loadPendingDownloads(&pending, &m_openError)) {
         m_database.close();
         platform::Error::assign(error, m_openError);
         return false;
     }
     adoptLoadedRows(rows);
+    for (const PendingDownloadRow &row : std::as_const(pending)) {
+        m_pendingDownloads.insert(row.localPath, row);
+    }
     return true;
 }
 
@@ -86,6 +91,19 @@ void PathControllerManagedObjectContext::close() {
     m_changedRecords.clear();
     m_deletedRowIds.clear();
     m_records.clear();
+    m_pendingDownloads.clear();
+    m_changedPendingDownloads.clear();
+}
+
+void PathControllerManagedObjectContext::setPendingDownload(const PendingDownloadRow &row) {
+    m_pendingDownloads.insert(row.localPath, row);
+    m_changedPendingDownloads.insert(row.localPath);
+}
+
+void PathControllerManagedObjectContext::removePendingDownload(const QString &localPath) {
+    if (m_pendingDownloads.remove(localPath) > 0 || m_changedPendingDownloads.contains(localPath)) {
+        m_changedPendingDownloads.insert(localPath);
+    }
 }
 
 QList<ShadowMetadata *> PathControllerManagedObjectContext::records() const {
@@ -128,7 +146,8 @@ void PathControllerManagedObjectContext::markDeleted(ShadowMetadata *record) {
 }
 
 bool PathControllerManagedObjectContext::hasChanges() const {
-    return !m_changedRecords.isEmpty() || !m_deletedRowIds.isEmpty();
+    return !m_changedRecords.isEmpty() || !m_deletedRowIds.isEmpty() ||
+           !m_changedPendingDownloads.isEmpty();
 }
 
 void PathControllerManagedObjectContext::recordChanged(ShadowMetadata *record) {
@@ -201,6 +220,14 @@ bool PathControllerManagedObjectContext::writeChanges(
         newIds.insert(record, id);
         insertedIds->append({record, id});
     }
+    for (const QString &localPath : std::as_const(m_changedPendingDownloads)) {
+        const auto pending = m_pendingDownloads.constFind(localPath);
+        if (pending != m_pendingDownloads.cend()
+                ? !m_database.writePendingDownload(*pending, error)
+                : !m_database.deletePendingDownload(localPath, error)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -228,5 +255,6 @@ bool PathControllerManagedObjectContext::save(platform::Error *error) {
     }
     m_changedRecords.clear();
     m_deletedRowIds.clear();
+    m_changedPendingDownloads.clear();
     return true;
 }

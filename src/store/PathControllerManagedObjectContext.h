@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "store/ShadowMetadataDatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,13 @@ public:
     // Marks the record and every record below it deleted; the rows go at the next save.
     void deleteRecord(ShadowMetadata *record);
 
+    // Downloads about to take their place (see PendingDownloadRow); written with the next save.
+    const QHash<QString, PendingDownloadRow> &pendingDownloads() const {
+        return m_pendingDownloads;
+    }
+    void setPendingDownload(const PendingDownloadRow &row);
+    void removePendingDownload(const QString &localPath);
+
     bool hasChanges() const;
     bool save(platform::Error *error = nullptr);
 
@@ -61,4 +69,6 @@ private:
     std::vector<std::unique_ptr<ShadowMetadata>> m_records; // live and deleted
     QSet<ShadowMetadata *> m_changedRecords;
     QList<qint64> m_deletedRowIds;
+    QHash<QString, PendingDownloadRow> m_pendingDownloads;
+    QSet<QString> m_changedPendingDownloads;
 };

@@ -7,7 +7,7 @@
 namespace {
 
 const QString ShadowStoreErrorDomain = QStringLiteral("ShadowStoreErrorDomain");
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 constexpr int BusyTimeoutMilliseconds = 1000;
 
 // Column order shared by the insert and update statements (the update adds the id last).
@@ -136,6 +136,10 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
     if (storedVersion == SchemaVersion) {
         return true;
     }
+    if (storedVersion == 1) {
+        return execute("BEGIN IMMEDIATE", error) && createPendingDownloadTable(error) &&
+               execute("PRAGMA user_version = 2", error) && execute("COMMIT", error);
+    }
     if (storedVersion > SchemaVersion) {
         platform::Error::assign(
             error, platform::Error(ShadowStoreErrorDomain, SQLITE_CANTOPEN,
@@ -170,7 +174,87 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
                    "temporaryPlaceholder INTEGER NOT NULL DEFAULT 0)",
                    error) &&
            execute("CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent)", error) &&
-           execute("PRAGMA user_version = 1", error) && execute("COMMIT", error);
+           createPendingDownloadTable(error) && execute("PRAGMA user_version = 2", error) &&
+           execute("COMMIT", error);
+}
+
+bool ShadowMetadataDatabase::createPendingDownloadTable(platform::Error *error) {
+    return execute("CREATE TABLE PendingDownload ("
+                   "localPath TEXT PRIMARY KEY, "
+                   "temporaryPath TEXT NOT NULL, "
+                   "lastSyncName TEXT, "
+                   "lastSyncDate INTEGER, "
+                   "lastSyncHash TEXT, "
+                   "clientMTime INTEGER, "
+                   "lastSyncText TEXT)",
+                   error);
+}
+
+bool ShadowMetadataDatabase::loadPendingDownloads(QList<PendingDownloadRow> *rows,
+                                                  platform::Error *error) {
+    Statement select;
+    if (!prepare("SELECT localPath, temporaryPath, lastSyncName, lastSyncDate, lastSyncHash, "
+                 "clientMTime, lastSyncText FROM PendingDownload",
+                 &select.handle, error)) {
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        PendingDownloadRow row;
+        row.localPath = columnText(select.handle, 0);
+        row.temporaryPath = columnText(select.handle, 1);
+        row.lastSyncName = columnText(select.handle, 2);
+        row.lastSyncDate = columnOptional(select.handle, 3);
+        row.lastSyncHash = columnText(select.handle, 4);
+        row.clientMTime = columnOptional(select.handle, 5);
+        row.lastSyncText = columnText(select.handle, 6);
+        rows->append(row);
+    }
+    if (step != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be read")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::writePendingDownload(const PendingDownloadRow &row,
+                                                  platform::Error *error) {
+    Statement insert;
+    if (!prepare("INSERT OR REPLACE INTO PendingDownload (localPath, temporaryPath, "
+                 "lastSyncName, lastSyncDate, lastSyncHash, clientMTime, lastSyncText) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                 &insert.handle, error)) {
+        return false;
+    }
+    bindText(insert.handle, 1, row.localPath);
+    bindText(insert.handle, 2, row.temporaryPath);
+    bindText(insert.handle, 3, row.lastSyncName);
+    bindOptional(insert.handle, 4, row.lastSyncDate);
+    bindText(insert.handle, 5, row.lastSyncHash);
+    bindOptional(insert.handle, 6, row.clientMTime);
+    bindText(insert.handle, 7, row.lastSyncText);
+    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be written")));
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::deletePendingDownload(const QString &localPath,
+                                                   platform::Error *error) {
+    Statement remove;
+    if (!prepare("DELETE FROM PendingDownload WHERE localPath = ?1", &remove.handle, error)) {
+        return false;
+    }
+    bindText(remove.handle, 1, localPath);
+    if (sqlite3_step(remove.handle) != SQLITE_DONE) {
+        platform::Error::assign(error,
+                                lastError(QStringLiteral("The shadow store cannot be written")));
+        return false;
+    }
+    return true;
 }
 
 bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error) {

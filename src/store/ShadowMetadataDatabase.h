@@ -27,6 +27,20 @@ struct ShadowMetadataRow {
     bool temporaryPlaceholder = false;
 };
 
+// A download that is about to take its file's place: the record values it brings, kept in the
+// store before the file is moved, so that a run killed in between can tell at its next start
+// whether the move happened (the temporary file is gone) and finish the record, or not (the
+// temporary file is still there) and leave the record as it was.
+struct PendingDownloadRow {
+    QString localPath; // the key
+    QString temporaryPath;
+    QString lastSyncName;
+    std::optional<qint64> lastSyncDate;
+    QString lastSyncHash;
+    std::optional<qint64> clientMTime;
+    QString lastSyncText;
+};
+
 // The SQLite file of the shadow store, through the C library. Every statement is prepared with
 // bound parameters.
 class ShadowMetadataDatabase {
@@ -45,6 +59,9 @@ public:
     const QString &path() const { return m_path; }
 
     bool loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error = nullptr);
+    bool loadPendingDownloads(QList<PendingDownloadRow> *rows, platform::Error *error = nullptr);
+    bool writePendingDownload(const PendingDownloadRow &row, platform::Error *error = nullptr);
+    bool deletePendingDownload(const QString &localPath, platform::Error *error = nullptr);
 
     bool beginTransaction(platform::Error *error = nullptr);
     bool commitTransaction(platform::Error *error = nullptr);
@@ -65,6 +82,7 @@ private:
     bool prepare(const char *sql, sqlite3_stmt **statement, platform::Error *error);
     void bindRow(sqlite3_stmt *statement, const ShadowMetadataRow &row);
     bool createSchema(platform::Error *error);
+    bool createPendingDownloadTable(platform::Error *error);
     platform::Error lastError(const QString &what) const;
 
     sqlite3 *m_db = nullptr;

@@ -62,6 +62,13 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
                        [this](const platform::Notification &notification) {
                            endingSyncNotification(notification.userInfo.value(PathKey).toString());
                        });
+    // What a run that was killed left: downloads half moved into place, temporary files.
+    pathController.resolvePendingDownloads();
+    const int leftovers = SyncFiles::removeTemporaryFiles(pathController.localRoot());
+    if (leftovers > 0) {
+        KELVORA_LOG(Logger::LevelInfo,
+                    QStringLiteral("Removed %1 temporary files of an earlier run").arg(leftovers));
+    }
     startProbes();
 }
 

@@ -183,6 +183,36 @@ int removeTemporaryFiles(const QString &folder) {
     return removed;
 }
 
+bool flushToDisk(const QString &path, platform::Error *error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+    const int code = flushed ? 0 : errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!flushed) {
+        platform::Error::assign(
+            error,
+            fileError(code, QCoreApplication::translate("SyncFiles", "Could not save"), path));
+    }
+    return flushed;
+}
+
+bool haveSameContents(const QString &first, const QString &second) {
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) {
+        return false;
+    }
+    constexpr qint64 chunk = 1 << 20;
+    while (!a.atEnd()) {
+        if (a.read(chunk) != b.read(chunk)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     QFile file;

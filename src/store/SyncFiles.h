@@ -58,6 +58,12 @@ bool isTemporaryName(const QString &name);
 // not followed); returns how many went.
 int removeTemporaryFiles(const QString &folder);
 
+// Makes sure the file's contents are on the disk (not only in the system's cache).
+bool flushToDisk(const QString &path, platform::Error *error = nullptr);
+
+// Whether the two files hold the same bytes (read in pieces, so of any size).
+bool haveSameContents(const QString &first, const QString &second);
+
 // The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void firstSyncBringsBothSidesTogether();
     void unchangedTreeCostsOnlyListings();
     void longListingsAreReadToTheEnd();
+    void anEmptyServerListingDeletesNothingHere();
     void changesOnEitherSide_data();
     void changesOnEitherSide();
     void routeFailuresLeaveThePathInError_data();
@@ -150,6 +151,21 @@ void SyncTest::unchangedTreeCostsOnlyListings() {
     QCOMPARE(routes, expected);
 }
 
+void SyncTest::anEmptyServerListingDeletesNothingHere() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/a.txt", "kept\n"));
+    QVERIFY(f.syncUntilQuiet());
+    // The server's folder comes back empty: that may be a server's slip, so nothing goes here.
+    QVERIFY(f.emulator.remove(f.server("Notes/a.txt")));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("Notes/a.txt"), QByteArray("kept\n"));
+    QCOMPARE(f.readServer("Notes/a.txt"), QByteArray("<missing>"));
+    // A change here still goes up.
+    QVERIFY(f.writeLocal("Notes/a.txt", "kept\nand changed\n"));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readServer("Notes/a.txt"), QByteArray("kept\nand changed\n"));
+}
+
 void SyncTest::longListingsAreReadToTheEnd() {
     SyncFixture f(*m_emulator);
     QVERIFY(f.emulator.setConfig({{"page_size", 2}}));
@@ -227,6 +243,8 @@ void SyncTest::changesOnEitherSide() {
 
     SyncFixture f(*m_emulator);
     QVERIFY(f.writeServer("Notes/a.txt", base));
+    // A neighbour keeps the listing from ever being empty (an empty one deletes nothing here).
+    QVERIFY(f.writeServer("Notes/neighbour.txt", "stays\n"));
     QVERIFY(f.syncUntilQuiet());
     QCOMPARE(f.readLocal("Notes/a.txt"), base);
 
@@ -318,6 +336,8 @@ void SyncTest::failedDownloadNeverSendsItsPlaceholder_data() {
 void SyncTest::failedDownloadNeverSendsItsPlaceholder() {
     QFETCH(bool, serverDeletesIt);
     SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("neighbour.txt", "keeps the listing from being empty\n"));
+    QVERIFY(f.syncUntilQuiet());
     QVERIFY(f.writeServer("new.txt", "the server's words\n"));
     QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"status", 500}, {"count", 4}}));
     QVERIFY(f.syncAll());

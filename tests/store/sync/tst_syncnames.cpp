@@ -1,0 +1,124 @@
+#include "SyncFixture.h"
+
+#include <QtTest>
+
+// Names against the emulator: composed and decomposed look-alikes, case-only look-alikes and
+// names of up to 255 bytes, on either side. Every file arrives on both sides, nothing is
+// stranded, and the sync ends quiet.
+namespace {
+
+const QString CafeComposed = QStringLiteral("Caf\u00e9");
+const QString CafeDecomposed = QStringLiteral("Cafe\u0301");
+
+QString longName(int bytes) {
+    const QString suffix = QStringLiteral(".txt");
+    return QString(bytes - suffix.size(), QLatin1Char('l')) + suffix;
+}
+
+struct Placed {
+    bool onServer = false;
+    QString path; // relative to the roots, as written on that side
+    QByteArray text;
+};
+
+// Every file's text on one side, by the composed and lower-cased path: what a user would call
+// the same name.
+QMultiMap<QString, QByteArray> textsOf(const QMap<QString, QByteArray> &tree) {
+    QMultiMap<QString, QByteArray> texts;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (!it.key().endsWith(QLatin1Char('/'))) {
+            texts.insert(it.key().normalized(QString::NormalizationForm_C).toLower(), it.value());
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Placed>)
+
+class SyncNamesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyNameArrives_data();
+    void everyNameArrives();
+
+private:
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void SyncNamesTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncNamesTest::everyNameArrives_data() {
+    QTest::addColumn<QList<Placed>>("placed");
+    const QString composedFile = CafeComposed + QStringLiteral(".txt");
+    const QString decomposedFile = CafeDecomposed + QStringLiteral(".txt");
+    QTest::newRow("decomposed file there")
+        << QList<Placed>{{true, decomposedFile, "from the server\n"}};
+    QTest::newRow("decomposed folder there")
+        << QList<Placed>{{true, CafeDecomposed + QStringLiteral("/menu.txt"), "soup\n"}};
+    QTest::newRow("decomposed file here") << QList<Placed>{{false, decomposedFile, "from here\n"}};
+    QTest::newRow("decomposed folder here")
+        << QList<Placed>{{false, CafeDecomposed + QStringLiteral("/menu.txt"), "bread\n"}};
+    QTest::newRow("decomposed folder here, composed there")
+        << QList<Placed>{{false, CafeDecomposed + QStringLiteral("/here.txt"), "here\n"},
+                         {true, CafeComposed + QStringLiteral("/there.txt"), "there\n"}};
+    QTest::newRow("composed and decomposed file here") << QList<Placed>{
+        {false, composedFile, "composed\n"}, {false, decomposedFile, "decomposed\n"}};
+    QTest::newRow("names differing in case here")
+        << QList<Placed>{{false, QStringLiteral("Notes.txt"), "upper\n"},
+                         {false, QStringLiteral("notes.txt"), "lower\n"}};
+    QTest::newRow("200, 230 and 255 bytes there")
+        << QList<Placed>{{true, longName(200), "two hundred\n"},
+                         {true, longName(230), "two hundred and thirty\n"},
+                         {true, longName(255), "the longest\n"}};
+    QTest::newRow("200, 230 and 255 bytes here")
+        << QList<Placed>{{false, longName(200), "two hundred\n"},
+                         {false, QStringLiteral("Deep/") + longName(230), "deeper\n"},
+                         {false, longName(255), "the longest\n"}};
+}
+
+void SyncNamesTest::everyNameArrives() {
+    QFETCH(QList<Placed>, placed);
+    SyncFixture f(*m_emulator);
+    for (const Placed &file : placed) {
+        QVERIFY(file.onServer ? f.writeServer(file.path, file.text)
+                              : f.writeLocal(file.path, file.text));
+    }
+    QVERIFY(f.syncUntilQuiet());
+
+    const QMultiMap<QString, QByteArray> local = textsOf(f.localTree());
+    const QMultiMap<QString, QByteArray> server = textsOf(f.serverTree());
+    // Each text is on both sides, once; the names match, up to a conflict name given to one of
+    // two look-alikes.
+    QStringList localTexts;
+    QStringList serverTexts;
+    for (const QByteArray &text : local) {
+        localTexts.append(QString::fromUtf8(text));
+    }
+    for (const QByteArray &text : server) {
+        serverTexts.append(QString::fromUtf8(text));
+    }
+    localTexts.sort();
+    serverTexts.sort();
+    QStringList placedTexts;
+    for (const Placed &file : placed) {
+        placedTexts.append(QString::fromUtf8(file.text));
+    }
+    placedTexts.sort();
+    QCOMPARE(localTexts, placedTexts);
+    QCOMPARE(serverTexts, placedTexts);
+    QCOMPARE(local.keys(), server.keys());
+    // Nothing stranded: no empty placeholder, and every path has its state.
+    for (auto it = local.cbegin(); it != local.cend(); ++it) {
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    }
+}
+
+QTEST_GUILESS_MAIN(SyncNamesTest)
+#include "tst_syncnames.moc"

@@ -62,7 +62,8 @@ Item itemFor(const QString &key, Action action) {
 
 struct Name {
     std::optional<Record> record;
-    QList<LocalEntry> locals;
+    QList<LocalEntry> locals; // files and folders
+    std::optional<LocalEntry> link;
     QList<dropbox::Metadata> servers;
 };
 
@@ -80,6 +81,8 @@ private:
     void decideWithoutRecord(Item &item, const LocalEntry *local, const dropbox::Metadata *server);
     void decideWithRecord(Item &item, const Record &record, const LocalEntry *local,
                           const dropbox::Metadata *server);
+    void decideForLink(Item &item, const std::optional<Record> &record, const LocalEntry &link,
+                       const dropbox::Metadata *server);
     void add(Item item);
     QString serverPathOf(const LocalEntry &local) const;
     QString newLocalPath(const dropbox::Metadata &server) const;
@@ -95,7 +98,9 @@ void Pass::gather() {
         m_names[it.key()].record = it.value();
     }
     for (const LocalEntry &entry : m_input.localEntries) {
-        if (isSyncedName(entry.name, entry.isFolder(), m_input.types)) {
+        if (entry.kind == LocalEntry::Kind::SymbolicLink) {
+            m_names[keyOf(entry.name)].link = entry;
+        } else if (isSyncedName(entry.name, entry.isFolder(), m_input.types)) {
             m_names[keyOf(entry.name)].locals.append(entry);
         }
     }
@@ -177,7 +182,9 @@ void Pass::decideName(const QString &key, Name &name) {
     }
 
     Item item = itemFor(key, Action::Keep);
-    if (name.record) {
+    if (local == nullptr && name.link) {
+        decideForLink(item, name.record, *name.link, server);
+    } else if (name.record) {
         decideWithRecord(item, *name.record, local, server);
     } else {
         decideWithoutRecord(item, local, server);
@@ -311,6 +318,33 @@ void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *
     } else if (localChanged || (placeholder && local->size > 0)) {
         item.action = Action::Upload;
         item.expectedRev = server->rev;
+    }
+}
+
+void Pass::decideForLink(Item &item, const std::optional<Record> &record, const LocalEntry &link,
+                         const dropbox::Metadata *server) {
+    item.localPath = link.path;
+    if (server == nullptr) {
+        if (record && !m_listingEmpty) {
+            // Gone there: what was kept of it goes; the link stays.
+            item.action = Action::Forget;
+            item.forgetRecord = true;
+        }
+        return;
+    }
+    item.serverEntry = *server;
+    item.serverPath = server->pathDisplay;
+    if (server->isFolder()) {
+        item.action = Action::RefuseLink;
+        return;
+    }
+    const bool keptAlready =
+        record && !record->isFolder && record->lastSyncDate.isValid() &&
+        record->lastSyncDate == server->serverModified &&
+        (record->lastSyncHash.isEmpty() || record->lastSyncHash == server->contentHash);
+    if (!keptAlready) {
+        item.action = Action::Download;
+        item.forgetRecord = record && record->isFolder;
     }
 }
 

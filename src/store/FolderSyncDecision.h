@@ -21,6 +21,11 @@
 // with one key ("Notes.txt" and "notes.txt" here; "Café.txt" composed and decomposed on either
 // side) cannot both be synced under that key: one keeps it and the other is moved aside under a
 // conflict name, so that every file ends up as one file on each side.
+//
+// A symbolic link is never synced, whatever it points to: it is not uploaded, entered, deleted or
+// replaced. It only holds its name: a server file under that name that is new or changed since
+// it was last kept comes down beside the link (the download puts it in a conflict copy); a server
+// folder cannot come down at all, and the link's row says why.
 namespace FolderSyncDecision {
 
 // The shadow record of a name, when it stands for something synced.
@@ -73,6 +78,8 @@ enum class Action {
     ReplaceHere,    // the server item changed its kind: unchanged local items go, what stays
                     // is moved aside, and the server's item comes down
     MoveAsideThere, // a server look-alike of a name that is taken: it gets a conflict name there
+    RefuseLink,     // a symbolic link holds the name of a server folder: nothing moves, the row
+                    // shows why
 };
 
 struct Item {

@@ -19,6 +19,7 @@
 #include "store/SyncFiles.h"
 #include "store/SyncPresenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -453,6 +454,9 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
                 newServerItems.append(*item.serverEntry);
             }
             break;
+        case Action::RefuseLink:
+            refuseLink(item.localPath);
+            break;
         case Action::MoveAsideThere:
             KELVORA_LOG(Logger::LevelWarn,
                         QStringLiteral("Not syncing %1: another server entry has the same name")
@@ -538,6 +542,21 @@ bool FolderSyncPathOperation::moveAside(const QString &path) {
                                                MovedPathsKey);
     m_needsCleanupSync = true;
     return true;
+}
+
+void FolderSyncPathOperation::refuseLink(const QString &path) {
+    const platform::Error error = platform::Error::posix(
+        ELOOP, QCoreApplication::translate("FolderSyncPathOperation",
+                                           "The Dropbox folder “%1” cannot come down: a symbolic "
+                                           "link has its name here, and links are not synced.")
+                   .arg(QFileInfo(path).fileName()));
+    PathController *controller = pathController();
+    if (ShadowMetadata *record = controller->shadowMetadataForLocalPath(path, true)) {
+        record->setPathError(error);
+        record->setPathState(PathStateError);
+    }
+    controller->enqueuePathChangedNotification(path, StateChangedPathsKey);
+    KELVORA_LOG(Logger::LevelWarn, error.description());
 }
 
 void FolderSyncPathOperation::recordFolder(const QString &path, const dropbox::Metadata &entry) {

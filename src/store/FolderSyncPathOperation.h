@@ -69,6 +69,8 @@ private:
     void makePlaceholderAndDownload(const QString &path, const dropbox::Metadata &entry);
     // Moves a local item whose kind clashes with the server's aside, under a conflict name.
     bool moveAside(const QString &path);
+    // A symbolic link holds the name of a server folder: its row says why nothing comes down.
+    void refuseLink(const QString &path);
     void recordFolder(const QString &path, const dropbox::Metadata &entry);
 
     bool m_loadedMetadata = false;

@@ -37,6 +37,13 @@ LocalEntry folder(const QString &name) {
     return entry;
 }
 
+// A symbolic link, whatever it points to (a file, a folder, nothing).
+LocalEntry link(const QString &name) {
+    LocalEntry entry = file(name, Later);
+    entry.kind = LocalEntry::Kind::SymbolicLink;
+    return entry;
+}
+
 dropbox::Metadata serverFile(const QString &name, const QDateTime &modified = Synced,
                              const QString &rev = QStringLiteral("0123456789")) {
     dropbox::Metadata entry;
@@ -94,6 +101,8 @@ QString actionName(Action action) {
         return QStringLiteral("ReplaceHere");
     case Action::MoveAsideThere:
         return QStringLiteral("MoveAsideThere");
+    case Action::RefuseLink:
+        return QStringLiteral("RefuseLink");
     }
     return {};
 }
@@ -259,6 +268,34 @@ void FolderSyncDecisionTest::decisions_data() {
     Case elsewhere{{}, {}, {serverFile(a)}};
     elsewhere.server[0].pathLower = QStringLiteral("/pennrow/other/a.txt");
     QTest::newRow("entries of another folder in the listing") << elsewhere << QStringList{};
+
+    // Symbolic links: never uploaded, entered, deleted or replaced; a new or changed server file
+    // comes down beside them.
+    QTest::newRow("link, nothing there")
+        << Case{{}, {link(a), link("Linked"), link("gone.txt")}, {}} << QStringList{};
+    QTest::newRow("link, a new file there")
+        << Case{{}, {link(a)}, {serverFile(a)}} << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("link, the file there kept beside it already")
+        << Case{synced, {link(a)}, {serverFile(a)}} << QStringList{};
+    QTest::newRow("link, the file there changed") << Case{synced, {link(a)}, {serverFile(a, Later)}}
+                                                  << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("link, the file there deleted")
+        << Case{synced, {link(a)}, {serverFile("b.txt")}}
+        << QStringList{"Forget here=a.txt forget",
+                       "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    QTest::newRow("link, empty listing") << Case{synced, {link(a)}, {}} << QStringList{};
+    QTest::newRow("link, a folder there")
+        << Case{{}, {link("Linked")}, {serverFolder("Linked")}}
+        << QStringList{"RefuseLink here=Linked there=/Pennrow/Notes/Linked"};
+    QTest::newRow("link in place of a synced folder, a file there now")
+        << Case{{{"x.txt", folderRecord("x.txt")}}, {link("x.txt")}, {serverFile("x.txt")}}
+        << QStringList{"Download here=x.txt there=/Pennrow/Notes/x.txt forget"};
+    QTest::newRow("link in place of a synced folder, unchanged there")
+        << Case{{{"sub", folderRecord("sub")}}, {link("sub")}, {serverFolder("sub")}}
+        << QStringList{"RefuseLink here=sub there=/Pennrow/Notes/sub"};
+    QTest::newRow("link beside a file of the same name: the file is synced")
+        << Case{synced, {link("A.txt"), file(a, Later)}, {serverFile(a)}}
+        << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
 
     // Look-alikes.
     QTest::newRow("two names here that differ in case")

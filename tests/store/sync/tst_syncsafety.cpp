@@ -188,6 +188,15 @@ void SyncSafetyTest::symbolicLinksStayOutOfTheSync() {
                  qPrintable(it.key()));
     }
 
+    // Only a link in the place of a server folder shows an error, and the folder does not.
+    if (link == u"Linked" && !server.isEmpty()) {
+        QCOMPARE(f.controller->stateForPath(f.local(link)), PathStateError);
+        QVERIFY(f.controller->errorForPath(f.local(link)).description().contains("symbolic link"));
+    } else {
+        QVERIFY(f.controller->stateForPath(f.local(link)) != PathStateError);
+    }
+    QCOMPARE(f.controller->stateForPath(f.root()), PathStateSynced);
+
     // Beside a link to a file, the server's text is kept in a conflict copy each time it changed.
     QByteArrayList copies;
     for (const QString &name : f.conflictCopies()) {

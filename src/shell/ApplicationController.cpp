@@ -17,6 +17,7 @@
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/drawing/BundledTypeface.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/lifecycle/BackgroundSyncWait.h"
 #include "shell/lifecycle/SplitViewReturn.h"
@@ -115,6 +116,8 @@ bool ApplicationController::showsRootController(const platform::Window *window) 
 
 bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions) {
     Q_UNUSED(launchOptions);
+    // Before anything reads the text font: the default font is the bundled typeface.
+    BundledTypeface::registerFaces();
     platform::CloudKeyValueStore::shared().registerMirror();
     const ShellServices &services = ShellServices::shared();
     if (biometricsUsable() && services.configureLockComponent)

@@ -1,12 +1,16 @@
 // Kelvora as a desktop application, launched as main launches it and driven through its windows:
-// where its first window starts and what screen readers find in its windows.
+// where its first window starts, the typeface it writes in, and what screen readers find in its
+// windows.
 
 #include "RunningKelvora.h"
 
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
 #include "folders/FolderView.h"
+#include "platform/UserDefaults.h"
 #include "shell/ApplicationController.h"
+#include "shell/ShellKeys.h"
+#include "shell/drawing/BundledTypeface.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 
@@ -15,7 +19,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -44,6 +52,17 @@ void copyFolder(const QString &from, const QString &to) {
     }
 }
 
+// Whether a control below parent has this role and name.
+bool holds(QAccessibleInterface *parent, QAccessible::Role role, const QString &name) {
+    for (int index = 0; parent && index < parent->childCount(); ++index) {
+        QAccessibleInterface *child = parent->child(index);
+        if ((child->role() == role && child->text(QAccessible::Name) == name) ||
+            holds(child, role, name))
+            return true;
+    }
+    return false;
+}
+
 QStringList childNames(QAccessibleInterface *list) {
     QStringList names;
     for (int index = 0; index < list->childCount(); ++index)
@@ -60,6 +79,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void browserStartsInTheDocumentsThenWhereTheUserLeftIt();
+    void defaultFontIsTheBundledTypeface();
+    void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
 
 private:
@@ -130,6 +151,56 @@ void DesktopInAppTest::browserStartsInTheDocumentsThenWhereTheUserLeftIt() {
              qPrintable(later->describe()));
     QVERIFY(later->waitForControl(QAccessible::ListItem, QStringLiteral("Plan")));
     QVERIFY(!later->find(QAccessible::ListItem, QStringLiteral("Hello")));
+}
+
+void DesktopInAppTest::defaultFontIsTheBundledTypeface() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString family = BundledTypeface::familyName();
+    QCOMPARE(QFontDatabase::styles(family).size(), 4);
+
+    // The settings' font list shows it as an installed family, and as the one chosen.
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
+    QAccessibleInterface *fonts = kelvora.waitForControl(QAccessible::ListItem, "Fonts & Colors");
+    QVERIFY2(fonts, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(fonts));
+    QAccessibleInterface *fontRow = kelvora.waitForControl(QAccessible::ListItem, "Font");
+    QVERIFY2(fontRow, qPrintable(kelvora.describe()));
+    QVERIFY(holds(fontRow, QAccessible::StaticText, QStringLiteral("iAWriterQuattroS-Regular")));
+    QVERIFY(kelvora.click(fontRow));
+    QAccessibleInterface *familyRow = kelvora.waitForControl(QAccessible::ListItem, family);
+    QVERIFY2(familyRow, qPrintable(kelvora.describe()));
+    QVERIFY(familyRow->state().checked);
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Back"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Close"))));
+
+    // The editor writes in it.
+    writeFile(kelvora.documentsPath() + QStringLiteral("/Draft.txt"));
+    QAccessibleInterface *draft = kelvora.waitForControl(QAccessible::ListItem, "Draft");
+    QVERIFY2(draft, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.doubleClick(draft));
+    QAccessibleInterface *text =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Document contents"));
+    QVERIFY2(text, qPrintable(kelvora.describe()));
+    auto *editor = qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(text));
+    QVERIFY(editor);
+    const QFont font = editor->document()->defaultFont();
+    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(QFontInfo(font).styleName(), QStringLiteral("Regular"));
+    QCOMPARE(QRawFont::fromFont(font).familyName(), family);
+}
+
+void DesktopInAppTest::storedFontThatIsMissingShowsAsSuch() {
+    RunningKelvora &kelvora = *m_kelvora;
+    platform::UserDefaults::standard().setString(shell::FontNameDefaultsKey,
+                                                 QStringLiteral("Missing Sans"));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
+    QAccessibleInterface *fonts = kelvora.waitForControl(QAccessible::ListItem, "Fonts & Colors");
+    QVERIFY2(fonts, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(fonts));
+    QAccessibleInterface *fontRow = kelvora.waitForControl(QAccessible::ListItem, "Font");
+    QVERIFY2(fontRow, qPrintable(kelvora.describe()));
+    QVERIFY(
+        holds(fontRow, QAccessible::StaticText, QStringLiteral("Missing Sans (not installed)")));
 }
 
 void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {

@@ -29,6 +29,14 @@ platform::UserDefaults &defaults() {
     return platform::UserDefaults::standard();
 }
 
+// The stored font as the "Font" row shows it: a font this computer does not have says so, since
+// the editor then writes in the system font.
+QString fontChoice(const QString &storedName) {
+    if (storedName.isEmpty() || FontNames::fontWithName(storedName, 0))
+        return storedName;
+    return FontAndColorSettingsViewController::tr("%1 (not installed)").arg(storedName);
+}
+
 QString plainNumber(double value) {
     return QLocale().toString(value, 'g', 12);
 }
@@ -71,7 +79,7 @@ QList<IFCellController *> FontAndColorSettingsViewController::fontRows() {
     if (const shell::ApplicationViewController *root = SettingsEnvironment::rootController())
         families->setSelectedFont(root->font());
     auto *font = new IFLinkCellController(tr("Font"), families, model());
-    font->setChoice(model()->objectForKey(shell::FontNameDefaultsKey).toString());
+    font->setChoice(fontChoice(model()->objectForKey(shell::FontNameDefaultsKey).toString()));
     m_linkCell = font;
 
     auto upDown = [this](const QString &label, double step, double min, double max,

@@ -12,6 +12,32 @@ QFont sized(QFont font, double pointSize) {
     return font;
 }
 
+QString withoutSpaces(QString text) {
+    return text.remove(QLatin1Char(' '));
+}
+
+// A PostScript name is the family and the style without their spaces, joined by a hyphen
+// ("iAWriterQuattroS-Regular" for the Regular face of "iA Writer Quattro S").
+std::optional<QFont> fontWithPostScriptName(const QString &name, const QStringList &families) {
+    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+    const QString family = dash > 0 ? name.left(dash) : name;
+    const QString style = dash > 0 ? name.mid(dash + 1) : QString();
+    for (const QString &candidate : families) {
+        if (withoutSpaces(candidate) != family)
+            continue;
+        if (style.isEmpty())
+            return QFont(candidate);
+        for (const QString &candidateStyle : QFontDatabase::styles(candidate)) {
+            if (withoutSpaces(candidateStyle) == style) {
+                QFont font(candidate);
+                font.setStyleName(candidateStyle);
+                return font;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString fontName(const QFont &font) {
@@ -38,6 +64,8 @@ std::optional<QFont> fontWithName(const QString &name, double pointSize) {
         font.setStyleName(style);
         return sized(font, pointSize);
     }
+    if (const std::optional<QFont> font = fontWithPostScriptName(name, families))
+        return sized(*font, pointSize);
     for (const QString &family : families) {
         if (family.compare(name, Qt::CaseInsensitive) == 0)
             return sized(QFont(family), pointSize);

@@ -13,7 +13,8 @@ namespace FontNames {
 // The stored name of font: "Family-Style" when it names a style, else its family.
 QString fontName(const QFont &font);
 
-// The installed font of that name at pointSize, or none when no installed font has the name.
+// The installed font of that name at pointSize, or none when no installed font has the name. A
+// name is a family, "Family-Style", or a PostScript name ("iAWriterQuattroS-Regular").
 std::optional<QFont> fontWithName(const QString &name, double pointSize);
 
 // The face names of an installed family ("Family-Style" for each of its styles).

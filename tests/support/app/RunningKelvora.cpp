@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -61,8 +62,8 @@ Qt::Key keyFor(QChar character) {
 // described afresh (which lets go of the rows found before that change).
 class RunningKelvora::ItemViewRows : public QObject {
 public:
-    void refresh(const QList<platform::Window *> &windows) {
-        for (platform::Window *window : windows) {
+    void refresh(const QList<QWidget *> &windows) {
+        for (QWidget *window : windows) {
             for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
                 refresh(view);
         }
@@ -169,9 +170,24 @@ platform::Window *RunningKelvora::window() const {
     return shown.isEmpty() ? nullptr : shown.first();
 }
 
-QList<platform::Window *> RunningKelvora::searchedWindows(platform::Window *window) const {
-    const QList<platform::Window *> searched =
-        window ? QList<platform::Window *>{window} : windows();
+QList<QWidget *> RunningKelvora::searchedWindows(platform::Window *window) const {
+    const QList<platform::Window *> scenes = windows();
+    QList<QWidget *> popups;
+    QList<QWidget *> dialogs;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (!top->isVisible() || (type != Qt::Popup && type != Qt::Dialog && type != Qt::Sheet))
+            continue;
+        QWidget *owner = top->parentWidget() ? top->parentWidget()->window() : nullptr;
+        if (window && owner != window)
+            continue;
+        (type == Qt::Popup ? popups : dialogs).append(top);
+    }
+    QList<QWidget *> searched = popups + dialogs;
+    for (platform::Window *scene : scenes) {
+        if (!window || scene == window)
+            searched.append(scene);
+    }
     m_itemViewRows->refresh(searched);
     return searched;
 }
@@ -179,8 +195,8 @@ QList<platform::Window *> RunningKelvora::searchedWindows(platform::Window *wind
 QAccessibleInterface *RunningKelvora::find(QAccessible::Role role, const QString &name,
                                            platform::Window *inWindow) const {
     QAccessibleInterface *found = nullptr;
-    const QList<platform::Window *> searched = searchedWindows(inWindow);
-    for (platform::Window *each : searched) {
+    const QList<QWidget *> searched = searchedWindows(inWindow);
+    for (QWidget *each : searched) {
         bool stop = false;
         collect(
             QAccessible::queryAccessibleInterface(each),
@@ -197,11 +213,28 @@ QAccessibleInterface *RunningKelvora::find(QAccessible::Role role, const QString
     return found;
 }
 
+QAccessibleInterface *RunningKelvora::findInside(QAccessibleInterface *container,
+                                                 QAccessible::Role role, const QString &name) {
+    QAccessibleInterface *found = nullptr;
+    bool stop = false;
+    collect(
+        container,
+        [&](QAccessibleInterface *control) {
+            if (control == container || control->role() != role ||
+                control->text(QAccessible::Name) != name)
+                return false;
+            found = control;
+            return true;
+        },
+        &stop);
+    return found;
+}
+
 QList<QAccessibleInterface *> RunningKelvora::findAll(QAccessible::Role role,
                                                       platform::Window *inWindow) const {
     QList<QAccessibleInterface *> found;
-    const QList<platform::Window *> searched = searchedWindows(inWindow);
-    for (platform::Window *each : searched) {
+    const QList<QWidget *> searched = searchedWindows(inWindow);
+    for (QWidget *each : searched) {
         bool stop = false;
         collect(
             QAccessible::queryAccessibleInterface(each),
@@ -230,7 +263,7 @@ QAccessibleInterface *RunningKelvora::waitForControl(QAccessible::Role role, con
 
 QString RunningKelvora::describe() const {
     QString lines;
-    for (platform::Window *each : searchedWindows(nullptr)) {
+    for (QWidget *each : searchedWindows(nullptr)) {
         bool stop = false;
         collect(
             QAccessible::queryAccessibleInterface(each),
@@ -277,12 +310,12 @@ QWindow *RunningKelvora::windowShowing(QAccessibleInterface *control, QPoint *mi
     return window;
 }
 
-bool RunningKelvora::click(QAccessibleInterface *control) {
+bool RunningKelvora::click(QAccessibleInterface *control, Qt::MouseButton button) {
     QPoint middle;
     QWindow *target = windowShowing(control, &middle);
     if (!target)
         return false;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseClick(target, button, Qt::NoModifier, middle);
     return true;
 }
 
@@ -295,8 +328,25 @@ bool RunningKelvora::doubleClick(QAccessibleInterface *control) {
     return true;
 }
 
-void RunningKelvora::clickAt(QWidget *topLevel, QPoint point) {
-    QTest::mouseClick(topLevel->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+void RunningKelvora::clickAt(QWidget *topLevel, QPoint point, Qt::MouseButton button) {
+    QTest::mouseClick(topLevel->window()->windowHandle(), button, Qt::NoModifier, point);
+}
+
+bool RunningKelvora::openFromDocumentBrowser(const QString &relativePath,
+                                             platform::Window *inWindow) {
+    QAccessibleInterface *place =
+        waitForControl(QAccessible::ListItem, QCoreApplication::applicationName(), 5000, inWindow);
+    if (!click(place))
+        return false;
+    const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype step = 0; step < names.size(); ++step) {
+        const bool document = step == names.size() - 1;
+        const QString shown = document ? QFileInfo(names[step]).completeBaseName() : names[step];
+        if (!doubleClick(waitForControl(QAccessible::ListItem, shown, 5000, inWindow)))
+            return false;
+    }
+    return waitForControl(QAccessible::EditableText, QStringLiteral("Document contents"), 5000,
+                          inWindow) != nullptr;
 }
 
 void RunningKelvora::type(const QString &text) {

@@ -49,11 +49,15 @@ public:
     // The first scene window (null when none).
     platform::Window *window() const;
 
-    // The first shown control with this role whose accessible name is name, searched in window
-    // (every scene window when null) depth first, in the order a screen reader reads them. A
+    // The first shown control with this role whose accessible name is name, searched depth first
+    // in the order a screen reader reads them: in the popup menus and dialogs that stand over
+    // the windows, then in the scene windows (only those belonging to window, when given). A
     // control found stays valid while it is shown (a row: until its list changes).
     QAccessibleInterface *find(QAccessible::Role role, const QString &name,
                                platform::Window *window = nullptr) const;
+    // The first shown control with this role and name below container (a pane, a bar, a menu).
+    static QAccessibleInterface *findInside(QAccessibleInterface *container, QAccessible::Role role,
+                                            const QString &name);
     // Every shown control with this role, in reading order.
     QList<QAccessibleInterface *> findAll(QAccessible::Role role,
                                           platform::Window *window = nullptr) const;
@@ -61,18 +65,24 @@ public:
     QAccessibleInterface *waitForControl(QAccessible::Role role, const QString &name,
                                          int timeoutMs = 5000,
                                          platform::Window *window = nullptr) const;
-    // The shown controls of every scene window, one a line (role, name, place on screen), for
-    // the message of a failed search.
+    // The shown controls of every window, one a line (role, name, place on screen), for the
+    // message of a failed search.
     QString describe() const;
     // The control's widget (null for a control drawn inside another widget).
     static QWidget *widgetOf(QAccessibleInterface *control);
 
-    // A left click at the middle of the control, pressed into the top-level window showing it.
-    // False when the control is gone or not on screen.
-    bool click(QAccessibleInterface *control);
+    // A click at the middle of the control, pressed into the top-level window showing it. False
+    // when the control is gone or not on screen.
+    bool click(QAccessibleInterface *control, Qt::MouseButton button = Qt::LeftButton);
     bool doubleClick(QAccessibleInterface *control);
-    // A left click at a point of window, in its coordinates.
-    void clickAt(QWidget *window, QPoint point);
+    // A click at a point of window, in its coordinates.
+    void clickAt(QWidget *window, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+    // Opens a document of the Documents folder from the document browser a window starts on, as
+    // a user does: the Kelvora place, the folders of the path, then the document (each shown by
+    // its name without extension), and waits until the editor shows it. False when a step finds
+    // nothing to press.
+    bool openFromDocumentBrowser(const QString &relativePath, platform::Window *window = nullptr);
+
     // The text typed on the keyboard into the focus window, one key at a time.
     void type(const QString &text);
     // One key (with modifiers) pressed and released in the focus window.
@@ -94,8 +104,9 @@ public:
     static QRect placeInWindow(const QWidget *widget, const QRect &area);
 
 private:
-    // The windows a search looks in (window, else every scene window), ready to be read.
-    QList<platform::Window *> searchedWindows(platform::Window *window) const;
+    // The top-level windows a search looks in, ready to be read: the popups and dialogs over
+    // the scene windows, then the scene windows (window and what stands over it, when given).
+    QList<QWidget *> searchedWindows(platform::Window *window) const;
     // The top-level window showing control, and the control's middle in its coordinates.
     static QWindow *windowShowing(QAccessibleInterface *control, QPoint *middle);
 

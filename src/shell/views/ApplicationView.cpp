@@ -213,7 +213,8 @@ void ApplicationView::layoutNow() {
         m_hideKeyboardButton->raise();
     }
     m_divider->raise();
-    if (m_hud) {
+    // A popup is on top only while it is shown: a closed one stays below, out of sight.
+    if (m_hud && m_hud->isVisible()) {
         m_hud->raise();
         m_hud->layoutNow();
     }

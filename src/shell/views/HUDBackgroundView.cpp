@@ -8,7 +8,9 @@
 
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,6 +50,10 @@ void HUDBackgroundView::show(ApplicationView *root) {
     ViewAdditions::refreshSelfAndSubviewsFromDefaults(this);
     ++m_showing;
     ++m_generation;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        m_focusBeforeShow = focused;
     setAlpha(0);
     if (root) {
         root->setHUDBackgroundView(this);
@@ -65,6 +71,12 @@ void HUDBackgroundView::close() {
         return;
     }
     --m_showing;
+    // From the first moment of the fade the popup takes no press and no key: they reach the
+    // window below, and the focus goes back where it was before the popup showed.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget *focused = QApplication::focusWidget();
+    if (m_focusBeforeShow && focused && isAncestorOf(focused))
+        m_focusBeforeShow->setFocus(Qt::PopupFocusReason);
     if (QWidget *content = hudView()) {
         content->setEnabled(false);
     }
@@ -134,6 +146,16 @@ void HUDBackgroundView::mousePressEvent(QMouseEvent *event) {
     // The content takes its own presses; one that reaches the popup itself is outside.
     close();
     event->accept();
+}
+
+void HUDBackgroundView::keyPressEvent(QKeyEvent *event) {
+    // Escape closes a popup, as it does every menu of the desktop.
+    if (event->key() == Qt::Key_Escape && m_showing != 0) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool HUDBackgroundView::event(QEvent *event) {

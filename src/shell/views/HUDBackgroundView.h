@@ -60,6 +60,7 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     // Adds the content above the border panel; subclasses call it once their content exists.
     void installHudView();
@@ -73,6 +74,7 @@ private:
     QSizeF m_borderInset{-10, -10};
     int m_position = PopupLayout::Below;
     QPointer<QWidget> m_anchorView;
+    QPointer<QWidget> m_focusBeforeShow;
     HUDBorderView *m_border;
     QGraphicsOpacityEffect *m_opacity;
     double m_alpha = 1;

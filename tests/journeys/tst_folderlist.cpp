@@ -1,0 +1,116 @@
+#include "JourneySteps.h"
+#include "RunningKelvora.h"
+
+#include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace JourneySteps;
+
+namespace {
+
+QRect onScreen(const QWidget *window) {
+    return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+}
+
+const QStringList FolderMenuRows{
+    QStringLiteral("Rename"), QStringLiteral("Import From Cloud Storage"),
+    QStringLiteral("Sync All Now"), QStringLiteral("Sync This Folder")};
+
+} // namespace
+
+// The folder list as a user works it: the title menu and each of its rows, the window after a
+// menu closes, a second menu after the first.
+class FolderListJourney : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aClickOutsideTheMenuClosesItAndTheWindowAnswers();
+
+private:
+    QAccessibleInterface *folderMenuButton() const;
+    bool menuShown() const;
+
+    std::unique_ptr<RunningKelvora> m_kelvora;
+};
+
+void FolderListJourney::init() {
+    m_kelvora = std::make_unique<RunningKelvora>();
+    QVERIFY(m_kelvora->launch());
+    QVERIFY2(m_kelvora->openFromDocumentBrowser(QStringLiteral("Hello.txt")),
+             qPrintable(m_kelvora->describe()));
+    QTRY_VERIFY(folderRowNames(*m_kelvora).contains(QStringLiteral("Tips & Tricks")));
+}
+
+void FolderListJourney::cleanup() {
+    m_kelvora.reset();
+}
+
+QAccessibleInterface *FolderListJourney::folderMenuButton() const {
+    QAccessibleInterface *title =
+        m_kelvora->find(QAccessible::Client, QStringLiteral("Folder title"));
+    return title ? RunningKelvora::findInside(title, QAccessible::Button,
+                                              QStringLiteral("Popup Menu"))
+                 : nullptr;
+}
+
+bool FolderListJourney::menuShown() const {
+    return m_kelvora->find(QAccessible::ListItem, QStringLiteral("Sync This Folder")) != nullptr;
+}
+
+void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
+    RunningKelvora &kelvora = *m_kelvora;
+    platform::Window *window = kelvora.window();
+    const QString hello = editorText(kelvora);
+    QVERIFY(hello.startsWith(QStringLiteral("Hello, and welcome")));
+    QWidget *list = folderList(kelvora);
+    QVERIFY(list);
+    // The keyboard is in the folder list (the open document's row keeps it open).
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Hello")));
+    QTRY_VERIFY(list->isAncestorOf(RunningKelvora::focusWidget()) ||
+                list == RunningKelvora::focusWidget());
+
+    QVERIFY2(kelvora.click(folderMenuButton()), qPrintable(kelvora.describe()));
+    for (const QString &name : FolderMenuRows) {
+        QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
+        QVERIFY2(row, qPrintable(name + QLatin1Char('\n') + kelvora.describe()));
+        QVERIFY2(onScreen(window).contains(row->rect()), qPrintable(name));
+    }
+    kelvora.screenshot(QStringLiteral("journey2-folder-title-menu"));
+
+    // A click on the editor's text closes the menu and does nothing else: the editor gets
+    // neither the keyboard nor a new caret place.
+    QAccessibleInterface *text =
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+    auto *surface = qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(text));
+    QVERIFY(surface);
+    const int caret = surface->textCursor().position();
+    QVERIFY(kelvora.click(text));
+    QTRY_VERIFY(!menuShown());
+    QCOMPARE(editorText(kelvora), hello);
+    QVERIFY(!surface->hasFocus());
+    QCOMPARE(surface->textCursor().position(), caret);
+
+    // The window answers the next click: the other sample opens.
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
+    const QString tips = readText(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt"));
+    QVERIFY(!tips.isEmpty());
+    QTRY_COMPARE(editorText(kelvora), tips);
+
+    // A second menu opens, and Escape closes it.
+    QVERIFY(kelvora.click(folderMenuButton()));
+    QTRY_VERIFY(menuShown());
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(!menuShown());
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Hello")));
+    QTRY_COMPARE(editorText(kelvora), hello);
+    kelvora.screenshot(QStringLiteral("journey2-after-menus"));
+}
+
+QTEST_MAIN(FolderListJourney)
+#include "tst_folderlist.moc"

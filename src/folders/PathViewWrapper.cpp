@@ -9,6 +9,9 @@ PathViewWrapper::PathViewWrapper(QWidget *parent)
     : QWidget(parent)
     , m_pathView(new PathView(this))
     , m_popupMenuButton(shell::Button::withTitle(QString(), nullptr, QMarginsF())) {
+    // Whoever gives the title the keyboard (the title bar, for a new item to be named) gives
+    // it to the field.
+    setFocusProxy(m_pathView);
     m_popupMenuButton->setParent(this);
     m_popupMenuButton->setAccessibleName(tr("Popup Menu"));
     m_popupMenuButton->raise();

@@ -20,6 +20,7 @@
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void isValidPath_data();
     void isValidPath();
     void failedRenameIsShownAndTitleRestored();
+    void titleBarGivesTheTitleFieldTheKeyboardForRenaming();
     void renameRoute_data();
     void renameRoute();
     void rowColourAndAccessory_data();
@@ -402,6 +404,28 @@ void FolderScreenTest::failedRenameIsShownAndTitleRestored() {
     QCOMPARE(other.title(), QStringLiteral("Plan.txt"));
     root()->setShowFileExtensions(false);
     QCOMPARE(other.title(), QStringLiteral("Plan"));
+}
+
+// A new item opens with its title being renamed: the title bar hands the keyboard to the title
+// view, and the field inside it takes it with its whole text selected.
+void FolderScreenTest::titleBarGivesTheTitleFieldTheKeyboardForRenaming() {
+    const QString folder = makeFolder("Fresh");
+    QWidget window;
+    window.resize(600, 200);
+    auto *bar = new shell::Titlebar(&window);
+    bar->setGeometry(0, 0, 600, 80);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    PathViewController title;
+    title.setPath(folder, true);
+    bar->setPathViewWrapper(title.view(), true);
+    PathView *field = title.pathView();
+    QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(field->text(), QFileInfo(folder).fileName());
+    QCOMPARE(field->selectedText(), field->text());
+    bar->setPathViewWrapper(nullptr, false);
 }
 
 void FolderScreenTest::renameRoute_data() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/views/BarLayout.h"
+#include "shell/views/Button.h"
 #include "shell/views/ViewAdditions.h"
 
 #include <QMarginsF>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace shell {
-
-class Button;
 
 // The common base of the title, search and tool bars: an opaque strip that blends with its
 // pane, as high as twice the leading, with an inner padding set by the pane and optional

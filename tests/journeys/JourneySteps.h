@@ -2,7 +2,6 @@
 
 #include "RunningKelvora.h"
 
-#include "folders/FolderView.h"
 #include "platform/ui/Window.h"
 
 #include <QFile>
@@ -31,42 +30,43 @@ inline QString editorText(RunningKelvora &kelvora, platform::Window *window = nu
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), window)));
 }
 
-// The folder list of window's primary pane.
-inline FolderView *folderList(RunningKelvora &kelvora, platform::Window *window = nullptr) {
-    QAccessibleInterface *list =
-        kelvora.find(QAccessible::Client, QStringLiteral("Folder contents"), window);
-    return qobject_cast<FolderView *>(RunningKelvora::widgetOf(list));
+// The folder list of window's primary pane, as a screen reader finds it.
+inline QAccessibleInterface *folderList(RunningKelvora &kelvora,
+                                        platform::Window *window = nullptr) {
+    return kelvora.find(QAccessible::List, QStringLiteral("Folder contents"), window);
 }
 
-// The names the folder list shows, top to bottom.
+// The names the folder list shows, top to bottom (its rows read "name, folder" or "name,
+// document").
 inline QStringList folderRowNames(RunningKelvora &kelvora, platform::Window *window = nullptr) {
     QStringList names;
-    if (FolderView *list = folderList(kelvora, window)) {
-        for (int row = 0; row < list->numberOfRows(); ++row)
-            names.append(list->row(row).name);
+    if (QAccessibleInterface *list = folderList(kelvora, window)) {
+        for (int index = 0; index < list->childCount(); ++index) {
+            const QString label = list->child(index)->text(QAccessible::Name);
+            names.append(label.section(QStringLiteral(", "), 0, -2));
+        }
     }
     return names;
 }
 
-// Presses the folder list's row named name. The rows are drawn, so until they answer a screen
-// reader the row is found by its place in the list.
+// The folder list's row named name (a document or a folder).
+inline QAccessibleInterface *folderRow(RunningKelvora &kelvora, const QString &name,
+                                       platform::Window *window = nullptr) {
+    QAccessibleInterface *list = folderList(kelvora, window);
+    if (!list)
+        return nullptr;
+    for (const QString &kind : {QStringLiteral("document"), QStringLiteral("folder")}) {
+        if (QAccessibleInterface *row = RunningKelvora::findInside(
+                list, QAccessible::ListItem, name + QStringLiteral(", ") + kind))
+            return row;
+    }
+    return nullptr;
+}
+
 inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,
                            Qt::MouseButton button = Qt::LeftButton,
                            platform::Window *window = nullptr) {
-    FolderView *list = folderList(kelvora, window);
-    if (!list)
-        return false;
-    for (int row = 0; row < list->numberOfRows(); ++row) {
-        if (list->row(row).name != name)
-            continue;
-        QWidget *rows = list->documentWidget();
-        const QPoint middle = rows->mapTo(rows->window(), list->rectForRow(row).center());
-        if (!rows->window()->rect().contains(middle))
-            return false;
-        kelvora.clickAt(rows->window(), middle, button);
-        return true;
-    }
-    return false;
+    return kelvora.click(folderRow(kelvora, name, window), button);
 }
 
 } // namespace JourneySteps

@@ -68,20 +68,45 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     platform::Window *window = kelvora.window();
     const QString hello = editorText(kelvora);
     QVERIFY(hello.startsWith(QStringLiteral("Hello, and welcome")));
-    QWidget *list = folderList(kelvora);
-    QVERIFY(list);
     // The keyboard is in the folder list (the open document's row keeps it open).
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Hello")));
+    QWidget *list = RunningKelvora::widgetOf(folderList(kelvora));
+    QVERIFY(list);
     QTRY_VERIFY(list->isAncestorOf(RunningKelvora::focusWidget()) ||
                 list == RunningKelvora::focusWidget());
 
     QVERIFY2(kelvora.click(folderMenuButton()), qPrintable(kelvora.describe()));
+    QList<QRect> rowPlaces;
     for (const QString &name : FolderMenuRows) {
         QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
         QVERIFY2(row, qPrintable(name + QLatin1Char('\n') + kelvora.describe()));
-        QVERIFY2(onScreen(window).contains(row->rect()), qPrintable(name));
+        rowPlaces.append(row->rect().translated(-onScreen(window).topLeft()));
     }
-    kelvora.screenshot(QStringLiteral("journey2-folder-title-menu"));
+    // The whole menu is in the window, its panel's border too, and each row's text stays
+    // inside its row: nothing is drawn along a row's top and bottom edges.
+    QAccessibleInterface *menu =
+        kelvora.find(QAccessible::ListItem, FolderMenuRows.first())->parent();
+    const QRect panel =
+        menu->rect().translated(-onScreen(window).topLeft()).adjusted(-10, -10, 10, 10);
+    QVERIFY2(window->rect().contains(panel), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(panel.x())
+                                                            .arg(panel.y())
+                                                            .arg(panel.width())
+                                                            .arg(panel.height())));
+    const QImage menuShot = kelvora.screenshot(QStringLiteral("journey2-folder-title-menu"));
+    const QColor paper = window->palette().color(QPalette::Window);
+    for (qsizetype index = 0; index < rowPlaces.size(); ++index) {
+        const QRect row = rowPlaces[index];
+        QVERIFY2(RunningKelvora::inkPixels(menuShot, row.adjusted(12, 3, -12, -3), paper) > 50,
+                 qPrintable(FolderMenuRows[index]));
+        QCOMPARE(RunningKelvora::inkPixels(
+                     menuShot, QRect(row.left() + 12, row.top(), row.width() - 24, 2), paper),
+                 0);
+        QCOMPARE(
+            RunningKelvora::inkPixels(
+                menuShot, QRect(row.left() + 12, row.bottom() - 1, row.width() - 24, 2), paper),
+            0);
+    }
 
     // A click on the editor's text closes the menu and does nothing else: the editor gets
     // neither the keyboard nor a new caret place.

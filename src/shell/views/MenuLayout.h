@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 
 namespace shell {
@@ -22,7 +24,13 @@ struct MenuLayout {
     // that is wider than the popup.
     static double width(const QList<Row> &rows, double popupWidth);
     static double totalHeight(const QList<Row> &rows, double rowHeight);
+    // The font a row's text is drawn in: the menu font, made smaller as far as needed for the
+    // text to fit the room in whole words, on as many lines as the room holds and never more
+    // than maxLines, so that it never runs into its neighbours.
+    static QFont fittingFont(const QFont &font, const QString &text, const QSizeF &room,
+                             int maxLines = maxTextLines);
 
+    static constexpr int maxTextLines = 7;
     static constexpr qsizetype longTextLength = 32;
 };
 

@@ -64,9 +64,9 @@ public:
             textRect.setRight(textRect.right() - 16);
         }
         painter->setPen(text);
-        painter->setFont(settings.font());
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                          index.data(Qt::DisplayRole).toString());
+        const QString label = index.data(Qt::DisplayRole).toString();
+        painter->setFont(MenuLayout::fittingFont(settings.font(), label, textRect.size()));
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label);
         painter->restore();
     }
 

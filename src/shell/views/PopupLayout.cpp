@@ -50,6 +50,16 @@ PopupLayout PopupLayout::compute(const Input &in) {
         p.moveTop(a.top());
         break;
     }
+    // The panel stays in the window: moved sideways rather than cut, with its border inside
+    // too; only a panel wider than the window is cut at its sides.
+    const double side = qMax(5.0, -in.borderInset.width());
+    const QRectF room = in.bounds.adjusted(side, 0, -side, 0);
+    if (p.width() <= room.width()) {
+        if (p.left() < room.left())
+            p.moveLeft(room.left());
+        else if (p.right() > room.right())
+            p.moveRight(room.right());
+    }
     p = p.intersected(in.bounds.adjusted(5, 5, -5, -5));
     if (in.statusBarShown && p.top() < 20) {
         p.setTop(20);

@@ -6,7 +6,9 @@
 
 namespace shell {
 
-// Where a popup's content and its border panel go, next to an anchor.
+// Where a popup's content and its border panel go, next to an anchor. The panel is kept inside
+// the popup's bounds: moved sideways where the anchor would put it past an edge, and cut where it
+// is too long (a list then scrolls).
 struct PopupLayout {
     // Where the content sits relative to the anchor.
     enum Position {

@@ -463,6 +463,15 @@ void ViewLayoutTest::popupPlacement_data() {
     QTest::newRow("centred on the top edge keeps the lower part")
         << QRectF(0, 0, 800, 768) << QSizeF(200, 400) << QPointF() << 9 << false
         << QRectF(300, 10, 200, 190);
+    QTest::newRow("near the left edge: moved right, whole, its border inside")
+        << QRectF(0, 20, 100, 30) << QSizeF(300, 100) << QPointF() << 1 << false
+        << QRectF(10, 55, 300, 100);
+    QTest::newRow("near the right edge: moved left, whole")
+        << QRectF(700, 20, 100, 30) << QSizeF(300, 100) << QPointF() << 1 << false
+        << QRectF(490, 55, 300, 100);
+    QTest::newRow("wider than the window: cut at both sides")
+        << QRectF(300, 20, 100, 30) << QSizeF(900, 100) << QPointF() << 1 << false
+        << QRectF(5, 55, 790, 100);
     QTest::newRow("other values: left and top aligned")
         << QRectF(100, 100, 100, 40) << QSizeF(200, 100) << QPointF() << 2 << false
         << QRectF(100, 105, 200, 100);

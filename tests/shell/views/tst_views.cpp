@@ -4,6 +4,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/GradientFadeView.h"
 #include "shell/views/MarginScrollView.h"
+#include "shell/views/MenuLayout.h"
 #include "shell/views/MenuView.h"
 #include "shell/views/PressIndicatorView.h"
 #include "shell/views/ScrollerView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/keyboard/KeyboardTracker.h"
 #include "platform/ui/transitions/SlideTransition.h"
 
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void scrollerFollowsAndFadesAndDrags();
     void unanimatedScrollEndsTheScrollAnimation();
     void popupMenuChoosesAndCloses();
+    void menuTextFitsItsRow();
     void popupShowingNeverWrapsAndReopeningKeepsRows();
     void statusLabelSitsBesideTheTitle();
     void toolbarSwipesToggleFocusMode();
@@ -540,6 +543,35 @@ void ViewsTest::unanimatedScrollEndsTheScrollAnimation() {
     QVERIFY(pane.performingScrollAnimation());
     QTRY_VERIFY(!pane.performingScrollAnimation());
     QCOMPARE(table->model()->contentOffset().y(), 100.0);
+}
+
+void ViewsTest::menuTextFitsItsRow() {
+    QFont font;
+    font.setPixelSize(20);
+    const QString label = QStringLiteral("Import From Cloud Storage");
+    const QFontMetricsF full(font);
+    const double lineHeight = full.lineSpacing();
+
+    // Room enough: the menu font as it is.
+    QCOMPARE(MenuLayout::fittingFont(font, label,
+                                     QSizeF(full.horizontalAdvance(label) + 2, lineHeight + 2)),
+             font);
+
+    // One line of room, narrower than the text: smaller, on one line, whole words.
+    const QSizeF narrow(full.horizontalAdvance(label) * 0.8, lineHeight + 2);
+    const QFont smaller = MenuLayout::fittingFont(font, label, narrow);
+    QVERIFY(smaller.pixelSize() < font.pixelSize());
+    QVERIFY(QFontMetricsF(smaller).horizontalAdvance(label) <= narrow.width());
+
+    // A tall room holds the text on several lines at full size, but never more than seven.
+    const QString longLabel = QString(QStringLiteral("word ")).repeated(40).trimmed();
+    const QSizeF tall(full.horizontalAdvance(QStringLiteral("word word")) + 2, lineHeight * 20);
+    const QFont capped = MenuLayout::fittingFont(font, longLabel, tall);
+    const QFontMetricsF cappedMetrics(capped);
+    const QRectF needed = cappedMetrics.boundingRect(QRectF(QPointF(), tall),
+                                                     Qt::AlignLeft | Qt::TextWordWrap, longLabel);
+    QVERIFY(needed.height() <= 7 * cappedMetrics.lineSpacing() + 0.5);
+    QVERIFY(capped.pixelSize() < font.pixelSize());
 }
 
 void ViewsTest::popupMenuChoosesAndCloses() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/support/StringAdditions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,20 +15,27 @@ public:
 
     bool isEmpty() const { return m_folded.isEmpty(); }
     bool matches(const QString &text) const;
-    // Reads a regular file of at most maximumFileSize bytes (links are followed, pipes, devices
-    // and sockets are refused without being opened), decodes it as the text reader does and
-    // tests it. Stops early, without a match, once cancelled is set.
+    // Reads a regular file of any size (links are followed, pipes, devices and sockets are
+    // refused without being opened) piece by piece, in memory bounded by the piece size, decodes
+    // it as the text reader does and tests it; a match may straddle two pieces. A file that the
+    // reader would refuse (not valid in the encoding its mark names, or binary) does not match.
+    // Stops early, without a match, once cancelled is set.
     bool fileMatches(const QString &path, const std::atomic<bool> &cancelled) const;
 
     // Folds a text the way the test compares: compatibility decomposition, marks dropped, case
     // folded.
     static QString fold(const QString &text);
 
-    // Larger files are not searched by content.
-    static constexpr qint64 maximumFileSize = qint64(16) * 1024 * 1024;
+    // The bytes read at a time.
+    static constexpr qsizetype PieceSize = qsizetype(1) << 20;
 
 private:
-    bool asciiBytesMatch(QByteArray bytes) const;
+    static QString foldStretch(const QString &text);
+
+    enum class Outcome { Match, NoMatch, Invalid };
+    // Tests the file read from its start as text in encoding, after skipping skip bytes (a mark).
+    Outcome scan(int fd, StringAdditions::TextEncoding encoding, qsizetype skip,
+                 const std::atomic<bool> &cancelled) const;
 
     QString m_folded;
     QByteArray m_asciiNeedle; // the folded needle when it is plain ASCII, else empty

@@ -1,5 +1,6 @@
 // Listing, search, sort, row differences and the search debounce of the folder list.
 
+#include "HeapWatch.h"
 #include "TestSandbox.h"
 #include "folders/DelayedCalls.h"
 #include "folders/FileListingOperation.h"
@@ -116,7 +117,10 @@ private Q_SLOTS:
     void searchFolding();
     void searchRecursion_data();
     void searchRecursion();
-    void searchSkipsPipesDevicesAndHugeFiles();
+    void searchSkipsPipesAndDevices();
+    void searchReadsFilesOfAnySize_data();
+    void searchReadsFilesOfAnySize();
+    void searchHoldsOnePieceAtATime();
     void cancellation();
     void newestListingWins();
     void sortOrder_data();
@@ -234,23 +238,112 @@ void FolderLogicTest::searchRecursion() {
     QCOMPARE(listSynchronously(sandbox.path() + "/s", filter, recursive), found);
 }
 
-void FolderLogicTest::searchSkipsPipesDevicesAndHugeFiles() {
+void FolderLogicTest::searchSkipsPipesAndDevices() {
     TestSandbox sandbox;
     const QString folder = sandbox.path() + "/odd";
     QDir().mkpath(folder);
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.txt").constData(), 0600), 0);
     QVERIFY(QFile::link("/dev/zero", folder + "/zero.txt"));
     QVERIFY(QFile::link(folder + "/pipe.txt", folder + "/linkedpipe.txt"));
-    {
-        QFile huge(folder + "/huge.txt");
-        QVERIFY(huge.open(QIODevice::WriteOnly));
-        QVERIFY(huge.resize(TextSearch::maximumFileSize + 1)); // sparse
-    }
     sandbox.writeFile("odd/real.txt", "needle");
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(listSynchronously(folder, "needle"), QStringList{"real.txt"});
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void FolderLogicTest::searchReadsFilesOfAnySize_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("head"); // the file's first bytes (a mark)
+    QTest::addColumn<qint64>("offset");   // where the text goes (negative: from the end)
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matches");
+    const qint64 piece = TextSearch::PieceSize;
+    const qint64 large = qint64(17) << 20;
+    const QByteArray cafe = QStringLiteral("un CAF\u00c9 noir").toUtf8();
+    QTest::newRow("beyond 16 MiB") << large << QByteArray() << (qint64(16) << 20) + 4096
+                                   << QByteArray("the needle") << "NEEDLE" << true;
+    QTest::newRow("nowhere in a large file")
+        << large << QByteArray() << qint64(0) << QByteArray("a haystack") << "needle" << false;
+    QTest::newRow("across a piece boundary")
+        << 3 * piece << QByteArray() << piece - 3 << QByteArray("boundary") << "Boundary" << true;
+    // "É" is two bytes in UTF-8; the boundary falls between them.
+    QTest::newRow("a character cut by the boundary")
+        << 3 * piece << QByteArray() << piece - cafe.indexOf("\xc3\x89") - 1 << cafe
+        << QStringLiteral("caf\u00e9 noir") << true;
+    QTest::newRow("a combining mark after the boundary")
+        << 3 * piece << QByteArray() << piece - 4 << QStringLiteral("Cafe\u0301 au lait").toUtf8()
+        << "cafe au lait" << true;
+    // A surrogate pair cut by the boundary in UTF-16: U+1D400 folds to "a".
+    // (The pieces begin after the two bytes of the mark.)
+    QByteArray utf16;
+    for (const QChar c : QStringLiteral("X\U0001D400Y")) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    QTest::newRow("a surrogate pair cut by the boundary")
+        << 3 * piece << QByteArray("\xFF\xFE") << piece - 2 << utf16 << "xay" << true;
+    // Not UTF-8 past the first pieces: the whole file is read as Windows-1252.
+    QTest::newRow("Windows-1252 found late")
+        << 3 * piece << QByteArray() << qint64(-20) << QByteArray("caf\xe9 cr\xe8me")
+        << "cafe creme" << true;
+    // Found as UTF-8 in the first piece, but a later byte is not UTF-8: read as Windows-1252,
+    // the text holds "naÃ¯ve".
+    QTest::newRow("UTF-8 that turns out not to be")
+        << 3 * piece << QByteArray() << piece / 2
+        << QStringLiteral("na\u00efve").toUtf8() + QByteArray(piece, 'x') + "\xff"
+        << QStringLiteral("na\u00efve") << false;
+}
+
+void FolderLogicTest::searchReadsFilesOfAnySize() {
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, offset);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, needle);
+    QFETCH(bool, matches);
+    TestSandbox sandbox;
+    const QString path = sandbox.path() + "/big.txt";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Filler text (a line of ASCII, or of UTF-16 after a mark), the text written over it.
+    QByteArray line = "lorem ipsum dolor sit amet\n";
+    if (!head.isEmpty()) {
+        QByteArray wide;
+        for (const char c : line)
+            wide += c, wide += '\0';
+        line = wide;
+    }
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += line;
+    block.truncate(1 << 20);
+    QVERIFY(file.write(head) == head.size());
+    for (qint64 written = head.size(); written < size; written += block.size())
+        QVERIFY(file.write(block.left(qMin<qint64>(block.size(), size - written))) > 0);
+    QVERIFY(file.seek(offset < 0 ? size + offset : offset));
+    QVERIFY(file.write(text) == text.size());
+    file.close();
+    const std::atomic<bool> notCancelled{false};
+    QCOMPARE(TextSearch(needle).fileMatches(path, notCancelled), matches);
+}
+
+void FolderLogicTest::searchHoldsOnePieceAtATime() {
+    TestSandbox sandbox;
+    const QString path = sandbox.path() + "/large.txt";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray text =
+        QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln\n").toUtf8().repeated(4096);
+    for (int i = 0; i < 20 * 1024 * 1024 / text.size(); ++i)
+        QVERIFY(file.write(text) == text.size());
+    QVERIFY(file.write("the end\n") > 0);
+    file.close();
+    const std::atomic<bool> notCancelled{false};
+    HeapWatch heap;
+    QVERIFY(TextSearch("THE END").fileMatches(path, notCancelled));
+    QVERIFY2(heap.peakGrowth() < 12 * 1024 * 1024, qPrintable(QString::number(heap.peakGrowth())));
 }
 
 void FolderLogicTest::cancellation() {

@@ -2,8 +2,11 @@
 
 #include "platform/Error.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Helpers over QString shared by the store, the folder list and the editor. Positions and lengths
 // are UTF-16 code units, as QString counts them.
@@ -63,6 +66,20 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
 // Decodes bytes by the same rules (what the reader does after reading the file).
 QString decodeText(const QByteArray &bytes, TextEncoding *usedEncoding = nullptr,
                    platform::Error *error = nullptr);
+
+// The byte-order mark that bytes begin with (its length and the encoding it names), if any.
+struct ByteOrderMarkFound {
+    qsizetype size = 0;
+    TextEncoding encoding = TextEncoding::UTF8;
+};
+std::optional<ByteOrderMarkFound> byteOrderMarkOf(QByteArrayView bytes);
+
+// Decodes bytes (without a mark) in encoding; a null string when they are not valid in it (a lone
+// surrogate included; a NUL byte for Windows-1252, which marks a binary file).
+QString decodeStrictly(QByteArrayView bytes, TextEncoding encoding);
+
+// Windows-1252, the bytes that code page leaves undefined as the C1 control of the same value.
+QString decodeWindows1252(QByteArrayView bytes);
 
 // Files larger than this are refused by the reader rather than loaded whole.
 inline constexpr qint64 MaximumTextFileSize = qint64(256) * 1024 * 1024;

@@ -19,17 +19,6 @@ constexpr std::array<char16_t, 32> Windows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString decodeWindows1252(const QByteArray &bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ =
-            QChar(value >= 0x80 && value <= 0x9F ? Windows1252High[value - 0x80] : char16_t(value));
-    }
-    return text;
-}
-
 struct ByteOrderMark {
     QByteArrayView bytes;
     TextEncoding encoding;
@@ -61,7 +50,7 @@ bool hasUnpairedSurrogate(const QString &text) {
 }
 
 // Decodes strictly; a null string when the bytes are not valid in the encoding.
-QString decodeStrictly(QByteArrayView bytes, QStringConverter::Encoding encoding) {
+QString decodeStrictlyWith(QByteArrayView bytes, QStringConverter::Encoding encoding) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
                                          QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
@@ -81,6 +70,21 @@ qsizetype codeUnitSize(TextEncoding encoding) {
         return 4;
     default:
         return 1;
+    }
+}
+
+QStringConverter::Encoding converterOf(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::UTF16LittleEndian:
+        return QStringConverter::Utf16LE;
+    case TextEncoding::UTF16BigEndian:
+        return QStringConverter::Utf16BE;
+    case TextEncoding::UTF32LittleEndian:
+        return QStringConverter::Utf32LE;
+    case TextEncoding::UTF32BigEndian:
+        return QStringConverter::Utf32BE;
+    default:
+        return QStringConverter::Utf8;
     }
 }
 
@@ -114,6 +118,33 @@ QString encodingName(TextEncoding encoding) {
     return QString();
 }
 
+std::optional<ByteOrderMarkFound> byteOrderMarkOf(QByteArrayView bytes) {
+    for (const ByteOrderMark &mark : ByteOrderMarks) {
+        if (bytes.startsWith(mark.bytes)) {
+            return ByteOrderMarkFound{mark.bytes.size(), mark.encoding};
+        }
+    }
+    return std::nullopt;
+}
+
+QString decodeStrictly(QByteArrayView bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Windows1252) {
+        return bytes.contains('\0') ? QString() : decodeWindows1252(bytes);
+    }
+    return decodeStrictlyWith(bytes, converterOf(encoding));
+}
+
+QString decodeWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ =
+            QChar(value >= 0x80 && value <= 0x9F ? Windows1252High[value - 0x80] : char16_t(value));
+    }
+    return text;
+}
+
 QString decodeText(const QByteArray &bytes, TextEncoding *usedEncoding, Error *error) {
     return decodeNamed(bytes, QString(), usedEncoding, error);
 }
@@ -129,7 +160,7 @@ QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *
         const QByteArrayView rest = QByteArrayView(bytes).sliced(mark.bytes.size());
         const qsizetype unit = codeUnitSize(mark.encoding);
         const QString text =
-            rest.size() % unit == 0 ? decodeStrictly(rest, mark.converter) : QString();
+            rest.size() % unit == 0 ? decodeStrictlyWith(rest, mark.converter) : QString();
         if (text.isNull()) {
             Error::assign(error, readError(261, name,
                                            QStringLiteral("because its text is not valid ") +
@@ -141,7 +172,7 @@ QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *
         }
         return text;
     }
-    const QString utf8 = decodeStrictly(bytes, QStringConverter::Utf8);
+    const QString utf8 = decodeStrictlyWith(bytes, QStringConverter::Utf8);
     if (!utf8.isNull()) {
         if (usedEncoding) {
             *usedEncoding = TextEncoding::UTF8;

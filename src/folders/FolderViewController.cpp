@@ -121,13 +121,17 @@ QList<QWidget *> FolderViewController::toolbarItems() {
         if (shell::PathServices *services = application->pathController())
             services->setApplicationViewController(root);
     }
-    const QPointer<shell::ApplicationViewController> target(root);
+    // Each button acts in the window that shows this list, asked at the press.
+    const QPointer<FolderViewController> self(this);
+    const auto target = [self]() -> shell::ApplicationViewController * {
+        return self ? FolderServices::rootController(self->contentView()) : nullptr;
+    };
     QList<QWidget *> items;
     items << toolbarButton(
         QStringLiteral("showSettings.png"), tr("Settings"),
         [target] {
-            if (target)
-                target->showSettings();
+            if (shell::ApplicationViewController *root = target())
+                root->showSettings();
         },
         QMarginsF(5, 0, 15, 0));
     items << shell::Toolbar::flexibleSpace();
@@ -136,16 +140,16 @@ QList<QWidget *> FolderViewController::toolbarItems() {
     items << toolbarButton(
         QStringLiteral("newFolder.png"), tr("New folder"),
         [target] {
-            if (target)
-                target->newFolder();
+            if (shell::ApplicationViewController *root = target())
+                root->newFolder();
         },
         QMarginsF(15, 0, 15, 0));
     items << shell::Toolbar::flexibleSpace();
     items << toolbarButton(
         QStringLiteral("newDocument.png"), tr("New document"),
         [target] {
-            if (target)
-                target->newFile();
+            if (shell::ApplicationViewController *root = target())
+                root->newFile();
         },
         QMarginsF(15, 0, 5, 0));
     return items;

@@ -159,7 +159,10 @@ void ItemViewController::restoreContentOffset() {
 
 void ItemViewController::pathViewReturnKeypressed(TitleFieldController *controller) {
     Q_UNUSED(controller);
+    // The keyboard goes where the content takes it: a text view's own field, say.
     QWidget *content = view();
+    while (content->focusProxy())
+        content = content->focusProxy();
     if (content->focusPolicy() == Qt::NoFocus)
         return;
     if (auto *text = qobject_cast<QTextEdit *>(content))

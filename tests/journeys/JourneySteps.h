@@ -4,7 +4,10 @@
 
 #include "platform/ui/Window.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -61,6 +64,20 @@ inline QAccessibleInterface *folderRow(RunningKelvora &kelvora, const QString &n
             return row;
     }
     return nullptr;
+}
+
+// The paper colour of window, what a blank part of the screen shows.
+inline QColor paperOf(QWidget *window) {
+    return window->palette().color(QPalette::Window);
+}
+
+// How many pixels of the shot stand out from the paper within widget (or the part of it given
+// in its coordinates).
+inline int inkIn(const QImage &shot, const QWidget *widget, QRect area = QRect()) {
+    if (area.isNull())
+        area = widget->rect();
+    return RunningKelvora::inkPixels(shot, RunningKelvora::placeInWindow(widget, area),
+                                     paperOf(widget->window()));
 }
 
 inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
+#include "platform/ui/transitions/SlideTransition.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -387,6 +390,12 @@ QImage RunningKelvora::screenshot(const QString &name, QWidget *topLevel) const 
     if (!topLevel)
         return {};
     topLevel = topLevel->window();
+    // The screen at rest: the panes have finished sliding.
+    waitFor([topLevel] {
+        const auto slides = topLevel->findChildren<platform::SlideTransition *>();
+        return std::none_of(slides.cbegin(), slides.cend(),
+                            [](const QWidget *slide) { return slide->isVisible(); });
+    });
     QCoreApplication::processEvents();
     QPixmap pixels;
     if (QScreen *screen = topLevel->screen())

@@ -1,13 +1,11 @@
 #include "components/textdiff/Diff.h"
 
 #include "components/textdiff/DiffCleanup.h"
+#include "components/textdiff/LineCoder.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <string_view>
-#include <unordered_map>
 
 namespace textdiff {
 
@@ -133,108 +131,6 @@ private:
     Index m_high;
 };
 
-// Codes each distinct line as one character, so a diff of the codes is a diff of the lines.
-template <typename Char>
-class LineCoder {
-public:
-    using View = BasicTextView<Char>;
-
-    LineCoder() { m_lines.emplace_back(); }
-
-    Text encode(View text, std::size_t maxLines) {
-        Text codes;
-        Index lineStart = 0;
-        Index lineEnd = -1;
-        while (lineEnd < length(text) - 1) {
-            lineEnd = findCharacter(text, Char('\n'), lineStart);
-            if (lineEnd == -1)
-                lineEnd = length(text) - 1;
-            View line = sub(text, lineStart, lineEnd + 1 - lineStart);
-            if (m_lines.size() < maxLines) {
-                // One look-up files a new line or finds the known one.
-                const auto code = static_cast<char32_t>(m_lines.size());
-                const auto [filed, isNew] = m_codes.try_emplace(line, code);
-                if (isNew)
-                    m_lines.push_back(line);
-                codes.push_back(filed->second);
-            } else if (const auto known = m_codes.find(line); known != m_codes.end()) {
-                codes.push_back(known->second);
-            } else {
-                // Out of codes: the rest of the text is the last line.
-                line = sub(text, lineStart);
-                lineEnd = length(text);
-                m_lines.push_back(line);
-                const auto code = static_cast<char32_t>(m_lines.size() - 1);
-                m_codes.emplace(line, code);
-                codes.push_back(code);
-            }
-            lineStart = lineEnd + 1;
-        }
-        return codes;
-    }
-
-    // The lines of each diff are consecutive lines of the old text (equalities, deletions) or
-    // of the new text (insertions), so each diff's text is one range of that text.
-    BasicDiffs<Char> decode(const Diffs &codes, View oldText, View newText) const {
-        BasicDiffs<Char> diffs;
-        diffs.reserve(codes.size());
-        Index oldPosition = 0;
-        Index newPosition = 0;
-        for (const Diff &diff : codes) {
-            Index size = 0;
-            for (char32_t code : diff.text)
-                size += length(m_lines[code]);
-            const bool fromNew = diff.operation == Operation::Insert;
-            diffs.push_back({diff.operation, TextPiece<Char>::borrow(
-                                                 sub(fromNew ? newText : oldText,
-                                                     fromNew ? newPosition : oldPosition, size))});
-            if (diff.operation != Operation::Insert)
-                oldPosition += size;
-            if (diff.operation != Operation::Delete)
-                newPosition += size;
-        }
-        return diffs;
-    }
-
-private:
-    struct LineHash {
-        // Sixteen bytes per step in two independent lanes, so the multiplications overlap.
-        std::size_t operator()(View line) const {
-            const auto *bytes = reinterpret_cast<const unsigned char *>(line.data());
-            const std::size_t size = line.size() * sizeof(Char);
-            std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ size;
-            std::uint64_t b = 0xC2B2AE3D27D4EB4FULL;
-            std::size_t i = 0;
-            for (; i + 16 <= size; i += 16) {
-                a = mix(a ^ load(bytes + i));
-                b = mix(b ^ load(bytes + i + 8));
-            }
-            if (i + 8 <= size) {
-                a = mix(a ^ load(bytes + i));
-                i += 8;
-            }
-            std::uint64_t rest = 0;
-            std::memcpy(&rest, bytes + i, size - i);
-            a = mix(a ^ rest);
-            const std::uint64_t h = mix(a ^ (b * 0x94D049BB133111EBULL));
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-
-        static std::uint64_t load(const unsigned char *p) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            return word;
-        }
-        static std::uint64_t mix(std::uint64_t h) {
-            h *= 0xBF58476D1CE4E5B9ULL;
-            return h ^ (h >> 31);
-        }
-    };
-
-    std::vector<View> m_lines;
-    std::unordered_map<View, char32_t, LineHash> m_codes;
-};
-
 } // namespace
 
 template <typename Char>
@@ -318,12 +214,13 @@ auto BasicDiffer<Char>::diffUntil(View oldText, View newText, bool lineMode,
                                   Clock::time_point deadline) const -> Diffs {
     using Diff = BasicDiff<Char>;
     const auto borrowed = [](View text) { return TextPiece<Char>::borrow(text); };
-    if (oldText == newText) {
+    // The common start, measured a block at a time, also tells whether the texts are equal.
+    const Index prefixLength = commonPrefix(oldText, newText);
+    if (prefixLength == length(oldText) && prefixLength == length(newText)) {
         if (oldText.empty())
             return {};
         return {Diff{Operation::Equal, borrowed(oldText)}};
     }
-    const Index prefixLength = commonPrefix(oldText, newText);
     const View prefix = sub(oldText, 0, prefixLength);
     oldText = sub(oldText, prefixLength);
     newText = sub(newText, prefixLength);

@@ -3,6 +3,7 @@
 #include "components/textdiff/DiffCleanup.h"
 #include "components/textdiff/Match.h"
 #include "components/textdiff/OccurrenceIndex.h"
+#include "components/textdiff/PatternOccurrences.h"
 #include "components/textdiff/SplitText.h"
 
 #include <algorithm>
@@ -90,29 +91,38 @@ public:
         m_text = BasicSplitText<Char>(sub(m_new, 0, newEnd), sub(m_old, oldStart));
     }
 
+    // Every occurrence in the old text of the patterns that will be tested, found beforehand.
+    void knowPatterns(const PatternOccurrences<Char> *known) { m_known = known; }
+
     bool occursMoreThanOnce(View pattern) {
         const Index m = length(pattern);
-        if (m < OccurrenceIndex<Char>::MinimumPattern || !worthIndexing()) {
+        const bool listed = m_known != nullptr && m_known->lists(pattern);
+        if (!listed && (m < OccurrenceIndex<Char>::MinimumPattern || !worthIndexing())) {
             const Index first = m_text.find(pattern);
             const Index second = first == -1 ? -1 : m_text.find(pattern, first + 1);
             m_scanned += second == -1 ? m_text.size() : second;
             return second != -1;
         }
-        if (!m_oldIndex)
+        if (!listed && !m_oldIndex)
             m_oldIndex.emplace(m_old);
+        const auto countInOld = [&](Index first, Index last, int limit, auto accept) {
+            return listed ? m_known->count(pattern, first, last, limit, accept)
+                          : m_oldIndex->count(pattern, first, last, limit, accept);
+        };
         // Occurrences across the boundary, then in the old text after it, then in the new text
-        // before it: where that stretch is unchanged from the old text, the old text's index
-        // finds them; around the edits, the new text is searched.
+        // before it: where that stretch is unchanged from the old text, the old text's
+        // occurrences are those; around the edits, the new text is searched.
         int found = 0;
         for (Index x = std::max<Index>(0, m_newEnd - m + 1); x < m_newEnd && found < 2; ++x) {
             if (m_text.matchesAt(x, pattern))
                 ++found;
         }
         if (found < 2)
-            found += m_oldIndex->count(pattern, m_oldStart, length(m_old) - m, 2 - found);
+            found +=
+                countInOld(m_oldStart, length(m_old) - m, 2 - found, [](Index) { return true; });
         if (found < 2)
-            found += m_oldIndex->count(pattern, 0, m_oldStart - m, 2 - found,
-                                       [&](Index start) { return unchangedInOld(start, m); });
+            found += countInOld(0, m_oldStart - m, 2 - found,
+                                [&](Index start) { return unchangedInOld(start, m); });
         if (found < 2)
             found += countAroundEdits(pattern, 2 - found);
         return found >= 2;
@@ -206,6 +216,7 @@ private:
     Index m_oldStart = 0;
     std::vector<Edit> m_edits;
     std::optional<OccurrenceIndex<Char>> m_oldIndex;
+    const PatternOccurrences<Char> *m_known = nullptr;
     Index m_widestPattern = 1;
     std::size_t m_filedEdits = 0;
     Index m_filedUpTo = 0;
@@ -214,6 +225,51 @@ private:
     std::vector<std::int32_t> m_firstStart =
         std::vector<std::int32_t>(std::size_t(1) << StartHashBits, -1);
 };
+
+// The patterns addContext tests, in turn, for a patch at `start` whose old text is `size`
+// characters long: its old text, then with `margin` more characters on each side, as long as the
+// pattern stays shorter than `maxPattern` and still grows.
+template <typename Char>
+std::vector<BasicText<Char>> contextPatterns(const BasicSplitText<Char> &text, Index start,
+                                             Index size, Index maxPattern, Index margin) {
+    std::vector<BasicText<Char>> patterns;
+    // A pattern too long for the matcher is not tested (nor copied).
+    if (text.size() == 0 || size >= maxPattern || margin <= 0)
+        return patterns;
+    patterns.push_back(text.slice(start, size));
+    for (Index padding = margin; length(patterns.back()) < maxPattern; padding += margin) {
+        const Index from = std::max<Index>(0, start - padding);
+        BasicText<Char> wider = text.slice(from, start + size + padding - from);
+        if (wider.size() == patterns.back().size())
+            break;
+        patterns.push_back(std::move(wider));
+    }
+    return patterns;
+}
+
+// Where the new text ends and the old text resumes in the text a patch's context is sought in:
+// the new text up to the end of the previous patch, the old text from there on.
+struct Boundary {
+    Index newEnd = 0;
+    Index oldStart = 0;
+};
+
+// Every pattern that the contexts of `patches` may test, each in the text before its boundary.
+template <typename Char>
+std::vector<BasicText<Char>>
+testedPatterns(const BasicPatches<Char> &patches, const std::vector<Boundary> &boundaries,
+               BasicTextView<Char> oldText, BasicTextView<Char> newText, Index maxPattern,
+               Index margin) {
+    std::vector<BasicText<Char>> patterns;
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        const BasicSplitText<Char> text(sub(newText, 0, boundaries[i].newEnd),
+                                        sub(oldText, boundaries[i].oldStart));
+        for (BasicText<Char> &pattern :
+             contextPatterns(text, patches[i].start2, patches[i].length1, maxPattern, margin))
+            patterns.push_back(std::move(pattern));
+    }
+    return patterns;
+}
 
 // Grows the context around a patch until its old text occurs only once in the text (or reaches
 // the matcher's width), then adds one more margin.
@@ -225,15 +281,12 @@ void addContext(BasicPatch<Char> &patch, ContextText<Char> &context, Index maxPa
     const BasicSplitText<Char> &text = context.text();
     if (text.size() == 0)
         return;
-    // A pattern too long for the matcher is not tested (nor copied).
-    const bool testable = patch.length1 < maxPattern;
-    Text pattern = testable ? text.slice(patch.start2, patch.length1) : Text();
     Index padding = 0;
-    while (margin > 0 && testable && length(pattern) < maxPattern &&
-           context.occursMoreThanOnce(pattern)) {
+    for (const auto &pattern :
+         contextPatterns(text, patch.start2, patch.length1, maxPattern, margin)) {
+        if (length(pattern) >= maxPattern || !context.occursMoreThanOnce(pattern))
+            break;
         padding += margin;
-        const Index from = std::max<Index>(0, patch.start2 - padding);
-        pattern = text.slice(from, patch.start2 + patch.length1 + padding - from);
     }
     padding += margin;
     const Index prefixStart = std::max<Index>(0, patch.start2 - padding);
@@ -344,6 +397,8 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
     Index oldPosition = 0;
     const Index maxPattern = BasicMatcher<Char>(m_options).maxBits() - 2 * margin();
     ContextText<Char> before(oldText, newText, countHunks(diffs, contextLimit), maxPattern);
+    std::vector<Boundary> boundaries;
+    Boundary boundary;
     for (std::size_t x = 0; x < diffs.size(); ++x) {
         const Diff &diff = diffs[x];
         const Index size = length(diff.text);
@@ -367,10 +422,10 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
         }
         if (diff.operation == Operation::Equal && size >= contextLimit && !patch.diffs.empty()) {
             // A long equality ends the hunk.
-            addContext(patch, before, maxPattern, margin());
             patches.push_back(std::move(patch));
+            boundaries.push_back(boundary);
             patch = Patch();
-            before.moveBoundary(count2, oldPosition);
+            boundary = {count2, oldPosition};
             count1 = count2;
         }
         if (diff.operation != Operation::Insert) {
@@ -381,8 +436,21 @@ auto BasicPatcher<Char>::make(View oldText, View newText, const Diffs &diffs) co
             count2 += size;
     }
     if (!patch.diffs.empty()) {
-        addContext(patch, before, maxPattern, margin());
         patches.push_back(std::move(patch));
+        boundaries.push_back(boundary);
+    }
+    // The contexts, once every edit is known. With few patches, the patterns they test are
+    // looked up in the old text all in one pass; with many, an index of the old text serves.
+    std::optional<PatternOccurrences<Char>> known;
+    if (static_cast<Index>(patches.size()) <= IndexedSearches) {
+        known.emplace(oldText, testedPatterns(patches, boundaries, oldText, newText, maxPattern,
+                                              Index(margin())));
+        before.knowPatterns(&*known);
+    }
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        if (i > 0)
+            before.moveBoundary(boundaries[i].newEnd, boundaries[i].oldStart);
+        addContext(patches[i], before, maxPattern, margin());
     }
     // Patches outlive the texts they were made from.
     for (Patch &made : patches)

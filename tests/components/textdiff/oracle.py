@@ -131,6 +131,27 @@ def make_case(rng, kind):
         pos = rng.randint(0, len(old))
         new = old[:pos] + prose(rng, rng.randint(10, 60)) + old[pos + rng.randint(0, 150):]
         third = third_text(rng, old, new, lambda t: word_edits(rng, t, rng.randint(0, 3)))
+    elif kind == "repetitive":
+        # A few edits in a long text that repeats a phrase many times, some of them right beside
+        # a copy of it: the patterns the contexts test are looked up in one pass over the old
+        # text, which gives up on those found too often. Some texts hold a character beyond the
+        # first plane, so that they are compared as code points.
+        phrase = rng.choice((" quartz zebra %s", "\nquartz zebra %s\n")) % rng.choice(WORDS)
+        old = prose(rng, rng.randint(2000, 5000))
+        for _ in range(rng.randint(70, 140)):
+            pos = rng.randint(0, len(old))
+            old = old[:pos] + phrase + old[pos:]
+        if rng.random() < 0.3:
+            pos = rng.randint(0, len(old))
+            old = old[:pos] + "\U0001F600" + old[pos:]
+        new = old
+        for _ in range(rng.randint(1, 4)):
+            at = new.find(phrase, rng.randint(0, len(new)))
+            if at != -1:
+                at += len(phrase)
+                new = new[:at] + rng.choice(WORDS) + " " + new[at:]
+        new = word_edits(rng, new, rng.randint(0, 5))
+        third = word_edits(rng, old, rng.randint(0, 6))
     else:  # large
         # Enough patches for the context search to index the texts. A phrase that the old
         # text holds a few times, with edits beside it, while the new text gains more copies of
@@ -162,6 +183,8 @@ def answer(job):
     rng = random.Random("%d:%d" % (seed, index))
     kinds = ["alphabet"] * 40 + ["empty"] * 5 + ["prose"] * 30 + ["crlf"] * 10 + ["long"] * 15
     kind = "large" if index % 250 == 249 else rng.choice(kinds)
+    if index % 250 == 124:
+        kind = "repetitive"
     old, new, third, pattern, location = make_case(rng, kind)
     dmp = diff_match_patch.diff_match_patch()
     dmp.Diff_Timeout = 0

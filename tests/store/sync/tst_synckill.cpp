@@ -1,0 +1,215 @@
+#include "SyncFixture.h"
+
+#include "store/SyncFiles.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// A sync killed (SIGKILL) at several moments, in a child process, and run again: the merges it
+// was making are neither lost nor turned into conflict copies, no temporary file stays, and the
+// sync after that has nothing left to do.
+namespace {
+
+const char *ChildVariable = "KELVORA_SYNC_KILL_CHILD";
+constexpr int FileCount = 20;
+
+QString fileName(int index) {
+    return QStringLiteral("Notes/note %1.txt").arg(index);
+}
+
+QByteArray lineOf(int line, int index) {
+    return QByteArrayLiteral("line %1 of note %2, as both sides had it\n")
+        .replace("%1", QByteArray::number(line))
+        .replace("%2", QByteArray::number(index));
+}
+
+QByteArray linesOf(int index, int from, int to, int dropped = -1) {
+    QByteArray text;
+    for (int line = from; line < to; ++line) {
+        if (line != dropped) {
+            text += lineOf(line, index);
+        }
+    }
+    return text;
+}
+
+QByteArray baseText(int index) {
+    return linesOf(index, 0, 12);
+}
+
+QByteArray localLine(int index) {
+    return "written here into note " + QByteArray::number(index) + "\n";
+}
+
+QByteArray serverLine(int index) {
+    return "written on the server into note " + QByteArray::number(index) + "\n";
+}
+
+// Here a line is added before line 5; on the server line 6 is deleted and a line added at the
+// end. The server's deletion lies so close to the local change that a second merge of the merged
+// file over the old base does not find it made already: it ends as a conflict. So a merge
+// whose record was lost makes a conflict copy.
+QByteArray localText(int index) {
+    return linesOf(index, 0, 5) + localLine(index) + linesOf(index, 5, 12);
+}
+
+QByteArray serverText(int index) {
+    return linesOf(index, 0, 12, 6) + serverLine(index);
+}
+
+QByteArray mergedText(int index) {
+    return linesOf(index, 0, 5) + localLine(index) + linesOf(index, 5, 12, 6) + serverLine(index);
+}
+
+// What the child does: one full sync (every folder), as the application runs it, then exit.
+int runChildSync(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
+    dropbox::ClientsManager clients(keychain);
+    clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
+    std::unique_ptr<PathController> controller = PathController::create({}, ServerRoot);
+    auto *sync = new SyncController(*controller, clients);
+    QObject::connect(sync, &SyncController::syncIdle, &application, &QCoreApplication::quit);
+    sync->beginFullSync();
+    if (!sync->isSyncInProgress()) {
+        return 0;
+    }
+    return application.exec();
+}
+
+} // namespace
+
+class SyncKillTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void killedSyncLosesNothing_data();
+    void killedSyncLosesNothing();
+
+private:
+    // Starts the child sync; with count > 0 it is killed once the emulator served that many
+    // requests of route. True when the child ran to its end (or was killed as asked).
+    bool runChild(const QString &route, int count);
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void SyncKillTest::initTestCase() {
+    DropboxEmulator::Options options;
+    options.latencyMs = 20; // so that a kill falls between requests, not only after them
+    m_emulator = std::make_unique<DropboxEmulator>(options);
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+bool SyncKillTest::runChild(const QString &route, int count) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForStarted()) {
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() == QProcess::Running && clock.elapsed() < 120000) {
+        if (count > 0) {
+            int served = 0;
+            for (const QJsonObject &request : m_emulator->requestLog()) {
+                served += request.value(QLatin1String("route")).toString() == route;
+            }
+            if (served >= count) {
+                ::kill(pid_t(child.processId()), SIGKILL);
+                child.waitForFinished();
+                return true;
+            }
+        }
+        child.waitForFinished(10);
+    }
+    return child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
+void SyncKillTest::killedSyncLosesNothing_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("count");
+    const QString download = QStringLiteral("files/download");
+    const QString upload = QStringLiteral("files/upload");
+    // While the merges come down, and once they go up again (merged files in place, their
+    // records just written).
+    QTest::newRow("at the first download") << download << 1;
+    QTest::newRow("a few downloads in") << download << 4;
+    QTest::newRow("half way") << download << FileCount / 2;
+    QTest::newRow("near the end") << download << FileCount - 2;
+    QTest::newRow("at the first upload of a merge") << upload << 1;
+    QTest::newRow("half way through the uploads") << upload << FileCount / 2;
+}
+
+void SyncKillTest::killedSyncLosesNothing() {
+    QFETCH(QString, route);
+    QFETCH(int, count);
+    SyncFixture f(*m_emulator);
+    for (int i = 0; i < FileCount; ++i) {
+        QVERIFY(f.writeServer(fileName(i), baseText(i)));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    // Both sides change every file, in different places: each one is a merge.
+    for (int i = 0; i < FileCount; ++i) {
+        QVERIFY(f.writeLocal(fileName(i), localText(i)));
+        QVERIFY(f.writeServer(fileName(i), serverText(i)));
+    }
+    // From here on the children own the store.
+    const QString root = f.root();
+    f.controller.reset();
+    f.sync = nullptr;
+    const auto readLocal = [&root](const QString &relative) {
+        QFile file(root + QLatin1Char('/') + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    f.emulator.clearRequestLog();
+    QVERIFY(runChild(route, count));
+
+    // Run again until a sync has nothing left to do.
+    bool quiet = false;
+    for (int run = 0; run < 6 && !quiet; ++run) {
+        f.emulator.clearRequestLog();
+        QVERIFY(runChild({}, 0));
+        quiet = f.transfers().isEmpty();
+    }
+    QVERIFY2(quiet, qPrintable(f.transfers().join(QLatin1Char('\n'))));
+
+    for (int i = 0; i < FileCount; ++i) {
+        const QByteArray merged = mergedText(i);
+        QCOMPARE(readLocal(fileName(i)), merged);
+        QCOMPARE(f.readServer(fileName(i)), merged);
+    }
+    QStringList leftovers;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        // No conflict copy, no temporary file: only the notes themselves.
+        if (it.fileName().startsWith(QLatin1Char('.')) ||
+            it.fileName().contains(QLatin1String("conflicted copy"))) {
+            leftovers.append(it.filePath());
+        }
+    }
+    QCOMPARE(leftovers, QStringList());
+}
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet(ChildVariable)) {
+        return runChildSync(argc, argv);
+    }
+    QCoreApplication application(argc, argv);
+    SyncKillTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_synckill.moc"

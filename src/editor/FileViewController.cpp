@@ -91,6 +91,12 @@ void FileViewController::loadView() {
     fileView->setAccessibleName(
         QCoreApplication::translate("FileViewController", "Document contents"));
     setView(fileView);
+    if (QWidget *titleField = pathViewController()->pathViewWrapper()) {
+        titleField->setAccessibleName(
+            QCoreApplication::translate("FileViewController", "Document title"));
+        titleField->setAccessibleDescription(
+            QCoreApplication::translate("FileViewController", "Renames the document"));
+    }
 }
 
 void FileViewController::viewWillAppear(bool animated) {

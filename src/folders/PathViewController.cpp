@@ -65,7 +65,8 @@ void PathViewController::loadView() {
     auto *wrapper = new PathViewWrapper;
     wrapper->pathView()->setController(this);
     wrapper->pathView()->setText(title());
-    wrapper->pathView()->setAccessibleName(tr("Folder title"));
+    wrapper->pathView()->setAccessibleName(m_isDirectory ? tr("Folder title")
+                                                         : tr("Document title"));
     QObject::connect(wrapper->popupMenuButton(), &QAbstractButton::clicked, this,
                      [this] { showPopupMenu(); });
     setView(wrapper);

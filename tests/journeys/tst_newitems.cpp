@@ -55,6 +55,7 @@ void NewItemsJourney::aNewDocumentIsNamedThenWrittenIn() {
                  qPrintable(kelvora.describe()));
     QLineEdit *title = nullptr;
     QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Document title"));
     QCOMPARE(title->text(), QStringLiteral("Untitled"));
     QCOMPARE(title->selectedText(), title->text());
 
@@ -93,6 +94,7 @@ void NewItemsJourney::aNewFolderIsNamedAndListed() {
     // The list now shows the new folder, its title being renamed.
     QLineEdit *title = nullptr;
     QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Folder title"));
     QCOMPARE(title->text(), QStringLiteral("Untitled Folder"));
     QCOMPARE(title->selectedText(), title->text());
     kelvora.type(QStringLiteral("Letters\n"));

@@ -370,6 +370,11 @@ void FolderSyncPathOperation::listingLoaded() {
         finishIfSyncOperationsAreFinished();
         return;
     }
+    // The folder may have been replaced by a link while the listing came.
+    if (const platform::Error refused = containmentError()) {
+        finishWith(refused);
+        return;
+    }
     m_schedulingOperations = true;
     compareAndSchedule();
     m_schedulingOperations = false;

@@ -160,6 +160,11 @@ std::optional<QByteArray> GetPathOperation::mergedBytes(const QByteArray &server
 }
 
 void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
+    // A body can take long to come: the folder may have been replaced by a link meanwhile.
+    if (const platform::Error refused = containmentError()) {
+        finishWith(refused);
+        return;
+    }
     m_filesMetaData = entry;
     const QString path = localPath();
     const QFileInfo info(path);

@@ -63,8 +63,9 @@ protected:
     bool isAsynchronous() const override { return true; }
 
     virtual bool validateLocalPath();
-    // Why the operation may not touch its path, checked once as it starts: its folder is not
-    // really inside the local root, or is reached through a symbolic link.
+    // Why the operation may not touch its path: its folder is not really inside the local root,
+    // or is reached through a symbolic link. Checked as the operation starts, and again before
+    // it writes what the server sent (the folder may have changed while it waited).
     virtual platform::Error containmentError() const;
     // Ends the operation (once): the record update unless cancelled or stale, activity idle, the
     // parent told.

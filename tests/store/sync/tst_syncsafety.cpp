@@ -1,6 +1,11 @@
 #include "SyncFixture.h"
 
 #include "components/dropbox/DownloadLimits.h"
+#include "platform/OperationQueue.h"
+#include "store/DeleteLocalPathOperation.h"
+#include "store/DeletePathOperation.h"
+#include "store/GetPathOperation.h"
+#include "store/PutPathOperation.h"
 
 #include "HeapWatch.h"
 
@@ -92,6 +97,9 @@ private Q_SLOTS:
 
     void symbolicLinksStayOutOfTheSync_data();
     void symbolicLinksStayOutOfTheSync();
+    void operationsRefusePathsThroughLinks_data();
+    void operationsRefusePathsThroughLinks();
+    void folderReplacedByALinkDuringADownload();
     void hostileDownloadsAreCut_data();
     void hostileDownloadsAreCut();
     void downloadsTakeTheUmask();
@@ -212,6 +220,107 @@ void SyncSafetyTest::symbolicLinksStayOutOfTheSync() {
     }
     std::sort(expectedCopies.begin(), expectedCopies.end());
     QCOMPARE(copies, expectedCopies);
+}
+
+void SyncSafetyTest::operationsRefusePathsThroughLinks_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("folder"); // the folder the operation works in, in Documents
+    const QStringList folders = {"Linked", "Linked/sub", "Alias"};
+    for (const char *road :
+         {"folder pass", "download", "upload", "server delete", "local delete"}) {
+        for (const QString &folder : folders) {
+            QTest::addRow("%s in %s", road, qPrintable(folder)) << QString(road) << folder;
+        }
+    }
+}
+
+// Whatever asks for it, an operation on a path that a symbolic link leads elsewhere (outside
+// Documents or inside it) does nothing but show why on its row.
+void SyncSafetyTest::operationsRefusePathsThroughLinks() {
+    QFETCH(QString, road);
+    QFETCH(QString, folder);
+    SyncFixture f(*m_emulator);
+    const QString sandbox = f.sandbox.path();
+    f.sandbox.writeFile("outside/folder/x.txt", "secret text\n");
+    f.sandbox.writeFile("outside/folder/sub/x.txt", "secret text\n");
+    QVERIFY(f.writeLocal("Real/x.txt", "real text\n"));
+    QVERIFY(f.writeLocal("Real/sub/x.txt", "real text\n"));
+    QVERIFY(QFile::link(sandbox + "/outside/folder", f.local("Linked")));
+    QVERIFY(QFile::link(f.local("Real"), f.local("Alias")));
+    const std::optional<QJsonObject> serverFile =
+        f.emulator.putFile(f.server(folder + "/x.txt"), "server text\n");
+    QVERIFY(serverFile);
+    const std::optional<dropbox::Metadata> entry = dropbox::Metadata::fromJson(*serverFile);
+    QVERIFY(entry);
+    const QMap<QString, QByteArray> outsideBefore = treeOf(sandbox + "/outside");
+    const QMap<QString, QByteArray> documentsBefore = treeOf(f.root());
+    const QMap<QString, QByteArray> serverBefore = f.serverTree();
+    QVERIFY(f.emulator.clearRequestLog());
+
+    const QString path = f.local(road == u"folder pass" ? folder : folder + "/x.txt");
+    if (road == u"folder pass") {
+        QVERIFY(f.syncFolder(folder));
+    } else {
+        PathOperation *operation = nullptr;
+        platform::OperationQueue *queue = f.sync->deleteOperationQueue();
+        if (road == u"download") {
+            operation = new GetPathOperation(path, *entry);
+            queue = f.sync->getOperationQueue();
+        } else if (road == u"upload") {
+            operation = new PutPathOperation(path, entry->rev);
+            queue = f.sync->putOperationQueue();
+        } else if (road == u"server delete") {
+            operation = new DeletePathOperation(path, entry);
+        } else {
+            operation = new DeleteLocalPathOperation(path, std::nullopt);
+        }
+        operation->setServerPath(entry->pathDisplay);
+        operation->setSyncController(f.sync);
+        QSignalSpy finished(operation, &platform::Operation::finished);
+        queue->addOperation(operation);
+        QVERIFY(finished.wait(10000));
+    }
+
+    QCOMPARE(f.controller->stateForPath(path), PathStateError);
+    const QString error = f.controller->errorForPath(path).description();
+    QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+    QCOMPARE(treeOf(sandbox + "/outside"), outsideBefore);
+    QCOMPARE(treeOf(f.root()), documentsBefore);
+    QCOMPARE(f.serverTree(), serverBefore);
+    QCOMPARE(f.transfers(), QStringList());
+}
+
+// The user moves a folder out of Documents and leaves a link in its place while a download into
+// it waits for its body: the download lands nowhere.
+void SyncSafetyTest::folderReplacedByALinkDuringADownload() {
+    SyncFixture f(*m_emulator);
+    const QString moved = f.sandbox.path() + "/outside/Sub";
+    QVERIFY(f.writeServer("Sub/x.txt", "first text\n"));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.writeServer("Sub/x.txt", "server text\n"));
+    QVERIFY(f.emulator.addFault(
+        QJsonObject{{"route", "files/download"}, {"delay_ms", 1500}, {"count", 1}}));
+
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->enqueueFolderSyncPathOperationRequest(f.local("Sub"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.controller->pathActivityForPath(f.local("Sub/x.txt")),
+                              PathActivityFetching, 10000);
+    QVERIFY(QDir().mkpath(QFileInfo(moved).path()));
+    QVERIFY(QDir().rename(f.local("Sub"), moved));
+    QVERIFY(QFile::link(moved, f.local("Sub")));
+    QVERIFY(idle.wait(30000));
+
+    QCOMPARE(f.controller->stateForPath(f.local("Sub/x.txt")), PathStateError);
+    const QString error = f.controller->errorForPath(f.local("Sub/x.txt")).description();
+    QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+    const QMap<QString, QByteArray> expected{{"x.txt", "first text\n"}};
+    QCOMPARE(treeOf(moved), expected);
+
+    // Later syncs leave the link and the folder it leads to alone.
+    QVERIFY(f.syncAll());
+    QCOMPARE(treeOf(moved), expected);
+    QCOMPARE(linkTarget(f.local("Sub")), moved);
+    QCOMPARE(f.readServer("Sub/x.txt"), QByteArray("server text\n"));
 }
 
 void SyncSafetyTest::hostileDownloadsAreCut_data() {

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "components/dropbox/ClientsManager.h"
+#include "components/dropbox/TokenStore.h"
 #include "dropbox/DropboxEmulator.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
@@ -15,10 +16,12 @@
 #include "settings/kit/IFPreferencesModel.h"
 #include "settings/kit/IFTextViewTableView.h"
 #include "shell/ShellKeys.h"
+#include "shell/support/Logger.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 #include "store/SyncController.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +43,49 @@ void followInBrowser(const QUrl &authorizeUrl) {
     QNetworkReply *reply = browser.get(request);
     QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
     delete reply;
+}
+
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    capturedMessages.append(message);
+    previousHandler(type, context, message);
+}
+
+// Every message logged while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture()
+        : m_level(Logger::sharedInstance().logLevel()) {
+        capturedMessages.clear();
+        Logger::sharedInstance().setLogLevel(Logger::LevelDebug);
+        previousHandler = qInstallMessageHandler(captureMessage);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previousHandler);
+        Logger::sharedInstance().setLogLevel(m_level);
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+private:
+    quint64 m_level;
+};
+
+// The files below folder (links not followed) whose contents hold text.
+QStringList filesHolding(const QString &folder, const QString &text) {
+    QStringList holding;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!it.fileInfo().isSymLink() && file.open(QIODevice::ReadOnly) &&
+            file.readAll().contains(text.toUtf8())) {
+            holding.append(file.fileName());
+        }
+    }
+    return holding;
 }
 
 QStringList labels(platform::TableView *table, int section) {
@@ -118,6 +166,7 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
              QStringLiteral("/Notes"));
 
     QSignalSpy idle(sync, &SyncController::syncIdle);
+    std::optional<LogCapture> log(std::in_place);
     table->tapRowAtIndexPath({1, 0});
     QCOMPARE(opened.path(), QStringLiteral("/oauth2/authorize"));
     // Another program on this machine answers first, with a state of its own: it is turned away
@@ -138,6 +187,21 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
                                  QByteArray("written here\n"),
                              ReplyTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), ReplyTimeoutMs);
+    log.reset();
+
+    // The tokens are in the private keychain file and nowhere else: no other file, no log line.
+    const dropbox::Credentials tokens = dropbox::TokenStore(keychain).load();
+    QVERIFY(!tokens.accessToken.isEmpty() && !tokens.refreshToken.isEmpty());
+    struct stat keychainFile {};
+    QCOMPARE(::stat(QFile::encodeName(keychain.filePath()).constData(), &keychainFile), 0);
+    QCOMPARE(keychainFile.st_mode & 0777, mode_t(0600));
+    QVERIFY(capturedMessages.size() > 10);
+    for (const QString &token : {tokens.accessToken, tokens.refreshToken}) {
+        QCOMPARE(filesHolding(app.sandbox.path(), token), QStringList{keychain.filePath()});
+        for (const QString &message : std::as_const(capturedMessages)) {
+            QVERIFY2(!message.contains(token), qPrintable(message));
+        }
+    }
 
     table->tapRowAtIndexPath({1, 0});
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);

@@ -130,14 +130,15 @@ bool SnippetCallback::readSnippets(const QString &json, platform::Error *error) 
         return false;
     }
     const QJsonObject object = document.object();
-    QMap<QString, QString> snippets;
+    QMap<QString, Snippet> snippets;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString abbreviation = it.key().normalized(QString::NormalizationForm_C);
         if (!isUsableAbbreviation(abbreviation)) {
             platform::Error::assign(error, badSnippets(QStringLiteral("an unusable abbreviation")));
             return false;
         }
-        if (!it.value().isString()) {
+        const std::optional<Snippet> snippet = Snippet::fromJson(it.value());
+        if (!snippet) {
             platform::Error::assign(error,
                                     badSnippets(QStringLiteral("an expansion that is not text")));
             return false;
@@ -146,7 +147,7 @@ bool SnippetCallback::readSnippets(const QString &json, platform::Error *error) 
             platform::Error::assign(error, badSnippets(QStringLiteral("a repeated abbreviation")));
             return false;
         }
-        snippets.insert(abbreviation, it.value().toString());
+        snippets.insert(abbreviation, *snippet);
     }
     m_snippets = snippets;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/snippets/Snippet.h"
 #include "platform/Error.h"
 
 #include <QMap>
@@ -9,10 +10,11 @@
 namespace snippets {
 
 // One answer of the companion app on the callback scheme, read strictly:
-//   <scheme>://x-callback-url/snippets?state=S&snippets=<JSON object abbreviation -> expansion>
+//   <scheme>://x-callback-url/snippets?state=S&snippets=<JSON object abbreviation -> snippet>
 //   <scheme>://x-callback-url/error?state=S[&errorCode=N][&errorMessage=text]
 //   <scheme>://x-callback-url/cancel?state=S
-// Every parameter is percent-encoded UTF-8 and appears once.
+// Every parameter is percent-encoded UTF-8 and appears once. A snippet is its expansion or an
+// object with its expansion and case rule (see Snippet).
 class SnippetCallback {
 public:
     enum class Kind { NotACallback, Snippets, Failure, Cancel };
@@ -27,8 +29,8 @@ public:
 
     Kind kind() const { return m_kind; }
     QString state() const { return m_state; }
-    // Abbreviation (NFC) -> expansion.
-    const QMap<QString, QString> &snippets() const { return m_snippets; }
+    // Abbreviation (NFC) -> snippet.
+    const QMap<QString, Snippet> &snippets() const { return m_snippets; }
     // The companion's own description of a failure, empty when it gave none.
     QString failureMessage() const { return m_failureMessage; }
 
@@ -39,7 +41,7 @@ private:
 
     Kind m_kind = Kind::NotACallback;
     QString m_state;
-    QMap<QString, QString> m_snippets;
+    QMap<QString, Snippet> m_snippets;
     QString m_failureMessage;
 };
 

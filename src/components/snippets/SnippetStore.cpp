@@ -26,6 +26,11 @@ std::atomic<bool> &processExpansionSwitch() {
     return enabled;
 }
 
+std::atomic<quint64> &storedChanges() {
+    static std::atomic<quint64> changes{0};
+    return changes;
+}
+
 platform::UserDefaults &defaults() {
     return platform::UserDefaults::standard();
 }
@@ -82,11 +87,11 @@ QString SnippetStore::snippetsFilePath() {
         .filePath(QStringLiteral("Snippets.json"));
 }
 
-bool SnippetStore::storeSnippets(const QMap<QString, QString> &snippets, const QDateTime &loadDate,
+bool SnippetStore::storeSnippets(const QMap<QString, Snippet> &snippets, const QDateTime &loadDate,
                                  platform::Error *error) {
     QJsonObject object;
     for (auto it = snippets.begin(); it != snippets.end(); ++it)
-        object.insert(it.key(), it.value());
+        object.insert(it.key(), it.value().toJson());
     QSaveFile file(snippetsFilePath());
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
@@ -104,14 +109,19 @@ bool SnippetStore::storeSnippets(const QMap<QString, QString> &snippets, const Q
     defaults().setString(SnippetsLoadDateDefaultsKey, loadDate.toString(Qt::ISODateWithMs));
     defaults().removeObject(SnippetsLoadErrorDefaultsKey);
     defaults().setBool(SnippetsLoadedDefaultsKey, true);
+    ++storedChanges();
     return true;
+}
+
+quint64 SnippetStore::changeCount() {
+    return storedChanges().load();
 }
 
 void SnippetStore::recordLoadError(const platform::Error &error) {
     defaults().setDictionary(SnippetsLoadErrorDefaultsKey, encodeError(error));
 }
 
-QMap<QString, QString> SnippetStore::snippets(platform::Error *error) {
+QMap<QString, Snippet> SnippetStore::snippets(platform::Error *error) {
     QFile file(snippetsFilePath());
     const platform::Error unreadable =
         storageError(StorageUnreadable, QStringLiteral("The saved snippets could not be read."));
@@ -125,11 +135,11 @@ QMap<QString, QString> SnippetStore::snippets(platform::Error *error) {
         platform::Error::assign(error, unreadable);
         return {};
     }
-    QMap<QString, QString> snippets;
+    QMap<QString, Snippet> snippets;
     const QJsonObject object = stored.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.value().isString())
-            snippets.insert(it.key(), it.value().toString());
+        if (const std::optional<Snippet> snippet = Snippet::fromJson(it.value()))
+            snippets.insert(it.key(), *snippet);
     }
     return snippets;
 }

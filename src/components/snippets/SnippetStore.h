@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/snippets/Snippet.h"
 #include "platform/Error.h"
 
 #include <QDateTime>
@@ -34,14 +35,16 @@ public:
 
     // Replaces the stored snippets and records them as loaded at loadDate, clearing the last
     // error. On failure nothing changes but the recorded error.
-    static bool storeSnippets(const QMap<QString, QString> &snippets, const QDateTime &loadDate,
+    static bool storeSnippets(const QMap<QString, Snippet> &snippets, const QDateTime &loadDate,
                               platform::Error *error = nullptr);
+    // Goes up at every change of the stored snippets made by this process.
+    static quint64 changeCount();
     // Records error as the last load error; the snippets loaded before stay.
     static void recordLoadError(const platform::Error &error);
 
-    // The stored snippets (abbreviation -> expansion); none, with the error, when the file is
-    // missing or unreadable.
-    static QMap<QString, QString> snippets(platform::Error *error = nullptr);
+    // The stored snippets by abbreviation; none, with the error, when the file is missing or
+    // unreadable.
+    static QMap<QString, Snippet> snippets(platform::Error *error = nullptr);
     static QString snippetsFilePath();
 
     // Where the companion app can be had.

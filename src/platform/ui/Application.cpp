@@ -221,6 +221,8 @@ void Application::moveToState(State state) {
     else
         for (Event event : events)
             deliver(event);
+    if (events.contains(Event::WillEnterForeground))
+        Q_EMIT willEnterForeground();
     if (events.contains(Event::DidBecomeActive))
         Q_EMIT didBecomeActive();
 }

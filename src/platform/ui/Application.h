@@ -112,6 +112,8 @@ public:
 Q_SIGNALS:
     void statusBarHiddenChanged(bool hidden);
     void badgeNumberChanged(qint64 number);
+    // The application returns from the background (after its delegate or scenes were told).
+    void willEnterForeground();
     // The application became active again (after its delegate or scenes were told).
     void didBecomeActive();
 

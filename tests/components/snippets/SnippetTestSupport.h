@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/snippets/Snippet.h"
 #include "platform/ui/desktop/DesktopServices.h"
 #include "platform/ui/desktop/MailMessage.h"
 
@@ -45,12 +46,25 @@ inline QString companionAnswer(const QUrl &request, const QString &kind,
     return encodedParameters.isEmpty() ? callback : callback + QLatin1Char('&') + encodedParameters;
 }
 
+// The snippets parameter of an answer: abbreviation -> expansion, or -> {"expansion", "case"}.
+inline QString encodedSnippetObject(const QJsonObject &snippets) {
+    return QStringLiteral("snippets=") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                             QString::fromUtf8(QJsonDocument(snippets).toJson())));
+}
+
 inline QString encodedSnippets(const QMap<QString, QString> &snippets) {
     QJsonObject object;
     for (auto it = snippets.begin(); it != snippets.end(); ++it)
         object.insert(it.key(), it.value());
-    return QStringLiteral("snippets=") + QString::fromLatin1(QUrl::toPercentEncoding(
-                                             QString::fromUtf8(QJsonDocument(object).toJson())));
+    return encodedSnippetObject(object);
+}
+
+// Case-sensitive snippets with these expansions.
+inline QMap<QString, snippets::Snippet> plainSnippets(const QMap<QString, QString> &expansions) {
+    QMap<QString, snippets::Snippet> snippets;
+    for (auto it = expansions.begin(); it != expansions.end(); ++it)
+        snippets.insert(it.key(), snippets::Snippet{it.value()});
+    return snippets;
 }
 
 inline QMap<QString, QString> numberedSnippets(int count) {

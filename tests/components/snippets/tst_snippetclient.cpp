@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace snippets;
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void answerIsStoredOnceWithItsLoadDate();
     void answers_data();
     void answers();
+    void caseRulesAreStoredWithTheirSnippets();
     void failedAnswerKeepsEarlierSnippets();
     void unsolicitedCallbacksAreRefused();
     void companionThatCannotBeOpenedIsAnError();
@@ -85,7 +87,7 @@ void SnippetClientTest::answerIsStoredOnceWithItsLoadDate() {
     QCOMPARE(status.count, 12);
     QVERIFY(!status.error);
     QVERIFY(status.loadDate >= before && status.loadDate <= QDateTime::currentDateTime());
-    QCOMPARE(SnippetStore::snippets(), numberedSnippets(12));
+    QCOMPARE(SnippetStore::snippets(), plainSnippets(numberedSnippets(12)));
     QCOMPARE(QFileInfo(SnippetStore::snippetsFilePath()).permissions() &
                  (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
@@ -117,6 +119,24 @@ void SnippetClientTest::answers_data() {
     QTest::newRow("expansion not text")
         << "x-success"
         << "snippets=%7B%22sig%22%3A5%7D" << false << 0 << "cannot be used";
+    const auto withCase = [](const QJsonValue &expansion, const QJsonValue &rule) {
+        QJsonObject snippet{{QStringLiteral("expansion"), expansion}};
+        if (!rule.isUndefined())
+            snippet.insert(QStringLiteral("case"), rule);
+        return encodedSnippetObject(QJsonObject{{QStringLiteral("sig"), snippet}});
+    };
+    QTest::newRow("snippet with a case rule")
+        << "x-success" << withCase(QStringLiteral("Best"), QStringLiteral("adapt")) << true << 1
+        << QString();
+    QTest::newRow("snippet object without a case rule")
+        << "x-success" << withCase(QStringLiteral("Best"), QJsonValue::Undefined) << true << 1
+        << QString();
+    QTest::newRow("unknown case rule")
+        << "x-success" << withCase(QStringLiteral("Best"), QStringLiteral("upper")) << false << 0
+        << "cannot be used";
+    QTest::newRow("snippet object without text")
+        << "x-success" << withCase(QJsonValue(3), QStringLiteral("ignore")) << false << 0
+        << "cannot be used";
     QTest::newRow("empty abbreviation")
         << "x-success" << encodedSnippets({{QString(), QStringLiteral("x")}}) << false << 0
         << "unusable abbreviation";
@@ -163,6 +183,29 @@ void SnippetClientTest::answers() {
     }
 }
 
+void SnippetClientTest::caseRulesAreStoredWithTheirSnippets() {
+    TestSandbox sandbox;
+    RecordingURLOpener opener;
+    const QJsonObject delivered{
+        {QStringLiteral("sig"), QStringLiteral("Best regards")},
+        {QStringLiteral("addr"),
+         QJsonObject{{QStringLiteral("expansion"), QStringLiteral("1 Main St")},
+                     {QStringLiteral("case"), QStringLiteral("ignore")}}},
+        {QStringLiteral("ty"),
+         QJsonObject{{QStringLiteral("expansion"), QStringLiteral("thank you")},
+                     {QStringLiteral("case"), QStringLiteral("adapt")}}},
+        {QStringLiteral("cu"), QJsonObject{{QStringLiteral("expansion"), QStringLiteral("see you")},
+                                           {QStringLiteral("case"), QStringLiteral("sensitive")}}}};
+    QVERIFY(newClient().handleGetSnippetsURL(QUrl(companionAnswer(
+        request(opener), QStringLiteral("x-success"), encodedSnippetObject(delivered)))));
+    const QMap<QString, Snippet> expected{
+        {QStringLiteral("sig"), Snippet{QStringLiteral("Best regards")}},
+        {QStringLiteral("addr"), Snippet{QStringLiteral("1 Main St"), AbbreviationCase::Ignore}},
+        {QStringLiteral("ty"), Snippet{QStringLiteral("thank you"), AbbreviationCase::Adapt}},
+        {QStringLiteral("cu"), Snippet{QStringLiteral("see you")}}};
+    QCOMPARE(SnippetStore::snippets(), expected);
+}
+
 void SnippetClientTest::failedAnswerKeepsEarlierSnippets() {
     TestSandbox sandbox;
     RecordingURLOpener opener;
@@ -174,7 +217,7 @@ void SnippetClientTest::failedAnswerKeepsEarlierSnippets() {
     QVERIFY(status.loaded);
     QCOMPARE(status.count, 3);
     QVERIFY(status.error);
-    QCOMPARE(SnippetStore::snippets(), numberedSnippets(3));
+    QCOMPARE(SnippetStore::snippets(), plainSnippets(numberedSnippets(3)));
     // A later good answer clears the error.
     QVERIFY(newClient().handleGetSnippetsURL(QUrl(companionAnswer(
         request(opener), QStringLiteral("x-success"), encodedSnippets(numberedSnippets(5))))));

@@ -1,5 +1,6 @@
 #include "editor/FileViewController.h"
 
+#include "components/snippets/TextViewExpansionController.h"
 #include "components/textdiff/TextDiff.h"
 #include "editor/DocumentStore.h"
 #include "editor/EditorSettings.h"
@@ -9,6 +10,7 @@
 #include "editor/TextEncoder.h"
 #include "folders/FolderServices.h"
 #include "folders/browser/Document.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationController.h"
@@ -62,12 +64,14 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
 }
 
 FileViewController::~FileViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(this);
     saveBeforeLeaving();
     cancelAutosave();
     if (m_taskDocument && m_taskDocument->isOpen())
         m_taskDocument->close();
+    detachTextExpander();
     if (isViewLoaded()) {
         fileView()->setDelegate(nullptr);
         fileView()->setFileDelegate(nullptr);
@@ -97,6 +101,31 @@ void FileViewController::loadView() {
         titleField->setAccessibleDescription(
             QCoreApplication::translate("FileViewController", "Renames the document"));
     }
+    textExpanderEnabledChanged();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, shell::TextExpanderEnabledChangedNotification,
+        [this](const platform::Notification &) { textExpanderEnabledChanged(); });
+}
+
+void FileViewController::textExpanderEnabledChanged() {
+    detachTextExpander();
+    if (!isViewLoaded() || !rootSettings().textExpanderEnabled())
+        return;
+    FileView *textView = fileView();
+    m_textExpander = std::make_unique<snippets::TextViewExpansionController>(textView);
+    m_textExpander->setNextDelegate(textView->delegate());
+    textView->setDelegate(m_textExpander.get());
+    m_textExpander->observeWillEnterForeground();
+}
+
+void FileViewController::detachTextExpander() {
+    if (!m_textExpander)
+        return;
+    m_textExpander->stopObservingWillEnterForeground();
+    if (isViewLoaded())
+        fileView()->setDelegate(this);
+    m_textExpander->setNextDelegate(nullptr);
+    m_textExpander.reset();
 }
 
 void FileViewController::viewWillAppear(bool animated) {

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace shell {
@@ -23,6 +24,10 @@ namespace shell {
 class ApplicationViewController;
 class MenuView;
 } // namespace shell
+
+namespace snippets {
+class TextViewExpansionController;
+}
 
 namespace editor {
 
@@ -111,6 +116,11 @@ public:
     // The search field, the search-and-replace bar and the steps through the matches.
     FileSearchController *searchController() const { return m_searchController; }
 
+    // Takes away the snippet expansion controller in place, then, while expansion is on, puts a
+    // new one in front of the text view's delegate.
+    void textExpanderEnabledChanged();
+    snippets::TextViewExpansionController *textExpander() const { return m_textExpander.get(); }
+
     // The live word count text for counts of the whole text or of a selection.
     static QString liveWordCountText(quint64 words, quint64 characters, bool selection);
     // The text after the changes from base to diskText met the user's viewText, and whether
@@ -151,6 +161,7 @@ protected:
 
 private:
     bool isLocalDocument() const;
+    void detachTextExpander();
     bool readDisk(QString *diskText);
     bool mergeDiskText(const QString &diskText);
     bool writeText(const QString &path, const QString &text, bool *created, platform::Error *error);
@@ -174,6 +185,7 @@ private:
     DocumentStore *m_store;
     Clock *m_clock;
     FileSearchController *m_searchController;
+    std::unique_ptr<snippets::TextViewExpansionController> m_textExpander;
     bool m_hasUnsavedChanges = false;
     Clock::TimerId m_autosaveTimer = 0;
     std::optional<QString> m_lastFileContents;

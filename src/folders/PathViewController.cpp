@@ -70,6 +70,7 @@ void PathViewController::loadView() {
     QObject::connect(wrapper->popupMenuButton(), &QAbstractButton::clicked, this,
                      [this] { showPopupMenu(); });
     setView(wrapper);
+    TextFieldViewController::loadView();
 }
 
 QWidget *PathViewController::pathViewWrapper() {

@@ -22,6 +22,7 @@ void SearchViewController::loadView() {
     field->setController(this);
     field->setText(title());
     setView(field);
+    TextFieldViewController::loadView();
 }
 
 SearchView *SearchViewController::searchViewField() {

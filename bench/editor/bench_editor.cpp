@@ -1,8 +1,10 @@
 // Opens a long text and types at its end, either in the editor (paragraph numbers, lined paper
-// and line spacing on) or in a bare QTextEdit, and prints the figures of that one process:
+// and line spacing on), in the editor with snippet expansion on and 1,000 snippets loaded, or in
+// a bare QTextEdit, and prints the figures of that one process:
 //   first_paint_ms median_key_ms p99_key_ms peak_kb
-// Usage: bench_editor kelvora|qtextedit <file>
+// Usage: bench_editor kelvora|kelvora-snippets|qtextedit <file>
 
+#include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "platform/UserDefaults.h"
@@ -58,6 +60,19 @@ double percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+// Snippets none of the typed words is, some with a delimiter inside ("ab12.x").
+void loadThousandSnippets() {
+    QMap<QString, snippets::Snippet> loaded;
+    for (int i = 0; i < 1000; ++i) {
+        const QString abbreviation =
+            i % 4 == 0 ? QStringLiteral("ab%1.x").arg(i) : QStringLiteral("zq%1").arg(i);
+        const auto rule =
+            i % 3 == 0 ? snippets::AbbreviationCase::Adapt : snippets::AbbreviationCase::Sensitive;
+        loaded.insert(abbreviation, snippets::Snippet{QStringLiteral("snippet %1").arg(i), rule});
+    }
+    snippets::SnippetStore::storeSnippets(loaded, QDateTime::currentDateTime());
+}
+
 void waitForPaint(FirstPaint &paint) {
     while (!paint.painted)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -68,16 +83,20 @@ void waitForPaint(FirstPaint &paint) {
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_editor kelvora|qtextedit <file>\n");
+        std::fprintf(stderr, "usage: bench_editor kelvora|kelvora-snippets|qtextedit <file>\n");
         return 2;
     }
-    const bool kelvora = qstrcmp(argv[1], "kelvora") == 0;
+    const bool withSnippets = qstrcmp(argv[1], "kelvora-snippets") == 0;
+    const bool kelvora = withSnippets || qstrcmp(argv[1], "kelvora") == 0;
     const QString path = QString::fromLocal8Bit(argv[2]);
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setBool(shell::EnableParagraphNumberKey, true);
     defaults.setBool(shell::EnableLinedPaperKey, true);
     defaults.setDouble(shell::LineHeightMultipleDefaultsKey, 10.3);
     defaults.setBool(shell::BlockCursorEnabled, true);
+    defaults.setBool(shell::TextExpanderEnabledDefaultsKey, withSnippets);
+    if (withSnippets)
+        loadThousandSnippets();
 
     FirstPaint paint;
     QElapsedTimer clock;
@@ -132,9 +151,8 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         keys.push_back(double(key.nsecsElapsed()) / 1e6);
     }
-    std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld\n",
-                kelvora ? "kelvora" : "qtextedit", firstPaint, percentile(keys, 0.5),
-                percentile(keys, 0.99), peakKilobytes());
+    std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld\n", argv[1],
+                firstPaint, percentile(keys, 0.5), percentile(keys, 0.99), peakKilobytes());
     if (controller)
         controller->cancelAutosave();
     return 0;

@@ -2,7 +2,8 @@
 # Opening a 10 MB text and typing at its end: the editor (paragraph numbers, lined paper and line
 # spacing on) against a bare QTextEdit holding the same text, each in a process of its own. Prints
 # time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
-# and peak memory, then the largest ratio.
+# and peak memory, then the largest ratio. Then the editor again with snippet expansion on and
+# 1,000 snippets loaded, against the editor without.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -46,3 +47,12 @@ for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
     max=$(echo "if ($r > $max) $r else $max" | bc -l)
 done
 printf 'ratio kelvora/qtextedit: %.2f\n' "$max"
+
+snip=$("$binary" kelvora-snippets "$work/long.txt")
+echo "$snip"
+for name in median_key_ms p99_key_ms peak_kb; do
+    a=$(figure "$snip" $name)
+    b=$(figure "$ours" $name)
+    printf '%s: with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$a" "$b" \
+        "$(echo "$a / $b" | bc -l)"
+done

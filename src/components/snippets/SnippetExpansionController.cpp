@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace snippets {
@@ -100,13 +99,15 @@ void SnippetExpansionController::deliverThenExpand(QObject *watched, QEvent *eve
                                                    const Pending &pending) {
     const QPointer<SnippetExpansionController> self(this);
     const QPointer<QObject> target(watched);
-    {
-        const QScopedValueRollback<bool> delivering(m_delivering, true);
-        QCoreApplication::sendEvent(watched, event);
-    }
+    // Reset by hand: the field's handling of the key may end this controller.
+    m_delivering = true;
+    QCoreApplication::sendEvent(watched, event);
     // Delivered here: the event must not travel on to the field's parents a second time.
     event->accept();
-    if (!self || !target || hasSelection())
+    if (!self)
+        return;
+    m_delivering = false;
+    if (!target || hasSelection())
         return;
     // Only when the delimiter went in right after the abbreviation, which is still there.
     const qsizetype caret = caretPosition();

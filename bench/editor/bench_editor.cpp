@@ -115,6 +115,10 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         edit = view->textEdit();
         window = view;
+        if (withSnippets && !controller->textExpander()) {
+            std::fprintf(stderr, "snippet expansion is not in front of the editor\n");
+            return 1;
+        }
     } else {
         bare = std::make_unique<QTextEdit>();
         bare->setAcceptRichText(false);

@@ -3,7 +3,7 @@
 # spacing on) against a bare QTextEdit holding the same text, each in a process of its own. Prints
 # time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
 # and peak memory, then the largest ratio. Then the editor again with snippet expansion on and
-# 1,000 snippets loaded, against the editor without.
+# 1,000 snippets loaded, against the editor without, five runs each.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -48,11 +48,18 @@ for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
 done
 printf 'ratio kelvora/qtextedit: %.2f\n' "$max"
 
-snip=$("$binary" kelvora-snippets "$work/long.txt")
-echo "$snip"
+# Keystroke times are small beside a busy machine's noise: both run five times, alternating, and
+# the best of each figure is compared.
+best() { sort -g | head -1; }
+with=""
+without=""
+for round in 1 2 3 4 5; do
+    with="$with $("$binary" kelvora-snippets "$work/long.txt" | tr ' ' '\n' | grep =)"
+    without="$without $("$binary" kelvora "$work/long.txt" | tr ' ' '\n' | grep =)"
+done
 for name in median_key_ms p99_key_ms peak_kb; do
-    a=$(figure "$snip" $name)
-    b=$(figure "$ours" $name)
-    printf '%s: with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$a" "$b" \
+    a=$(echo "$with" | tr ' ' '\n' | sed -n "s/^$name=//p" | best)
+    b=$(echo "$without" | tr ' ' '\n' | sed -n "s/^$name=//p" | best)
+    printf '%s (best of 5): with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$a" "$b" \
         "$(echo "$a / $b" | bc -l)"
 done

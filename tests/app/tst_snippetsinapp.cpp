@@ -135,7 +135,7 @@ QWidget *SnippetsInAppTest::focusPlace(const QString &place) {
             !kelvora.click(last(QAccessible::EditableText, QStringLiteral("Document contents"))))
             return nullptr;
         kelvora.press(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-        field = last(QAccessible::EditableText, QStringLiteral("Folder title"));
+        field = last(QAccessible::EditableText, QStringLiteral("Document title"));
     }
     QWidget *widget = RunningKelvora::widgetOf(field);
     if (!widget || !RunningKelvora::waitFor([widget] { return widget->hasFocus(); }))

@@ -61,7 +61,9 @@ std::optional<HalfMatch<Char>> halfMatchAt(BasicTextView<Char> longText,
     std::optional<HalfMatch<Char>> best;
     Index bestLength = 0;
     for (Index j = find(shortText, seed); j != -1; j = find(shortText, seed, j + 1)) {
-        const Index prefix = commonPrefix(sub(longText, i), sub(shortText, j));
+        // The seed itself is known to be common; the common run goes on from its end.
+        const Index prefix = length(seed) + commonPrefix(sub(longText, i + length(seed)),
+                                                         sub(shortText, j + length(seed)));
         const Index suffix = commonSuffix(sub(longText, 0, i), sub(shortText, 0, j));
         if (bestLength < suffix + prefix) {
             bestLength = suffix + prefix;

@@ -10,22 +10,13 @@ namespace {
 constexpr std::size_t InitialSlots = 1024;
 constexpr std::uint64_t Multiplier1 = 0x9E3779B97F4A7C15ULL;
 constexpr std::uint64_t Multiplier2 = 0xC2B2AE3D27D4EB4FULL;
+// A sampled hash reads this many bytes at each end of a line.
+constexpr std::size_t SampledBytes = 32;
 
-// A 64-bit word holds this many characters; `ones` has 1 in each character's lane, `highs` its
-// highest bit.
-template <typename Char>
-struct Lanes {
-    static constexpr std::size_t perWord = 8 / sizeof(Char);
-    static constexpr std::uint64_t ones =
-        sizeof(Char) == 2 ? 0x0001000100010001ULL : 0x0000000100000001ULL;
-    static constexpr std::uint64_t highs = ones << (8 * sizeof(Char) - 1);
-};
-
-// Whether any character of the word is a line feed (the exact test for a zero lane).
-template <typename Char>
-bool holdsLineFeed(std::uint64_t word) {
-    const std::uint64_t x = word ^ (Lanes<Char>::ones * '\n');
-    return ((x - Lanes<Char>::ones) & ~x & Lanes<Char>::highs) != 0;
+std::uint64_t word(const unsigned char *bytes) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof(w));
+    return w;
 }
 
 std::uint64_t finish(std::uint64_t h) {
@@ -36,36 +27,21 @@ std::uint64_t finish(std::uint64_t h) {
     return h ^ (h >> 33);
 }
 
-// The end of the line that starts at `begin` (just past its line feed, or `end`), and a hash of
-// its characters, found in one pass: two words at a time are tested for a line feed and added
-// into two sums that never wait on a multiplication. The hash depends on the line's characters
-// only, never on where the line lies.
-template <typename Char>
-const Char *scanLine(const Char *begin, const Char *end, std::uint64_t &hash) {
-    constexpr std::size_t perWord = Lanes<Char>::perWord;
-    std::uint64_t a = 0;
+// A hash of `size` bytes: two words at a time go into two sums that never wait on a
+// multiplication.
+std::uint64_t hashBytes(const unsigned char *bytes, std::size_t size) {
+    std::uint64_t a = size;
     std::uint64_t b = 0;
-    const Char *p = begin;
-    while (static_cast<std::size_t>(end - p) >= 2 * perWord) {
-        std::uint64_t first;
-        std::uint64_t second;
-        std::memcpy(&first, p, sizeof(first));
-        std::memcpy(&second, p + perWord, sizeof(second));
-        if (holdsLineFeed<Char>(first) | holdsLineFeed<Char>(second))
-            break;
-        a = std::rotl(a, 23) + first * Multiplier1;
-        b = std::rotl(b, 29) + second * Multiplier2;
-        p += 2 * perWord;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        a = std::rotl(a, 23) + word(bytes + i) * Multiplier1;
+        b = std::rotl(b, 29) + word(bytes + i + 8) * Multiplier2;
     }
-    std::uint64_t tail = 0;
-    while (p < end) {
-        const Char c = *p++;
-        tail = (tail ^ c) * Multiplier1;
-        if (c == Char('\n'))
-            break;
-    }
-    hash = finish(a ^ std::rotl(b, 32) ^ tail ^ static_cast<std::uint64_t>(p - begin));
-    return p;
+    std::uint64_t rest[2] = {0, 0};
+    std::memcpy(rest, bytes + i, size - i);
+    a = std::rotl(a, 23) + rest[0] * Multiplier1;
+    b = std::rotl(b, 29) + rest[1] * Multiplier2;
+    return finish(a ^ std::rotl(b, 32));
 }
 
 template <typename Char>
@@ -86,47 +62,82 @@ LineCoder<Char>::LineCoder()
 template <typename Char>
 Text LineCoder<Char>::encode(View text, std::size_t maxLines) {
     Text codes;
-    const Char *const end = text.data() + text.size();
-    for (const Char *line = text.data(); line < end;) {
-        std::uint64_t hash = 0;
-        const Char *next = scanLine(line, end, hash);
-        const View view(line, static_cast<std::size_t>(next - line));
-        char32_t code = find(view, hash);
+    for (Index start = 0; start < length(text);) {
+        const Index feed = findCharacter(text, Char('\n'), start);
+        Index next = feed == -1 ? length(text) : feed + 1;
+        const View line =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(next - start));
+        char32_t code = find(line);
         if (code == 0 && m_lines.size() < maxLines) {
-            code = add(view, hash);
+            code = add(line);
         } else if (code == 0) {
-            // Out of codes: the rest of the text is the last line, with a code of its own. Filed
-            // under the hash of its first line, it can only ever equal a line that is all of it.
-            next = end;
-            code = add(View(line, static_cast<std::size_t>(end - line)), hash);
+            // Out of codes: the rest of the text is the last line, with a code of its own.
+            next = length(text);
+            code = add(text.substr(static_cast<std::size_t>(start)));
         }
         codes.push_back(code);
-        line = next;
+        start = next;
     }
     return codes;
 }
 
+// Lines are hashed by their length and the characters at their two ends, which tells ordinary
+// lines apart at a fraction of the cost of reading them whole. Once many lines share all that
+// and still differ, every line is hashed whole instead.
+template <typename Char>
+std::uint64_t LineCoder<Char>::hash(View line) const {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(line.data());
+    const std::size_t size = line.size() * sizeof(Char);
+    if (m_wholeLines || size <= 2 * SampledBytes)
+        return hashBytes(bytes, size);
+    std::uint64_t ends[2 * SampledBytes / 8 + 1];
+    std::memcpy(ends, bytes, SampledBytes);
+    std::memcpy(ends + SampledBytes / 8, bytes + size - SampledBytes, SampledBytes);
+    ends[2 * SampledBytes / 8] = size;
+    return hashBytes(reinterpret_cast<const unsigned char *>(ends), sizeof(ends));
+}
+
 // The code of a line seen before, or 0.
 template <typename Char>
-char32_t LineCoder<Char>::find(View line, std::uint64_t hash) const {
-    for (std::size_t i = hash & m_mask; m_slots[i].code != 0; i = (i + 1) & m_mask) {
-        if (m_slots[i].hash == hash && sameLine(m_lines[m_slots[i].code], line))
+char32_t LineCoder<Char>::find(View line) {
+    const std::uint64_t h = hash(line);
+    for (std::size_t i = h & m_mask; m_slots[i].code != 0; i = (i + 1) & m_mask) {
+        if (m_slots[i].hash != h)
+            continue;
+        if (sameLine(m_lines[m_slots[i].code], line))
             return m_slots[i].code;
+        if (++m_mismatches > m_lines.size() / 4 + MismatchAllowance && !m_wholeLines) {
+            hashWholeLines();
+            return find(line);
+        }
     }
     return 0;
 }
 
 template <typename Char>
-char32_t LineCoder<Char>::add(View line, std::uint64_t hash) {
+char32_t LineCoder<Char>::add(View line) {
     const auto code = static_cast<char32_t>(m_lines.size());
     m_lines.push_back(line);
+    file(hash(line), code);
+    if (2 * m_lines.size() > m_slots.size())
+        grow();
+    return code;
+}
+
+template <typename Char>
+void LineCoder<Char>::file(std::uint64_t hash, char32_t code) {
     std::size_t i = hash & m_mask;
     while (m_slots[i].code != 0)
         i = (i + 1) & m_mask;
     m_slots[i] = {hash, code};
-    if (2 * m_lines.size() > m_slots.size())
-        grow();
-    return code;
+}
+
+template <typename Char>
+void LineCoder<Char>::hashWholeLines() {
+    m_wholeLines = true;
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    for (std::size_t code = 1; code < m_lines.size(); ++code)
+        file(hash(m_lines[code]), static_cast<char32_t>(code));
 }
 
 template <typename Char>
@@ -135,12 +146,8 @@ void LineCoder<Char>::grow() {
     old.swap(m_slots);
     m_mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
-        if (slot.code == 0)
-            continue;
-        std::size_t i = slot.hash & m_mask;
-        while (m_slots[i].code != 0)
-            i = (i + 1) & m_mask;
-        m_slots[i] = slot;
+        if (slot.code != 0)
+            file(slot.hash, slot.code);
     }
 }
 

@@ -10,8 +10,8 @@ namespace textdiff {
 // Codes each distinct line as one character, so that a diff of the codes is a diff of the
 // lines. A line ends after its line feed; codes count from 1 in the order lines first appear.
 //
-// Each line is found and hashed in one pass over its characters, and filed in an open-addressing
-// table; a line is the same as a filed one only when its characters are.
+// Lines are filed in an open-addressing table by a hash; a line is the same as a filed one only
+// when all its characters are.
 template <typename Char>
 class LineCoder {
 public:
@@ -35,14 +35,23 @@ private:
         char32_t code = 0;
     };
 
-    char32_t find(View line, std::uint64_t hash) const;
-    char32_t add(View line, std::uint64_t hash);
+    // Lines that differ although their hashes are equal, tolerated beyond a quarter of the
+    // lines filed before lines are hashed whole.
+    static constexpr std::size_t MismatchAllowance = 64;
+
+    std::uint64_t hash(View line) const;
+    char32_t find(View line);
+    char32_t add(View line);
+    void file(std::uint64_t hash, char32_t code);
     void grow();
+    void hashWholeLines();
 
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
     // By code.
     std::vector<View> m_lines;
+    std::size_t m_mismatches = 0;
+    bool m_wholeLines = false;
 };
 
 } // namespace textdiff

@@ -228,23 +228,20 @@ private:
 
 // The patterns addContext tests, in turn, for a patch at `start` whose old text is `size`
 // characters long: its old text, then with `margin` more characters on each side, as long as the
-// pattern stays shorter than `maxPattern` and still grows.
+// pattern is shorter than `maxPattern` (the matcher's width) and still grows.
 template <typename Char>
 std::vector<BasicText<Char>> contextPatterns(const BasicSplitText<Char> &text, Index start,
                                              Index size, Index maxPattern, Index margin) {
     std::vector<BasicText<Char>> patterns;
-    // A pattern too long for the matcher is not tested (nor copied).
-    if (text.size() == 0 || size >= maxPattern || margin <= 0)
+    if (margin <= 0)
         return patterns;
-    patterns.push_back(text.slice(start, size));
-    for (Index padding = margin; length(patterns.back()) < maxPattern; padding += margin) {
+    for (Index padding = 0;; padding += margin) {
         const Index from = std::max<Index>(0, start - padding);
-        BasicText<Char> wider = text.slice(from, start + size + padding - from);
-        if (wider.size() == patterns.back().size())
-            break;
-        patterns.push_back(std::move(wider));
+        const Index to = std::min(start + size + padding, text.size());
+        if (to - from >= maxPattern || (!patterns.empty() && to - from == length(patterns.back())))
+            return patterns;
+        patterns.push_back(text.slice(from, to - from));
     }
-    return patterns;
 }
 
 // Where the new text ends and the old text resumes in the text a patch's context is sought in:
@@ -284,7 +281,7 @@ void addContext(BasicPatch<Char> &patch, ContextText<Char> &context, Index maxPa
     Index padding = 0;
     for (const auto &pattern :
          contextPatterns(text, patch.start2, patch.length1, maxPattern, margin)) {
-        if (length(pattern) >= maxPattern || !context.occursMoreThanOnce(pattern))
+        if (!context.occursMoreThanOnce(pattern))
             break;
         padding += margin;
     }
@@ -664,7 +661,8 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
     const Text padding = addPadding(patches);
     const Index spare = textLength / 16 + 1024;
     typename BasicGapText<Char>::Buffer padded;
-    padded.reserve(textLength + spare + 2 * length(padding));
+    padded.reserve(spare + textLength + 2 * length(padding));
+    padded.resize(spare);
     appendTo(padded, padding);
     appendText(padded);
     appendTo(padded, padding);

@@ -13,8 +13,52 @@ constexpr Index MaximumStride = 16;
 
 // How often grams occur in the text is estimated from about this many grams spread over it.
 constexpr Index SampledGrams = 4096;
-constexpr Index MinimumSampleStep = 31;
+constexpr Index MinimumSampleStep = 61;
 constexpr int SampleBits = 12;
+
+// Whether `text` starts with `pattern`, compared a word at a time: nearly every candidate
+// differs within its first words.
+template <typename Char>
+bool holdsAt(const Char *text, const BasicText<Char> &pattern) {
+    const auto *a = reinterpret_cast<const unsigned char *>(text);
+    const auto *b = reinterpret_cast<const unsigned char *>(pattern.data());
+    const std::size_t size = pattern.size() * sizeof(Char);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        if (x != y)
+            return false;
+    }
+    return std::memcmp(a + i, b + i, size - i) == 0;
+}
+
+// What a read of the pass costs, in characters of a plain search.
+constexpr double ReadCost = 8;
+
+// The shortest of `lengths` (ascending) worth listing, or 0 for none. The pass reads the text at
+// every (shortest - Gram + 1)-th position, a read costing about as much as ReadCost characters of
+// a plain search; a pattern left to plain searches reads about half the text (the last pattern
+// tested for a context occurs once, so its search reads all of it; those before it occur more
+// often and are found sooner).
+Index shortestWorthListing(const std::vector<Index> &lengths, Index textLength, Index gram) {
+    Index best = 0;
+    double bestCost = static_cast<double>(lengths.size()) * static_cast<double>(textLength) / 2;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        if (i > 0 && lengths[i] == lengths[i - 1])
+            continue;
+        const Index stride = std::min(lengths[i], MaximumStride + gram - 1) - gram + 1;
+        const double cost = static_cast<double>(textLength / stride) * ReadCost +
+                            static_cast<double>(i) * static_cast<double>(textLength) / 2;
+        if (cost < bestCost) {
+            best = lengths[i];
+            bestCost = cost;
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -23,17 +67,21 @@ PatternOccurrences<Char>::PatternOccurrences(View text, std::vector<Text> patter
     : m_text(text) {
     std::sort(patterns.begin(), patterns.end());
     patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
-    Index shortest = MaximumStride + Gram - 1;
-    for (Text &pattern : patterns) {
-        if (length(pattern) < MinimumPattern)
-            continue;
-        shortest = std::min(shortest, length(pattern));
-        m_patterns.push_back({std::move(pattern), {}, true});
+    std::vector<Index> lengths;
+    for (const Text &pattern : patterns) {
+        if (length(pattern) >= MinimumPattern)
+            lengths.push_back(length(pattern));
     }
-    if (m_patterns.empty() || length(text) < Gram)
+    std::sort(lengths.begin(), lengths.end());
+    const Index shortest = shortestWorthListing(lengths, length(text), Gram);
+    if (shortest == 0 || length(text) < Gram)
         return;
+    for (Text &pattern : patterns) {
+        if (length(pattern) >= shortest)
+            m_patterns.push_back({std::move(pattern), {}, true});
+    }
     // Each occurrence of the shortest pattern holds a read position with a whole gram after it.
-    const Index stride = shortest - Gram + 1;
+    const Index stride = std::min(shortest, MaximumStride + Gram - 1) - Gram + 1;
     file(stride);
     scan(stride);
 }
@@ -117,10 +165,26 @@ template <typename Char>
 void PatternOccurrences<Char>::scan(Index stride) {
     const Char *text = m_text.data();
     const Index last = length(m_text) - Gram;
-    for (Index at = 0; at <= last; at += stride) {
-        const std::uint64_t gram = gramAt(text + at);
+    const auto filed = [&](std::uint64_t gram) {
         const std::uint32_t b = bucket(gram);
-        if ((m_bits[b / 64] >> (b % 64)) & 1)
+        return (m_bits[b / 64] >> (b % 64)) & 1;
+    };
+    // Four reads at a time, with one branch for all of them: nearly every read is ruled out.
+    Index at = 0;
+    for (; at + 3 * stride <= last; at += 4 * stride) {
+        const std::uint64_t grams[4] = {gramAt(text + at), gramAt(text + at + stride),
+                                        gramAt(text + at + 2 * stride),
+                                        gramAt(text + at + 3 * stride)};
+        if ((filed(grams[0]) | filed(grams[1]) | filed(grams[2]) | filed(grams[3])) == 0)
+            continue;
+        for (Index i = 0; i < 4; ++i) {
+            if (filed(grams[i]))
+                check(at + i * stride, grams[i]);
+        }
+    }
+    for (; at <= last; at += stride) {
+        const std::uint64_t gram = gramAt(text + at);
+        if (filed(gram))
             check(at, gram);
     }
     // Starts found at one read position come by offset, not by place.
@@ -138,8 +202,7 @@ void PatternOccurrences<Char>::check(Index at, std::uint64_t gram) {
         const Index start = at - static_cast<Index>(filed.offset);
         if (filed.gram != gram || !pattern.listed || start < 0 ||
             start + length(pattern.text) > length(m_text) ||
-            std::memcmp(m_text.data() + start, pattern.text.data(),
-                        pattern.text.size() * sizeof(Char)) != 0)
+            !holdsAt(m_text.data() + start, pattern.text))
             continue;
         if (pattern.starts.size() == MaximumListed)
             drop(filed.pattern);

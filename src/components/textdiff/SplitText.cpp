@@ -89,12 +89,10 @@ Index BasicSplitText<Char>::findLast(View needle, Index from) const {
 }
 
 template <typename Char>
-BasicGapText<Char>::BasicGapText(Buffer text, Index spare)
+BasicGapText<Char>::BasicGapText(Buffer text, Index gap)
     : m_buffer(std::move(text))
-    , m_gapStart(static_cast<Index>(m_buffer.size()))
-    , m_gapEnd(static_cast<Index>(m_buffer.size()) + std::max<Index>(spare, 0)) {
-    m_buffer.resize(m_gapEnd);
-}
+    , m_gapStart(0)
+    , m_gapEnd(std::clamp<Index>(gap, 0, static_cast<Index>(m_buffer.size()))) {}
 
 template <typename Char>
 BasicSplitText<Char> BasicGapText<Char>::view() const {

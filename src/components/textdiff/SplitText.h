@@ -41,10 +41,11 @@ private:
 template <typename Char>
 class BasicGapText {
 public:
-    // `spare` is room kept for growth before the first edit.
     using Buffer = BasicTextBuffer<Char>;
 
-    explicit BasicGapText(Buffer text, Index spare = 0);
+    // The first `gap` characters of `text` are room for growth, not text: a run of edits from
+    // the start to the end then moves each character at most once.
+    explicit BasicGapText(Buffer text, Index gap = 0);
 
     Index size() const { return static_cast<Index>(m_buffer.size()) - gapLength(); }
     BasicSplitText<Char> view() const;

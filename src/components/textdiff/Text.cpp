@@ -69,6 +69,17 @@ bool sameBlock(const Char *a, const Char *b, std::size_t count) {
     return std::memcmp(a, b, count * sizeof(Char)) == 0;
 }
 
+template <typename Char>
+Index prefixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
+    const auto limit = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
+        i += CompareBlock;
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return static_cast<Index>(i);
+}
+
 // Knuth-Morris-Pratt failure table: for each prefix length, the length of its longest proper
 // border.
 template <typename Char>
@@ -121,10 +132,10 @@ Index findByHead(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index
         p = scanFor(p, last + 1, first);
         if (p > last)
             break;
-        const auto mismatch = std::mismatch(needle.begin(), needle.end(), p);
-        if (mismatch.first == needle.end())
+        const Index same = prefixOf(needle, BasicTextView<Char>(p, needle.size()));
+        if (same == length(needle))
             return p - begin;
-        budget -= mismatch.first - needle.begin() + 1;
+        budget -= same + 1;
         if (budget < 0)
             return -2;
     }
@@ -161,10 +172,10 @@ public:
         for (const Char *p = begin + from; p <= last;) {
             const std::uint32_t h = hash(p + m - Gram);
             if (h == m_finalHash) {
-                const auto mismatch = std::mismatch(m_needle.begin(), m_needle.end(), p);
-                if (mismatch.first == m_needle.end())
+                const Index same = prefixOf(m_needle, BasicTextView<Char>(p, m));
+                if (same == static_cast<Index>(m))
                     return p - begin;
-                budget -= mismatch.first - m_needle.begin() + 1;
+                budget -= same + 1;
                 if (budget < 0)
                     return -2;
             }
@@ -277,17 +288,6 @@ Index overlapBySearch(BasicTextView<Char> tail, BasicTextView<Char> head) {
         }
     }
     return -1;
-}
-
-template <typename Char>
-Index prefixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
-    const auto limit = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
-        i += CompareBlock;
-    while (i < limit && a[i] == b[i])
-        ++i;
-    return static_cast<Index>(i);
 }
 
 template <typename Char>

@@ -131,6 +131,14 @@ def make_case(rng, kind):
         pos = rng.randint(0, len(old))
         new = old[:pos] + prose(rng, rng.randint(10, 60)) + old[pos + rng.randint(0, 150):]
         third = third_text(rng, old, new, lambda t: word_edits(rng, t, rng.randint(0, 3)))
+    elif kind == "alike":
+        # Lines of one length that differ only in their middle: a line hash that reads only the
+        # ends of lines collides for all of them, and the lines are hashed whole instead.
+        numbers = [rng.randint(0, 999999) for _ in range(rng.randint(100, 300))]
+        old = "".join("Entry of the ledger numbered %06d was closed and signed.\n"
+                      % rng.choice(numbers) for _ in range(rng.randint(150, 400)))
+        new = word_edits(rng, old, rng.randint(1, 6))
+        third = word_edits(rng, old, rng.randint(0, 4))
     elif kind == "repetitive":
         # A few edits in a long text that repeats a phrase many times, some of them right beside
         # a copy of it: the patterns the contexts test are looked up in one pass over the old
@@ -185,6 +193,8 @@ def answer(job):
     kind = "large" if index % 250 == 249 else rng.choice(kinds)
     if index % 250 == 124:
         kind = "repetitive"
+    elif index % 250 == 62:
+        kind = "alike"
     old, new, third, pattern, location = make_case(rng, kind)
     dmp = diff_match_patch.diff_match_patch()
     dmp.Diff_Timeout = 0

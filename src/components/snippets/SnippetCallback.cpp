@@ -30,8 +30,10 @@ bool decodeUtf8(const QByteArray &bytes, QString *text) {
     return !decoder.hasError();
 }
 
-bool isUsableAbbreviation(const QString &abbreviation) {
-    if (abbreviation.isEmpty() || abbreviation.size() > SnippetCallback::MaximumAbbreviationLength)
+} // namespace
+
+bool SnippetCallback::isUsableAbbreviation(const QString &abbreviation) {
+    if (abbreviation.isEmpty() || abbreviation.size() > MaximumAbbreviationLength)
         return false;
     for (const QChar c : abbreviation) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
@@ -39,8 +41,6 @@ bool isUsableAbbreviation(const QString &abbreviation) {
     }
     return true;
 }
-
-} // namespace
 
 SnippetCallback SnippetCallback::parse(const QUrl &url, const QString &callbackScheme,
                                        platform::Error *error) {

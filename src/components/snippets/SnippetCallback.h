@@ -26,6 +26,9 @@ public:
     // parameters are malformed keeps its kind and state where they could be read, and sets error.
     static SnippetCallback parse(const QUrl &url, const QString &callbackScheme,
                                  platform::Error *error = nullptr);
+    // Whether an abbreviation can be typed as one word: not empty, not too long, without white
+    // space or control characters.
+    static bool isUsableAbbreviation(const QString &abbreviation);
 
     Kind kind() const { return m_kind; }
     QString state() const { return m_state; }

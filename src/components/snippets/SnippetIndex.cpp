@@ -38,16 +38,6 @@ bool isDelimiterCharacter(char32_t character) {
     return punctuation && !isWordJoiner(character);
 }
 
-bool isTypable(const QString &abbreviation) {
-    if (abbreviation.isEmpty() || abbreviation.size() > SnippetCallback::MaximumAbbreviationLength)
-        return false;
-    for (const QChar c : abbreviation) {
-        if (c.isSpace() || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
 // Abbreviations are kept in composed form; typed text may be decomposed.
 QString composed(const QString &text) {
     for (const QChar c : text) {
@@ -94,7 +84,7 @@ TypedCase caseOf(const QString &typed) {
 SnippetIndex::SnippetIndex(const QMap<QString, Snippet> &snippets) {
     for (auto it = snippets.begin(); it != snippets.end(); ++it) {
         const QString abbreviation = composed(it.key());
-        if (!isTypable(abbreviation) || m_exact.contains(abbreviation))
+        if (!SnippetCallback::isUsableAbbreviation(abbreviation) || m_exact.contains(abbreviation))
             continue;
         const Entry entry{abbreviation, it.value()};
         m_exact.insert(abbreviation, entry);

@@ -34,7 +34,8 @@ import traceback
 import urllib.parse
 
 BLOCK_SIZE = 4 * 1024 * 1024
-MAX_UPLOAD_SIZE = 150 * 1024 * 1024
+MAX_UPLOAD_SIZE = 150 * 1024 * 1024  # one request's body: an upload, or a piece of an upload session
+MAX_FILE_SIZE = 350 * 1024 ** 3  # what an upload session may add up to
 AUTH_CODE_LIFETIME = 600
 ACCOUNT_ID = "dbid:AADx2wTHvUVhQ0uWsUX2vCKLt2dE5Xp7Ryo"
 ACCOUNT_UID = "1000001"
@@ -227,9 +228,12 @@ class State:
             self.codes = {}
             self.faults = []
             self.log = []
+            self.sessions = {}
             self.generation += 1
             self.config = {"latency_ms": self.options.latency_ms, "page_size": self.options.page_size,
-                           "token_lifetime": self.options.token_lifetime, "deny_authorization": False}
+                           "token_lifetime": self.options.token_lifetime, "deny_authorization": False,
+                           "max_upload_size": self.options.max_upload_size,
+                           "max_file_size": self.options.max_file_size}
 
     def next_number(self):
         self.counter += 1
@@ -333,6 +337,66 @@ class State:
             if candidate.lower() not in self.entries:
                 return candidate
         raise write_error("conflict", "other")
+
+    def move(self, source_key, to_path):
+        """Moves the entry at source_key (and everything below it) to to_path, keeping ids; files
+        get new revs. The caller has checked that to_path is free (or names the source itself, for
+        a change of case) and does not lie inside the source. A file in the way of to_path's
+        parents raises the route error and changes nothing. Returns the moved entry."""
+        source = self.entries[source_key]
+        moved = [source_key]
+        if source.is_folder:
+            moved += [key for key in self.entries if key.startswith(source_key + "/")]
+        entries = [self.entries[key] for key in moved]
+        for key in sorted(moved, key=len, reverse=True):
+            removed = self.entries.pop(key)
+            self.children[parent_of(key)].pop(key, None)
+            self.children.pop(key, None)
+            self.ids.pop(removed.id, None)
+            if removed.rev:
+                self.revs.pop(removed.rev, None)
+            self.deleted[key] = removed.path_display
+            self.note_change(key)
+        try:
+            self.ensure_parents(to_path)
+        except RouteError:
+            for entry in entries:
+                self.insert(entry)
+            raise
+        old_root, new_root = source.path_display, self.display_path(to_path)
+        for entry in entries:
+            entry.path_display = new_root + entry.path_display[len(old_root):]
+            if not entry.is_folder:
+                entry.rev = self.new_rev()
+        for entry in sorted(entries, key=lambda item: item.path_display.count("/")):
+            self.insert(entry)
+        return source
+
+    # ---- upload sessions ---------------------------------------------------------------
+
+    def new_session(self):
+        session_id = "pid_upload_session:" + secrets.token_urlsafe(24)
+        self.sessions[session_id] = {"data": bytearray(), "closed": False}
+        return session_id
+
+    def session_at(self, cursor, wrapper=None):
+        """The session a cursor names, checked against its offset, and a maker of the route's
+        lookup errors (inside wrapper, for finish); raises the lookup error."""
+        def failure(error, summary):
+            if wrapper:
+                return RouteError({".tag": wrapper, wrapper: error}, "%s/%s" % (wrapper, summary))
+            return RouteError(error, summary)
+        offset = cursor.get("offset")
+        if not isinstance(cursor.get("session_id"), str) or isinstance(offset, bool) \
+                or not isinstance(offset, int) or set(cursor) - {"session_id", "offset"}:
+            raise BadRequest('cursor: expected {"session_id": string, "offset": integer}')
+        session = self.sessions.get(cursor["session_id"])
+        if session is None:
+            raise failure({".tag": "not_found"}, "not_found/")
+        if offset != len(session["data"]):
+            raise failure({".tag": "incorrect_offset", "correct_offset": len(session["data"])},
+                          "incorrect_offset/")
+        return session, failure
 
     # ---- listings ----------------------------------------------------------------------
 
@@ -446,12 +510,26 @@ ROUTE_FIELDS = {
                      "client_modified": (str, None), "mute": (bool, False),
                      "property_groups": (ANY, None), "strict_conflict": (bool, False),
                      "content_hash": (str, None)},
+    "files/upload_session/start": {"close": (bool, False), "session_type": (ANY, None),
+                                   "content_hash": (str, None)},
+    "files/upload_session/append_v2": {"cursor": (dict, None), "close": (bool, False),
+                                       "content_hash": (str, None)},
+    "files/upload_session/finish": {"cursor": (dict, None), "commit": (dict, None),
+                                    "content_hash": (str, None)},
+    "files/move_v2": {"from_path": (str, None), "to_path": (str, None),
+                      "allow_shared_folder": (bool, False), "autorename": (bool, False),
+                      "allow_ownership_transfer": (bool, False)},
     "auth/token/revoke": None,
 }
 REQUIRED = {"files/get_metadata": ("path",), "files/list_folder": ("path",),
             "files/list_folder/continue": ("cursor",), "files/create_folder_v2": ("path",),
-            "files/delete_v2": ("path",), "files/download": ("path",), "files/upload": ("path",)}
-CONTENT_ROUTES = ("files/upload", "files/download")
+            "files/delete_v2": ("path",), "files/download": ("path",), "files/upload": ("path",),
+            "files/upload_session/start": (), "files/upload_session/append_v2": ("cursor",),
+            "files/upload_session/finish": ("cursor", "commit"),
+            "files/move_v2": ("from_path", "to_path")}
+UPLOAD_ROUTES = ("files/upload", "files/upload_session/start", "files/upload_session/append_v2",
+                 "files/upload_session/finish")
+CONTENT_ROUTES = UPLOAD_ROUTES + ("files/download",)
 
 
 def check_arguments(route, value):
@@ -563,21 +641,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # ---- request plumbing --------------------------------------------------------------
 
     def read_body(self):
+        """The request's body. One longer than the largest upload is read and dropped (memory
+        stays bounded) and leaves self.oversize set; the route then refuses it."""
+        self.oversize = False
+        with self.state.lock:
+            limit = int(self.state.config["max_upload_size"])
+        chunks = []
+        kept = 0
+
+        def take(piece):
+            nonlocal kept
+            if not self.oversize and kept + len(piece) <= limit:
+                chunks.append(piece)
+                kept += len(piece)
+            else:
+                self.oversize = True
+                chunks.clear()
+
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
-            chunks = []
             while True:
                 size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
                 if size == 0:
                     while self.rfile.readline() not in (b"\r\n", b"\n", b""):
                         pass
                     return b"".join(chunks)
-                chunks.append(self.rfile.read(size))
+                while size > 0:
+                    piece = self.rfile.read(min(size, 1024 * 1024))
+                    if not piece:
+                        raise ValueError("the body ended early")
+                    take(piece)
+                    size -= len(piece)
                 self.rfile.readline()
         length = int(self.headers.get("Content-Length") or 0)
-        if length > MAX_UPLOAD_SIZE + 1024 * 1024:
-            self.close_connection = True
-            raise BadRequest("request body too large")
-        return self.rfile.read(length) if length > 0 else b""
+        while length > 0:
+            piece = self.rfile.read(min(length, 1024 * 1024))
+            if not piece:
+                raise ValueError("the body ended early")
+            take(piece)
+            length -= len(piece)
+        return b"".join(chunks)
 
     def dispatch(self, method):
         url = urllib.parse.urlsplit(self.path)
@@ -590,6 +692,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         path = url.path
         if self.server.role == "api" and path.startswith("/_control/"):
+            if self.oversize:
+                self.send_reply(text_reply(400, "request body too large"))
+                return
             try:
                 reply = self.control(method, path[len("/_control/"):], body)
             except BadRequest as error:
@@ -792,11 +897,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 except (UnicodeDecodeError, ValueError) as error:
                     raise BadRequest("request body: could not decode input as JSON (%s)" % error)
             arguments = check_arguments(route, value)
+        if self.oversize:
+            if route not in UPLOAD_ROUTES:
+                raise BadRequest("request body too large")
+            raise RouteError({".tag": "payload_too_large"}, "payload_too_large/")
         handler = getattr(self, "route_" + route.replace("/", "_"))
         with self.state.lock:
             if route == "auth/token/revoke":
                 return handler(token)
-            if route == "files/upload":
+            if route in UPLOAD_ROUTES:
                 return handler(arguments, body)
             return handler(arguments)
 
@@ -828,7 +937,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             raw = self.query["arg"][0]
         elif any(ord(character) > 0x7E or ord(character) < 0x20 for character in raw):
             raise BadRequest('HTTP header "Dropbox-API-Arg": characters outside ASCII must be written as \\uXXXX.')
-        if route == "files/upload":
+        if route in UPLOAD_ROUTES:
             self.check_content_type(("application/octet-stream", "text/plain; charset=dropbox-cors-hack"))
         else:
             self.check_content_type(("application/octet-stream", "text/plain", "text/plain; charset=utf-8",
@@ -938,6 +1047,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                      {"Dropbox-API-Result": header_json(entry.metadata())})
 
     def route_files_upload(self, arguments, data):
+        return self.commit(arguments, data, in_session=False)
+
+    def commit(self, arguments, data, in_session):
+        """Writes data as an upload (or a finished session) with these arguments asks."""
         state = self.state
         path = arguments["path"]
         check_path(path, allow_id=True)
@@ -950,24 +1063,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if client_modified is None:
                 raise BadRequest("client_modified: '%s' is not a timestamp in the form YYYY-MM-DDTHH:MM:SSZ"
                                  % arguments["client_modified"])
-        if len(data) > MAX_UPLOAD_SIZE:
-            raise RouteError({".tag": "payload_too_large"}, "payload_too_large/")
         digest = content_hash(data)
         if arguments["content_hash"] is not None and arguments["content_hash"] != digest:
             raise RouteError({".tag": "content_hash_mismatch"}, "content_hash_mismatch/")
         if path.startswith("id:"):
             key = state.ids.get(path)
             if key is None:
-                raise write_error("malformed_path", upload=True)
+                raise write_error("malformed_path", upload=not in_session)
             path = state.entries[key].path_display
         existing = state.lookup(path.lower())
         strict = arguments["strict_conflict"]
         if existing is not None and existing.is_folder:
-            return self.upload_conflict(arguments, path, data, client_modified, "folder")
+            return self.upload_conflict(arguments, path, data, client_modified, "folder", in_session=in_session)
         if existing is None:
             if mode == "update" and strict:
-                return self.upload_conflict(arguments, path, data, client_modified, "file")
-            state.ensure_parents(path, upload=True)
+                return self.upload_conflict(arguments, path, data, client_modified, "file", in_session=in_session)
+            state.ensure_parents(path, upload=not in_session)
             return json_reply(state.write_file(path, data, client_modified).metadata())
         same = existing.content_hash == digest and (client_modified is None or client_modified == existing.client_modified)
         if mode == "overwrite" or (mode == "update" and rev == existing.rev):
@@ -977,12 +1088,80 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if existing.content_hash == digest and not strict:
             return json_reply(existing.metadata())
         return self.upload_conflict(arguments, path, data, client_modified, "file",
-                                    conflicted_copy=(mode == "update"))
+                                    conflicted_copy=(mode == "update"), in_session=in_session)
 
-    def upload_conflict(self, arguments, path, data, client_modified, kind, conflicted_copy=False):
+    def route_files_upload_session_start(self, arguments, data):
+        if arguments["session_type"] not in (None, "sequential", {".tag": "sequential"}):
+            raise BadRequest("session_type: only sequential sessions are served here")
+        if arguments["content_hash"] is not None and arguments["content_hash"] != content_hash(data):
+            raise RouteError({".tag": "content_hash_mismatch"}, "content_hash_mismatch/")
+        session_id = self.state.new_session()
+        session = self.state.sessions[session_id]
+        session["data"] += data
+        session["closed"] = arguments["close"]
+        return json_reply({"session_id": session_id})
+
+    def route_files_upload_session_append_v2(self, arguments, data):
+        session, failure = self.state.session_at(arguments["cursor"])
+        if session["closed"]:
+            raise failure({".tag": "closed"}, "closed/")
+        if len(session["data"]) + len(data) > int(self.state.config["max_file_size"]):
+            raise failure({".tag": "too_large"}, "too_large/")
+        if arguments["content_hash"] is not None and arguments["content_hash"] != content_hash(data):
+            raise RouteError({".tag": "content_hash_mismatch"}, "content_hash_mismatch/")
+        session["data"] += data
+        session["closed"] = arguments["close"]
+        return json_reply(None)
+
+    def route_files_upload_session_finish(self, arguments, data):
+        state = self.state
+        commit = check_arguments("files/upload", arguments["commit"])
+        session, failure = state.session_at(arguments["cursor"], "lookup_failed")
+        if data and session["closed"]:
+            raise failure({".tag": "closed"}, "closed/")
+        if len(session["data"]) + len(data) > int(state.config["max_file_size"]):
+            raise failure({".tag": "too_large"}, "too_large/")
+        session["data"] += data
+        if arguments["content_hash"] is not None and arguments["content_hash"] != content_hash(session["data"]):
+            raise RouteError({".tag": "content_hash_mismatch"}, "content_hash_mismatch/")
+        # The session's bytes become the file's, without a copy; a commit that fails leaves the
+        # session as it is, for another finish.
+        reply = self.commit(commit, session["data"], in_session=True)
+        state.sessions.pop(arguments["cursor"]["session_id"], None)
+        return reply
+
+    def route_files_move_v2(self, arguments):
+        state = self.state
+        from_path, to_path = arguments["from_path"], arguments["to_path"]
+        check_path(from_path, allow_id=True)
+        check_path(to_path)
+        source_key = state.resolve(from_path)
+        source = state.lookup(source_key) if source_key else None
+        if source is None:
+            raise RouteError({".tag": "from_lookup", "from_lookup": {".tag": "not_found"}},
+                             "from_lookup/not_found/")
+        target_key = to_path.lower()
+        if target_key.startswith(source_key + "/"):
+            raise RouteError({".tag": "cant_move_folder_into_itself"}, "cant_move_folder_into_itself/")
+        existing = state.lookup(target_key)
+        if existing is not None and target_key != source_key:
+            if not arguments["autorename"]:
+                kind = "folder" if existing.is_folder else "file"
+                raise RouteError({".tag": "to", "to": {".tag": "conflict", "conflict": {".tag": kind}}},
+                                 "to/conflict/%s/" % kind)
+            to_path = state.free_name(state.display_path(to_path), lambda n: " (%d)" % n)
+        try:
+            moved = state.move(source_key, to_path)
+        except RouteError:
+            raise RouteError({".tag": "to", "to": {".tag": "conflict", "conflict": {".tag": "file_ancestor"}}},
+                             "to/conflict/file_ancestor/")
+        return json_reply({"metadata": moved.metadata()})
+
+    def upload_conflict(self, arguments, path, data, client_modified, kind, conflicted_copy=False,
+                        in_session=False):
         state = self.state
         if not arguments["autorename"]:
-            raise write_error("conflict", kind, upload=True)
+            raise write_error("conflict", kind, upload=not in_session)
         display = state.display_path(path)
         if conflicted_copy:
             pattern = lambda n: " (conflicted copy)" if n == 1 else " (conflicted copy %d)" % n
@@ -1233,33 +1412,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return json_reply({"error": "cannot move a folder into itself"}, 409)
         elif state.lookup(target_key) is not None:
             return json_reply({"error": "the destination exists"}, 409)
-        moved = [source_key]
-        if source.is_folder:
-            moved += [key for key in state.entries if key.startswith(source_key + "/")]
-        entries = [state.entries[key] for key in moved]
-        for key in sorted(moved, key=len, reverse=True):
-            removed = state.entries.pop(key)
-            state.children[parent_of(key)].pop(key, None)
-            state.children.pop(key, None)
-            state.ids.pop(removed.id, None)
-            if removed.rev:
-                state.revs.pop(removed.rev, None)
-            state.deleted[key] = removed.path_display
-            state.note_change(key)
         try:
-            state.ensure_parents(to_path)
+            moved = state.move(source_key, to_path)
         except RouteError:
-            for entry in entries:
-                state.insert(entry)
             return json_reply({"error": "a file is in the way of the parent folders"}, 409)
-        old_root, new_root = source.path_display, state.display_path(to_path)
-        for entry in entries:
-            entry.path_display = new_root + entry.path_display[len(old_root):]
-            if not entry.is_folder:
-                entry.rev = state.new_rev()
-        for entry in sorted(entries, key=lambda item: item.path_display.count("/")):
-            state.insert(entry)
-        return json_reply(source.metadata())
+        return json_reply(moved.metadata())
 
 
 PKCE_CHARACTERS = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~")
@@ -1345,6 +1502,10 @@ def parse_options(argv=None):
     parser.add_argument("--page-size", type=int, default=500)
     parser.add_argument("--token-lifetime", type=int, default=14400)
     parser.add_argument("--latency-ms", type=int, default=0)
+    parser.add_argument("--max-upload-size", type=int, default=MAX_UPLOAD_SIZE,
+                        help="the largest body of one upload request (Dropbox: 150 MiB)")
+    parser.add_argument("--max-file-size", type=int, default=MAX_FILE_SIZE,
+                        help="the largest file an upload session makes (Dropbox: 350 GB)")
     parser.add_argument("--app-key", default="", help="the only client_id accepted (any when empty)")
     parser.add_argument("--seed", type=int, default=None, help="default seed of probabilistic faults")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")

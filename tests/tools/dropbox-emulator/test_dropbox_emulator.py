@@ -172,6 +172,100 @@ class SdkFidelityTest(EmulatorTestCase):
                 self.assertEqual(result.rev != original.rev, changed or result.path_lower != original.path_lower)
                 self.assertEqual(emulator.file(outcome), body)
 
+    def test_upload_sessions(self):
+        """A file in pieces: start, append_v2, finish, with the conditional commit of an upload."""
+        dbx = self.client()
+        files = dropbox.files
+        WriteMode = files.WriteMode
+        original = dbx.files_upload(b"old", "/Big/File.bin")
+
+        def session(*pieces):
+            started = dbx.files_upload_session_start(pieces[0])
+            cursor = files.UploadSessionCursor(started.session_id, len(pieces[0]))
+            for piece in pieces[1:]:
+                dbx.files_upload_session_append_v2(piece, cursor)
+                cursor.offset += len(piece)
+            return cursor
+
+        cursor = session(b"first ", b"second ")
+        result = dbx.files_upload_session_finish(
+            b"third", cursor, files.CommitInfo("/Big/File.bin", mode=WriteMode.update(original.rev)))
+        self.assertEqual(emulator.file("/Big/File.bin"), b"first second third")
+        self.assertEqual(result.content_hash, reference_content_hash(b"first second third"))
+        self.assertNotEqual(result.rev, original.rev)
+
+        # A commit over a revision that is no longer current is the upload's conflict.
+        cursor = session(b"stale ", b"text")
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_finish(
+                b"", cursor, files.CommitInfo("/Big/File.bin", mode=WriteMode.update(original.rev)))
+        self.assertTrue(caught.exception.error.get_path().get_conflict().is_file())
+        self.assertEqual(emulator.file("/Big/File.bin"), b"first second third")
+
+        # A piece sent at the wrong offset is refused with the offset the server has.
+        cursor = session(b"12345")
+        cursor.offset = 3
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_append_v2(b"678", cursor)
+        self.assertEqual(caught.exception.error.get_incorrect_offset().correct_offset, 5)
+        cursor.offset = 9
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_finish(b"", cursor, files.CommitInfo("/Big/Other.bin"))
+        self.assertEqual(caught.exception.error.get_lookup_failed().get_incorrect_offset().correct_offset, 5)
+        unknown = files.UploadSessionCursor("pid_upload_session:unknown", 0)
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_append_v2(b"x", unknown)
+        self.assertTrue(caught.exception.error.is_not_found())
+
+    def test_upload_size_limits(self):
+        """One request carries at most the upload limit (150 MiB at Dropbox, lowered here); a
+        session adds up to at most the file limit."""
+        emulator.configure(max_upload_size=MiB, max_file_size=3 * MiB)
+        dbx = self.client()
+        files = dropbox.files
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload(b"x" * (MiB + 1), "/big.bin")
+        self.assertTrue(caught.exception.error.is_payload_too_large())
+        self.assertEqual(emulator.tree(), [])
+        dbx.files_upload(b"x" * MiB, "/fits.bin")
+        started = dbx.files_upload_session_start(b"x" * MiB)
+        cursor = files.UploadSessionCursor(started.session_id, MiB)
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_append_v2(b"x" * (MiB + 1), cursor)
+        self.assertTrue(caught.exception.error.is_payload_too_large())
+        for _ in range(2):
+            dbx.files_upload_session_append_v2(b"x" * MiB, cursor)
+            cursor.offset += MiB
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_upload_session_append_v2(b"x", cursor)
+        self.assertTrue(caught.exception.error.is_too_large())
+        result = dbx.files_upload_session_finish(b"", cursor, files.CommitInfo("/three.bin"))
+        self.assertEqual(result.size, 3 * MiB)
+
+    def test_move(self):
+        dbx = self.client()
+        decomposed = "/Notes/Cafe\u0301.txt"
+        moved = dbx.files_upload(b"decomposed", decomposed)
+        dbx.files_upload(b"composed", "/Notes/Caf\u00e9.txt")
+        result = dbx.files_move_v2(decomposed, "/Notes/Caf\u00e9 (aside).txt").metadata
+        self.assertEqual((result.path_display, result.id), ("/Notes/Caf\u00e9 (aside).txt", moved.id))
+        self.assertEqual(emulator.file("/Notes/Caf\u00e9 (aside).txt"), b"decomposed")
+        self.assertEqual(emulator.file("/Notes/Caf\u00e9.txt"), b"composed")
+        # A change of case is a move; a taken name is a conflict unless renamed automatically.
+        self.assertEqual(dbx.files_move_v2("/notes/caf\u00e9.txt", "/Notes/CAF\u00c9.txt").metadata.name,
+                         "CAF\u00c9.txt")
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_move_v2("/Notes/CAF\u00c9.txt", "/Notes/Caf\u00e9 (aside).txt")
+        self.assertTrue(caught.exception.error.get_to().get_conflict().is_file())
+        renamed = dbx.files_move_v2("/Notes/CAF\u00c9.txt", "/Notes/Caf\u00e9 (aside).txt", autorename=True)
+        self.assertEqual(renamed.metadata.path_display, "/Notes/Caf\u00e9 (aside) (1).txt")
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_move_v2("/Notes/missing.txt", "/Notes/other.txt")
+        self.assertTrue(caught.exception.error.get_from_lookup().is_not_found())
+        with self.assertRaises(dropbox.exceptions.ApiError) as caught:
+            dbx.files_move_v2("/Notes", "/Notes/Inner")
+        self.assertTrue(caught.exception.error.is_cant_move_folder_into_itself())
+
     def test_download_and_metadata_agree(self):
         dbx = self.client()
         data = os.urandom(4 * MiB + 17)  # two blocks for the content hash

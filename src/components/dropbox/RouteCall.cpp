@@ -2,6 +2,7 @@
 
 #include "components/dropbox/ArgCoding.h"
 #include "components/dropbox/DownloadStream.h"
+#include "components/dropbox/FileRange.h"
 #include "components/dropbox/Logging.h"
 #include "components/dropbox/ReplyStatus.h"
 #include "components/dropbox/RequestError.h"
@@ -108,13 +109,16 @@ void RouteCall::send(const QString &accessToken) {
         connect(m_reply, &QNetworkReply::downloadProgress, this, &RouteCall::checkReplySize);
         break;
     case Style::Upload: {
-        auto *source = new QFile(m_source);
+        const qint64 length =
+            m_sourceLength >= 0 ? m_sourceLength : QFileInfo(m_source).size() - m_sourceOffset;
+        auto *source = new FileRange(m_source, m_sourceOffset, length);
         if (!source->open(QIODevice::ReadOnly)) {
             const QString why = source->errorString();
             delete source;
             finishWithError(localFileError(QStringLiteral("Cannot upload"), m_source, why));
             return;
         }
+        request.setHeader(QNetworkRequest::ContentLengthHeader, length);
         m_reply = network->post(request, source);
         source->setParent(m_reply);
         connect(m_reply, &QNetworkReply::downloadProgress, this, &RouteCall::checkReplySize);
@@ -294,6 +298,9 @@ void RouteCall::retryWithRenewedToken() {
 
 RouteCall::Outcome RouteCall::outcomeOfSuccess(const QByteArray &body) {
     Outcome outcome;
+    if (body.trimmed() == "null") {
+        return outcome; // a route without a result
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

@@ -24,7 +24,8 @@ class UserClient;
 // One request of a route, from sending to its outcome. An access token the server rejects
 // (401) is renewed once and the request sent again. A download streams into a new file that its
 // caller names (and moves into place), checked chunk by chunk against the size its reply
-// promised, within the client's download limits; an upload streams from its source file. No
+// promised, within the client's download limits; an upload streams from its source file (or a
+// part of it). A route whose result is void answers "null": an empty result. No
 // reply is held whole in memory beyond a bound: a download never, an error body past 64 KiB and
 // any other reply past MaximumReplyBytes (16 MiB, many times a page of a listing) are not read on.
 class RouteCall : public QObject {
@@ -48,7 +49,13 @@ public:
 
     const QString &route() const { return m_route; }
 
-    void setUploadSource(const QString &path) { m_source = path; }
+    // The upload's body: the file at path, or length bytes of it from offset (length -1: to its
+    // end).
+    void setUploadSource(const QString &path, qint64 offset = 0, qint64 length = -1) {
+        m_source = path;
+        m_sourceOffset = offset;
+        m_sourceLength = length;
+    }
     // The file the download goes into: it must not exist yet; it is removed again unless the
     // download succeeds.
     void setDownloadDestination(const QString &path) { m_destination = path; }
@@ -83,6 +90,8 @@ private:
     FinishedHandler m_finished;
 
     QString m_source;
+    qint64 m_sourceOffset = 0;
+    qint64 m_sourceLength = -1;
     QString m_destination;
     DownloadLimits m_limits;
 

@@ -4,7 +4,9 @@
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenService.h"
 #include "components/dropbox/TokenStore.h"
+#include "components/dropbox/UploadSession.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace dropbox {
@@ -29,6 +31,22 @@ std::optional<Metadata> entryOfKind(const QJsonValue &value, std::optional<Metad
         return std::nullopt;
     }
     return entry;
+}
+
+QJsonObject commitArgument(const QString &path, const WriteMode &mode) {
+    return {{key("path"), path},
+            {key("mode"), mode.toJson()},
+            {key("autorename"), false},
+            {key("mute"), false},
+            {key("strict_conflict"), false}};
+}
+
+QJsonObject sessionCursor(const QString &sessionId, qint64 offset) {
+    return {{key("session_id"), sessionId}, {key("offset"), offset}};
+}
+
+std::optional<Metadata> fileEntryOf(const QJsonObject &object, platform::Error *error) {
+    return entryOfKind(object, Metadata::Kind::File, error);
 }
 
 std::optional<ListFolderResult> listingOf(const QJsonObject &object, platform::Error *error) {
@@ -175,18 +193,57 @@ void UserClient::download(const QString &path, const QString &destination, QObje
 
 void UserClient::upload(const QString &path, const QString &source, const WriteMode &mode,
                         QObject *context, MetadataHandler handler) {
-    const QJsonObject argument{{key("path"), path},
-                               {key("mode"), mode.toJson()},
-                               {key("autorename"), false},
-                               {key("mute"), false},
-                               {key("strict_conflict"), false}};
-    startCall<Metadata>(
-        RouteCall::Style::Upload, QStringLiteral("files/upload"), argument, context,
-        std::move(handler),
-        [](const QJsonObject &object, platform::Error *error) {
-            return entryOfKind(object, Metadata::Kind::File, error);
+    const qint64 size = QFileInfo(source).size();
+    if (size > m_uploadLimits.singleRequestBytes) {
+        auto *session = new UploadSession(this, path, source, size, mode, m_uploadLimits.chunkBytes,
+                                          context, std::move(handler));
+        session->start();
+        return;
+    }
+    startCall<Metadata>(RouteCall::Style::Upload, QStringLiteral("files/upload"),
+                        commitArgument(path, mode), context, std::move(handler), fileEntryOf,
+                        [source](RouteCall *call) { call->setUploadSource(source); });
+}
+
+void UserClient::uploadSessionStart(const QString &source, qint64 length, QObject *context,
+                                    SessionHandler handler) {
+    startCall<QString>(
+        RouteCall::Style::Upload, QStringLiteral("files/upload_session/start"),
+        {{key("close"), false}}, context, std::move(handler),
+        [](const QJsonObject &object, platform::Error *error) -> std::optional<QString> {
+            const QString sessionId = object.value(key("session_id")).toString();
+            if (sessionId.isEmpty()) {
+                platform::Error::assign(
+                    error, requestError(RequestErrorCode::MalformedReply,
+                                        QStringLiteral("Dropbox sent no upload session.")));
+                return std::nullopt;
+            }
+            return sessionId;
         },
-        [source](RouteCall *call) { call->setUploadSource(source); });
+        [source, length](RouteCall *call) { call->setUploadSource(source, 0, length); });
+}
+
+void UserClient::uploadSessionAppend(const QString &sessionId, qint64 offset, const QString &source,
+                                     qint64 length, QObject *context, AppendHandler handler) {
+    startCall<bool>(
+        RouteCall::Style::Upload, QStringLiteral("files/upload_session/append_v2"),
+        {{key("cursor"), sessionCursor(sessionId, offset)}, {key("close"), false}}, context,
+        std::move(handler), [](const QJsonObject &, platform::Error *) { return true; },
+        [source, offset, length](RouteCall *call) {
+            call->setUploadSource(source, offset, length);
+        });
+}
+
+void UserClient::uploadSessionFinish(const QString &sessionId, qint64 offset, const QString &source,
+                                     qint64 length, const QString &path, const WriteMode &mode,
+                                     QObject *context, MetadataHandler handler) {
+    startCall<Metadata>(RouteCall::Style::Upload, QStringLiteral("files/upload_session/finish"),
+                        {{key("cursor"), sessionCursor(sessionId, offset)},
+                         {key("commit"), commitArgument(path, mode)}},
+                        context, std::move(handler), fileEntryOf,
+                        [source, offset, length](RouteCall *call) {
+                            call->setUploadSource(source, offset, length);
+                        });
 }
 
 void UserClient::cancelAllRequests() {

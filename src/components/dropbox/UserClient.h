@@ -6,6 +6,7 @@
 #include "components/dropbox/Metadata.h"
 #include "components/dropbox/Reply.h"
 #include "components/dropbox/RouteCall.h"
+#include "components/dropbox/UploadLimits.h"
 #include "components/dropbox/WriteMode.h"
 #include "platform/Error.h"
 
@@ -33,6 +34,8 @@ public:
     using MetadataHandler = std::function<void(const Reply<Metadata> &)>;
     using ListFolderHandler = std::function<void(const Reply<ListFolderResult> &)>;
     using DownloadHandler = std::function<void(const Reply<DownloadResult> &)>;
+    using SessionHandler = std::function<void(const Reply<QString> &)>;
+    using AppendHandler = std::function<void(const Reply<bool> &)>;
     using TokenHandler = std::function<void(const QString &accessToken, const platform::Error &)>;
 
     UserClient(QNetworkAccessManager *network, TokenService *tokenService, TokenStore *tokenStore,
@@ -63,14 +66,29 @@ public:
     // whole file arrived and matched its entry. The caller moves it into place.
     void download(const QString &path, const QString &destination, QObject *context,
                   DownloadHandler handler);
-    // files/upload of the file at source (streamed), without autorename or mute.
+    // files/upload of the file at source (streamed), without autorename or mute. A file larger
+    // than the upload limits allow in one request goes up in an upload session instead, with
+    // the same write mode and the same errors (see UploadSession).
     void upload(const QString &path, const QString &source, const WriteMode &mode, QObject *context,
                 MetadataHandler handler);
+    // The steps of an upload session, each streaming length bytes of source from offset:
+    // files/upload_session/start (from the file's start; the result is the session's id),
+    // files/upload_session/append_v2 and files/upload_session/finish, which commits the file as
+    // upload() would.
+    void uploadSessionStart(const QString &source, qint64 length, QObject *context,
+                            SessionHandler handler);
+    void uploadSessionAppend(const QString &sessionId, qint64 offset, const QString &source,
+                             qint64 length, QObject *context, AppendHandler handler);
+    void uploadSessionFinish(const QString &sessionId, qint64 offset, const QString &source,
+                             qint64 length, const QString &path, const WriteMode &mode,
+                             QObject *context, MetadataHandler handler);
 
     const Credentials &credentials() const { return m_credentials; }
 
     const DownloadLimits &downloadLimits() const { return m_downloadLimits; }
     void setDownloadLimits(const DownloadLimits &limits) { m_downloadLimits = limits; }
+    const UploadLimits &uploadLimits() const { return m_uploadLimits; }
+    void setUploadLimits(const UploadLimits &limits) { m_uploadLimits = limits; }
 
     // Ends every request in flight with a Cancelled request error.
     void cancelAllRequests();
@@ -100,6 +118,7 @@ private:
     Endpoints m_endpoints;
     Credentials m_credentials;
     DownloadLimits m_downloadLimits;
+    UploadLimits m_uploadLimits;
     bool m_refreshing = false;
     QList<std::pair<QPointer<QObject>, TokenHandler>> m_tokenWaiters;
 };

@@ -216,6 +216,7 @@ private Q_SLOTS:
     void init();
     void routesRoundTripWithNonAsciiNames();
     void listingPagesThroughContinue();
+    void largeFilesGoUpInSessions();
     void routeErrorsAreTyped_data();
     void routeErrorsAreTyped();
     void requestErrors_data();
@@ -350,6 +351,70 @@ void DropboxClientTest::listingPagesThroughContinue() {
     QVERIFY(pages >= 3);
     seen.sort();
     QCOMPARE(seen, expected);
+}
+
+void DropboxClientTest::largeFilesGoUpInSessions() {
+    Fixture f(*m_emulator);
+    QVERIFY(f.linkWithIssuedTokens());
+    UserClient *client = f.client();
+    // Limits far below Dropbox's, the same on both sides.
+    constexpr qint64 limit = 256 * 1024;
+    QVERIFY(m_emulator->setConfig({{QStringLiteral("max_upload_size"), limit}}));
+    client->setUploadLimits({limit, 96 * 1024});
+    const auto textOf = [](const QByteArray &seed) {
+        QByteArray text;
+        for (int i = 0; text.size() < 3 * limit + 1234; ++i) {
+            text += seed + QByteArray::number(i) + '\n';
+        }
+        return text;
+    };
+    const QString path = QStringLiteral("/Large/file.txt");
+    const auto routesSent = [&] {
+        QStringList routes;
+        for (const QJsonObject &request : m_emulator->requestLog()) {
+            routes.append(request.value(QLatin1String("route")).toString());
+        }
+        return routes;
+    };
+    const auto upload = [&](const QByteArray &content, const WriteMode &mode) {
+        const QString source = f.sandbox.writeFile(QStringLiteral("source.txt"), content);
+        return await<Metadata>(
+            [&](QObject *c, auto h) { client->upload(path, source, mode, c, h); });
+    };
+
+    // Start with the first piece, append the middle ones, finish with the last.
+    const QByteArray first = textOf("first version, line ");
+    QVERIFY(m_emulator->clearRequestLog());
+    const auto added = upload(first, WriteMode::add());
+    QVERIFY(added && added->succeeded());
+    const QString start = QStringLiteral("files/upload_session/start");
+    const QString append = QStringLiteral("files/upload_session/append_v2");
+    const QString finish = QStringLiteral("files/upload_session/finish");
+    QCOMPARE(routesSent(),
+             QStringList({start, append, append, append, append, append, append, append, finish}));
+    QCOMPARE(m_emulator->fileContents(path), std::optional(first));
+    QCOMPARE(added->result->size, first.size());
+    QCOMPARE(added->result->contentHash, ContentHash::ofData(first));
+
+    // The commit replaces only the revision it names, as a single upload does.
+    const QByteArray second = textOf("second version, line ");
+    const auto updated = upload(second, WriteMode::update(added->result->rev));
+    QVERIFY(updated && updated->succeeded());
+    QCOMPARE(m_emulator->fileContents(path), std::optional(second));
+    const auto stale =
+        upload(textOf("stale version, line "), WriteMode::update(added->result->rev));
+    QVERIFY(stale && stale->routeError);
+    QVERIFY2(stale->routeError->is(QStringLiteral("path/conflict/file")),
+             qPrintable(stale->routeError->tagPath()));
+    QCOMPARE(m_emulator->fileContents(path), std::optional(second));
+
+    // Sent whole, the same file is refused: the session is what carries it.
+    client->setUploadLimits({4 * limit, limit});
+    const auto whole = upload(first, WriteMode::update(updated->result->rev));
+    QVERIFY(whole && whole->routeError);
+    QVERIFY2(whole->routeError->is(QStringLiteral("payload_too_large")),
+             qPrintable(whole->routeError->tagPath()));
+    QCOMPARE(m_emulator->fileContents(path), std::optional(second));
 }
 
 void DropboxClientTest::routeErrorsAreTyped_data() {

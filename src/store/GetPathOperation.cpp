@@ -195,7 +195,7 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     }
     // Texts are read only up to the size that can be merged; larger files are moved whole.
     std::optional<QByteArray> serverBytes;
-    if (QFileInfo(m_tempDownloadPath).size() <= MaximumMergeSize) {
+    if (QFileInfo(m_tempDownloadPath).size() <= SyncFiles::MaximumMergeSize) {
         serverBytes = SyncFiles::readFile(m_tempDownloadPath, &error);
         if (!serverBytes) {
             finishWith(error);
@@ -207,7 +207,7 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     QByteArray result;
     bool merged = false;
     if (localExists && hasLocalChanges()) {
-        if (serverBytes && info.size() <= MaximumMergeSize) {
+        if (serverBytes && info.size() <= SyncFiles::MaximumMergeSize) {
             const std::optional<QByteArray> bytes = mergedBytes(*serverBytes, serverText, &error);
             if (!bytes) {
                 finishWith(error);

@@ -29,9 +29,6 @@ public:
     static MergeOutcome mergedText(const QString &base, const QString &local,
                                    const QString &server);
 
-    // Larger files are never merged: a local change to one is kept in a conflict copy.
-    static constexpr qint64 MaximumMergeSize = qint64(32) * 1024 * 1024;
-
 protected:
     void main() override;
     PathState errorPathState() const override;

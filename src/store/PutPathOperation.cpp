@@ -112,27 +112,11 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
         finishWith(unreachableError());
         return;
     }
-    const std::optional<SyncFiles::FileTime> time = SyncFiles::modificationTime(localPath());
-    m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
     platform::Error error;
-    // The snapshot is read without following a link, should one have taken the file's place.
-    std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), &error);
-    if (bytes && (!time || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, &error))) {
-        bytes.reset();
-        if (!time) {
-            error = platform::Error::posix(EIO, localPath());
-        }
-    }
-    if (!bytes) {
+    if (!takeSnapshot(&error)) {
         finishWith(error);
         return;
     }
-    m_snapshotSeconds = time->seconds;
-    m_snapshotNanoseconds = time->nanoseconds;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m_snapshotText = decoder.decode(*bytes);
-    m_snapshotIsText = !decoder.hasError();
-
     updatePathActivity(PathActivitySending);
     const dropbox::WriteMode mode = m_expectedRev.isEmpty()
                                         ? dropbox::WriteMode::add()
@@ -159,6 +143,32 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
                             retryWithDBError(reply.requestError);
                         }
                     });
+}
+
+bool PutPathOperation::takeSnapshot(platform::Error *error) {
+    const std::optional<SyncFiles::FileTime> time = SyncFiles::modificationTime(localPath());
+    if (!time) {
+        platform::Error::assign(error, platform::Error::posix(EIO, localPath()));
+        return false;
+    }
+    m_snapshotSeconds = time->seconds;
+    m_snapshotNanoseconds = time->nanoseconds;
+    m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
+    m_snapshotText.clear();
+    m_snapshotIsText = false;
+    // The snapshot is read without following a link, should one have taken the file's place.
+    if (QFileInfo(localPath()).size() > SyncFiles::MaximumMergeSize) {
+        // Never merged, so no text is kept: the file is copied in pieces, never held in memory.
+        return SyncFiles::copyFile(localPath(), m_tempUploadPath, error);
+    }
+    const std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), error);
+    if (!bytes || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, error)) {
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_snapshotText = decoder.decode(*bytes);
+    m_snapshotIsText = !decoder.hasError();
+    return true;
 }
 
 void PutPathOperation::uploaded(const dropbox::Metadata &entry) {

@@ -20,6 +20,9 @@ protected:
 private:
     void createFolder(const QString &serverPath);
     void uploadFile(const QString &serverPath);
+    // Copies the local file to a temporary file, which is what goes up, and keeps its time and,
+    // for a text small enough to be merged, its text.
+    bool takeSnapshot(platform::Error *error);
     void uploaded(const dropbox::Metadata &entry);
     void removeTempUploadPath();
 

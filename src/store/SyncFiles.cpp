@@ -213,22 +213,96 @@ bool haveSameContents(const QString &first, const QString &second) {
     return true;
 }
 
-std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {
+namespace {
+
+// Opens path for reading without following a symbolic link; -1 with *error otherwise.
+int openWithoutFollowing(const QString &path, platform::Error *error) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const int code = fd < 0 ? errno : EIO;
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    if (fd < 0) {
+        const int code = errno;
         platform::Error::assign(
             error, code == ELOOP
                        ? linkNotSyncedError(path)
                        : fileError(code, QCoreApplication::translate("SyncFiles", "Could not read"),
                                    path));
+    }
+    return fd;
+}
+
+} // namespace
+
+std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {
+    const int fd = openWithoutFollowing(path, error);
+    QFile file;
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        platform::Error::assign(
+            error,
+            fileError(EIO, QCoreApplication::translate("SyncFiles", "Could not read"), path));
         return std::nullopt;
     }
     return file.readAll();
+}
+
+bool copyFile(const QString &source, const QString &destination, platform::Error *error) {
+    const int from = openWithoutFollowing(source, error);
+    if (from < 0) {
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(destination);
+    const int to =
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (to < 0) {
+        const int code = errno;
+        ::close(from);
+        platform::Error::assign(
+            error, fileError(code, QCoreApplication::translate("SyncFiles", "Could not save"),
+                             destination));
+        return false;
+    }
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    int failure = 0;
+    bool readFailed = false;
+    for (;;) {
+        const ssize_t count = ::read(from, piece.data(), size_t(piece.size()));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            failure = count < 0 ? errno : 0;
+            readFailed = count < 0;
+            break;
+        }
+        for (ssize_t written = 0; written < count && failure == 0;) {
+            const ssize_t step = ::write(to, piece.constData() + written, size_t(count - written));
+            if (step < 0 && errno != EINTR) {
+                failure = errno;
+            }
+            written += qMax<ssize_t>(step, 0);
+        }
+        if (failure != 0) {
+            break;
+        }
+    }
+    ::close(from);
+    if (::close(to) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        ::unlink(target.constData());
+        platform::Error::assign(
+            error,
+            readFailed
+                ? fileError(failure, QCoreApplication::translate("SyncFiles", "Could not read"),
+                            source)
+                : fileError(failure, QCoreApplication::translate("SyncFiles", "Could not save"),
+                            destination));
+        return false;
+    }
+    return true;
 }
 
 platform::Error linkNotSyncedError(const QString &path) {

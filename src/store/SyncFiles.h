@@ -64,6 +64,14 @@ bool flushToDisk(const QString &path, platform::Error *error = nullptr);
 // Whether the two files hold the same bytes (read in pieces, so of any size).
 bool haveSameContents(const QString &first, const QString &second);
 
+// Larger files are never merged (a local change to one is kept in a conflict copy) and never
+// read into memory: they are copied and moved whole.
+inline constexpr qint64 MaximumMergeSize = qint64(32) * 1024 * 1024;
+
+// Copies source into destination, a new file (nothing may stand there), piece by piece; a
+// symbolic link at source is not followed but refused. A partial copy is removed again.
+bool copyFile(const QString &source, const QString &destination, platform::Error *error = nullptr);
+
 // The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);
 

@@ -3,11 +3,33 @@
 #include "app/AlertSyncPresenter.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/SceneController.h"
+#include "shell/WindowHost.h"
 #include "store/PathController.h"
+#include "store/PathControllerScene.h"
 #include "store/SyncController.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QWidget>
+
+// What the path controller asks of the current window scene, answered by the shell's host of
+// that window; forgotten when the host goes away.
+class StorePathServices::CurrentScene : public QObject, public PathControllerScene {
+public:
+    explicit CurrentScene(shell::WindowHost *host)
+        : m_object(host->hostObject())
+        , m_host(host) {}
+
+    shell::WindowHost *host() const { return m_object ? m_host : nullptr; }
+    bool windowFillsScreen() const override { return !host() || m_host->windowFillsScreen(); }
+    QString documentKindMarker() const override {
+        return host() ? m_host->documentKindMarker() : QString();
+    }
+
+private:
+    QPointer<QObject> m_object;
+    shell::WindowHost *m_host;
+};
 
 StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     : m_controller(std::move(controller))
@@ -16,6 +38,12 @@ StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
           [this]() -> platform::ViewController * { return m_applicationViewController.data(); },
           [this] { return sceneRootController(); })) {
     m_sync->setPresenter(m_presenter.get());
+    // Text editing ends before an item is made, whoever asks for it (a toolbar button, a key
+    // command, a URL, an activity): the editor stores its last keystrokes first.
+    QObject::connect(m_controller.get(), &PathController::willCreateItem, m_controller.get(), [] {
+        if (QWidget *editing = QApplication::focusWidget())
+            editing->clearFocus();
+    });
 }
 
 StorePathServices::~StorePathServices() {
@@ -24,6 +52,10 @@ StorePathServices::~StorePathServices() {
 
 QString StorePathServices::localRoot() const {
     return m_controller->localRoot();
+}
+
+QString StorePathServices::defaultTextFileType() const {
+    return PathController::defaultTextFileType();
 }
 
 QString StorePathServices::openFolderPath() const {
@@ -101,13 +133,19 @@ void StorePathServices::setApplicationViewController(shell::ApplicationViewContr
     m_controller->setApplicationViewController(controller);
 }
 
-void StorePathServices::setCurrentScene(PathControllerScene *scene) {
-    m_currentScene = dynamic_cast<QObject *>(scene);
-    m_controller->setCurrentScene(scene);
+void StorePathServices::setCurrentScene(shell::WindowHost *scene) {
+    if (scene == currentScene())
+        return;
+    m_currentScene.reset(scene ? new CurrentScene(scene) : nullptr);
+    m_controller->setCurrentScene(m_currentScene.get());
+}
+
+shell::WindowHost *StorePathServices::currentScene() const {
+    return m_currentScene ? m_currentScene->host() : nullptr;
 }
 
 platform::ViewController *StorePathServices::sceneRootController() const {
-    auto *scene = qobject_cast<shell::SceneController *>(m_currentScene.data());
+    shell::WindowHost *scene = currentScene();
     platform::Window *window = scene ? scene->window() : nullptr;
     return window ? window->rootViewController() : nullptr;
 }

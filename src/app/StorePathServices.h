@@ -21,7 +21,8 @@ class ApplicationViewController;
 
 // The shell's view of the document store: the application-wide PathController and its
 // SyncController, which reconciles the Documents folder with the linked Dropbox folder and shows
-// its alerts over the application's windows.
+// its alerts over the application's windows. The process makes one: it owns the one sync engine
+// and the one connection to the shadow store (a window scene's path controller asks this one).
 class StorePathServices : public shell::PathServices {
 public:
     explicit StorePathServices(std::unique_ptr<PathController> controller);
@@ -31,6 +32,7 @@ public:
     SyncController *syncController() const { return m_sync; }
 
     QString localRoot() const override;
+    QString defaultTextFileType() const override;
     QString openFolderPath() const override;
     void setOpenFolderPath(const QString &path) override;
     QString openFilePath() const override;
@@ -49,14 +51,17 @@ public:
     void loginSuccess() override;
     void loginFailed() override;
     void setApplicationViewController(shell::ApplicationViewController *controller) override;
-    void setCurrentScene(PathControllerScene *scene) override;
+    void setCurrentScene(shell::WindowHost *scene) override;
+    shell::WindowHost *currentScene() const override;
 
 private:
+    class CurrentScene;
+
     platform::ViewController *sceneRootController() const;
 
     std::unique_ptr<PathController> m_controller;
     SyncController *m_sync = nullptr; // a child of m_controller
     std::unique_ptr<AlertSyncPresenter> m_presenter;
     QPointer<shell::ApplicationViewController> m_applicationViewController;
-    QPointer<QObject> m_currentScene;
+    std::unique_ptr<CurrentScene> m_currentScene;
 };

@@ -4,6 +4,7 @@
 #include "editor/FileViewDelegate.h"
 #include "editor/keyboard/KeyboardAccessoryView.h"
 #include "editor/wordtools/ApiStringDetection.h"
+#include "folders/FolderServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -11,6 +12,7 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 
 namespace editor {
 
@@ -19,14 +21,13 @@ namespace {
 // The longest selection looked up: anything longer is no single word.
 constexpr qsizetype MaximumLookupLength = 100;
 
-// Over whatever the view's window shows, else over the application's root controller.
+// Over what the view's own window shows topmost, else over its root controller.
 platform::ViewController *alertPresenter(const QWidget *view) {
-    if (platform::Window *window = platform::Window::windowOf(view)) {
-        if (platform::ViewController *root = window->rootViewController())
-            return root;
+    if (shell::WindowHost *host = shell::WindowHost::of(view)) {
+        if (platform::ViewController *top = host->topmostViewController())
+            return top;
     }
-    shell::ApplicationController *application = shell::ApplicationController::shared();
-    return application ? application->applicationViewController() : nullptr;
+    return FolderServices::rootController(view);
 }
 
 } // namespace

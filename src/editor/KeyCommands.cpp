@@ -3,6 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/FileView.h"
 #include "editor/FileViewDelegate.h"
+#include "folders/FolderServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
@@ -224,14 +225,8 @@ void KeyCommands::changeFontSize(bool increase) {
 }
 
 void KeyCommands::showSettings(QObject *sender) {
-    shell::ApplicationViewController *root = nullptr;
-    if (platform::Window *window = platform::Window::windowOf(m_view))
-        root = qobject_cast<shell::ApplicationViewController *>(window->rootViewController());
-    if (!root) {
-        if (shell::ApplicationController *application = shell::ApplicationController::shared())
-            root = application->applicationViewController();
-    }
-    if (root)
+    // The settings open in the editor's own window, also over an outside document.
+    if (shell::ApplicationViewController *root = FolderServices::rootController(m_view))
         root->showSettings(sender);
 }
 

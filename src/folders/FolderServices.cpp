@@ -4,7 +4,7 @@
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/SceneController.h"
+#include "shell/WindowHost.h"
 
 FolderServices &FolderServices::shared() {
     static FolderServices services;
@@ -17,9 +17,8 @@ PathController *FolderServices::currentPathController() {
 }
 
 shell::ApplicationViewController *FolderServices::rootController(const QWidget *view) {
-    if (auto *scene = dynamic_cast<shell::SceneController *>(
-            view ? platform::WindowScene::delegateOf(view) : nullptr)) {
-        if (shell::ApplicationViewController *root = scene->applicationViewController())
+    if (shell::WindowHost *host = view ? shell::WindowHost::of(view) : nullptr) {
+        if (shell::ApplicationViewController *root = host->applicationViewController())
             return root;
     }
     if (platform::Window *window = view ? platform::Window::windowOf(view) : nullptr) {

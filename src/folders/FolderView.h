@@ -48,7 +48,10 @@ public:
 // fades into the list's background at both ends. Rows are drawn, not made of widgets, so a
 // folder of ten thousand entries costs nothing until it is shown; FolderViewAccessible shows
 // them to screen readers as a list of items.
-class FolderView : public platform::ScrollView, public shell::Refreshable, public shell::Padded {
+class FolderView : public platform::ScrollView,
+                   public shell::Refreshable,
+                   public shell::Reloadable,
+                   public shell::Padded {
     Q_OBJECT
 
 public:
@@ -62,7 +65,7 @@ public:
     void setPadding(const QMarginsF &padding);
     int rowHeight() const { return m_rowHeight; }
 
-    void reloadData();
+    void reloadData() override;
     void reloadRow(int row);
     // Row changes (indexes as the difference gives them); the selection follows its row.
     void deleteRows(const QList<qsizetype> &oldRows);

@@ -115,8 +115,14 @@ int FolderViewController::rowForPath(const QString &path) const {
     return -1;
 }
 
+shell::ApplicationViewController *FolderViewController::rootController() const {
+    if (shell::ApplicationViewController *own = applicationViewController())
+        return own;
+    return FolderServices::rootController(const_cast<FolderViewController *>(this)->contentView());
+}
+
 QList<QWidget *> FolderViewController::toolbarItems() {
-    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    shell::ApplicationViewController *root = rootController();
     if (shell::ApplicationController *application = shell::ApplicationController::shared()) {
         if (shell::PathServices *services = application->pathController())
             services->setApplicationViewController(root);
@@ -124,7 +130,7 @@ QList<QWidget *> FolderViewController::toolbarItems() {
     // Each button acts in the window that shows this list, asked at the press.
     const QPointer<FolderViewController> self(this);
     const auto target = [self]() -> shell::ApplicationViewController * {
-        return self ? FolderServices::rootController(self->contentView()) : nullptr;
+        return self ? self->rootController() : nullptr;
     };
     QList<QWidget *> items;
     items << toolbarButton(
@@ -216,8 +222,7 @@ void FolderViewController::fileListingOperationCompleted(FileListingOperation *o
 }
 
 void FolderViewController::sortItems(PathModelList &entries) const {
-    const shell::ApplicationViewController *root =
-        FolderServices::rootController(const_cast<FolderViewController *>(this)->contentView());
+    const shell::ApplicationViewController *root = rootController();
     const qint64 sortBy = root ? root->sortBy() : 0;
     const qint64 sortFolders = root ? root->sortFolders() : 0;
     PathController *store = FolderServices::currentPathController();
@@ -267,7 +272,7 @@ FolderRow FolderViewController::rowAt(int row) {
     if (row < 0 || row >= m_items.size())
         return content;
     const PathModel &entry = *m_items[row];
-    const shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    const shell::ApplicationViewController *root = rootController();
     const QString display =
         root ? root->displayNameForPath(entry.path(), entry.isDirectory()) : entry.name();
     content.name = display.normalized(QString::NormalizationForm_C);
@@ -313,8 +318,7 @@ bool FolderViewController::willSelectRow(int row) {
         opens = false;
     }
     if (!message.isEmpty()) {
-        if (shell::ApplicationViewController *root =
-                FolderServices::rootController(contentView())) {
+        if (shell::ApplicationViewController *root = rootController()) {
             auto *alert = new platform::Alert(QString(), message);
             alert->addAction(QStringLiteral("OK"));
             root->presentViewController(alert, true);
@@ -334,7 +338,7 @@ void FolderViewController::didSelectRow(int row) {
     if (isOpenFile && !(traits.isPad && !traits.windowFillsScreen &&
                         shell::ViewSettings::shared().isLocalDocument(contentView())))
         return;
-    shell::ApplicationViewController *root = FolderServices::rootController(contentView());
+    shell::ApplicationViewController *root = rootController();
     if (!root)
         return;
     m_refreshSelection = false;
@@ -368,7 +372,7 @@ void FolderViewController::deleteRow(int row) {
     platform::Error error;
     // The raw on-disk path: the row's name may be the composed form of a decomposed name.
     if (!store->removeItemAtPath(m_items[row]->path(), &error)) {
-        if (shell::ApplicationViewController *root = FolderServices::rootController(contentView()))
+        if (shell::ApplicationViewController *root = rootController())
             root->presentError(error);
     }
 }

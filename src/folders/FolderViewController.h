@@ -77,6 +77,8 @@ protected:
     void loadView() override;
 
 private:
+    // The root controller of the window that shows this list.
+    shell::ApplicationViewController *rootController() const;
     void pathsChangedNotification(const platform::Notification &notification);
     void pathViewPopupMenuViewChoice(const QString &choice);
     void applyListing(PathModelList sorted);

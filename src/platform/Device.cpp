@@ -99,6 +99,22 @@ double Device::systemVersion() {
     return version;
 }
 
+bool Device::hasDarkAppearance() {
+    return systemVersion() >= 13.0;
+}
+
+bool Device::supportsMultipleWindows() {
+    return systemVersion() >= 13.0;
+}
+
+bool Device::browserShowsFileExtensions() {
+    return systemVersion() >= 13.0;
+}
+
+bool Device::launchShowsDocumentBrowser() {
+    return systemVersion() < 14.0;
+}
+
 bool Device::hasNotch() {
     const QString value = setting("KELVORA_NOTCH");
     if (value == QLatin1String("1") || value == QLatin1String("true") ||

@@ -18,6 +18,17 @@ public:
     static Idiom idiom();
     static bool isPad() { return idiom() == Idiom::Pad; }
     static double systemVersion();
+    // What the system version offers. Whether window scenes are in use is the application's
+    // question (Application::usesScenes()), not the device's.
+    // A dark appearance, and colours that follow it (13 and later).
+    static bool hasDarkAppearance();
+    // New windows can be asked for, and the document browser offers "Open in a New Window" (13
+    // and later).
+    static bool supportsMultipleWindows();
+    // The document browser can show file extensions (13 and later).
+    static bool browserShowsFileExtensions();
+    // The launch makes the document browser screen the window's root (below 14).
+    static bool launchShowsDocumentBrowser();
     static bool hasNotch();
     // The user-assigned device name: the host name.
     static QString name();

@@ -154,7 +154,7 @@ void AdvancedSettingsViewController::constructTableGroups() {
         toggle(tr("Detect Links"), shell::DetectLinksDefaultsKey, &Self::detectLinksChanged));
     display.append(toggle(tr("Scroll Headings"), shell::ScrollsHeadingsDefaultsKey,
                           &Self::scrollsHeadingsChanged));
-    if (platform::Device::systemVersion() >= 13.0)
+    if (platform::Device::hasDarkAppearance())
         display.append(toggle(tr("System Dark Mode"), shell::SystemDarkModeOption,
                               &Self::changeUserInterfaceMode));
 

@@ -19,10 +19,10 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/support/SharedFlags.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
-#include "store/PathControllerScene.h"
 #include "store/StoreKeys.h"
 
 #include <QAction>
@@ -68,11 +68,9 @@ void DropboxSettingsViewController::viewWillAppear(bool animated) {
     // The full sync shows its progress in the window that shows these settings.
     platform::NavigationController *navigation = navigationController();
     shell::ApplicationController *application = shell::ApplicationController::shared();
-    if (platform::Device::systemVersion() >= 13.0 && navigation && application &&
+    if (platform::Application::scenesInUse() && navigation && application &&
         application->pathController()) {
-        auto *scene = dynamic_cast<PathControllerScene *>(
-            platform::WindowScene::delegateOf(navigation->view()));
-        if (scene)
+        if (shell::WindowHost *scene = shell::WindowHost::of(navigation->view()))
             application->pathController()->setCurrentScene(scene);
     }
     shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;

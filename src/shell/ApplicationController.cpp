@@ -45,9 +45,6 @@ namespace {
 
 ApplicationController *g_shared = nullptr;
 
-constexpr int DefaultWindowWidth = 1024;
-constexpr int DefaultWindowHeight = 768;
-
 const QString HelloSample = QStringLiteral("Hello.txt");
 const QString TipsSample = QStringLiteral("Tips & Tricks.txt");
 
@@ -71,13 +68,20 @@ ApplicationController::ApplicationController(QObject *parent)
     if (const auto &make = ShellServices::shared().makePathController)
         m_pathController = make();
     g_shared = this;
+    // A view reads the settings of its own window's root controller.
+    ViewSettings::installResolver([](const QWidget *view) -> ViewSettings * {
+        WindowHost *host = WindowHost::of(view);
+        return host ? host->applicationViewController() : nullptr;
+    });
 }
 
 ApplicationController::~ApplicationController() {
     delete m_applicationViewController.data();
     delete m_window.data();
-    if (g_shared == this)
+    if (g_shared == this) {
         g_shared = nullptr;
+        ViewSettings::installResolver(nullptr);
+    }
 }
 
 ApplicationController *ApplicationController::shared() {
@@ -96,9 +100,20 @@ ApplicationViewController *ApplicationController::applicationViewController() co
     return m_applicationViewController;
 }
 
-void ApplicationController::replaceApplicationViewController(ApplicationViewController *root) {
+void ApplicationController::setApplicationViewController(ApplicationViewController *root) {
     m_applicationViewController = root;
     ViewSettings::install(root);
+}
+
+QString ApplicationController::documentKindMarker() const {
+    if (platform::Application::scenesInUse())
+        return {};
+    return flags::CurrentDocumentURL;
+}
+
+void ApplicationController::setDocumentKindMarker(const QString &marker) {
+    if (!platform::Application::scenesInUse())
+        flags::CurrentDocumentURL = marker;
 }
 
 DocumentBrowserScreen *ApplicationController::documentBrowserViewController() const {
@@ -131,16 +146,11 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
     buildWindow(openFolder, openFile);
 
-    if (platform::Device::systemVersion() < 14.0)
+    if (platform::Device::launchShowsDocumentBrowser())
         showDocumentBrowserAsRoot();
 
-    if (!biometricsUsable()) {
+    if (!biometricsUsable())
         showPasscodeScreenIfPasscodeEnabled();
-        if (auto *passcode = qobject_cast<PasscodeScreen *>(passcodeScreenPresented())) {
-            if (QWidget *field = passcode->hiddenTextField())
-                field->setFocus(Qt::OtherFocusReason);
-        }
-    }
     if (services.startRatingPrompt)
         services.startRatingPrompt();
     return true;
@@ -191,31 +201,12 @@ QString ApplicationController::loadBundleFile(const QString &fileName) {
 }
 
 void ApplicationController::buildWindow(const QString &openFolder, const QString &openFile) {
-    auto *window = new platform::Window();
-    window->setWindowTitle(QStringLiteral("Kelvora"));
-    window->resize(DefaultWindowWidth, DefaultWindowHeight);
+    platform::Window *window = makeWindow();
     setWindow(window);
-
-    auto *root = new ApplicationViewController();
-    m_applicationViewController = root;
-    ViewSettings::install(root);
     applyAppearance();
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, root->paper());
-    window->setPalette(palette);
-    platform::Animation::performWithoutAnimation(
-        [root]() { root->setShowStatusBar(root->showStatusBar()); });
-    window->setRootViewController(root);
-
-    if (openFolder.isEmpty() || !root->openItem(openFolder, false)) {
-        const QString documents = m_pathController ? m_pathController->localRoot() : QString();
-        root->openItem(documents, false);
-    }
-    if (platform::Device::isPad() && window->fillsScreen() && !openFile.isEmpty())
-        root->openItem(openFile, false);
+    buildRootController(openFolder, openFile);
     // With window scenes the user sees the scenes' windows; this one is never shown.
-    platform::Application *application = platform::Application::shared();
-    if (!application || !application->usesScenes())
+    if (!platform::Application::scenesInUse())
         window->makeKeyAndVisible();
 }
 
@@ -224,57 +215,12 @@ void ApplicationController::showDocumentBrowserAsRoot() {
     if (!screen)
         return;
     m_documentBrowserViewController = screen;
-    platform::Application *application = platform::Application::shared();
-    if (!application || !application->usesScenes())
+    if (!platform::Application::scenesInUse())
         m_window->makeKeyAndVisible();
 }
 
-platform::ViewController *ApplicationController::passcodeScreenPresented() const {
-    if (!m_window || !m_window->rootViewController())
-        return nullptr;
-    for (platform::ViewController *presented =
-             m_window->rootViewController()->presentedViewController();
-         presented; presented = presented->presentedViewController()) {
-        if (qobject_cast<PasscodeScreen *>(presented))
-            return presented;
-    }
-    return nullptr;
-}
-
 void ApplicationController::showPasscodeScreenIfPasscodeEnabled() {
-    const ShellServices &services = ShellServices::shared();
-    if (!platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey))
-        return;
-    if (!services.hasPasscode || !services.hasPasscode() || !services.makePasscodeViewController)
-        return;
-    if (!m_window || !m_window->rootViewController() || passcodeScreenPresented())
-        return;
-    PasscodeScreen *passcode = services.makePasscodeViewController();
-    if (!passcode)
-        return;
-    passcode->setViewState(0);
-    if (platform::Device::isPad()) {
-        QWidget *view = passcode->view();
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::Window, QColor(224, 227, 232));
-        view->setPalette(palette);
-        view->setAutoFillBackground(true);
-    }
-    platform::ViewController *root = m_window->rootViewController();
-    if (services.settingsShowing && services.settingsShowing())
-        root->dismissViewController(false);
-    root->presentViewController(passcode, false);
-    coverWindow();
-}
-
-void ApplicationController::coverWindow() {
-    auto *cover = new QWidget();
-    cover->setAutoFillBackground(true);
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_window->addOverlay(cover);
-    QPointer<QWidget> guard(cover);
-    platform::Animation::fade(cover, 0.0, 0.1, 0, platform::Animation::Curve::EaseInOut,
-                              [guard](bool) { delete guard.data(); });
+    presentPasscodeScreenIfPasscodeEnabled();
 }
 
 bool ApplicationController::openURL(const QUrl &url, const QVariantMap &options) {
@@ -292,13 +238,6 @@ void ApplicationController::checkForFinishedBackgroundSync() {
 
 bool ApplicationController::reenteringForeground() const {
     return m_backgroundSync->reenteringForeground();
-}
-
-bool ApplicationController::localDocumentShown() const {
-    if (!DocumentKind::usesWindowMarkers())
-        return flags::CurrentDocumentURL == LocalDocumentMarker;
-    ApplicationViewController *root = applicationViewController();
-    return root && root->isViewLoaded() && DocumentKind::isLocalDocument(root->view());
 }
 
 void ApplicationController::willResignActive() {
@@ -363,7 +302,7 @@ ApplicationController::configurationForConnectingSceneSession(const QString &ses
 }
 
 void ApplicationController::willTerminate() {
-    if (flags::CurrentDocumentURL == LocalDocumentMarker || localDocumentShown()) {
+    if (localDocumentShown()) {
         if (m_applicationViewController)
             m_applicationViewController->saveState();
         if (m_pathController)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Window.h"
+#include "shell/WindowHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,9 @@ class PathServices;
 // the root controller at launch, reopens the remembered folder and file, installs the edit-menu
 // items, copies the sample documents on the first launch and shows the passcode screen where it
 // applies. The rest of the program finds its shared objects through shared().
-class ApplicationController : public QObject, public platform::ApplicationDelegate {
+class ApplicationController : public QObject,
+                              public platform::ApplicationDelegate,
+                              public WindowHost {
     Q_OBJECT
 
 public:
@@ -31,14 +34,20 @@ public:
     static ApplicationController *shared();
     static void registerDefaults();
 
-    platform::Window *window() const { return m_window; }
+    QObject *hostObject() override { return this; }
+    bool isWindowScene() const override { return false; }
+    platform::Window *window() const override { return m_window; }
     void setWindow(platform::Window *window);
-    ApplicationViewController *applicationViewController() const;
-    // A fresh root controller in place of the current one (the return from split view); it
-    // becomes the settings object the views read.
-    void replaceApplicationViewController(ApplicationViewController *root);
-    DocumentBrowserScreen *documentBrowserViewController() const;
-    PathServices *pathController() const { return m_pathController.get(); }
+    ApplicationViewController *applicationViewController() const override;
+    // A fresh root controller in place of the current one (the return from split view).
+    void setApplicationViewController(ApplicationViewController *root) override;
+    DocumentBrowserScreen *documentBrowserViewController() const override;
+    // The application-wide path controller: the one sync engine of the process.
+    PathServices *pathController() const override { return m_pathController.get(); }
+    // Without window scenes the process-wide CurrentDocumentURL; with them the delegate's own
+    // window belongs to no scene and shows no document.
+    QString documentKindMarker() const override;
+    void setDocumentKindMarker(const QString &marker) override;
 
     bool isIOS32OrLater() const { return true; }
     bool isIOS4OrLater() const { return true; }
@@ -85,9 +94,6 @@ public:
 private:
     void buildWindow(const QString &openFolder, const QString &openFile);
     void showDocumentBrowserAsRoot();
-    bool localDocumentShown() const;
-    platform::ViewController *passcodeScreenPresented() const;
-    void coverWindow();
 
     std::unique_ptr<PathServices> m_pathController;
     QPointer<platform::Window> m_window;

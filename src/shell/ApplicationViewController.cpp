@@ -9,6 +9,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/ColorBlend.h"
 #include "shell/DocumentKind.h"
+#include "shell/LiveSettings.h"
 #include "shell/SettingsDefaults.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/CurrentAppearance.h"
@@ -73,6 +74,17 @@ ApplicationViewController::ApplicationViewController(QObject *parent)
     m_primaryBrowser = new BrowserViewController(this);
     m_secondaryBrowser = new BrowserViewController(this);
 
+    loadCachedSwitches();
+    // Every window shows the settings as they are stored, whichever window changed them.
+    LiveSettings &live = LiveSettings::shared();
+    connect(&live, &LiveSettings::settingChanged, this, &ApplicationViewController::settingChanged);
+    connect(&live, &LiveSettings::appearanceRefreshed, this, [this] {
+        if (isViewLoaded() && !platform::Window::windowOf(view()))
+            refreshSelfAndSubviews(view());
+    });
+}
+
+void ApplicationViewController::loadCachedSwitches() {
     platform::UserDefaults &store = defaults();
     m_tintCursor = store.boolForKey(TintCursorDefaultsKey);
     m_showFileExtensions = store.boolForKey(ShowFileExtensionsDefaultsKey);
@@ -87,6 +99,18 @@ ApplicationViewController::ApplicationViewController(QObject *parent)
     m_sortFolders = store.integerForKey(SortFoldersDefaultsKey);
     m_secondaryBrightness = double(float(store.doubleForKey(SecondaryBrightnessDefaultsKey)));
     m_textRightToLeft = store.boolForKey(TextRightToLeftDefaultsKey);
+}
+
+void ApplicationViewController::settingChanged(const QString &key) {
+    const bool statusBarWasShown = m_showStatusBar;
+    loadCachedSwitches();
+    if (LiveSettings::isAppearanceKey(key))
+        clearDefaultsCaches(false);
+    if (m_showStatusBar != statusBarWasShown && isViewLoaded()) {
+        view()->updateGeometry();
+        if (view()->layout())
+            view()->layout()->activate();
+    }
 }
 
 ApplicationViewController::~ApplicationViewController() {

@@ -159,6 +159,10 @@ protected:
     void loadView() override;
 
 private:
+    // Reads the switches the controller caches from the defaults.
+    void loadCachedSwitches();
+    // A stored setting changed, here or in another window: the caches follow the defaults.
+    void settingChanged(const QString &key);
     void postChange(const QString &notification);
     void writeBool(const QString &key, bool value);
     QColor cachedColor(std::optional<QColor> &cache, const QString &key,
@@ -167,6 +171,8 @@ private:
                    double percent) const;
     bool fillsScreen() const;
     void createItem(bool folder);
+    // Remembers the folder this window shows as the open folder, where new items go.
+    void rememberShownFolder();
     void queueSync(const QString &folder, bool animated);
     static PathServices *pathServices();
 

@@ -12,8 +12,10 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
+#include "shell/views/ViewAdditions.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -163,6 +165,18 @@ void ApplicationViewController::queueSync(const QString &folder, bool animated) 
     });
 }
 
+void ApplicationViewController::rememberShownFolder() {
+    // A new item goes into the remembered open folder: with several windows, that is the folder
+    // of the window the command came from.
+    ItemViewController *item = m_primaryBrowser->currentItemViewController();
+    WindowHost *host = WindowHost::owning(this);
+    PathServices *paths = host ? host->pathController() : nullptr;
+    if (!item || !item->isFolderViewController() || !paths || !host->localDocumentShown())
+        return;
+    if (paths->openFolderPath() != item->path())
+        paths->setOpenFolderPath(item->path());
+}
+
 void ApplicationViewController::newFile(QObject *sender) {
     Q_UNUSED(sender);
     createItem(false);
@@ -179,6 +193,7 @@ void ApplicationViewController::createItem(bool folder) {
         return;
     if (isViewLoaded())
         applicationView()->setIgnoreNextKeyboardHideShowIfKeyboardIsShowing();
+    rememberShownFolder();
     platform::Error error;
     const QString created = services->createItemAtPath(QString(), folder, &error);
     if (created.isEmpty()) {
@@ -236,8 +251,10 @@ void ApplicationViewController::saveState() {
 void ApplicationViewController::reloadData() {
     for (BrowserViewController *pane : {m_primaryBrowser.data(), m_secondaryBrowser.data()}) {
         ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
-        if (item && item->isViewLoaded())
-            QMetaObject::invokeMethod(item->view(), "reloadData");
+        auto *reloadable =
+            item && item->isViewLoaded() ? dynamic_cast<Reloadable *>(item->view()) : nullptr;
+        if (reloadable)
+            reloadable->reloadData();
     }
 }
 

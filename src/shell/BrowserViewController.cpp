@@ -11,6 +11,7 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/support/PathChangeKeys.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -19,7 +20,6 @@
 #include "shell/views/Searchbar.h"
 #include "shell/views/Titlebar.h"
 #include "shell/views/ViewNotifications.h"
-#include "store/StoreKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,28 +1,25 @@
 #include "shell/DocumentKind.h"
 
-#include "platform/Device.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/WindowScene.h"
+#include "shell/WindowHost.h"
 #include "shell/support/SharedFlags.h"
 
 namespace shell::DocumentKind {
 
 namespace {
 
-DocumentKindHolder *holderFor(const QWidget *view) {
-    return dynamic_cast<DocumentKindHolder *>(platform::WindowScene::delegateOf(view));
+WindowHost *sceneHostOf(const QWidget *view) {
+    return dynamic_cast<WindowHost *>(view ? platform::WindowScene::delegateOf(view) : nullptr);
 }
 
 } // namespace
 
-bool usesWindowMarkers() {
-    return platform::Device::systemVersion() >= 13.0;
-}
-
 QString markerSeenFrom(const QWidget *view) {
-    if (!usesWindowMarkers())
+    if (!platform::Application::scenesInUse())
         return flags::CurrentDocumentURL;
-    if (DocumentKindHolder *holder = holderFor(view))
-        return holder->NewCloudFilePathURL();
+    if (WindowHost *host = sceneHostOf(view))
+        return host->documentKindMarker();
     return {};
 }
 
@@ -35,15 +32,13 @@ bool isNewCloudDocument(const QWidget *view) {
 }
 
 void markLocalDocument(const QWidget *view) {
-    if (!usesWindowMarkers()) {
+    if (!platform::Application::scenesInUse()) {
         if (flags::CurrentDocumentURL != LocalDocumentMarker)
             flags::CurrentDocumentURL = LocalDocumentMarker;
         return;
     }
-    if (DocumentKindHolder *holder = holderFor(view)) {
-        if (holder->NewCloudFilePathURL() != LocalDocumentMarker)
-            holder->setNewCloudFilePathURL(LocalDocumentMarker);
-    }
+    if (WindowHost *host = sceneHostOf(view))
+        host->markLocalDocument();
 }
 
 } // namespace shell::DocumentKind

@@ -6,6 +6,7 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BasicPathViewController.h"
+#include "shell/BrowserViewController.h"
 #include "shell/DocumentKind.h"
 #include "shell/PathServices.h"
 #include "shell/ScrollOffsets.h"
@@ -58,6 +59,11 @@ PathServices *ItemViewController::pathServices() {
     return application ? application->pathController() : nullptr;
 }
 
+ApplicationViewController *ItemViewController::applicationViewController() const {
+    BrowserViewController *pane = browserViewController();
+    return pane ? qobject_cast<ApplicationViewController *>(pane->parent()) : nullptr;
+}
+
 QString ItemViewController::path() const {
     return m_pathViewController->path();
 }
@@ -102,12 +108,8 @@ void ItemViewController::sync(QObject *sender) {
     PathServices *services = pathServices();
     if (!services)
         return;
-    ApplicationViewController *root = nullptr;
-    if (platform::Window *window = isViewLoaded() ? platform::Window::windowOf(view()) : nullptr)
-        root = qobject_cast<ApplicationViewController *>(window->rootViewController());
-    if (!root && ApplicationController::shared())
-        root = ApplicationController::shared()->applicationViewController();
-    services->setApplicationViewController(root);
+    // The progress alert shows in the window the command came from.
+    services->setApplicationViewController(applicationViewController());
     flags::BeginFullSyncNoAlert = BeginFullSyncNoAlertValue;
     services->beginFullSync();
 }

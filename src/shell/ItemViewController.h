@@ -13,6 +13,7 @@ class QUndoStack;
 
 namespace shell {
 
+class ApplicationViewController;
 class PathServices;
 
 // Base of everything a pane can show: an item standing for one path. The path lives in the item's
@@ -35,6 +36,9 @@ public:
     bool isFileViewController() const { return m_kind == Kind::File; }
 
     QString path() const;
+    // The root controller whose pane shows the item, so that the item's commands act in its own
+    // window; none while the item is in no pane.
+    ApplicationViewController *applicationViewController() const;
     // Re-points the item without telling it (no will/did-change calls); a local document's new
     // path is remembered as the open folder or file.
     void setPath(const QString &path);

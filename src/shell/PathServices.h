@@ -8,11 +8,10 @@
 
 class QObject;
 
-class PathControllerScene;
-
 namespace shell {
 
 class ApplicationViewController;
+class WindowHost;
 
 // What the shell asks of the application-wide path controller: the local side (local root,
 // remembered open folder and file, item creation) and the sync requests.
@@ -21,6 +20,8 @@ public:
     virtual ~PathServices() = default;
 
     virtual QString localRoot() const = 0;
+    // The extension of new files, as the user set it.
+    virtual QString defaultTextFileType() const = 0;
 
     virtual QString openFolderPath() const = 0;
     virtual void setOpenFolderPath(const QString &path) = 0;
@@ -49,7 +50,8 @@ public:
     virtual void setApplicationViewController(ApplicationViewController *controller) = 0;
     // The window scene whose window decides the device rules of the remembered paths and in
     // which sync alerts appear (null: none).
-    virtual void setCurrentScene(PathControllerScene *scene) = 0;
+    virtual void setCurrentScene(WindowHost *scene) = 0;
+    virtual WindowHost *currentScene() const = 0;
 };
 
 } // namespace shell

@@ -11,6 +11,7 @@
 #include "shell/DocumentBrowserScreen.h"
 #include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
+#include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/lifecycle/BackgroundSyncWait.h"
@@ -27,9 +28,6 @@ namespace shell {
 
 namespace {
 
-constexpr int DefaultWindowWidth = 1024;
-constexpr int DefaultWindowHeight = 768;
-
 QString &lastPresentedMarker() {
     static QString marker;
     return marker;
@@ -39,12 +37,8 @@ QString &lastPresentedMarker() {
 
 SceneController::SceneController(QObject *parent)
     : QObject(parent)
-    , m_backgroundSync(new BackgroundSyncWait(this)) {
-    if (const auto &make = ShellServices::shared().makePathController)
-        m_pathController = make();
-    if (m_pathController)
-        m_pathController->setCurrentScene(this);
-}
+    , m_pathController(std::make_unique<ScenePathServices>(syncController(), this))
+    , m_backgroundSync(new BackgroundSyncWait(this)) {}
 
 SceneController::~SceneController() {
     delete m_applicationViewController.data();
@@ -81,18 +75,6 @@ bool SceneController::linkedAndAutomatic() {
     return services && services->isLinked() && services->syncAutomatically();
 }
 
-bool SceneController::windowFillsScreen() const {
-    return platform::Window::viewFillsScreen(m_window);
-}
-
-bool SceneController::showsRootController() const {
-    return ApplicationController::showsRootController(m_window);
-}
-
-bool SceneController::localDocumentShown() const {
-    return m_newCloudFilePathURL == LocalDocumentMarker;
-}
-
 void SceneController::willConnect(platform::WindowScene *scene, const QString &sessionRole,
                                   const QVariantMap &options) {
     // Activities and URLs handed over with the connection are not acted on.
@@ -103,9 +85,7 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
         services.configureLockComponent();
     ApplicationController::installEditMenuItems();
 
-    auto *window = new platform::Window();
-    window->setWindowTitle(QStringLiteral("Kelvora"));
-    window->resize(DefaultWindowWidth, DefaultWindowHeight);
+    platform::Window *window = makeWindow();
     window->setWindowScene(scene);
     setWindow(window);
 
@@ -118,7 +98,7 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     buildRootController(openFolder, openFile);
     window->makeKeyAndVisible();
     showDocumentBrowserAsRoot();
-    presentPasscodeScreenIfPasscodeEnabled();
+    presentPasscodeIfNoBiometrics();
 }
 
 DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
@@ -131,32 +111,6 @@ void SceneController::showDocumentBrowserAsRoot() {
         return;
     m_documentBrowserViewController = screen;
     m_window->makeKeyAndVisible();
-}
-
-void SceneController::buildRootController(const QString &openFolder, const QString &openFile) {
-    auto *root = new ApplicationViewController();
-    setApplicationViewController(root);
-    ApplicationController *application = ApplicationController::shared();
-    const ApplicationViewController *settings =
-        application && application->applicationViewController()
-            ? application->applicationViewController()
-            : root;
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, settings->paper());
-    m_window->setPalette(palette);
-    platform::Animation::performWithoutAnimation(
-        [root]() { root->setShowStatusBar(root->showStatusBar()); });
-    m_window->setRootViewController(root);
-
-    // The root controller shows the Documents folder, a local document.
-    if (m_newCloudFilePathURL != LocalDocumentMarker)
-        setNewCloudFilePathURL(LocalDocumentMarker);
-    if (openFolder.isEmpty() || !root->openItem(openFolder, false)) {
-        const QString documents = m_pathController ? m_pathController->localRoot() : QString();
-        root->openItem(documents, false);
-    }
-    if (platform::Device::isPad() && m_window->fillsScreen() && !openFile.isEmpty())
-        root->openItem(openFile, false);
 }
 
 void SceneController::willResignActive(platform::WindowScene *scene) {
@@ -189,30 +143,12 @@ void SceneController::didEnterBackground(platform::WindowScene *scene) {
     defaults.synchronize();
     platform::CloudKeyValueStore::shared().synchronize();
     presentLockSplashScreen();
-    presentPasscodeScreenIfPasscodeEnabled();
+    presentPasscodeIfNoBiometrics();
 }
 
-void SceneController::presentPasscodeScreenIfPasscodeEnabled() {
-    const ShellServices &services = ShellServices::shared();
-    if (ApplicationController::biometricsUsable() || !m_window ||
-        !platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey) ||
-        !services.hasPasscode || !services.makePasscodeViewController || !services.hasPasscode())
-        return;
-    platform::ViewController *root = m_window->rootViewController();
-    if (!root)
-        return;
-    for (platform::ViewController *shown = root->presentedViewController(); shown;
-         shown = shown->presentedViewController()) {
-        if (qobject_cast<PasscodeScreen *>(shown))
-            return;
-    }
-    PasscodeScreen *passcode = services.makePasscodeViewController();
-    if (!passcode)
-        return;
-    passcode->setViewState(0);
-    root->presentViewController(passcode, false);
-    if (QWidget *field = passcode->hiddenTextField())
-        field->setFocus(Qt::OtherFocusReason);
+void SceneController::presentPasscodeIfNoBiometrics() {
+    if (!ApplicationController::biometricsUsable())
+        presentPasscodeScreenIfPasscodeEnabled();
 }
 
 void SceneController::presentLockSplashScreen() {
@@ -220,13 +156,10 @@ void SceneController::presentLockSplashScreen() {
     if (!services.lockComponentHasPasscode || !services.makeLockSplashViewController ||
         !services.lockComponentHasPasscode() || !m_window)
         return;
-    platform::ViewController *root = m_window->rootViewController();
-    if (!root)
+    // Over whatever the window shows, the editor of an outside document included.
+    platform::ViewController *host = topmostViewController();
+    if (!host)
         return;
-    // Over the editor of an outside document when one is presented, else over the root.
-    platform::ViewController *host = root;
-    if (m_newCloudFilePathURL == NewCloudDocumentMarker && root->presentedViewController())
-        host = root->presentedViewController();
     if (platform::ViewController *splash = services.makeLockSplashViewController())
         host->presentViewController(splash, true);
 }

@@ -2,8 +2,7 @@
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSceneDelegate.h"
-#include "shell/DocumentKind.h"
-#include "store/PathControllerScene.h"
+#include "shell/WindowHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,30 +18,31 @@ class BackgroundSyncWait;
 class PathServices;
 
 // The delegate of one window scene: owns the scene's window, its own root controller, its own
-// document-kind marker and a second path controller over the same store, through which it reads
-// (and on the first launch sets) the remembered open folder and file. Link tests and sync
-// requests go to the application delegate's path controller; the application delegate's root
-// controller stays the settings object every view reads.
-class SceneController : public QObject,
-                        public platform::WindowSceneDelegate,
-                        public DocumentKindHolder,
-                        public PathControllerScene {
+// document-kind marker and its own path controller, through which it reads (and on the first
+// launch sets) the remembered open folder and file. That path controller runs no sync: link tests
+// and sync requests go to the application delegate's path controller, the one engine of the
+// process.
+class SceneController : public QObject, public platform::WindowSceneDelegate, public WindowHost {
     Q_OBJECT
 
 public:
     explicit SceneController(QObject *parent = nullptr);
     ~SceneController() override;
 
-    platform::Window *window() const { return m_window; }
+    QObject *hostObject() override { return this; }
+    bool isWindowScene() const override { return true; }
+    platform::Window *window() const override { return m_window; }
     void setWindow(platform::Window *window);
-    ApplicationViewController *applicationViewController() const;
-    void setApplicationViewController(ApplicationViewController *controller);
-    PathServices *pathController() const { return m_pathController.get(); }
+    ApplicationViewController *applicationViewController() const override;
+    void setApplicationViewController(ApplicationViewController *controller) override;
+    PathServices *pathController() const override { return m_pathController.get(); }
     // The scene's document browser screen, its window's root from the connection on.
-    DocumentBrowserScreen *documentBrowserViewController() const;
+    DocumentBrowserScreen *documentBrowserViewController() const override;
 
-    QString NewCloudFilePathURL() const override { return m_newCloudFilePathURL; }
-    void setNewCloudFilePathURL(const QString &marker) override { m_newCloudFilePathURL = marker; }
+    QString NewCloudFilePathURL() const { return m_newCloudFilePathURL; }
+    void setNewCloudFilePathURL(const QString &marker) { m_newCloudFilePathURL = marker; }
+    QString documentKindMarker() const override { return m_newCloudFilePathURL; }
+    void setDocumentKindMarker(const QString &marker) override { m_newCloudFilePathURL = marker; }
     // The marker last presented in any window.
     static QString NewCloudFilePath1();
     static void setNewCloudFilePath1(const QString &marker);
@@ -62,19 +62,12 @@ public:
     void continueUserActivity(platform::WindowScene *scene,
                               const platform::UserActivity &activity) override;
 
-    // What the store asks of the scene it is handed.
-    bool windowFillsScreen() const override;
-    QString documentKindMarker() const override { return m_newCloudFilePathURL; }
-
 private:
-    void buildRootController(const QString &openFolder, const QString &openFile);
     void showDocumentBrowserAsRoot();
     void presentLockSplashScreen();
     // Where biometrics cannot be used: the application's own passcode screen over the window,
     // when the passcode is switched on and one is stored.
-    void presentPasscodeScreenIfPasscodeEnabled();
-    bool localDocumentShown() const;
-    bool showsRootController() const;
+    void presentPasscodeIfNoBiometrics();
     // The application delegate's path controller: link tests and syncs.
     static PathServices *syncController();
     static bool linkedAndAutomatic();

@@ -12,6 +12,7 @@ public:
         : m_root(root) {}
 
     QString localRoot() const override { return m_root; }
+    QString defaultTextFileType() const override { return defaultType; }
     QString openFolderPath() const override { return openFolder; }
     void setOpenFolderPath(const QString &path) override { openFolder = path; }
     QString openFilePath() const override { return openFile; }
@@ -41,7 +42,8 @@ public:
     void setApplicationViewController(shell::ApplicationViewController *controller) override {
         alertController = controller;
     }
-    void setCurrentScene(PathControllerScene *scene) override { currentScene = scene; }
+    void setCurrentScene(shell::WindowHost *scene) override { lastScene = scene; }
+    shell::WindowHost *currentScene() const override { return lastScene; }
 
     QString openFolder;
     QString openFile;
@@ -55,7 +57,8 @@ public:
     int loginSuccesses = 0;
     int loginFailures = 0;
     shell::ApplicationViewController *alertController = nullptr;
-    PathControllerScene *currentScene = nullptr;
+    shell::WindowHost *lastScene = nullptr;
+    QString defaultType = QStringLiteral("txt");
 
 private:
     QString m_root;

@@ -17,6 +17,7 @@
 #include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/SceneController.h"
+#include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/support/SharedFlags.h"
@@ -126,6 +127,10 @@ void ScenesTest::sceneConnectsWithItsOwnWindowRootAndMarker() {
     QVERIFY(root && root != app.delegate->applicationViewController());
     QCOMPARE(scene->window()->rootViewController(), root);
     QVERIFY(scene->pathController() && scene->pathController() != app.delegate->pathController());
+    // The scene's path controller runs no engine of its own: it asks the application's.
+    auto *scenePaths = dynamic_cast<ScenePathServices *>(scene->pathController());
+    QVERIFY(scenePaths);
+    QCOMPARE(scenePaths->applicationPathController(), app.delegate->pathController());
     QCOMPARE(scene->pathController()->localRoot(), app.delegate->pathController()->localRoot());
 
     QCOMPARE(scene->NewCloudFilePathURL(), LocalDocumentMarker);
@@ -273,13 +278,13 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
         ApplicationController delegate;
         application.setDelegate(&delegate);
         QVERIFY(application.launch());
-        QCOMPARE(made.size(), 2);
+        // One path controller in the process: the scene's asks the application's.
+        QCOMPARE(made.size(), 1);
         FakePathServices *shared = made[0];
-        FakePathServices *own = made[1];
         shared->linked = true;
         shared->automatic = true;
-        own->openFolder = at("Notes/a");
-        own->openFile = at("Notes/f.txt");
+        shared->openFolder = at("Notes/a");
+        shared->openFile = at("Notes/f.txt");
         auto *scene =
             dynamic_cast<SceneController *>(application.connectedScenes().value(0)->delegate());
         QVERIFY(scene);
@@ -288,8 +293,7 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
         platform::UserDefaults::standard().removeObject(LastTimeGoneDefaultsKey);
         scene->window()->hide();
         QCOMPARE(shared->queuedFolders, (QStringList{at("Notes/a"), at("Notes")}));
-        QCOMPARE(shared->currentScene, static_cast<PathControllerScene *>(scene));
-        QVERIFY(own->queuedFolders.isEmpty());
+        QCOMPARE(shared->currentScene(), static_cast<WindowHost *>(scene));
         QVERIFY(platform::UserDefaults::standard().hasStoredValue(LastTimeGoneDefaultsKey));
         QVERIFY(!scene->reenteringForeground());
 
@@ -297,7 +301,6 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
         QVERIFY(scene->reenteringForeground());
         QCOMPARE(flags::BringSyncSpinnerView, QStringLiteral("BringSyncSpinnerView"));
         QCOMPARE(shared->visibleSyncs, 1);
-        QCOMPARE(own->visibleSyncs, 0);
 
         // An outside document shown: nothing is queued on leaving.
         scene->setNewCloudFilePathURL(NewCloudDocumentMarker);

@@ -512,12 +512,16 @@ void ShellControllersTest::cachedSettingsFollowTheDefaults() {
     root.setIconBadgeNumberEnabled(false);
     QCOMPARE(shell.application.applicationIconBadgeNumber(), qint64(0));
 
-    const QColor grey = root.inkColorByPercent(0.5);
+    // Every root controller follows a stored change at once, whoever wrote it.
+    ApplicationViewController other;
+    QVERIFY(root.inkColorByPercent(0.5) != QColor::fromRgbF(1.0f, 0.5f, 0.5f));
     defaults.setString(InkColorDefaultsKey, QStringLiteral("#ff0000"));
-    QCOMPARE(root.inkColorByPercent(0.5), grey); // cached until the caches are cleared
-    root.clearDefaultsCaches(false);
-    QCOMPARE(root.inkColor(), QColor(255, 0, 0));
-    QCOMPARE(root.inkColorByPercent(0.5), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
+    for (const ApplicationViewController *each : {&root, &other}) {
+        QCOMPARE(each->inkColor(), QColor(255, 0, 0));
+        QCOMPARE(each->inkColorByPercent(0.5), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
+    }
+    other.setSortBy(3);
+    QCOMPARE(root.sortBy(), qint64(3));
     defaults.setDouble(SecondaryBrightnessDefaultsKey, 0.5);
     root.clearDefaultsCaches(false);
     QCOMPARE(root.inkColorByPercent(1.0), QColor::fromRgbF(1.0f, 0.5f, 0.5f));

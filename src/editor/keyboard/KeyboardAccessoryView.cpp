@@ -119,7 +119,7 @@ bool KeyboardAccessoryView::darkKeyboardWanted() {
     const platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (defaults.boolForKey(shell::DarkNightKeyboard))
         return true;
-    return platform::Device::systemVersion() >= 13.0 &&
+    return platform::Device::hasDarkAppearance() &&
            platform::Device::systemAppearance() == platform::Device::Appearance::Dark &&
            defaults.boolForKey(shell::SystemDarkModeOption);
 }
@@ -266,7 +266,7 @@ bool KeyboardAccessoryView::isHardwareKeyboard() const {
                 qobject_cast<shell::ApplicationViewController *>(window->rootViewController()))
             return root->isHardwareKeyboard();
     }
-    return shell::ViewSettings::shared().keyboardState().isHardwareKeyboard;
+    return shell::ViewSettings::of(this).keyboardState().isHardwareKeyboard;
 }
 
 void KeyboardAccessoryView::followHardwareKeyboard() {

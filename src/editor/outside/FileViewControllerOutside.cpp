@@ -6,6 +6,7 @@
 #include "folders/browser/Document.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -176,7 +177,7 @@ void FileViewController::goDBVC(QObject *sender) {
 }
 
 void FileViewController::dismissAVC() {
-    closeOutsideDocument(shell::DocumentKind::usesWindowMarkers());
+    closeOutsideDocument(platform::Application::scenesInUse());
 }
 
 void FileViewController::closeOutsideDocument(bool leave) {
@@ -216,7 +217,7 @@ void FileViewController::closeOutsideDocument(bool leave) {
 }
 
 void FileViewController::leaveOutsideDocument() {
-    if (shell::DocumentKind::usesWindowMarkers()) {
+    if (platform::Application::scenesInUse()) {
         for (QObject *owner = parent(); owner; owner = owner->parent()) {
             if (auto *navigation = qobject_cast<platform::NavigationController *>(owner)) {
                 navigation->dismissViewController(true);

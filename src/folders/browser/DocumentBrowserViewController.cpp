@@ -95,7 +95,7 @@ void DocumentBrowserViewController::viewDidLoad() {
 
     m_showStatusBarD =
         platform::UserDefaults::standard().boolForKey(shell::ShowStatusBarDefaultsKey);
-    if (platform::Device::systemVersion() >= 13.0 && platform::Device::isPad())
+    if (platform::Device::supportsMultipleWindows() && platform::Device::isPad())
         installNewWindowAction();
     viewWillAppear(false);
 }
@@ -132,7 +132,7 @@ void DocumentBrowserViewController::viewWillAppear(bool animated) {
     updateTintColor();
     applyBrowserStyle();
     if (platform::UserDefaults::standard().boolForKey(shell::ShowFileExtensionsDefaultsKey)) {
-        if (platform::Device::systemVersion() >= 13.0)
+        if (platform::Device::browserShowsFileExtensions())
             browserView()->setShouldShowFileExtensions(true);
         else
             qInfo("API_NOT_AVAILABLE");
@@ -189,7 +189,7 @@ void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
         return;
     const QUrl url = urls.constFirst();
     const QVariantMap activity = openDetailUserActivity(url);
-    if (platform::Device::systemVersion() >= 13.0) {
+    if (platform::Application::scenesInUse()) {
         if (platform::Application *application = platform::Application::shared())
             application->connectScene(platform::WindowSceneSessionRoleApplication,
                                       {{SceneConnectionUserActivityKey, activity}});

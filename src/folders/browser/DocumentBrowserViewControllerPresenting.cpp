@@ -4,6 +4,7 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -29,7 +30,7 @@
 namespace {
 
 bool usesScenes() {
-    return shell::DocumentKind::usesWindowMarkers();
+    return platform::Application::scenesInUse();
 }
 
 QString documentsFolder() {

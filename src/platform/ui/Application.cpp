@@ -118,6 +118,11 @@ bool Application::usesScenes() const {
     return m_supportsScenes && Device::systemVersion() >= 13.0;
 }
 
+bool Application::scenesInUse() {
+    const Application *application = shared();
+    return application && application->usesScenes();
+}
+
 WindowScene *Application::connectScene(const QString &sessionRole, const QVariantMap &options) {
     if (!m_delegate || m_terminated)
         return nullptr;

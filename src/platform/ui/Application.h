@@ -63,8 +63,11 @@ public:
 
     // The application declares window scenes (as a bundle's scene manifest does).
     void setSupportsScenes(bool supports) { m_supportsScenes = supports; }
-    // Scenes are in use: declared, and the system is version 13 or later.
+    // Scenes are in use: declared, and the system is version 13 or later. This is the one test
+    // of which road the program takes: window scenes, or the application delegate alone.
     bool usesScenes() const;
+    // usesScenes() of the application object; false while there is none.
+    static bool scenesInUse();
     // Connects a new scene for a session of role: asks the delegate for its configuration, makes
     // the scene and its delegate, lets the delegate connect it, then moves it to the state its
     // window allows. Null when there is no application delegate.

@@ -118,7 +118,7 @@ void FontAndColorSettingsViewController::constructTableGroups() {
 
     const QList<IFCellController *> first = fontRows();
     tableHeaders.reset();
-    if (platform::Device::systemVersion() < 13.0) {
+    if (!platform::Device::hasDarkAppearance()) {
         QList<IFCellController *> colors{
             colorRow(tr("Text Color"), shell::InkColorDefaultsKey, &Self::textColorChangedHex),
             colorRow(tr("Background Color"), shell::PaperColorDefaultsKey,

@@ -9,7 +9,7 @@
 namespace ColorAdditions {
 
 ColorPair dm_colorWithColorLight(const QColor &light, const QColor &dark) {
-    if (platform::Device::systemVersion() < 13) {
+    if (!platform::Device::hasDarkAppearance()) {
         return ColorPair(light);
     }
     return ColorPair(light, dark);

@@ -3,98 +3,81 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
-#include "shell/ApplicationViewController.h"
-#include "shell/DocumentBrowserScreen.h"
-#include "shell/DocumentKind.h"
 #include "shell/SceneController.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 
 namespace shell {
 
 DelegateContext DelegateContext::forApplication(ApplicationController *application) {
-    DelegateContext context;
-    context.m_application = application;
-    return context;
+    return forHost(application);
 }
 
 DelegateContext DelegateContext::forScene(SceneController *scene) {
+    return forHost(scene);
+}
+
+DelegateContext DelegateContext::forHost(WindowHost *host) {
     DelegateContext context;
-    context.m_scene = scene;
+    if (host) {
+        context.m_object = host->hostObject();
+        context.m_host = host;
+    }
     return context;
 }
 
-bool DelegateContext::isValid() const {
-    return m_application || m_scene;
+WindowHost *DelegateContext::host() const {
+    return m_object ? m_host : nullptr;
 }
 
-QObject *DelegateContext::delegateObject() const {
-    if (m_scene)
-        return m_scene.data();
-    return m_application.data();
+bool DelegateContext::isValid() const {
+    return host() != nullptr;
+}
+
+bool DelegateContext::isScene() const {
+    return host() && m_host->isWindowScene();
 }
 
 platform::Window *DelegateContext::window() const {
-    if (m_scene)
-        return m_scene->window();
-    return m_application ? m_application->window() : nullptr;
+    return host() ? m_host->window() : nullptr;
 }
 
 ApplicationViewController *DelegateContext::applicationViewController() const {
-    if (m_scene)
-        return m_scene->applicationViewController();
-    return m_application ? m_application->applicationViewController() : nullptr;
+    return host() ? m_host->applicationViewController() : nullptr;
 }
 
 void DelegateContext::setApplicationViewController(ApplicationViewController *root) const {
-    if (m_scene)
-        m_scene->setApplicationViewController(root);
-    else if (m_application)
-        m_application->replaceApplicationViewController(root);
+    if (host())
+        m_host->setApplicationViewController(root);
 }
 
 DocumentBrowserScreen *DelegateContext::documentBrowserViewController() const {
-    if (m_scene)
-        return m_scene->documentBrowserViewController();
-    return m_application ? m_application->documentBrowserViewController() : nullptr;
+    return host() ? m_host->documentBrowserViewController() : nullptr;
 }
 
 bool DelegateContext::showsRootController() const {
-    return ApplicationController::showsRootController(window());
+    return host() && m_host->showsRootController();
 }
 
 bool DelegateContext::localDocumentShown() const {
-    if (m_scene)
-        return m_scene->NewCloudFilePathURL() == LocalDocumentMarker;
-    if (!DocumentKind::usesWindowMarkers())
-        return flags::CurrentDocumentURL == LocalDocumentMarker;
-    ApplicationViewController *root = applicationViewController();
-    return root && root->isViewLoaded() && DocumentKind::isLocalDocument(root->view());
+    return host() && m_host->localDocumentShown();
 }
 
 void DelegateContext::markLocalDocument() const {
-    if (m_scene) {
-        if (m_scene->NewCloudFilePathURL() != LocalDocumentMarker)
-            m_scene->setNewCloudFilePathURL(LocalDocumentMarker);
-        return;
-    }
-    if (flags::CurrentDocumentURL != LocalDocumentMarker)
-        flags::CurrentDocumentURL = LocalDocumentMarker;
+    if (host())
+        m_host->markLocalDocument();
 }
 
 void DelegateContext::presentError(const platform::Error &error) const {
-    platform::Window *window = this->window();
-    platform::ViewController *host = window ? window->rootViewController() : nullptr;
-    if (!host || !error)
+    platform::ViewController *top = host() ? m_host->topmostViewController() : nullptr;
+    if (!top || !error)
         return;
     auto *alert = new platform::Alert(QString(), error.description());
     alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);
-    host->presentViewController(alert, false);
+    top->presentViewController(alert, false);
 }
 
 PathServices *DelegateContext::pathController() const {
-    if (m_scene)
-        return m_scene->pathController();
-    return m_application ? m_application->pathController() : nullptr;
+    return host() ? m_host->pathController() : nullptr;
 }
 
 PathServices *DelegateContext::syncController() {

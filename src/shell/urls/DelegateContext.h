@@ -16,24 +16,28 @@ class ApplicationViewController;
 class DocumentBrowserScreen;
 class PathServices;
 class SceneController;
+class WindowHost;
 
 // The delegate at hand for URLs, activities and the moves between foreground and background:
-// the application delegate (the path without window scenes) or the delegate of one window scene.
-// Each handler works on this delegate's window, root controller, document browser screen and
-// document-kind marker, and sends every sync request to the application's path controller.
+// the host of one window (the application delegate on the road without window scenes, the
+// delegate of one window scene on the scene road). Each handler works on this host's window, root
+// controller, document browser screen and document-kind marker, and sends every sync request to
+// the application's path controller.
 class DelegateContext {
 public:
     static DelegateContext forApplication(ApplicationController *application);
     static DelegateContext forScene(SceneController *scene);
+    static DelegateContext forHost(WindowHost *host);
 
     bool isValid() const;
-    bool isScene() const { return !m_scene.isNull(); }
-    QObject *delegateObject() const;
+    bool isScene() const;
+    QObject *delegateObject() const { return m_object.data(); }
+    // Null once the delegate is gone.
+    WindowHost *host() const;
 
     platform::Window *window() const;
     ApplicationViewController *applicationViewController() const;
-    // Replaces the delegate's root controller (the window's root is not changed here). On the
-    // application path the new one also becomes the settings object the views read.
+    // Replaces the delegate's root controller (the window's root is not changed here).
     void setApplicationViewController(ApplicationViewController *root) const;
     // The delegate's document browser screen, if it has one.
     DocumentBrowserScreen *documentBrowserViewController() const;
@@ -44,7 +48,7 @@ public:
     // Writes "LOCALDOC" where this delegate keeps its marker, unless it holds that already.
     void markLocalDocument() const;
 
-    // Shows error in an alert (no title, "OK") over the window's root, whichever it is.
+    // Shows error in an alert (no title, "OK") over what the window shows topmost.
     void presentError(const platform::Error &error) const;
 
     // The delegate's own path controller (the remembered open folder and file).
@@ -53,8 +57,8 @@ public:
     static PathServices *syncController();
 
 private:
-    QPointer<ApplicationController> m_application;
-    QPointer<SceneController> m_scene;
+    QPointer<QObject> m_object;
+    WindowHost *m_host = nullptr;
 };
 
 } // namespace shell

@@ -11,7 +11,6 @@
 #include "shell/urls/HandedOverFile.h"
 #include "shell/urls/URLCommand.h"
 #include "shell/urls/URLFileWriting.h"
-#include "store/StoreKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,8 +49,8 @@ QString IncomingURLHandler::localRoot() {
 
 QString IncomingURLHandler::defaultExtension() {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
-    const QString stored =
-        platform::UserDefaults::standard().stringForKey(TextFileDefaultExtensionDefaultsKey);
+    PathServices *services = DelegateContext::syncController();
+    const QString stored = services ? services->defaultTextFileType() : QString();
     return plain.match(stored).hasMatch() ? stored : QStringLiteral("txt");
 }
 

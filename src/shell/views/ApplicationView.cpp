@@ -57,8 +57,8 @@ ApplicationView::ApplicationView(QWidget *parent)
     }
 }
 
-ViewSettings &ApplicationView::settings() {
-    return ViewSettings::shared();
+ViewSettings &ApplicationView::settings() const {
+    return ViewSettings::of(this);
 }
 
 ApplicationView::~ApplicationView() {

@@ -76,8 +76,9 @@ private:
     // Runs a layout pass whose frame changes animate over durationMs.
     void layoutAnimated(int durationMs);
     void place(QWidget *widget, const QRectF &frame);
-    // Read at every use: the root controller may install itself after this view is made.
-    static ViewSettings &settings();
+    // Read at every use: the settings of this view's window, whose root controller may come
+    // after this view is made.
+    ViewSettings &settings() const;
 
     QPointer<BrowserView> m_primary;
     QPointer<BrowserView> m_secondary;

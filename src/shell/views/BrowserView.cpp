@@ -116,7 +116,7 @@ BrowserView::~BrowserView() {
 }
 
 void BrowserView::refreshFromDefaults() {
-    const ViewSettings &settings = ViewSettings::shared();
+    const ViewSettings &settings = ViewSettings::of(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, settings.paper());
     setPalette(palette);
@@ -149,7 +149,7 @@ void BrowserView::setIsPrimaryBrowser(bool primary) {
 }
 
 void BrowserView::updateTitleBarDrawBottomDivider() {
-    if (!ViewSettings::shared().deviceTraits(this).fullScreenPad()) {
+    if (!ViewSettings::of(this).deviceTraits(this).fullScreenPad()) {
         return;
     }
     if (m_headerBarsScroll && !m_contentView) {
@@ -195,7 +195,7 @@ void BrowserView::setViewController(PaneItem *item, bool editingPath, bool anima
     if (item == m_current) {
         return;
     }
-    const ViewSettings &settings = ViewSettings::shared();
+    const ViewSettings &settings = ViewSettings::of(this);
     if (!item) {
         if (m_current) {
             m_current->viewWillDisappear(animated);
@@ -338,7 +338,7 @@ void BrowserView::layoutNow() {
         m_leftMargin->model()->setDelegate(nullptr);
         m_rightMargin->model()->setDelegate(nullptr);
     }
-    ViewSettings &settings = ViewSettings::shared();
+    ViewSettings &settings = ViewSettings::of(this);
     const DeviceTraits traits = settings.deviceTraits(this);
 
     PaneLayout::Input in;
@@ -523,7 +523,7 @@ void BrowserView::scrollViewDidScroll(platform::ScrollModel *model) {
         if (m_originalDelegate) {
             m_originalDelegate->scrollViewDidScroll(model);
         }
-        if (ViewSettings::shared().readingTimeEnabled() && m_contentView->isTextView()) {
+        if (ViewSettings::of(this).readingTimeEnabled() && m_contentView->isTextView()) {
             showReadingTime(true);
         }
     }
@@ -591,7 +591,7 @@ void BrowserView::marginTapped(MarginScrollView *margin, double y, bool doubleTa
 }
 
 void BrowserView::handleSwipeRight() {
-    ViewSettings &settings = ViewSettings::shared();
+    ViewSettings &settings = ViewSettings::of(this);
     // Leaving focus mode works for every document kind: with an outside document shown there
     // is no focus button, so the swipe is the only way out.
     if (!settings.documentFocusMode()) {
@@ -604,7 +604,7 @@ void BrowserView::handleSwipeRight() {
 }
 
 void BrowserView::handleSwipeLeft() {
-    ViewSettings &settings = ViewSettings::shared();
+    ViewSettings &settings = ViewSettings::of(this);
     if (settings.documentFocusMode()) {
         return;
     }

@@ -29,6 +29,27 @@ void ViewSettings::install(ViewSettings *settings) {
     installedSettings() = settings;
 }
 
+namespace {
+
+ViewSettings::Resolver &installedResolver() {
+    static ViewSettings::Resolver resolver = nullptr;
+    return resolver;
+}
+
+} // namespace
+
+ViewSettings &ViewSettings::of(const QWidget *view) {
+    if (const Resolver resolver = installedResolver()) {
+        if (ViewSettings *settings = resolver(view))
+            return *settings;
+    }
+    return shared();
+}
+
+void ViewSettings::installResolver(Resolver resolver) {
+    installedResolver() = resolver;
+}
+
 StandardViewSettings::StandardViewSettings() {
     m_font = QFont(QStringLiteral("DejaVu Serif"));
     m_font.setPixelSize(20);

@@ -15,6 +15,13 @@ public:
     virtual void refreshFromDefaults() = 0;
 };
 
+// A view that shows rows of data and can show them anew (the root controller's reloadData).
+class Reloadable {
+public:
+    virtual ~Reloadable() = default;
+    virtual void reloadData() = 0;
+};
+
 // A view whose content keeps inside a padding that views below it may ask for.
 class Padded {
 public:

@@ -81,6 +81,13 @@ public:
     static ViewSettings &shared();
     // Installs settings (not owned; nullptr goes back to the built-in ones).
     static void install(ViewSettings *settings);
+
+    // The settings of the window that shows view: its own root controller, which keeps the
+    // window's keyboard state, document kind and layout facts; shared() when the resolver knows
+    // none (a view in no window).
+    static ViewSettings &of(const QWidget *view);
+    using Resolver = ViewSettings *(*)(const QWidget *view);
+    static void installResolver(Resolver resolver);
 };
 
 } // namespace shell

@@ -32,7 +32,6 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Searchbar.h"
-#include "store/StoreKeys.h"
 
 #include "TestSandbox.h"
 
@@ -443,8 +442,7 @@ void URLsTest::commandsWriteAndOpenBelowTheLocalRoot() {
 
 void URLsTest::createMakesADatedFile() {
     Program program;
-    platform::UserDefaults::standard().setString(TextFileDefaultExtensionDefaultsKey,
-                                                 QStringLiteral("md"));
+    program.store->defaultType = QStringLiteral("md");
     QVERIFY(program.open(QStringLiteral("kelvora://create?body=Line%201")));
     const QStringList made =
         QDir(program.root).entryList({QStringLiteral("Untitled-*")}, QDir::Files);

@@ -1,0 +1,154 @@
+#include "shell/WindowHost.h"
+
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
+#include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/PasscodeScreen.h"
+#include "shell/PathServices.h"
+#include "shell/ShellKeys.h"
+#include "shell/ShellServices.h"
+#include "shell/support/SharedFlags.h"
+
+#include <QPointer>
+
+namespace shell {
+
+namespace {
+
+constexpr int DefaultWindowWidth = 1024;
+constexpr int DefaultWindowHeight = 768;
+
+// The launch picture over the whole window, fading out at once.
+void coverWindow(platform::Window *window) {
+    auto *cover = new QWidget();
+    cover->setAutoFillBackground(true);
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->addOverlay(cover);
+    QPointer<QWidget> guard(cover);
+    platform::Animation::fade(cover, 0.0, 0.1, 0, platform::Animation::Curve::EaseInOut,
+                              [guard](bool) { delete guard.data(); });
+}
+
+} // namespace
+
+bool WindowHost::showsRootController() const {
+    return ApplicationController::showsRootController(window());
+}
+
+bool WindowHost::localDocumentShown() const {
+    return documentKindMarker() == LocalDocumentMarker;
+}
+
+void WindowHost::markLocalDocument() {
+    if (documentKindMarker() != LocalDocumentMarker)
+        setDocumentKindMarker(LocalDocumentMarker);
+}
+
+bool WindowHost::windowFillsScreen() const {
+    return platform::Window::viewFillsScreen(window());
+}
+
+platform::ViewController *WindowHost::topmostViewController() const {
+    platform::Window *window = this->window();
+    platform::ViewController *top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+platform::Window *WindowHost::makeWindow() {
+    auto *window = new platform::Window();
+    window->setWindowTitle(QStringLiteral("Kelvora"));
+    window->resize(DefaultWindowWidth, DefaultWindowHeight);
+    return window;
+}
+
+ApplicationViewController *WindowHost::buildRootController(const QString &openFolder,
+                                                           const QString &openFile) {
+    platform::Window *window = this->window();
+    auto *root = new ApplicationViewController();
+    setApplicationViewController(root);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, root->paper());
+    window->setPalette(palette);
+    platform::Animation::performWithoutAnimation(
+        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    window->setRootViewController(root);
+
+    // The root controller shows the Documents folder, a local document.
+    if (isWindowScene())
+        markLocalDocument();
+    PathServices *paths = pathController();
+    if (openFolder.isEmpty() || !root->openItem(openFolder, false))
+        root->openItem(paths ? paths->localRoot() : QString(), false);
+    if (platform::Device::isPad() && window->fillsScreen() && !openFile.isEmpty())
+        root->openItem(openFile, false);
+    return root;
+}
+
+platform::ViewController *WindowHost::passcodeScreenPresented() const {
+    platform::Window *window = this->window();
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    for (platform::ViewController *shown = root ? root->presentedViewController() : nullptr; shown;
+         shown = shown->presentedViewController()) {
+        if (qobject_cast<PasscodeScreen *>(shown))
+            return shown;
+    }
+    return nullptr;
+}
+
+bool WindowHost::presentPasscodeScreenIfPasscodeEnabled() {
+    const ShellServices &services = ShellServices::shared();
+    if (!platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey))
+        return false;
+    if (!services.hasPasscode || !services.hasPasscode() || !services.makePasscodeViewController)
+        return false;
+    platform::Window *window = this->window();
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root || passcodeScreenPresented())
+        return false;
+    PasscodeScreen *passcode = services.makePasscodeViewController();
+    if (!passcode)
+        return false;
+    passcode->setViewState(0);
+    if (platform::Device::isPad()) {
+        QWidget *view = passcode->view();
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, QColor(224, 227, 232));
+        view->setPalette(palette);
+        view->setAutoFillBackground(true);
+    }
+    if (services.settingsShowing && services.settingsShowing())
+        root->dismissViewController(false);
+    root->presentViewController(passcode, false);
+    coverWindow(window);
+    if (QWidget *field = passcode->hiddenTextField())
+        field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+WindowHost *WindowHost::of(const QWidget *view) {
+    if (!platform::Application::scenesInUse())
+        return ApplicationController::shared();
+    return dynamic_cast<WindowHost *>(view ? platform::WindowScene::delegateOf(view) : nullptr);
+}
+
+WindowHost *WindowHost::owning(const ApplicationViewController *root) {
+    platform::Application *application = platform::Application::shared();
+    if (!root || !application || !application->usesScenes())
+        return ApplicationController::shared();
+    for (platform::WindowScene *scene : application->connectedScenes()) {
+        auto *host = dynamic_cast<WindowHost *>(scene->delegate());
+        if (host && host->applicationViewController() == root)
+            return host;
+    }
+    return nullptr;
+}
+
+} // namespace shell

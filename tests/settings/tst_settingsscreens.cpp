@@ -161,7 +161,8 @@ void SettingsScreensTest::rootScreenRowsAndClosing() {
     QTRY_VERIFY(!navigation);
     QVERIFY(!SettingsViewController::showing());
     QCOMPARE(app.application.statusBarStyle(), 1);
-    QCOMPARE(app.root()->font().pointSizeF(), size); // closing from here never re-themes
+    // The windows follow the stored size at once, whichever screen closes.
+    QCOMPARE(app.root()->font().pointSizeF(), size + 5);
 }
 
 void SettingsScreensTest::rootScreenMailAndPages() {

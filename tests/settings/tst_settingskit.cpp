@@ -23,6 +23,7 @@
 #include "settings/kit/IFTextViewTableView.h"
 #include "settings/kit/IFUpDownCellController.h"
 #include "shell/ShellKeys.h"
+#include "shell/views/ViewAdditions.h"
 
 #include <QAction>
 #include <QLabel>
@@ -65,6 +66,15 @@ public:
         tableHeaders = headers;
         tableFooters = footers;
     }
+};
+
+// A view in the application's window that counts the re-theme walks over the windows.
+class ReThemeProbe : public QWidget, public shell::Refreshable {
+public:
+    explicit ReThemeProbe(QWidget *parent)
+        : QWidget(parent) {}
+    void refreshFromDefaults() override { ++reThemes; }
+    int reThemes = 0;
 };
 
 std::shared_ptr<IFCellModel> preferences() {
@@ -222,6 +232,7 @@ void SettingsKitTest::choiceListStoresAndChecksEveryPick() {
 
 void SettingsKitTest::choiceListCloseNeverReThemes() {
     SettingsFixture app("phone", 400);
+    auto *probe = new ReThemeProbe(app.root()->view());
     auto *screen = new TestScreen;
     screen->setModel(preferences());
     screen->build = [](TestScreen *s) {
@@ -236,6 +247,9 @@ void SettingsKitTest::choiceListCloseNeverReThemes() {
     screen->setClearDefaultsCaches(true);
     const double size = app.root()->font().pointSizeF();
     SettingsFixture::defaults().setDouble(shell::FontSizeDefaultsKey, size + 7);
+    // Every window follows the stored size at once, in one re-theme walk.
+    QCOMPARE(app.root()->font().pointSizeF(), size + 7);
+    QTRY_COMPARE(probe->reThemes, 1);
     screen->tableView()->tapRowAtIndexPath({0, 0});
     auto *list = qobject_cast<IFChoiceTableViewController *>(navigation->topViewController());
     QVERIFY(list);
@@ -244,7 +258,9 @@ void SettingsKitTest::choiceListCloseNeverReThemes() {
     QCOMPARE(SettingsFixture::defaults().integerForKey(QStringLiteral("sort")), 1);
     navigation->rightBarButtonItem(list)->trigger();
     QTRY_VERIFY(!navigation);
-    QCOMPARE(app.root()->font().pointSizeF(), size);
+    QCoreApplication::processEvents();
+    // Closing the list is no closing of the marked screen.
+    QCOMPARE(probe->reThemes, 1);
 }
 
 void SettingsKitTest::switchRowWritesInverseOfStoredValue() {
@@ -436,6 +452,7 @@ void SettingsKitTest::closingReThemesOnlyMarkedScreens_data() {
 void SettingsKitTest::closingReThemesOnlyMarkedScreens() {
     QFETCH(bool, marked);
     SettingsFixture app("phone", 400);
+    auto *probe = new ReThemeProbe(app.root()->view());
     auto *screen = new TestScreen;
     screen->setModel(preferences());
     screen->build = [marked](TestScreen *s) {
@@ -450,11 +467,15 @@ void SettingsKitTest::closingReThemesOnlyMarkedScreens() {
     app.present(navigation);
     const double size = app.root()->font().pointSizeF();
     SettingsFixture::defaults().setDouble(shell::FontSizeDefaultsKey, size + 7);
+    // The stored size shows at once, whatever the screen is marked with.
+    QCOMPARE(app.root()->font().pointSizeF(), size + 7);
+    QTRY_COMPARE(probe->reThemes, 1);
     auto *cell =
         static_cast<IFControlTableViewCell *>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
     qobject_cast<platform::Switch *>(cell->view())->click();
     QCOMPARE(screen->clearDefaultsCaches(), marked);
-    QCOMPARE(app.root()->font().pointSizeF(), size); // nothing re-themed before closing
+    QCoreApplication::processEvents();
+    QCOMPARE(probe->reThemes, 1); // marking alone re-themes nothing
     if (!marked) {
         // A rotation while the screen shows marks it as well.
         platform::NotificationCenter::defaultCenter().post(
@@ -469,29 +490,31 @@ void SettingsKitTest::closingReThemesOnlyMarkedScreens() {
     QVERIFY(navigation->isToolbarHidden());
     done->trigger();
     QTRY_VERIFY(!navigation);
-    QCOMPARE(app.root()->font().pointSizeF(), marked ? size + 7 : size);
+    QCoreApplication::processEvents();
+    QCOMPARE(probe->reThemes, marked ? 2 : 1);
+    QCOMPARE(app.root()->font().pointSizeF(), size + 7);
 }
 
 void SettingsKitTest::markOnFullScreenPadReThemesAtOnce() {
     SettingsFixture app("pad", 1024);
+    auto *probe = new ReThemeProbe(app.root()->view());
     auto *screen = new TestScreen;
     screen->setModel(preferences());
     QPointer<platform::NavigationController> navigation =
         new platform::NavigationController(screen);
     app.present(navigation);
-    const double size = app.root()->font().pointSizeF();
-    SettingsFixture::defaults().setDouble(shell::FontSizeDefaultsKey, size + 7);
+    // On a pad whose window fills the screen a mark re-themes at once and is not kept.
     screen->setClearDefaultsCaches(true);
-    QCOMPARE(app.root()->font().pointSizeF(), size + 7);
+    QCOMPARE(probe->reThemes, 1);
     QVERIFY(!screen->clearDefaultsCaches());
-    // A second change: the closing does not re-theme again.
-    SettingsFixture::defaults().setDouble(shell::FontSizeDefaultsKey, size + 9);
     screen->willRotateToInterfaceOrientation(2, 0.3);
-    QCOMPARE(app.root()->font().pointSizeF(), size + 9);
-    SettingsFixture::defaults().setDouble(shell::FontSizeDefaultsKey, size + 11);
+    QCOMPARE(probe->reThemes, 2);
+    QVERIFY(!screen->clearDefaultsCaches());
+    // So the closing does not re-theme again.
     navigation->rightBarButtonItem(screen)->trigger();
     QTRY_VERIFY(!navigation);
-    QCOMPARE(app.root()->font().pointSizeF(), size + 9);
+    QCoreApplication::processEvents();
+    QCOMPARE(probe->reThemes, 2);
 }
 
 namespace {

@@ -154,7 +154,8 @@ void AppearanceScreensTest::sizeChangesMarkTheScreen() {
     stepper->stepUp();
     QCOMPARE(SettingsFixture::defaults().doubleForKey(shell::FontSizeDefaultsKey), size + 1);
     QVERIFY(screen->clearDefaultsCaches());
-    QCOMPARE(app.root()->font().pointSizeF(), size);
+    // Every window shows the new size at once, before the screen closes.
+    QCOMPARE(app.root()->font().pointSizeF(), size + 1);
     navigation->rightBarButtonItem(screen)->trigger();
     QTRY_VERIFY(!navigation);
     QCOMPARE(app.root()->font().pointSizeF(), size + 1);

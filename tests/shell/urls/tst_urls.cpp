@@ -842,7 +842,12 @@ void URLsTest::sceneWaitsOnlyWhenItQueuedASync() {
     scene->window()->show();
     program.store->linked = true;
     program.store->automatic = true;
-    static_cast<FakePathServices *>(scene->pathController())->openFolder = program.at("Notes");
+    // The scene remembers its folder through the application's path controller.
+    // The scene remembers its folder through the application's path controller (and no file:
+    // the first launch remembered a sample).
+    scene->pathController()->setOpenFolderPath(program.at("Notes"));
+    scene->pathController()->setOpenFilePath(QString());
+    QCOMPARE(program.store->openFolder, program.at("Notes"));
     scene->window()->hide();
     QCOMPARE(program.store->queuedFolders, QStringList{program.at("Notes")});
     QCOMPARE(program.application.backgroundTaskCount(), 1);
@@ -882,9 +887,9 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
     if (!scene)
         flags::CurrentDocumentURL = LocalDocumentMarker;
     window->setRootViewController(program.rootController());
-    auto *remembered = static_cast<FakePathServices *>(
-        scene ? program.scene()->pathController() : program.controller->pathController());
-    remembered->openFolder = program.at("Notes");
+    PathServices *remembered =
+        scene ? program.scene()->pathController() : program.controller->pathController();
+    remembered->setOpenFolderPath(program.at("Notes"));
 
     // Narrow (split view): resigning records the primary pane's item and arms the latch.
     window->resize(500, 700);
@@ -911,7 +916,7 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
         // The delegate's own remembered folder opens (the application's follows navigation).
         QCOMPARE(window->rootViewController(), after);
         QCOMPARE(program.primaryStack().last(),
-                 QDir(program.root).relativeFilePath(remembered->openFolder));
+                 QDir(program.root).relativeFilePath(remembered->openFolderPath()));
         QCOMPARE(program.primaryStack().first(), QStringLiteral("."));
         QVERIFY(after->secondaryBrowser()->browserView()->searchbar()->isHidden());
     }

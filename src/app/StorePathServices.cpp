@@ -120,6 +120,10 @@ void StorePathServices::beginFullSyncWithoutAlert() {
     m_sync->beginFullSyncWithoutAlert();
 }
 
+void StorePathServices::setBringSyncSpinnerView(const QString &value) {
+    m_sync->setBringSyncSpinnerView(value);
+}
+
 void StorePathServices::loginSuccess() {
     m_sync->loginSuccess();
 }

@@ -48,6 +48,7 @@ public:
     void enqueueSyncOperationsForVisiblePaths() override;
     void beginFullSync() override;
     void beginFullSyncWithoutAlert() override;
+    void setBringSyncSpinnerView(const QString &value) override;
     void loginSuccess() override;
     void loginFailed() override;
     void setApplicationViewController(shell::ApplicationViewController *controller) override;

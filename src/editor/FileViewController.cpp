@@ -444,8 +444,7 @@ void FileViewController::reportSaved(const QString &path, bool created) {
     if (!m_store)
         return;
     m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
-    if (m_store->syncAutomatically() &&
-        shell::flags::BringSyncSpinnerView == shell::BringSyncSpinnerViewValue)
+    if (m_store->syncAutomatically() && m_store->bringsSyncSpinnerView())
         m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
 }
 

@@ -1,6 +1,7 @@
 #include "editor/PathControllerDocumentStore.h"
 
 #include "store/PathController.h"
+#include "store/SyncController.h"
 
 namespace editor {
 
@@ -15,6 +16,10 @@ void PathControllerDocumentStore::enqueuePathChangedNotification(const QString &
 
 bool PathControllerDocumentStore::syncAutomatically() const {
     return m_controller && m_controller->syncAutomatically();
+}
+
+bool PathControllerDocumentStore::bringsSyncSpinnerView() const {
+    return SyncController::bringsSyncSpinnerView(m_controller);
 }
 
 void PathControllerDocumentStore::enqueueFolderSyncPathOperationRequest(const QString &folder) {

@@ -17,6 +17,7 @@ public:
 
     void enqueuePathChangedNotification(const QString &path, const QString &changeType) override;
     bool syncAutomatically() const override;
+    bool bringsSyncSpinnerView() const override;
     void enqueueFolderSyncPathOperationRequest(const QString &folder) override;
 
 private:

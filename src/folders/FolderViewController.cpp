@@ -11,7 +11,6 @@
 #include "shell/BrowserViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
@@ -21,6 +20,7 @@
 #include "shell/views/ViewSettings.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
+#include "store/SyncController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,6 +67,13 @@ FolderViewController::FolderViewController(const QString &path, QObject *parent)
          {shell::SortByChangedNotification, shell::SortFoldersChangedNotification}) {
         center.addObserver(this, name,
                            [this](const platform::Notification &) { syncViewWithDisk(false); });
+    }
+    // Rows show sync activity only while the engine's spinner flag allows it.
+    if (SyncController *sync = SyncController::of(FolderServices::currentPathController())) {
+        connect(sync, &SyncController::BringSyncSpinnerViewChanged, this, [this] {
+            if (isViewLoaded())
+                folderView()->reloadData();
+        });
     }
 }
 
@@ -282,8 +289,7 @@ FolderRow FolderViewController::rowAt(int row) {
     const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;
     const PathActivity activity =
         store ? store->pathActivityForPath(entry.path()) : PathActivityIdle;
-    if (activity != PathActivityIdle &&
-        shell::flags::BringSyncSpinnerView == shell::BringSyncSpinnerViewValue)
+    if (activity != PathActivityIdle && SyncController::bringsSyncSpinnerView(store))
         content.accessory = FolderRow::Accessory::Spinner;
     else if (entry.isDirectory())
         content.accessory = FolderRow::Accessory::Chevron;

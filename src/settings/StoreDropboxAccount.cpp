@@ -14,10 +14,7 @@ dropbox::ClientsManager &StoreDropboxAccount::clients() const {
 }
 
 SyncController *StoreDropboxAccount::syncController() const {
-    PathController *controller = m_pathController ? m_pathController() : nullptr;
-    return controller
-               ? controller->findChild<SyncController *>(QString(), Qt::FindDirectChildrenOnly)
-               : nullptr;
+    return SyncController::of(m_pathController ? m_pathController() : nullptr);
 }
 
 bool StoreDropboxAccount::isLinked() const {

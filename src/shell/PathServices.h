@@ -43,6 +43,9 @@ public:
     virtual void enqueueSyncOperationsForVisiblePaths() = 0;
     virtual void beginFullSync() = 0;
     virtual void beginFullSyncWithoutAlert() = 0;
+    // Sets the sync engine's spinner flag (BringSyncSpinnerViewValue or
+    // DoNotSyncSpinnerViewValue).
+    virtual void setBringSyncSpinnerView(const QString &value) = 0;
     // The outcome of the Dropbox authorisation redirect.
     virtual void loginSuccess() = 0;
     virtual void loginFailed() = 0;

@@ -107,8 +107,11 @@ DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
 
 void SceneController::showDocumentBrowserAsRoot() {
     DocumentBrowserScreen *screen = DocumentBrowserScreen::installAsRoot(m_window, this);
-    if (!screen)
+    if (!screen) {
+        // Without a document browser the root controller stays in front, showing Documents.
+        markLocalDocument();
         return;
+    }
     m_documentBrowserViewController = screen;
     m_window->makeKeyAndVisible();
 }
@@ -191,9 +194,10 @@ void SceneController::continueUserActivity(platform::WindowScene *scene,
 
 void SceneController::didBecomeActive(platform::WindowScene *scene) {
     Q_UNUSED(scene);
-    flags::BringSyncSpinnerView = BringSyncSpinnerViewValue;
+    PathServices *sync = syncController();
+    if (sync)
+        sync->setBringSyncSpinnerView(BringSyncSpinnerViewValue);
     if (showsRootController() && localDocumentShown() && linkedAndAutomatic()) {
-        PathServices *sync = syncController();
         sync->setCurrentScene(this);
         sync->enqueueSyncOperationsForVisiblePaths();
     }

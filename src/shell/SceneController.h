@@ -76,6 +76,8 @@ private:
     QPointer<platform::Window> m_window;
     QPointer<ApplicationViewController> m_applicationViewController;
     QPointer<DocumentBrowserScreen> m_documentBrowserViewController;
+    // Null until the window first shows a document: a window that shows only the document
+    // browser neither saves nor syncs when it resigns.
     QString m_newCloudFilePathURL;
     BackgroundSyncWait *m_backgroundSync;
 };

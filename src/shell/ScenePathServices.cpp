@@ -88,6 +88,11 @@ void ScenePathServices::beginFullSyncWithoutAlert() {
         m_application->beginFullSyncWithoutAlert();
 }
 
+void ScenePathServices::setBringSyncSpinnerView(const QString &value) {
+    if (m_application)
+        m_application->setBringSyncSpinnerView(value);
+}
+
 void ScenePathServices::loginSuccess() {
     if (m_application)
         m_application->loginSuccess();

@@ -36,6 +36,7 @@ public:
     void enqueueSyncOperationsForVisiblePaths() override;
     void beginFullSync() override;
     void beginFullSyncWithoutAlert() override;
+    void setBringSyncSpinnerView(const QString &value) override;
     void loginSuccess() override;
     void loginFailed() override;
     void setApplicationViewController(ApplicationViewController *controller) override;

@@ -81,9 +81,6 @@ ApplicationViewController *WindowHost::buildRootController(const QString &openFo
         [root]() { root->setShowStatusBar(root->showStatusBar()); });
     window->setRootViewController(root);
 
-    // The root controller shows the Documents folder, a local document.
-    if (isWindowScene())
-        markLocalDocument();
     PathServices *paths = pathController();
     if (openFolder.isEmpty() || !root->openItem(openFolder, false))
         root->openItem(paths ? paths->localRoot() : QString(), false);

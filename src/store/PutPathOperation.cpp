@@ -64,7 +64,8 @@ void PutPathOperation::createFolder(const QString &serverPath) {
         return;
     }
     updatePathActivity(PathActivitySending);
-    shell::flags::BringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
+    if (SyncController *sync = syncController())
+        sync->setBringSyncSpinnerView(shell::BringSyncSpinnerViewValue);
     dropbox->createFolder(
         serverPath, false, this,
         [this, serverPath](const dropbox::Reply<dropbox::Metadata> &reply) {
@@ -76,7 +77,8 @@ void PutPathOperation::createFolder(const QString &serverPath) {
             } else if (reply.routeError &&
                        reply.routeError->is(QStringLiteral("path/conflict/folder"))) {
                 // The folder is there already: record it as it stands.
-                shell::flags::BringSyncSpinnerView = shell::DoNotSyncSpinnerViewValue;
+                if (SyncController *sync = syncController())
+                    sync->setBringSyncSpinnerView(shell::DoNotSyncSpinnerViewValue);
                 client()->getMetadata(
                     serverPath, this, [this](const dropbox::Reply<dropbox::Metadata> &existing) {
                         if (isStale()) {

@@ -72,6 +72,24 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     startProbes();
 }
 
+SyncController *SyncController::of(const PathController *controller) {
+    return controller
+               ? controller->findChild<SyncController *>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
+bool SyncController::bringsSyncSpinnerView(const PathController *controller) {
+    const SyncController *sync = of(controller);
+    return !sync || sync->BringSyncSpinnerView() == shell::BringSyncSpinnerViewValue;
+}
+
+void SyncController::setBringSyncSpinnerView(const QString &value) {
+    if (m_bringSyncSpinnerView == value)
+        return;
+    m_bringSyncSpinnerView = value;
+    Q_EMIT BringSyncSpinnerViewChanged(value);
+}
+
 SyncController::~SyncController() {
     if (!m_pathController.isNull()) {
         m_pathController->setFolderSyncRequestHandler({});

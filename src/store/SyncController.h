@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/PathState.h"
 
@@ -42,11 +43,23 @@ inline const QString PathKey = QStringLiteral("PathKey");
 // main thread.
 class SyncController : public QObject {
     Q_OBJECT
+    // The spinner flag: "BringSyncSpinnerView" (its first value) while folder rows may show sync
+    // activity and a save may ask for a sync of its folder; "DoNotSyncSpinnerView" once the
+    // server refused a folder the upload asked for, until the next folder request or the next
+    // activation of a window.
+    Q_PROPERTY(QString BringSyncSpinnerView READ BringSyncSpinnerView WRITE setBringSyncSpinnerView
+                   NOTIFY BringSyncSpinnerViewChanged)
 
 public:
     SyncController(PathController &pathController, dropbox::ClientsManager &clients,
                    QObject *parent = nullptr);
     ~SyncController() override;
+
+    // The engine of a path controller (null for none or for a controller that syncs nothing).
+    static SyncController *of(const PathController *controller);
+    // True while the engine of controller holds "BringSyncSpinnerView"; a controller without an
+    // engine keeps the flag's first value.
+    static bool bringsSyncSpinnerView(const PathController *controller);
 
     PathController &pathController() const { return *m_pathController; }
     // Null once the path controller is being destroyed.
@@ -95,10 +108,14 @@ public:
     void saveStateNow();
     static constexpr int SaveDelayMs = 1000;
 
+    QString BringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
+    void setBringSyncSpinnerView(const QString &value);
+
 Q_SIGNALS:
     // The last queued folder reconciliation has finished.
     void syncIdle();
     void networkActivityIndicatorChanged(bool visible);
+    void BringSyncSpinnerViewChanged(const QString &value);
 
 private:
     void startProbes();
@@ -126,4 +143,5 @@ private:
     quint64 m_generation = 0;
     bool m_networkActivity = false;
     bool m_savePending = false;
+    QString m_bringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
 };

@@ -4,17 +4,20 @@
 #include "app/ApplicationWiring.h"
 #include "folders/FolderViewController.h"
 #include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
+#include "platform/ui/text/TextView.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/PathServices.h"
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
+#include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Toolbar.h"
@@ -57,9 +60,11 @@ struct TwoWindows {
         platform::WindowScene *each = application->connectedScenes().value(index);
         return each ? dynamic_cast<shell::SceneController *>(each->delegate()) : nullptr;
     }
-    // The window's root controller in place of its document browser, showing Documents.
+    // The window's root controller in place of its document browser, showing Documents, marked
+    // as the browser marks a window when it presents a document of Documents.
     shell::ApplicationViewController *showRoot(int index) const {
         shell::SceneController *host = scene(index);
+        host->setDocumentKindMarker(shell::LocalDocumentMarker);
         shell::ApplicationViewController *root = host->applicationViewController();
         host->window()->setRootViewController(root);
         host->window()->resize(1024, 700);
@@ -107,8 +112,10 @@ class WindowsInAppTest : public QObject {
 
 private Q_SLOTS:
     void oneEngineListsAndDownloadsEachPathOnce();
+    void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
     void settingsReachEveryWindow();
     void toolbarButtonsActInTheirOwnWindow();
+    void creatingAnItemEndsTextEditingFirst();
 };
 
 void WindowsInAppTest::oneEngineListsAndDownloadsEachPathOnce() {
@@ -139,6 +146,33 @@ void WindowsInAppTest::oneEngineListsAndDownloadsEachPathOnce() {
              {QStringLiteral("/Pennrow/a.txt"), QStringLiteral("/Pennrow/b.txt")})
             QCOMPARE(requestsFor(log, QStringLiteral("files/download"), file), 1);
     }
+}
+
+void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
+    TestSandbox sandbox;
+    DropboxEmulator emulator;
+    QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
+    QVERIFY(emulator.storeIssuedTokens(platform::Keychain::standard()));
+    QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/a.txt"), "a\n"));
+    TwoWindows app;
+    QVERIFY(app.launch());
+    shell::PathServices *sync = app.delegate->pathController();
+    QVERIFY(sync && sync->isLinked() && sync->syncAutomatically());
+    QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), 20000);
+    // Both windows show their document browser: no document has been shown in either yet.
+    for (int index : {0, 1}) {
+        QVERIFY(app.scene(index)->documentKindMarker().isNull());
+        QCOMPARE(app.scene(index)->window()->rootViewController(),
+                 static_cast<platform::ViewController *>(
+                     app.scene(index)->documentBrowserViewController()));
+    }
+    const qsizetype before = emulator.requestLog().size();
+    // Window 2 goes to the background and comes back.
+    app.scene(1)->window()->hide();
+    app.scene(1)->window()->show();
+    QTest::qWait(1000);
+    QCOMPARE(emulator.requestLog().size(), before);
+    QVERIFY(app.scene(1)->documentKindMarker().isNull());
 }
 
 void WindowsInAppTest::settingsReachEveryWindow() {
@@ -210,6 +244,76 @@ void WindowsInAppTest::toolbarButtonsActInTheirOwnWindow() {
     shell::ItemViewController *firstEditor =
         app.scene(0)->applicationViewController()->secondaryBrowser()->currentItemViewController();
     QVERIFY(!firstEditor || firstEditor->path() != created);
+}
+
+void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString documents = app.delegate->pathController()->localRoot();
+    const QString note = documents + QStringLiteral("/Notes/Note.txt");
+    QVERIFY(writeFile(note, "draft"));
+    shell::ApplicationViewController *second = app.showRoot(1);
+    second->openItem(documents + QStringLiteral("/Notes"), false);
+    second->openItem(note, false);
+    QTRY_VERIFY(second->secondaryBrowser()->currentItemViewController());
+    shell::ItemViewController *editor = second->secondaryBrowser()->currentItemViewController();
+    QCOMPARE(editor->path(), note);
+    QWidget *text = editor->view();
+    QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
+    app.scene(1)->window()->activateWindow();
+    text->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(text->hasFocus());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End, Qt::ControlModifier);
+    for (const QChar character : QStringLiteral(" and more"))
+        QTest::sendKeyEvent(QTest::Click, QGuiApplication::focusWindow(),
+                            character == QLatin1Char(' ') ? Qt::Key_Space
+                                                          : Qt::Key(character.toUpper().unicode()),
+                            QString(character), Qt::NoModifier);
+    auto *textView = qobject_cast<platform::TextView *>(text);
+    QVERIFY(textView);
+    QTRY_COMPARE(textView->text(), QStringLiteral("draft and more"));
+    // Long before the autosave, a new document is made from the toolbar of the window.
+    shell::Toolbar *toolbar = second->primaryBrowser()->browserView()->toolbar();
+    shell::Button *newDocument = nullptr;
+    for (shell::Button *button : toolbar->findChildren<shell::Button *>()) {
+        if (button->accessibleName() == QLatin1String("New document"))
+            newDocument = button;
+    }
+    QVERIFY(newDocument);
+    QFile stored(note);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), QByteArray("draft"));
+    stored.close();
+    // The store's change reports, one entry per report, in the order they are posted.
+    QList<QStringList> reports;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, PathsChangedNotification, [&reports](const platform::Notification &report) {
+            QStringList entries;
+            for (const QString &path : report.userInfo.value(ModifiedPathsKey).toStringList())
+                entries << QStringLiteral("modified ") + QFileInfo(path).fileName();
+            for (const QString &path : report.userInfo.value(CreatedPathsKey).toStringList())
+                entries << QStringLiteral("created ") + QFileInfo(path).fileName();
+            reports << entries;
+        });
+    QTest::mouseClick(newDocument, Qt::LeftButton, {}, newDocument->rect().center());
+    QTRY_VERIFY(QFileInfo::exists(documents + QStringLiteral("/Notes/Untitled.txt")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), QByteArray("draft and more"));
+    // The keystrokes were stored and reported before the new document was made.
+    const auto reportWith = [&reports](const QString &entry) {
+        for (qsizetype index = 0; index < reports.size(); ++index) {
+            if (reports[index].contains(entry))
+                return index;
+        }
+        return qsizetype(-1);
+    };
+    QTRY_VERIFY(reportWith(QStringLiteral("created Untitled.txt")) >= 0);
+    const qsizetype saved = reportWith(QStringLiteral("modified Note.txt"));
+    QVERIFY2(saved >= 0 && saved < reportWith(QStringLiteral("created Untitled.txt")),
+             qPrintable(QVariant::fromValue(reports).toString()));
 }
 
 QTEST_MAIN(WindowsInAppTest)

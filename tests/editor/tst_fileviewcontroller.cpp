@@ -9,6 +9,7 @@
 #include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
+#include "store/SyncController.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -46,6 +47,7 @@ struct Editing {
     TestSandbox sandbox;
     QString root;
     std::unique_ptr<PathController> paths;
+    SyncController *sync = nullptr; // the store's engine (a child of paths), for its spinner flag
     std::unique_ptr<editor::PathControllerDocumentStore> store;
     FakeClock clock;
     QStringList syncRequests;
@@ -58,6 +60,8 @@ struct Editing {
         root = sandbox.path() + QStringLiteral("/Documents");
         QDir().mkpath(root);
         paths = PathController::create(root);
+        sync = new SyncController(*paths, PathController::dropboxClientsManager());
+        // The folder requests are recorded here in place of the engine's queues.
         paths->setFolderSyncRequestHandler(
             [this](const QString &folder) { syncRequests.append(folder); });
         store = std::make_unique<editor::PathControllerDocumentStore>(paths.get());
@@ -66,7 +70,6 @@ struct Editing {
                 created += note.userInfo.value(CreatedPathsKey).toStringList();
                 modified += note.userInfo.value(ModifiedPathsKey).toStringList();
             });
-        shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
         platform::UserDefaults::standard().setBool(SyncAutomaticallyDefaultsKey, true);
     }
 
@@ -235,7 +238,7 @@ void FileViewControllerTest::savesAskForSyncByTheRule() {
     QDir().mkpath(QFileInfo(path).absolutePath());
     writeBytes(path, "text");
     platform::UserDefaults::standard().setBool(SyncAutomaticallyDefaultsKey, automatic);
-    shell::flags::BringSyncSpinnerView = spinnerFlag;
+    editing.sync->setBringSyncSpinnerView(spinnerFlag);
     editing.open(path);
     editing.typeAt(4, QStringLiteral("s"));
     editing.clock.advance(3000);

@@ -23,6 +23,7 @@
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
+#include "store/SyncController.h"
 
 #include <QAction>
 #include <QDir>
@@ -102,6 +103,9 @@ private Q_SLOTS:
 private:
     FolderViewController *openFolder(const QString &relative);
     PathController *store() const { return FolderServices::currentPathController(); }
+    void setSpinnerFlag(const QString &value) const {
+        SyncController::of(store())->setBringSyncSpinnerView(value);
+    }
     shell::ApplicationViewController *root() const {
         return m_delegate->applicationViewController();
     }
@@ -259,7 +263,7 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QVERIFY(list);
     FolderView *table = list->folderView();
     QTRY_COMPARE(rowNames(table), QStringList{"one"});
-    shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
 
     // A path of another folder, and one not listed here, change nothing.
     store()->setPathActivity(PathActivityFetching, documents() + "/elsewhere.txt");
@@ -271,10 +275,25 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
     QVERIFY(table->spinnerForRow(0));
     QVERIFY(table->spinnerForRow(0)->isAnimating());
+    // The engine's spinner flag turning takes the spinner off the shown row and brings it back.
+    setSpinnerFlag(shell::DoNotSyncSpinnerViewValue);
+    QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
+    QVERIFY(!table->spinnerForRow(0));
+    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
     store()->setPathActivity(PathActivityIdle, folder + "/one.txt");
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
     QVERIFY(!table->spinnerForRow(0));
-    shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+
+    // The root controller's reloadData reaches the shown folder view at once: an activity whose
+    // change report is still to come shows as soon as the rows are reloaded.
+    store()->setPathActivity(PathActivityFetching, folder + "/one.txt");
+    QCOMPARE(table->row(0).accessory, FolderRow::Accessory::None);
+    root()->reloadData();
+    QCOMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
+    store()->setPathActivity(PathActivityIdle, folder + "/one.txt");
+    QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
+    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
 }
 
 void FolderScreenTest::pathFromTitle_data() {
@@ -511,8 +530,8 @@ void FolderScreenTest::rowColourAndAccessory() {
     }
     QCOMPARE(int(store()->stateForPath(entry)), state);
     store()->setPathActivity(PathActivity(activity), entry);
-    shell::flags::BringSyncSpinnerView =
-        spinnerFlag ? QStringLiteral("BringSyncSpinnerView") : shell::DoNotSyncSpinnerViewValue;
+    setSpinnerFlag(spinnerFlag ? QStringLiteral("BringSyncSpinnerView")
+                               : shell::DoNotSyncSpinnerViewValue);
     FolderViewController *list = openFolder(folder);
     QVERIFY(list);
     QTRY_COMPARE(list->folderView()->numberOfRows(), 1);
@@ -526,7 +545,7 @@ void FolderScreenTest::rowColourAndAccessory() {
     // Read by what the entry is, whatever the accessory shows.
     QCOMPARE(row.accessibilityLabel(),
              QStringLiteral("entry, %1").arg(isDirectory ? "folder" : "document"));
-    shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
     store()->setPathActivity(PathActivityIdle, entry);
 }
 
@@ -547,7 +566,7 @@ void FolderScreenTest::screenshots() {
     mark(folder + "/Chapter 2.txt", PathStateError);
     mark(folder + "/Outline.txt", PathStateTemporaryPlaceholder);
     store()->setPathActivity(PathActivityFetching, folder + "/Drafts");
-    shell::flags::BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
+    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
 
     FolderViewController *list = openFolder(folder);
     QVERIFY(list);

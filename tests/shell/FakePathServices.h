@@ -37,6 +37,7 @@ public:
     void enqueueSyncOperationsForVisiblePaths() override { ++visibleSyncs; }
     void beginFullSync() override { ++fullSyncs; }
     void beginFullSyncWithoutAlert() override { ++fullSyncs; }
+    void setBringSyncSpinnerView(const QString &value) override { spinnerFlag = value; }
     void loginSuccess() override { ++loginSuccesses; }
     void loginFailed() override { ++loginFailures; }
     void setApplicationViewController(shell::ApplicationViewController *controller) override {
@@ -53,6 +54,7 @@ public:
     platform::Error createError;
     QStringList queuedFolders;
     int visibleSyncs = 0;
+    QString spinnerFlag;
     int fullSyncs = 0;
     int loginSuccesses = 0;
     int loginFailures = 0;

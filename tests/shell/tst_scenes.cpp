@@ -289,7 +289,7 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
             dynamic_cast<SceneController *>(application.connectedScenes().value(0)->delegate());
         QVERIFY(scene);
 
-        flags::BringSyncSpinnerView = DoNotSyncSpinnerViewValue;
+        shared->spinnerFlag = DoNotSyncSpinnerViewValue;
         platform::UserDefaults::standard().removeObject(LastTimeGoneDefaultsKey);
         scene->window()->hide();
         QCOMPARE(shared->queuedFolders, (QStringList{at("Notes/a"), at("Notes")}));
@@ -299,7 +299,7 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
 
         scene->window()->show();
         QVERIFY(scene->reenteringForeground());
-        QCOMPARE(flags::BringSyncSpinnerView, QStringLiteral("BringSyncSpinnerView"));
+        QCOMPARE(shared->spinnerFlag, QStringLiteral("BringSyncSpinnerView"));
         QCOMPARE(shared->visibleSyncs, 1);
 
         // An outside document shown: nothing is queued on leaving.

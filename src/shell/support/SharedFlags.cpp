@@ -8,7 +8,6 @@ QString GoingToFullView = QStringLiteral("GoingToFullView");
 QString SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
 QString GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
 QString BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
-QString BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
 QString OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
 
 void resetAll() {
@@ -18,7 +17,6 @@ void resetAll() {
     SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
     GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
     BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
-    BringSyncSpinnerView = QStringLiteral("BringSyncSpinnerView");
     OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
 }
 

@@ -10,8 +10,9 @@ inline const QString LocalDocumentMarker = QStringLiteral("LOCALDOC");
 inline const QString NewCloudDocumentMarker = QStringLiteral("NEWCLOUD");
 
 // Process-wide flag strings through which the shell, the sync controller, the folder list and the
-// editor signal each other. Each starts as its own name and is compared by equality only; all are
-// read and written on the main thread.
+// editor signal each other (the spinner flag, BringSyncSpinnerView, is a property of the sync
+// engine with a change signal; its two values are here). Each starts as its own name and is
+// compared by equality only; all are read and written on the main thread.
 namespace flags {
 extern QString CurrentDocumentURL;
 extern QString SplitViewFilePath;
@@ -19,7 +20,6 @@ extern QString GoingToFullView;
 extern QString SplitViewFilePathSC;
 extern QString GoingToFullViewSC;
 extern QString BeginFullSyncNoAlert;
-extern QString BringSyncSpinnerView;
 extern QString OpenNewCloudFile;
 
 // Puts every flag back to its initial value (for tests).

@@ -842,7 +842,12 @@ void URLsTest::sceneWaitsOnlyWhenItQueuedASync() {
     scene->window()->show();
     program.store->linked = true;
     program.store->automatic = true;
-    // The scene remembers its folder through the application's path controller.
+    // A document of Documents is shown, as the document browser marks the window when it
+    // presents one (until then the window leaves without a sync).
+    scene->window()->hide();
+    QVERIFY(program.store->queuedFolders.isEmpty());
+    scene->window()->show();
+    scene->setDocumentKindMarker(LocalDocumentMarker);
     // The scene remembers its folder through the application's path controller (and no file:
     // the first launch remembered a sample).
     scene->pathController()->setOpenFolderPath(program.at("Notes"));
@@ -884,7 +889,9 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
     QString &recorded = scene ? flags::SplitViewFilePathSC : flags::SplitViewFilePath;
     platform::Window *window = program.window();
     window->show();
-    if (!scene)
+    if (scene)
+        program.scene()->setDocumentKindMarker(LocalDocumentMarker);
+    else
         flags::CurrentDocumentURL = LocalDocumentMarker;
     window->setRootViewController(program.rootController());
     PathServices *remembered =

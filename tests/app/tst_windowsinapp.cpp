@@ -1,31 +1,48 @@
 #include "TestSandbox.h"
 #include "dropbox/DropboxEmulator.h"
 
-#include "app/ApplicationWiring.h"
+#include "app/KelvoraApplication.h"
+#include "app/StorePathServices.h"
+#include "components/dropbox/ClientsManager.h"
 #include "folders/FolderViewController.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "platform/ui/text/TextView.h"
+#include "settings/DropboxSettingsViewController.h"
+#include "settings/kit/IFControlTableViewCell.h"
+#include "settings/kit/IFPreferencesModel.h"
+#include "settings/kit/IFTextViewTableView.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/PathServices.h"
 #include "shell/SceneController.h"
+#include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Toolbar.h"
+#include "store/PathController.h"
 #include "store/StoreKeys.h"
+#include "store/SyncController.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -37,22 +54,15 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Kelvora as main() builds it, on the window-scene road, with a second window.
+// Kelvora as main() builds it (the program's own application object, on the window-scene road),
+// with a second window.
 struct TwoWindows {
-    TwoWindows() {
-        ApplicationWiring::install();
-        application = std::make_unique<platform::Application>();
-        application->setSupportsScenes(true);
-        delegate = std::make_unique<shell::ApplicationController>();
-        application->setDelegate(delegate.get());
-    }
-    ~TwoWindows() {
-        application->terminate();
-        delegate.reset();
-        application.reset();
-    }
+    TwoWindows()
+        : kelvora(std::make_unique<KelvoraApplication>())
+        , application(&kelvora->application())
+        , delegate(&kelvora->delegate()) {}
     bool launch() {
-        return application->launch() &&
+        return kelvora->launch() &&
                application->connectScene(platform::WindowSceneSessionRoleApplication) && scene(0) &&
                scene(1);
     }
@@ -89,9 +99,86 @@ struct TwoWindows {
         return names;
     }
 
-    std::unique_ptr<platform::Application> application;
-    std::unique_ptr<shell::ApplicationController> delegate;
+    std::unique_ptr<KelvoraApplication> kelvora;
+    platform::Application *application;
+    shell::ApplicationController *delegate;
 };
+
+// The one sync engine of the process, as the wiring builds it.
+StorePathServices *engineOf(const TwoWindows &app) {
+    return dynamic_cast<StorePathServices *>(app.delegate->pathController());
+}
+
+// What the system reports when the machine's network changes: the probes of the engine find
+// their hosts again.
+void reportNetworkChange(StorePathServices *engine) {
+    for (platform::Reachability *probe :
+         engine->syncController()->findChildren<platform::Reachability *>())
+        Q_EMIT probe->reachabilityChanged(true);
+}
+
+// What the browser does with the authorisation page: it follows the redirect to the listener.
+bool followInBrowser(const QUrl &authorizeUrl) {
+    QNetworkAccessManager browser;
+    std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(authorizeUrl)));
+    return QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000);
+}
+
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    capturedMessages.append(message);
+    previousHandler(type, context, message);
+}
+
+// Every message logged while it lives.
+struct LogCapture {
+    LogCapture() {
+        capturedMessages.clear();
+        previousHandler = qInstallMessageHandler(captureMessage);
+    }
+    ~LogCapture() { qInstallMessageHandler(previousHandler); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+};
+
+// The shadow store's rows: how many in all, and the paths (parent row and name) held by more
+// than one row.
+struct ShadowRows {
+    int total = -1;
+    QStringList repeated;
+};
+
+ShadowRows shadowRows() {
+    ShadowRows rows;
+    const QByteArray path =
+        QFile::encodeName(platform::Sandbox::applicationSupportPath() + "/ShadowMetadata.sqlite");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ShadowMetadata", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        rows.total = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (sqlite3_prepare_v2(db,
+                           "SELECT IFNULL(parent, 0), normalizedName FROM ShadowMetadata "
+                           "GROUP BY parent, normalizedName HAVING COUNT(*) > 1",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.repeated << QStringLiteral("%1/%2").arg(
+                QString::number(sqlite3_column_int(statement, 0)),
+                QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
 
 int requestsFor(const QList<QJsonObject> &log, const QString &route, const QString &path) {
     int count = 0;
@@ -111,48 +198,195 @@ class WindowsInAppTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The Dropbox client is set up once per process, with the addresses of the emulator then
+    // running: one emulator serves every test, emptied before each.
+    void initTestCase() {
+        m_emulator = std::make_unique<DropboxEmulator>();
+        QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+    }
+    void init() {
+        for (const QJsonObject &entry : m_emulator->tree()) {
+            const QString path = entry.value(QStringLiteral("path_lower")).toString();
+            if (path.count(QLatin1Char('/')) == 1)
+                QVERIFY(m_emulator->remove(path));
+        }
+        QVERIFY(m_emulator->clearRequestLog());
+    }
+    void cleanupTestCase() { m_emulator.reset(); }
+
     void oneEngineListsAndDownloadsEachPathOnce();
+    void unlinkAnotherFolderAndRelinkActOnTheOneEngine();
     void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
     void settingsReachEveryWindow();
     void toolbarButtonsActInTheirOwnWindow();
     void creatingAnItemEndsTextEditingFirst();
+
+private:
+    // The emulator with a linked account's tokens in this test's keychain (read when the Dropbox
+    // client is set up, at the first launch of the process).
+    DropboxEmulator &linkedEmulator() {
+        if (!m_emulator->storeIssuedTokens(platform::Keychain::standard()))
+            qWarning("no tokens stored");
+        return *m_emulator;
+    }
+
+    std::unique_ptr<DropboxEmulator> m_emulator;
 };
 
 void WindowsInAppTest::oneEngineListsAndDownloadsEachPathOnce() {
     TestSandbox sandbox;
-    DropboxEmulator emulator;
-    QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
-    QVERIFY(emulator.storeIssuedTokens(platform::Keychain::standard()));
+    DropboxEmulator &emulator = linkedEmulator();
     QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/a.txt"), "a\n"));
     QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/b.txt"), "b\n"));
     // The Documents folder is the remembered open folder.
     platform::UserDefaults::standard().setString(OpenDirectoryPathKey, QString());
-    {
+    LogCapture log;
+    // Three launches in a row, each with two windows.
+    for (int launch = 1; launch <= 3; ++launch) {
         TwoWindows app;
         QVERIFY(app.launch());
-        shell::PathServices *sync = app.delegate->pathController();
-        QVERIFY(sync && sync->isLinked());
+        StorePathServices *engine = engineOf(app);
+        QVERIFY(engine && engine->isLinked());
+        for (int index : {0, 1}) {
+            auto *scenePaths =
+                dynamic_cast<shell::ScenePathServices *>(app.scene(index)->pathController());
+            QVERIFY(scenePaths);
+            QCOMPARE(scenePaths->applicationPathController(), engine);
+        }
         // Each window asks for its visible folders, as a window does when it becomes active.
         for (int index : {0, 1})
             app.scene(index)->pathController()->enqueueSyncOperationsForVisiblePaths();
-        const QString documents = sync->localRoot();
+        const QString documents = engine->localRoot();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(documents + QStringLiteral("/b.txt")), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
         QTest::qWait(1500); // time for a second engine, were there one, to ask again
-        const QList<QJsonObject> log = emulator.requestLog();
-        QCOMPARE(requestsFor(log, QStringLiteral("files/list_folder"), QStringLiteral("/Pennrow")),
-                 1);
+        QList<QJsonObject> requests = emulator.requestLog();
+        QCOMPARE(
+            requestsFor(requests, QStringLiteral("files/list_folder"), QStringLiteral("/Pennrow")),
+            1);
         for (const QString &file :
              {QStringLiteral("/Pennrow/a.txt"), QStringLiteral("/Pennrow/b.txt")})
-            QCOMPARE(requestsFor(log, QStringLiteral("files/download"), file), 1);
+            QCOMPARE(requestsFor(requests, QStringLiteral("files/download"), file),
+                     launch == 1 ? 1 : 0);
+
+        // The network changes: the folder is listed once more, nothing is downloaded again.
+        QVERIFY(emulator.clearRequestLog());
+        reportNetworkChange(engine);
+        QVERIFY(engine->isSyncInProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+        QTest::qWait(1500);
+        requests = emulator.requestLog();
+        QCOMPARE(
+            requestsFor(requests, QStringLiteral("files/list_folder"), QStringLiteral("/Pennrow")),
+            1);
+        QCOMPARE(requestsFor(requests, QStringLiteral("files/download"),
+                             QStringLiteral("/Pennrow/a.txt")),
+                 0);
+        QVERIFY(emulator.clearRequestLog());
     }
+    // One row for the root and one for each file.
+    const ShadowRows rows = shadowRows();
+    QCOMPARE(rows.repeated, QStringList());
+    QCOMPARE(rows.total, 3);
+    for (const QString &message : std::as_const(capturedMessages))
+        QVERIFY2(!message.contains(QLatin1String("Two shadow records")), qPrintable(message));
+}
+
+// Unlinking, another Dropbox folder and a new link, all from the Dropbox settings of window 2,
+// act on the one engine: afterwards nothing reaches the old folder on the server.
+void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
+    TestSandbox sandbox;
+    DropboxEmulator &emulator = linkedEmulator();
+    QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/a.txt"), "a\n"));
+    platform::UserDefaults::standard().setString(OpenDirectoryPathKey, QString());
+    TwoWindows app;
+    QVERIFY(app.launch());
+    StorePathServices *engine = engineOf(app);
+    QVERIFY(engine && engine->isLinked());
+    SyncController *sync = engine->syncController();
+    const QString documents = engine->localRoot();
+    for (int index : {0, 1})
+        app.showRoot(index)->openItem(documents, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(documents + QStringLiteral("/a.txt")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+    auto *screen = new DropboxSettingsViewController;
+    screen->setModel(std::make_shared<IFPreferencesModel>());
+    second->presentViewController(new platform::NavigationController(screen), false);
+    IFTextViewTableView *table = screen->tableView();
+    table->tapRowAtIndexPath({1, 0}); // "Unlink from Dropbox Account"
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QVERIFY(platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Unlink")));
+    QVERIFY(!engine->isLinked());
+    QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/a.txt"))); // unchanged since its sync
+
+    // Another Dropbox folder, and a document written while unlinked.
+    auto *folderCell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, 0}));
+    auto *folder = qobject_cast<QLineEdit *>(folderCell->view());
+    QVERIFY(folder);
+    folder->selectAll();
+    QTest::keyClicks(folder, QStringLiteral("Elsewhere"));
+    QCOMPARE(engine->pathController()->serverRoot(), QStringLiteral("/Elsewhere"));
+    QVERIFY(writeFile(documents + QStringLiteral("/mine.txt"), "mine\n"));
+    QVERIFY(writeFile(documents + QStringLiteral("/Drafts/draft.txt"), "draft\n"));
+
+    // The link again, through the browser.
+    QUrl opened;
+    PathController::dropboxClientsManager().setOpenURLHandler(
+        [&opened](const QUrl &url) { opened = url; });
+    table->tapRowAtIndexPath({1, 0}); // "Link to Dropbox Account"
+    QVERIFY(opened.isValid());
+    QVERIFY(followInBrowser(opened));
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLinked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(emulator.fileContents(QStringLiteral("/Elsewhere/mine.txt")) ==
+                                 QByteArray("mine\n"),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+    QCOMPARE(engine->syncController(), sync);
+    second->dismissViewController(false);
+
+    // Window 1 opens a folder (the unlink forgot the open folder); then a network change, and
+    // each window coming to the front again.
+    app.scene(0)->applicationViewController()->openItem(documents + QStringLiteral("/Drafts"),
+                                                        false);
+    QTRY_COMPARE(engine->openFolderPath(), documents + QStringLiteral("/Drafts"));
+    QTRY_VERIFY_WITH_TIMEOUT(emulator.fileContents(QStringLiteral("/Elsewhere/Drafts/draft.txt")) ==
+                                 QByteArray("draft\n"),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+    QVERIFY(emulator.clearRequestLog());
+    reportNetworkChange(engine);
+    for (int index : {0, 1})
+        app.scene(index)->pathController()->enqueueSyncOperationsForVisiblePaths();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+    QTest::qWait(1000);
+    const QList<QJsonObject> requests = emulator.requestLog();
+    QCOMPARE(requestsFor(requests, QStringLiteral("files/list_folder"),
+                         QStringLiteral("/Elsewhere/Drafts")),
+             1);
+    for (const QJsonObject &entry : requests) {
+        QVERIFY2(!entry.value(QStringLiteral("path"))
+                      .toString()
+                      .startsWith(QLatin1String("/pennrow"), Qt::CaseInsensitive),
+                 qPrintable(entry.value(QStringLiteral("route")).toString()));
+    }
+    // The old folder holds what it held.
+    QStringList oldFolder;
+    for (const QJsonObject &entry : emulator.tree()) {
+        const QString path = entry.value(QStringLiteral("path_lower")).toString();
+        if (path.startsWith(QLatin1String("/pennrow")))
+            oldFolder << path;
+    }
+    oldFolder.sort();
+    QCOMPARE(oldFolder,
+             (QStringList{QStringLiteral("/pennrow"), QStringLiteral("/pennrow/a.txt")}));
+    QCOMPARE(emulator.fileContents(QStringLiteral("/Pennrow/a.txt")), QByteArray("a\n"));
 }
 
 void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
     TestSandbox sandbox;
-    DropboxEmulator emulator;
-    QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
-    QVERIFY(emulator.storeIssuedTokens(platform::Keychain::standard()));
+    DropboxEmulator &emulator = linkedEmulator();
     QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/a.txt"), "a\n"));
     TwoWindows app;
     QVERIFY(app.launch());

@@ -15,9 +15,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/table/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "settings/DropboxSettingsViewController.h"
+#include "settings/kit/IFChoiceTableViewController.h"
 #include "settings/kit/IFControlTableViewCell.h"
+#include "settings/kit/IFGenericTableViewController.h"
 #include "settings/kit/IFPreferencesModel.h"
 #include "settings/kit/IFTextViewTableView.h"
 #include "shell/ApplicationController.h"
@@ -30,17 +34,21 @@
 #include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
+#include "shell/views/MenuView.h"
 #include "shell/views/Toolbar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 #include "store/SyncController.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -180,6 +188,28 @@ ShadowRows shadowRows() {
     return rows;
 }
 
+// The row of a settings table labelled label (an invalid path when there is none).
+platform::IndexPath rowLabelled(platform::TableView *table, const QString &label) {
+    for (int section = 0; section < table->numberOfSections(); ++section) {
+        for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            platform::TableViewCell *cell = table->cellForRowAtIndexPath({section, row});
+            if (cell && cell->textLabel()->text() == label)
+                return {section, row};
+        }
+    }
+    return {-1, -1};
+}
+
+// The button of a window's folder-list toolbar with this accessible name.
+shell::Button *toolbarButton(shell::ApplicationViewController *root, const QString &name) {
+    shell::Toolbar *toolbar = root->primaryBrowser()->browserView()->toolbar();
+    for (shell::Button *button : toolbar->findChildren<shell::Button *>()) {
+        if (button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
+}
+
 int requestsFor(const QList<QJsonObject> &log, const QString &route, const QString &path) {
     int count = 0;
     for (const QJsonObject &entry : log) {
@@ -218,7 +248,11 @@ private Q_SLOTS:
     void unlinkAnotherFolderAndRelinkActOnTheOneEngine();
     void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
     void settingsReachEveryWindow();
+    void settingsScreensOfWindow2ReachBothWindows_data();
+    void settingsScreensOfWindow2ReachBothWindows();
     void toolbarButtonsActInTheirOwnWindow();
+    void commandsOfWindow2ActInWindow2_data();
+    void commandsOfWindow2ActInWindow2();
     void creatingAnItemEndsTextEditingFirst();
 
 private:
@@ -438,6 +472,109 @@ void WindowsInAppTest::settingsReachEveryWindow() {
         QCOMPARE(app.scene(index)->applicationViewController()->font().pointSizeF(), 31.0);
 }
 
+void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows_data() {
+    QTest::addColumn<QString>("screen"); // the row of the settings that leads to the setting
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("choice"); // the choice picked; -1 flips a switch, 1000 steps up
+    QTest::addColumn<QString>("aspect");
+    QTest::addColumn<QString>("shown"); // the aspect in both windows afterwards
+
+    QTest::newRow("sort by name, descending") << "Advanced"
+                                              << "Sort By" << 1 << "rows"
+                                              << "Z,C,b,a";
+    QTest::newRow("folders at the bottom") << "Advanced"
+                                           << "Sort Folders" << 1 << "rows"
+                                           << "a,b,C,Z";
+    QTest::newRow("file extensions") << "Advanced"
+                                     << "Show File Extensions" << -1 << "rows"
+                                     << "Z,a.txt,b.txt,C.txt";
+    QTest::newRow("all-caps headings") << "Advanced"
+                                       << "ALL-CAPS Headings" << -1 << "headings"
+                                       << "as written";
+    QTest::newRow("status bar") << "Advanced"
+                                << "Status Bar" << -1 << "status bar"
+                                << "shown";
+    QTest::newRow("font size") << "Fonts & Colors"
+                               << "Font Size" << 1000 << "font size"
+                               << "13";
+}
+
+// Each setting changed in the settings screens presented in window 2 shows at once in both
+// windows, neither of which reopens anything.
+void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows() {
+    QFETCH(QString, screen);
+    QFETCH(QString, setting);
+    QFETCH(int, choice);
+    QFETCH(QString, aspect);
+    QFETCH(QString, shown);
+    TestSandbox sandbox;
+    const QString documents = platform::Sandbox::documentsPath();
+    for (const char *name : {"b.txt", "a.txt", "C.txt"})
+        QVERIFY(writeFile(documents + QLatin1Char('/') + QLatin1String(name), "x"));
+    QVERIFY(QDir(documents).mkpath(QStringLiteral("Z")));
+    platform::UserDefaults::standard().setDouble(shell::FontSizeDefaultsKey, 12);
+    TwoWindows app;
+    QVERIFY(app.launch());
+    for (int index : {0, 1}) {
+        app.showRoot(index)->openItem(documents, false);
+        QTRY_COMPARE(app.rowNames(index).size(), 4);
+    }
+    const auto aspectIn = [&app, &aspect](int index) {
+        shell::ApplicationViewController *root = app.scene(index)->applicationViewController();
+        if (aspect == QLatin1String("rows"))
+            return app.rowNames(index).join(QLatin1Char(','));
+        if (aspect == QLatin1String("headings"))
+            return QString::fromLatin1(root->allCapsHeadings() ? "all caps" : "as written");
+        if (aspect == QLatin1String("status bar"))
+            return QString::fromLatin1(root->statusBarHidden() ? "hidden" : "shown");
+        return QString::number(root->font().pointSizeF());
+    };
+    QVERIFY(aspectIn(0) != shown);
+    QVERIFY(aspectIn(1) != shown);
+
+    // The settings of window 2, from its toolbar, then the screen of the setting.
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+    shell::Button *settings = toolbarButton(second, QStringLiteral("Settings"));
+    QVERIFY(settings);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    QTRY_VERIFY(second->presentedViewController());
+    auto *navigation =
+        qobject_cast<platform::NavigationController *>(second->presentedViewController());
+    QVERIFY(navigation);
+    auto *root = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
+    QVERIFY(root);
+    const platform::IndexPath screenRow = rowLabelled(root->tableView(), screen);
+    QVERIFY2(screenRow.section >= 0, qPrintable(screen));
+    root->tableView()->tapRowAtIndexPath(screenRow);
+    auto *table = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
+    QVERIFY(table && table != root);
+    const platform::IndexPath settingRow = rowLabelled(table->tableView(), setting);
+    QVERIFY2(settingRow.section >= 0, qPrintable(setting));
+    auto *cell = table->tableView()->cellForRowAtIndexPath(settingRow);
+    if (choice == -1) {
+        auto *toggle =
+            qobject_cast<platform::Switch *>(static_cast<IFControlTableViewCell *>(cell)->view());
+        QVERIFY(toggle);
+        toggle->click();
+    } else if (choice == 1000) {
+        QToolButton *up = nullptr;
+        for (QToolButton *button : cell->findChildren<QToolButton *>()) {
+            if (button->accessibleName() == QLatin1String("Increase"))
+                up = button;
+        }
+        QVERIFY(up);
+        QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
+    } else {
+        table->tableView()->tapRowAtIndexPath(settingRow);
+        auto *list = qobject_cast<IFChoiceTableViewController *>(navigation->topViewController());
+        QVERIFY(list);
+        list->tableView()->tapRowAtIndexPath({0, choice});
+    }
+    // Both windows show it while the settings are still open.
+    for (int index : {0, 1})
+        QTRY_COMPARE(aspectIn(index), shown);
+}
+
 void WindowsInAppTest::toolbarButtonsActInTheirOwnWindow() {
     TestSandbox sandbox;
     TwoWindows app;
@@ -450,17 +587,7 @@ void WindowsInAppTest::toolbarButtonsActInTheirOwnWindow() {
     second->openItem(documents + QStringLiteral("/Two"), false);
     QTRY_VERIFY(app.folderList(1));
 
-    shell::Toolbar *toolbar = second->primaryBrowser()->browserView()->toolbar();
-    QVERIFY(toolbar);
-    auto buttonLabelled = [toolbar](const QString &label) -> shell::Button * {
-        for (shell::Button *button : toolbar->findChildren<shell::Button *>()) {
-            if (button->accessibleName() == label)
-                return button;
-        }
-        return nullptr;
-    };
-
-    shell::Button *settings = buttonLabelled(QStringLiteral("Settings"));
+    shell::Button *settings = toolbarButton(second, QStringLiteral("Settings"));
     QVERIFY(settings);
     QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
     QTRY_VERIFY(second->presentedViewController());
@@ -468,7 +595,7 @@ void WindowsInAppTest::toolbarButtonsActInTheirOwnWindow() {
     second->dismissViewController(false);
     QTRY_VERIFY(!second->presentedViewController());
 
-    shell::Button *newDocument = buttonLabelled(QStringLiteral("New document"));
+    shell::Button *newDocument = toolbarButton(second, QStringLiteral("New document"));
     QVERIFY(newDocument);
     QTest::mouseClick(newDocument, Qt::LeftButton, {}, newDocument->rect().center());
     const QString created = documents + QStringLiteral("/Two/Untitled.txt");
@@ -478,6 +605,97 @@ void WindowsInAppTest::toolbarButtonsActInTheirOwnWindow() {
     shell::ItemViewController *firstEditor =
         app.scene(0)->applicationViewController()->secondaryBrowser()->currentItemViewController();
     QVERIFY(!firstEditor || firstEditor->path() != created);
+}
+
+void WindowsInAppTest::commandsOfWindow2ActInWindow2_data() {
+    QTest::addColumn<QString>("button");       // a button of the folder list's toolbar, or none
+    QTest::addColumn<QKeyCombination>("keys"); // else keys pressed in the editor
+    QTest::addColumn<QString>("outcome");
+
+    const QKeyCombination none;
+    QTest::newRow("toolbar settings") << "Settings" << none << "presented";
+    QTest::newRow("toolbar new folder") << "New folder" << none << "focus Folder title";
+    QTest::newRow("toolbar new document") << "New document" << none << "focus Document title";
+    QTest::newRow("toolbar search") << "Search" << none << "focus Search";
+    QTest::newRow("key settings") << QString() << (Qt::META | Qt::Key_S) << "presented";
+    QTest::newRow("key rename") << QString() << (Qt::CTRL | Qt::ALT | Qt::Key_2)
+                                << "focus Document title";
+    QTest::newRow("title menu") << "Popup Menu" << none << "menu";
+}
+
+// Window 2's toolbar buttons, the key commands of its editor and its title menu act in window 2:
+// a screen is presented there, a new item opens there with its title ready for renaming.
+void WindowsInAppTest::commandsOfWindow2ActInWindow2() {
+    QFETCH(QString, button);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(QString, outcome);
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString documents = app.delegate->pathController()->localRoot();
+    const QString note = documents + QStringLiteral("/Notes/Note.txt");
+    QVERIFY(writeFile(note, "draft"));
+    shell::ApplicationViewController *first = app.showRoot(0);
+    first->openItem(documents + QStringLiteral("/Notes"), false);
+    shell::ApplicationViewController *second = app.showRoot(1);
+    second->openItem(documents + QStringLiteral("/Notes"), false);
+    second->openItem(note, false);
+    QTRY_VERIFY(second->secondaryBrowser()->currentItemViewController());
+    QWidget *text = second->secondaryBrowser()->currentItemViewController()->view();
+    QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
+    app.scene(1)->window()->activateWindow();
+    text->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(text->hasFocus());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
+
+    if (button == QLatin1String("Popup Menu")) {
+        QAbstractButton *menuButton = nullptr;
+        for (auto *each : second->view()->findChildren<QAbstractButton *>()) {
+            if (each->accessibleName() == button && each->isVisible())
+                menuButton = each;
+        }
+        QVERIFY(menuButton);
+        QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
+    } else if (!button.isEmpty()) {
+        QAbstractButton *pressed = toolbarButton(second, button);
+        QVERIFY2(pressed, qPrintable(button));
+        QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+    } else {
+        QTest::keyClick(QGuiApplication::focusWindow(), keys.key(), keys.keyboardModifiers());
+    }
+
+    platform::Window *window2 = app.scene(1)->window();
+    if (outcome == QLatin1String("presented")) {
+        QTRY_VERIFY(second->presentedViewController());
+        QVERIFY(!first->presentedViewController());
+    } else if (outcome == QLatin1String("menu")) {
+        shell::MenuView *menu = shell::MenuView::sharedInstance();
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->window(), window2);
+    } else {
+        const QString focused = outcome.mid(QStringLiteral("focus ").size());
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->accessibleName() == focused);
+        QCOMPARE(QApplication::focusWidget()->window(), window2);
+        // A title is ready for renaming: its whole name is selected.
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(field);
+        if (focused.endsWith(QLatin1String("title")))
+            QCOMPARE(field->selectedText(), field->text());
+    }
+    if (button.startsWith(QLatin1String("New "))) {
+        // The new item is what window 2 shows.
+        shell::BrowserViewController *pane = button == QLatin1String("New folder")
+                                                 ? second->primaryBrowser()
+                                                 : second->secondaryBrowser();
+        const QString shown = pane->currentItemViewController()->path();
+        QCOMPARE(QFileInfo(shown).path(), documents + QStringLiteral("/Notes"));
+        QVERIFY2(shown != note && QFileInfo::exists(shown), qPrintable(shown));
+    }
+    // Window 1 still shows its folder, with nothing over it.
+    QVERIFY(!first->presentedViewController());
+    QCOMPARE(first->primaryBrowser()->currentItemViewController()->path(),
+             documents + QStringLiteral("/Notes"));
 }
 
 void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
@@ -509,12 +727,7 @@ void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
     QVERIFY(textView);
     QTRY_COMPARE(textView->text(), QStringLiteral("draft and more"));
     // Long before the autosave, a new document is made from the toolbar of the window.
-    shell::Toolbar *toolbar = second->primaryBrowser()->browserView()->toolbar();
-    shell::Button *newDocument = nullptr;
-    for (shell::Button *button : toolbar->findChildren<shell::Button *>()) {
-        if (button->accessibleName() == QLatin1String("New document"))
-            newDocument = button;
-    }
+    shell::Button *newDocument = toolbarButton(second, QStringLiteral("New document"));
     QVERIFY(newDocument);
     QFile stored(note);
     QVERIFY(stored.open(QIODevice::ReadOnly));

@@ -172,6 +172,20 @@ void UserClient::deletePath(const QString &path, const QString &parentRev, QObje
                         });
 }
 
+void UserClient::moveItem(const QString &fromPath, const QString &toPath, bool autorename,
+                          QObject *context, MetadataHandler handler) {
+    startCall<Metadata>(RouteCall::Style::Rpc, QStringLiteral("files/move_v2"),
+                        {{key("from_path"), fromPath},
+                         {key("to_path"), toPath},
+                         {key("autorename"), autorename},
+                         {key("allow_shared_folder"), false},
+                         {key("allow_ownership_transfer"), false}},
+                        context, std::move(handler),
+                        [](const QJsonObject &object, platform::Error *error) {
+                            return entryOfKind(object.value(key("metadata")), std::nullopt, error);
+                        });
+}
+
 void UserClient::download(const QString &path, const QString &destination, QObject *context,
                           DownloadHandler handler) {
     startCall<DownloadResult>(

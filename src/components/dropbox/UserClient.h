@@ -61,6 +61,10 @@ public:
     // route error path_write/conflict.
     void deletePath(const QString &path, const QString &parentRev, QObject *context,
                     MetadataHandler handler);
+    // files/move_v2 of the entry at fromPath (with what lies below it) to toPath; with autorename
+    // a taken toPath gets a free name. The result is the entry as it stands after the move.
+    void moveItem(const QString &fromPath, const QString &toPath, bool autorename, QObject *context,
+                  MetadataHandler handler);
     // files/download into destination, a file the call creates (nothing may stand there yet,
     // not even a symbolic link) with the mode the umask leaves, and removes again unless the
     // whole file arrived and matched its entry. The caller moves it into place.

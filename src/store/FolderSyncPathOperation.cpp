@@ -11,6 +11,7 @@
 #include "store/DeleteLocalPathOperation.h"
 #include "store/DeletePathOperation.h"
 #include "store/GetPathOperation.h"
+#include "store/MoveAsideServerPathOperation.h"
 #include "store/PathController.h"
 #include "store/PathOrder.h"
 #include "store/PutPathOperation.h"
@@ -463,9 +464,9 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
             refuseLink(item.localPath);
             break;
         case Action::MoveAsideThere:
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("Not syncing %1: another server entry has the same name")
-                            .arg(item.serverPath));
+            if (PathOperation *aside = moveAsideThere(item)) {
+                puts.append(aside);
+            }
             break;
         }
     }
@@ -493,6 +494,21 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
     for (PathOperation *child : std::as_const(puts)) {
         schedulePathOperation(child, sync->putOperationQueue());
     }
+}
+
+PathOperation *FolderSyncPathOperation::moveAsideThere(const FolderSyncDecision::Item &item) {
+    platform::Error error;
+    const QString name = lastComponent(item.serverEntry->pathDisplay);
+    const QString wanted = SyncFiles::childPath(localPath(), name, pathController()->localRoot());
+    const QString aside = wanted.isNull()
+                              ? QString()
+                              : FileManagerAdditions::conflictPathForPath(wanted, true, &error);
+    if (aside.isNull()) {
+        KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Not syncing %1: no free name for it (%2)")
+                                           .arg(item.serverPath, error.description()));
+        return nullptr;
+    }
+    return new MoveAsideServerPathOperation(aside, *item.serverEntry);
 }
 
 void FolderSyncPathOperation::applyRecordUpdates(const FolderSyncDecision::Item &item) {

@@ -61,6 +61,9 @@ private:
     void compareAndSchedule();
     void carryOut(const QList<FolderSyncDecision::Item> &items);
     void applyRecordUpdates(const FolderSyncDecision::Item &item);
+    // The operation that gives a server look-alike a conflict name there; none when no free name
+    // can be found here.
+    PathOperation *moveAsideThere(const FolderSyncDecision::Item &item);
     // The local steps of an item; the server item to make here afterwards, when there is one.
     bool actHere(const FolderSyncDecision::Item &item);
     void schedulePathOperation(PathOperation *operation, platform::OperationQueue *queue);

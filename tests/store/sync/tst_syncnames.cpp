@@ -70,6 +70,11 @@ void SyncNamesTest::everyNameArrives_data() {
                          {true, CafeComposed + QStringLiteral("/there.txt"), "there\n"}};
     QTest::newRow("composed and decomposed file here") << QList<Placed>{
         {false, composedFile, "composed\n"}, {false, decomposedFile, "decomposed\n"}};
+    QTest::newRow("composed and decomposed file there") << QList<Placed>{
+        {true, composedFile, "composed there\n"}, {true, decomposedFile, "decomposed there\n"}};
+    QTest::newRow("composed and decomposed folder there")
+        << QList<Placed>{{true, CafeComposed + QStringLiteral("/one.txt"), "one\n"},
+                         {true, CafeDecomposed + QStringLiteral("/two.txt"), "two\n"}};
     QTest::newRow("names differing in case here")
         << QList<Placed>{{false, QStringLiteral("Notes.txt"), "upper\n"},
                          {false, QStringLiteral("notes.txt"), "lower\n"}};

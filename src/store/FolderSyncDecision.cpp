@@ -60,6 +60,13 @@ Item itemFor(const QString &key, Action action) {
     return item;
 }
 
+// A record of a file that never reached the server (its upload failed): it stands for nothing
+// there, so the local file is not taken for one deleted there.
+bool isUnsyncedFile(const Record &record) {
+    return !record.isFolder && !record.lastSyncDate.isValid() && record.lastSyncHash.isEmpty() &&
+           !isPlaceholderState(record.state);
+}
+
 struct Name {
     std::optional<Record> record;
     QList<LocalEntry> locals; // files and folders
@@ -184,10 +191,16 @@ void Pass::decideName(const QString &key, Name &name) {
     Item item = itemFor(key, Action::Keep);
     if (local == nullptr && name.link) {
         decideForLink(item, name.record, *name.link, server);
-    } else if (name.record) {
+    } else if (name.record &&
+               !(local != nullptr && server == nullptr && isUnsyncedFile(*name.record))) {
         decideWithRecord(item, *name.record, local, server);
     } else {
         decideWithoutRecord(item, local, server);
+    }
+    if (item.action == Action::Upload && name.record && name.record->refusedUpload && local &&
+        local->modified == name.record->refusedUpload) {
+        // Refused as it stands: the record keeps the reason until the file changes.
+        item.action = Action::Keep;
     }
     add(item);
 }

@@ -37,6 +37,8 @@ struct Record {
     QString lastSyncID;
     PathState state = PathStateUnknown;
     QDateTime clientMTime;
+    // The version of the local file whose upload the server refused for good, if any.
+    std::optional<SyncFiles::FileTime> refusedUpload;
 };
 
 // One entry of the local folder, as the scan found it.

@@ -398,8 +398,8 @@ void FolderSyncPathOperation::compareAndSchedule() {
                 input.records.insert(child->normalizedName(),
                                      {recordIsFolder(child), child->lastSyncName(),
                                       child->lastSyncDate(), child->lastSyncHash(),
-                                      child->lastSyncID(), child->pathState(),
-                                      child->clientMTime()});
+                                      child->lastSyncID(), child->pathState(), child->clientMTime(),
+                                      child->refusedUpload()});
             }
         }
     }

@@ -164,6 +164,9 @@ platform::Error PathOperation::routeFailure(const dropbox::RouteError &error) {
     } else if (error.tags().contains(QStringLiteral("no_write_permission"))) {
         text = QCoreApplication::translate("PathOperation",
                                            "You may not change this item in your Dropbox.");
+    } else if (error.tags().contains(QStringLiteral("payload_too_large")) ||
+               error.tags().contains(QStringLiteral("too_large"))) {
+        text = QCoreApplication::translate("PathOperation", "The file is too large for Dropbox.");
     } else if (error.tags().contains(QStringLiteral("disallowed_name"))) {
         text = QCoreApplication::translate("PathOperation", "Dropbox does not allow this name.");
     } else {

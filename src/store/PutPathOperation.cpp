@@ -137,7 +137,7 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
                             requestCleanupPass();
                             finishWith();
                         } else if (reply.routeError) {
-                            finishWith(routeFailure(*reply.routeError));
+                            refused(*reply.routeError);
                         } else {
                             KELVORA_LOG(Logger::LevelWarn,
                                         QStringLiteral("Upload failed %1 %2")
@@ -145,6 +145,17 @@ void PutPathOperation::uploadFile(const QString &serverPath) {
                             retryWithDBError(reply.requestError);
                         }
                     });
+}
+
+void PutPathOperation::refused(const dropbox::RouteError &error) {
+    // A full Dropbox or too many writes may pass; any other refusal is the server's answer to
+    // this version of the file, so it is not sent again until it changes.
+    const bool passing = error.tags().contains(QStringLiteral("insufficient_space")) ||
+                         error.tags().contains(QStringLiteral("too_many_write_operations"));
+    if (ShadowMetadata *record = shadowMetadata(true); record != nullptr && !passing) {
+        record->setRefusedUpload(SyncFiles::FileTime{m_snapshotSeconds, m_snapshotNanoseconds});
+    }
+    finishWith(routeFailure(error));
 }
 
 bool PutPathOperation::takeSnapshot(platform::Error *error) {
@@ -184,6 +195,7 @@ void PutPathOperation::uploaded(const dropbox::Metadata &entry) {
     }
     if (ShadowMetadata *record = shadowMetadata(true)) {
         record->setLastSyncText(m_snapshotIsText ? m_snapshotText : QString());
+        record->setRefusedUpload(std::nullopt);
     }
     finishWith();
 }

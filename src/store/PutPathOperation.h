@@ -24,6 +24,9 @@ private:
     // for a text small enough to be merged, its text.
     bool takeSnapshot(platform::Error *error);
     void uploaded(const dropbox::Metadata &entry);
+    // The server refused the upload: the record keeps the reason and, unless the refusal may
+    // pass, which version of the file it was.
+    void refused(const dropbox::RouteError &error);
     void removeTempUploadPath();
 
     QString m_expectedRev;

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "store/PathState.h"
+#include "store/SyncFiles.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,6 +57,13 @@ public:
     const QString &lastSyncText() const { return m_lastSyncText; }
     void setLastSyncText(const QString &text);
 
+    // The local file's time when the server last refused its upload for good (in memory
+    // only): that version is not sent again.
+    const std::optional<SyncFiles::FileTime> &refusedUpload() const { return m_refusedUpload; }
+    void setRefusedUpload(const std::optional<SyncFiles::FileTime> &time) {
+        m_refusedUpload = time;
+    }
+
     PathState pathState() const { return m_pathState; }
     // Keeps a different value and tells the controller in every case.
     void setPathState(PathState state);
@@ -91,6 +99,7 @@ private:
 
     PathState m_pathState = PathStateUnknown;
     platform::Error m_pathError;
+    std::optional<SyncFiles::FileTime> m_refusedUpload;
 
     qint64 m_rowId = 0; // 0 until the record has been saved
     bool m_deleted = false;

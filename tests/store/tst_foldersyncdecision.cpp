@@ -66,11 +66,11 @@ dropbox::Metadata serverFolder(const QString &name) {
 }
 
 Record fileRecord(const QString &name, PathState state = PathStateSynced) {
-    return {false, name, Synced, QStringLiteral("hash"), {}, state, Synced};
+    return {false, name, Synced, QStringLiteral("hash"), {}, state, Synced, {}};
 }
 
 Record folderRecord(const QString &name) {
-    return {true, name, {}, {}, QStringLiteral("id:") + name, PathStateSynced, {}};
+    return {true, name, {}, {}, QStringLiteral("id:") + name, PathStateSynced, {}, {}};
 }
 
 QString key(const QString &name) {
@@ -210,6 +210,26 @@ void FolderSyncDecisionTest::decisions_data() {
     QTest::newRow("deleted on both sides")
         << Case{synced, {}, {serverFile("b.txt")}}
         << QStringList{"Forget forget", "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    // An upload the server refused for good: that version is not sent again; a never-synced
+    // file is not taken for one deleted there.
+    Record refused = fileRecord(a, PathStateError);
+    refused.lastSyncDate = {};
+    refused.lastSyncHash.clear();
+    refused.refusedUpload = file(a, Later).modified;
+    const QHash<QString, Record> refusedRecords{{a, refused}};
+    const QString unrelated =
+        QStringLiteral("CreateHere here=other.txt there=/Pennrow/Notes/other.txt");
+    QTest::newRow("refused upload, file unchanged")
+        << Case{refusedRecords, {file(a, Later)}, {serverFile(unrelatedEntry)}}
+        << QStringList{unrelated};
+    QTest::newRow("refused upload, file changed since")
+        << Case{refusedRecords, {file(a, Later.addSecs(1))}, {serverFile(unrelatedEntry)}}
+        << QStringList{"Upload here=a.txt " + there, unrelated};
+    Record failed = refused;
+    failed.refusedUpload.reset();
+    QTest::newRow("failed upload of a new file")
+        << Case{{{a, failed}}, {file(a, Later)}, {serverFile(unrelatedEntry)}}
+        << QStringList{"Upload here=a.txt " + there, unrelated};
     QTest::newRow("a folder there now, unchanged file here")
         << Case{synced, {file(a)}, {serverFolder(a)}}
         << QStringList{"ReplaceHere here=a.txt " + there + " forget"};
@@ -238,7 +258,7 @@ void FolderSyncDecisionTest::decisions_data() {
         << Case{placeholder, {file(a, Later, 12)}, {serverFile(a)}}
         << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
     QTest::newRow("never synced, in error")
-        << Case{{{a, {false, a, {}, {}, {}, PathStateError, {}}}}, {file(a)}, {serverFile(a)}}
+        << Case{{{a, {false, a, {}, {}, {}, PathStateError, {}, {}}}}, {file(a)}, {serverFile(a)}}
         << QStringList{"Download here=a.txt " + there + " client-date"};
 
     // An empty listing deletes nothing here.

@@ -1,13 +1,15 @@
 #include "SyncFixture.h"
 
 #include "components/dropbox/ContentHash.h"
+#include "components/dropbox/UserClient.h"
 
 #include "HeapWatch.h"
 
 #include <QtTest>
 
 // A file larger than one upload request may carry goes up in an upload session, piece by piece,
-// and comes down again, without the sync ever holding it in memory.
+// and comes down again, without the sync ever holding it in memory. An upload the server refuses
+// shows why on the file's row and is not sent again as long as the file stays as it is.
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
@@ -48,6 +50,8 @@ class SyncLargeTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void largeFileGoesUpAndDownInPieces();
+    void refusedUploadShowsOnItsRowUntilTheFileChanges_data();
+    void refusedUploadShowsOnItsRowUntilTheFileChanges();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -93,6 +97,60 @@ void SyncLargeTest::largeFileGoesUpAndDownInPieces() {
     QVERIFY(!QFileInfo::exists(f.local(QStringLiteral("Big/large.txt"))));
     QCOMPARE(dropbox::ContentHash::ofFile(f.local(QStringLiteral("Big/renamed.txt"))), localHash);
     QVERIFY(f.syncUntilQuiet());
+}
+
+void SyncLargeTest::refusedUploadShowsOnItsRowUntilTheFileChanges_data() {
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<qint64>("clientRequestBytes");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("transfer"); // the request that carried the file
+    // The server takes less in one request than the client sends whole, as Dropbox refuses a
+    // file over 150 MiB sent in one piece.
+    QTest::newRow("one request") << QStringLiteral("max_upload_size") << 150 * MiB
+                                 << QStringLiteral("payload_too_large")
+                                 << QStringLiteral("files/upload /Pennrow/Notes/long.txt");
+    // The file goes up in a session, and the session grows past what the server keeps of one file.
+    QTest::newRow("a session") << QStringLiteral("max_file_size") << qint64(32 * 1024)
+                               << QStringLiteral("too_large")
+                               << QStringLiteral("files/upload_session/start ");
+}
+
+void SyncLargeTest::refusedUploadShowsOnItsRowUntilTheFileChanges() {
+    QFETCH(QString, limit);
+    QFETCH(qint64, clientRequestBytes);
+    QFETCH(QString, refusal);
+    QFETCH(QString, transfer);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.clients.authorizedClient());
+    f.clients.authorizedClient()->setUploadLimits({clientRequestBytes, 16 * 1024});
+    QVERIFY(f.emulator.setConfig({{limit, 64 * 1024}}));
+    const QString name = QStringLiteral("Notes/long.txt");
+    QVERIFY(f.writeLocal(QStringLiteral("Notes/short.txt"), "short\n"));
+    QVERIFY(f.writeLocal(name, QByteArray(100 * 1024, 'a')));
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers().count(transfer), 1);
+    QCOMPARE(f.controller->stateForPath(f.local(name)), PathStateError);
+    const QString why = f.controller->errorForPath(f.local(name)).description();
+    QVERIFY2(why.startsWith(QLatin1String("The file is too large for Dropbox.")), qPrintable(why));
+    QVERIFY2(why.contains(refusal), qPrintable(why));
+    // The other files of the folder go up as usual.
+    QCOMPARE(f.readServer(QStringLiteral("Notes/short.txt")), QByteArray("short\n"));
+
+    // Refused as it stands, it is not sent again: the next syncs are quiet, the row keeps the
+    // reason and the file stays as it is.
+    QVERIFY(f.syncUntilQuiet(1));
+    QVERIFY(f.syncUntilQuiet(1));
+    QCOMPARE(f.controller->stateForPath(f.local(name)), PathStateError);
+    QCOMPARE(f.controller->errorForPath(f.local(name)).description(), why);
+    QVERIFY(!f.serverTree().contains(name));
+    QCOMPARE(f.readLocal(name), QByteArray(100 * 1024, 'a'));
+
+    // Once the file changes it is tried again.
+    QVERIFY(f.emulator.setConfig({{limit, 1024 * 1024}}));
+    QVERIFY(f.writeLocal(name, QByteArray(100 * 1024, 'b')));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readServer(name), QByteArray(100 * 1024, 'b'));
+    QCOMPARE(f.controller->stateForPath(f.local(name)), PathStateSynced);
 }
 
 QTEST_GUILESS_MAIN(SyncLargeTest)

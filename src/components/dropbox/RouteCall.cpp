@@ -21,8 +21,10 @@ namespace dropbox {
 namespace {
 
 constexpr qsizetype MaximumErrorBody = 64 * 1024;
-// What the network thread may hold ahead of the main thread; it waits when this is full.
-constexpr qint64 DownloadReadBuffer = 256 * 1024;
+// What the network thread may hand over ahead of the main thread before it waits. Kept small:
+// when the main thread falls behind, Qt can queue many such hand-overs before it waits, so the
+// memory a download holds follows this size.
+constexpr qint64 DownloadReadBuffer = 64 * 1024;
 constexpr qint64 DownloadChunk = 64 * 1024;
 
 platform::Error localFileError(const QString &what, const QString &path, const QString &why) {

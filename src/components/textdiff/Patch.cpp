@@ -251,21 +251,20 @@ struct Boundary {
     Index oldStart = 0;
 };
 
-// Every pattern that the contexts of `patches` may test, each in the text before its boundary.
+// The patterns that the context of each patch may test, each in the text before its boundary.
 template <typename Char>
-std::vector<BasicText<Char>>
+std::vector<std::vector<BasicText<Char>>>
 testedPatterns(const BasicPatches<Char> &patches, const std::vector<Boundary> &boundaries,
                BasicTextView<Char> oldText, BasicTextView<Char> newText, Index maxPattern,
                Index margin) {
-    std::vector<BasicText<Char>> patterns;
+    std::vector<std::vector<BasicText<Char>>> families;
     for (std::size_t i = 0; i < patches.size(); ++i) {
         const BasicSplitText<Char> text(sub(newText, 0, boundaries[i].newEnd),
                                         sub(oldText, boundaries[i].oldStart));
-        for (BasicText<Char> &pattern :
-             contextPatterns(text, patches[i].start2, patches[i].length1, maxPattern, margin))
-            patterns.push_back(std::move(pattern));
+        families.push_back(
+            contextPatterns(text, patches[i].start2, patches[i].length1, maxPattern, margin));
     }
-    return patterns;
+    return families;
 }
 
 // Grows the context around a patch until its old text occurs only once in the text (or reaches
@@ -630,8 +629,13 @@ auto BasicPatcher<Char>::apply(const Patches &input, View text, AppliedChange ap
         appendTo(copy, text);
         return {copy, {}};
     }
-    return applyPadded(
-        input, length(text), [text](auto &buffer) { appendTo(buffer, text); }, appliedChange);
+    return *applyPadded(
+        input, length(text),
+        [text](auto &buffer) {
+            appendTo(buffer, text);
+            return true;
+        },
+        appliedChange);
 }
 
 template <typename Char>
@@ -644,18 +648,41 @@ auto BasicPatcher<Char>::apply(const Patches &input, const QString &text,
         if (input.empty())
             return {toText(text), {}};
         // The code points are at most as many as the UTF-16 units.
+        return *applyPadded(
+            input, static_cast<Index>(text.size()),
+            [&text](BasicTextBuffer<Char> &buffer) {
+                appendText(buffer, text);
+                return true;
+            },
+            appliedChange);
+    }
+}
+
+template <typename Char>
+auto BasicPatcher<Char>::applyToUnits(const Patches &input, const QString &text,
+                                      AppliedChange appliedChange) const
+    -> std::optional<PatchResult> {
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (input.empty() && hasSurrogates(text))
+            return std::nullopt;
+        if (input.empty())
+            return PatchResult{text, {}};
         return applyPadded(
             input, static_cast<Index>(text.size()),
-            [&text](BasicTextBuffer<Char> &buffer) { appendText(buffer, text); }, appliedChange);
+            [&text](QString &buffer) { return appendUnits(buffer, narrowView(text)); },
+            appliedChange);
+    } else {
+        return std::nullopt;
     }
 }
 
 // Applies the patches to the text that `appendText` adds to a buffer (at most `textLength`
-// characters), between paddings.
+// characters), between paddings; nothing when `appendText` refuses the text.
 template <typename Char>
 template <typename AppendText>
 auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, AppendText appendText,
-                                     AppliedChange appliedChange) const -> PatchResult {
+                                     AppliedChange appliedChange) const
+    -> std::optional<PatchResult> {
     PatchResult result;
     Patches patches = input;
     const Text padding = addPadding(patches);
@@ -664,7 +691,8 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
     padded.reserve(spare + textLength + 2 * length(padding));
     padded.resize(spare);
     appendTo(padded, padding);
-    appendText(padded);
+    if (!appendText(padded))
+        return std::nullopt;
     appendTo(padded, padding);
     BasicGapText<Char> buffer(std::move(padded), spare);
 

@@ -3,6 +3,7 @@
 #include "components/textdiff/Diff.h"
 #include "components/textdiff/Options.h"
 
+#include <optional>
 #include <vector>
 
 namespace textdiff {
@@ -85,6 +86,11 @@ public:
     // units requires a string without surrogates).
     PatchResult apply(const Patches &patches, const QString &text,
                       AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
+    // The same for UTF-16 units of a QString that may hold surrogates, checked as it is copied
+    // into the working buffer: nothing when it holds any (nor ever for code points).
+    std::optional<PatchResult>
+    applyToUnits(const Patches &patches, const QString &text,
+                 AppliedChange appliedChange = AppliedChange::ApplyAgain) const;
 
     // Splits patches whose old text is longer than the matcher's bit width.
     void splitLong(Patches &patches) const;
@@ -96,8 +102,9 @@ private:
     int margin() const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
     template <typename AppendText>
-    PatchResult applyPadded(const Patches &input, Index textLength, AppendText appendText,
-                            AppliedChange appliedChange) const;
+    std::optional<PatchResult> applyPadded(const Patches &input, Index textLength,
+                                           AppendText appendText,
+                                           AppliedChange appliedChange) const;
     bool apply(BasicGapText<Char> &buffer, const Patch &patch, Index &delta,
                bool keepApplied) const;
     bool holdsApplied(const BasicSplitText<Char> &text, const Patch &patch, Index &delta) const;

@@ -13,7 +13,7 @@ constexpr Index MaximumStride = 16;
 
 // How often grams occur in the text is estimated from about this many grams spread over it.
 constexpr Index SampledGrams = 4096;
-constexpr Index MinimumSampleStep = 61;
+constexpr Index MinimumSampleStep = 127;
 constexpr int SampleBits = 12;
 
 // Whether `text` starts with `pattern`, compared a word at a time: nearly every candidate
@@ -38,22 +38,31 @@ bool holdsAt(const Char *text, const BasicText<Char> &pattern) {
 // What a read of the pass costs, in characters of a plain search.
 constexpr double ReadCost = 8;
 
-// The shortest of `lengths` (ascending) worth listing, or 0 for none. The pass reads the text at
-// every (shortest - Gram + 1)-th position, a read costing about as much as ReadCost characters of
-// a plain search; a pattern left to plain searches reads about half the text (the last pattern
-// tested for a context occurs once, so its search reads all of it; those before it occur more
-// often and are found sooner).
-Index shortestWorthListing(const std::vector<Index> &lengths, Index textLength, Index gram) {
+// A pattern that may be listed: its length, and what plain searches for it would read instead,
+// in characters.
+struct Candidate {
+    Index length;
+    double searched;
+    bool operator<(const Candidate &other) const { return length < other.length; }
+};
+
+// The shortest of the candidates (ascending) worth listing, or 0 for none. The pass reads the
+// text at every (shortest - Gram + 1)-th position, a read costing about as much as ReadCost
+// characters of a plain search.
+Index shortestWorthListing(const std::vector<Candidate> &candidates, Index textLength, Index gram) {
+    double searched = 0;
+    for (const Candidate &candidate : candidates)
+        searched += candidate.searched;
     Index best = 0;
-    double bestCost = static_cast<double>(lengths.size()) * static_cast<double>(textLength) / 2;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        if (i > 0 && lengths[i] == lengths[i - 1])
+    double bestCost = searched;
+    double leftOut = 0;
+    for (std::size_t i = 0; i < candidates.size(); leftOut += candidates[i++].searched) {
+        if (i > 0 && candidates[i].length == candidates[i - 1].length)
             continue;
-        const Index stride = std::min(lengths[i], MaximumStride + gram - 1) - gram + 1;
-        const double cost = static_cast<double>(textLength / stride) * ReadCost +
-                            static_cast<double>(i) * static_cast<double>(textLength) / 2;
+        const Index stride = std::min(candidates[i].length, MaximumStride + gram - 1) - gram + 1;
+        const double cost = static_cast<double>(textLength / stride) * ReadCost + leftOut;
         if (cost < bestCost) {
-            best = lengths[i];
+            best = candidates[i].length;
             bestCost = cost;
         }
     }
@@ -63,19 +72,27 @@ Index shortestWorthListing(const std::vector<Index> &lengths, Index textLength, 
 } // namespace
 
 template <typename Char>
-PatternOccurrences<Char>::PatternOccurrences(View text, std::vector<Text> patterns)
+PatternOccurrences<Char>::PatternOccurrences(View text, const std::vector<Family> &families)
     : m_text(text) {
-    std::sort(patterns.begin(), patterns.end());
-    patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
-    std::vector<Index> lengths;
-    for (const Text &pattern : patterns) {
-        if (length(pattern) >= MinimumPattern)
-            lengths.push_back(length(pattern));
+    // The last pattern a context tests usually occurs once, so a plain search for it reads the
+    // whole text; those before it occur more often and are found sooner.
+    std::vector<Candidate> candidates;
+    std::vector<Text> patterns;
+    for (const Family &family : families) {
+        for (std::size_t i = 0; i < family.size(); ++i) {
+            if (length(family[i]) < MinimumPattern)
+                continue;
+            const double share = i + 1 == family.size() ? 1.0 : 0.25;
+            candidates.push_back({length(family[i]), share * static_cast<double>(length(text))});
+            patterns.push_back(family[i]);
+        }
     }
-    std::sort(lengths.begin(), lengths.end());
-    const Index shortest = shortestWorthListing(lengths, length(text), Gram);
+    std::sort(candidates.begin(), candidates.end());
+    const Index shortest = shortestWorthListing(candidates, length(text), Gram);
     if (shortest == 0 || length(text) < Gram)
         return;
+    std::sort(patterns.begin(), patterns.end());
+    patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
     for (Text &pattern : patterns) {
         if (length(pattern) >= shortest)
             m_patterns.push_back({std::move(pattern), {}, true});

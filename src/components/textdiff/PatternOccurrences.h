@@ -27,7 +27,10 @@ public:
     static constexpr Index MinimumPattern = 8;
     static constexpr std::size_t MaximumListed = 64;
 
-    PatternOccurrences(View text, std::vector<Text> patterns);
+    // The patterns one context may test, in the order it tests them.
+    using Family = std::vector<Text>;
+
+    PatternOccurrences(View text, const std::vector<Family> &families);
 
     // Whether every occurrence of `pattern` is known.
     bool lists(View pattern) const;

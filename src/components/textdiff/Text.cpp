@@ -426,6 +426,28 @@ void appendTo(QString &buffer, NarrowTextView text) {
                   static_cast<qsizetype>(text.size()));
 }
 
+bool appendUnits(QString &buffer, NarrowTextView text) {
+    const qsizetype start = buffer.size();
+    buffer.resize(start + static_cast<qsizetype>(text.size()));
+    char16_t *out = bufferData(buffer) + start;
+    // Chunks are copied and tested without early exit, so that the loop vectorises.
+    constexpr std::size_t Chunk = 2048;
+    for (std::size_t from = 0; from < text.size(); from += Chunk) {
+        const std::size_t count = std::min(Chunk, text.size() - from);
+        const char16_t *in = text.data() + from;
+        std::uint16_t found = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[from + i] = in[i];
+            found |= std::uint16_t((in[i] & 0xF800) == 0xD800);
+        }
+        if (found != 0) {
+            buffer.resize(start);
+            return false;
+        }
+    }
+    return true;
+}
+
 void appendTo(Text &buffer, TextView text) {
     buffer.append(text);
 }

@@ -46,6 +46,9 @@ inline QString toQString(const QString &text) {
     return text;
 }
 void appendTo(QString &buffer, NarrowTextView text);
+// Appends `text` when none of its units is half of a surrogate pair, checking them as it copies;
+// otherwise leaves `buffer` as it was and returns false.
+bool appendUnits(QString &buffer, NarrowTextView text);
 void appendTo(Text &buffer, TextView text);
 char16_t *bufferData(QString &buffer);
 char32_t *bufferData(Text &buffer);

@@ -86,10 +86,10 @@ bool AppliedPatches::allApplied() const {
 }
 
 AppliedPatches applyPatches(const Patches &patches, const QString &text, const Options &options) {
-    if (!hasSurrogates(text) && !hasWideCharacters(patches)) {
-        const BasicPatchResult<char16_t> result = BasicPatcher<char16_t>(options).apply(
-            convertPatches<char16_t>(patches), narrowView(text));
-        return appliedPatches(toQString(result.text), result.applied);
+    if (!hasWideCharacters(patches)) {
+        if (const auto result = BasicPatcher<char16_t>(options).applyToUnits(
+                convertPatches<char16_t>(patches), text))
+            return appliedPatches(toQString(result->text), result->applied);
     }
     const PatchResult result = Patcher(options).apply(patches, text);
     return appliedPatches(toQString(result.text), result.applied);

@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
             timings.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(timings.begin(), timings.end());
-    std::printf("%.2f\n", timings[timings.size() / 2]);
+    std::printf("%.3f\n", timings[timings.size() / 2]);
 
     QFile out(prefix + QStringLiteral("kelvora"));
     if (out.open(QIODevice::WriteOnly))

@@ -111,7 +111,7 @@ def time_case(folder, name, runs, warmup=0):
             timings.append((time.perf_counter() - started) * 1000)
     with open(os.path.join(folder, name + ".python"), "w", encoding="utf-8", newline="") as f:
         f.write(merged)
-    print("%.1f" % statistics.median(timings))
+    print("%.3f" % statistics.median(timings))
 
 
 if __name__ == "__main__":

@@ -9,19 +9,20 @@
 #   pages fault in one by one, and that, not the diff, is most of its time;
 # - the C library's default settings.
 # Both sides first make WARMUP untimed runs, so that the median reflects a process whose
-# allocator has settled rather than the first faults of fresh memory.
-#   RUNS=5 (timed runs per case, median reported)   WARMUP=2   BUILD_DIR=<repo>/build-diff-bench
+# allocator has settled rather than the first faults of fresh memory. The short cases are timed
+# more often, so that their medians hold on a busy machine.
+#   RUNS=<timed runs per case, median reported; by default 51, 11 or 5 by the case's size>
+#   WARMUP=2   BUILD_DIR=<repo>/build-diff-bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build-diff-bench}"
-runs="${RUNS:-5}"
 warmup="${WARMUP:-2}"
 here="$root/bench/textdiff"
 cases=(novel-1mb-200-edits moved-block-100kb few-edits-100kb few-edits-1mb few-edits-10mb)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF \
   > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j3 --target bench_textdiff > /dev/null
+cmake --build "$build" -j2 --target bench_textdiff > /dev/null
 bench="$build/bench/textdiff/bench_textdiff"
 
 data="$(mktemp -d)"
@@ -33,7 +34,13 @@ keep="glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=10737418
 # time_case TUNABLES CASE: "kelvora python same" (medians in milliseconds; same: identical
 # merged text)
 time_case() {
-  local tunables=$1 name=$2 python_runs=$runs python_warmup=$warmup
+  local tunables=$1 name=$2 runs python_runs python_warmup=$warmup
+  case "$name" in
+    *-100kb) runs=${RUNS:-51} ;;
+    *-10mb) runs=${RUNS:-5} ;;
+    *) runs=${RUNS:-11} ;;
+  esac
+  python_runs=$runs
   [ "$name" = few-edits-10mb ] && python_runs=3 && python_warmup=$((warmup > 0 ? 1 : 0))
   local ours theirs same=no
   ours=$(GLIBC_TUNABLES=$tunables "$bench" "$data" "$name" "$runs" "$warmup")

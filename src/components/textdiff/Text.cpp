@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
+#include <limits>
 #include <vector>
 
 namespace textdiff {
@@ -12,6 +13,17 @@ namespace textdiff {
 namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// The loops that test every character of a text are built twice, once for AVX2, and the
+// processor's best is chosen when the library is loaded: they run about half again as fast.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define TEXTDIFF_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef TEXTDIFF_WIDE_VECTORS
+#define TEXTDIFF_WIDE_VECTORS
+#endif
 
 // glibc's wide-character routines are vectorised; on Linux wchar_t holds code points just as
 // char32_t does.
@@ -29,12 +41,14 @@ const char32_t *scanFor(const char32_t *begin, const char32_t *end, char32_t c) 
 
 // The same for UTF-16 units: blocks are tested without early exit (so the test vectorises), then
 // the block that holds `c` is searched.
+TEXTDIFF_WIDE_VECTORS
 const char16_t *scanFor(const char16_t *begin, const char16_t *end, char16_t c) {
     constexpr std::ptrdiff_t Block = 32;
     while (end - begin >= Block) {
-        unsigned found = 0;
+        // Sixteen-bit flags keep the vectorised loop in sixteen-bit lanes.
+        std::uint16_t found = 0;
         for (std::ptrdiff_t i = 0; i < Block; ++i)
-            found |= begin[i] == c;
+            found |= std::uint16_t(begin[i] == c);
         if (found != 0)
             break;
         begin += Block;
@@ -46,6 +60,7 @@ const char16_t *scanFor(const char16_t *begin, const char16_t *end, char16_t c) 
 
 // Whether any UTF-16 unit in [begin, end) is half of a surrogate pair (or an unpaired half);
 // written without early exit so that it vectorises.
+TEXTDIFF_WIDE_VECTORS
 bool anySurrogate(const char16_t *begin, const char16_t *end) {
     constexpr std::ptrdiff_t Chunk = 2048;
     while (begin < end) {
@@ -61,23 +76,70 @@ bool anySurrogate(const char16_t *begin, const char16_t *end) {
     return false;
 }
 
-// Characters compared per memcmp call when looking for the end of a common run.
-constexpr std::size_t CompareBlock = 32;
+// Copies `count` units to `out` and tells whether they held no half of a surrogate pair (the
+// copy may stop early when they do). Chunks are copied and tested without early exit, so that
+// the loop vectorises.
+TEXTDIFF_WIDE_VECTORS
+bool copyUnlessSurrogate(char16_t *out, const char16_t *in, std::size_t count) {
+    constexpr std::size_t Chunk = 2048;
+    for (std::size_t from = 0; from < count; from += Chunk) {
+        const std::size_t end = std::min(Chunk, count - from) + from;
+        std::uint16_t found = 0;
+        for (std::size_t i = from; i < end; ++i) {
+            out[i] = in[i];
+            found |= std::uint16_t((in[i] & 0xF800) == 0xD800);
+        }
+        if (found != 0)
+            return false;
+    }
+    return true;
+}
 
+// Characters compared at a time, without early exit (so that the comparison vectorises), when
+// looking for the end of a common run.
+constexpr std::size_t CompareBlock = 64;
+
+// Flags as wide as the characters keep a vectorised loop in their lanes.
 template <typename Char>
-bool sameBlock(const Char *a, const Char *b, std::size_t count) {
-    return std::memcmp(a, b, count * sizeof(Char)) == 0;
+using LaneFlags = std::conditional_t<sizeof(Char) == 2, std::uint16_t, std::uint32_t>;
+
+// How many of the first `limit` characters of `a` and `b` are the same.
+template <typename Char>
+TEXTDIFF_WIDE_VECTORS std::size_t sameAtStart(const Char *a, const Char *b, std::size_t limit) {
+    std::size_t i = 0;
+    for (; i + CompareBlock <= limit; i += CompareBlock) {
+        LaneFlags<Char> differ = 0;
+        for (std::size_t j = i; j < i + CompareBlock; ++j)
+            differ |= LaneFlags<Char>(a[j] ^ b[j]);
+        if (differ != 0)
+            break;
+    }
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many of the last `limit` characters before `aEnd` and `bEnd` are the same.
+template <typename Char>
+TEXTDIFF_WIDE_VECTORS std::size_t sameAtEnd(const Char *aEnd, const Char *bEnd, std::size_t limit) {
+    std::size_t i = 0;
+    for (; i + CompareBlock <= limit; i += CompareBlock) {
+        const Char *a = aEnd - i - CompareBlock;
+        const Char *b = bEnd - i - CompareBlock;
+        LaneFlags<Char> differ = 0;
+        for (std::size_t j = 0; j < CompareBlock; ++j)
+            differ |= LaneFlags<Char>(a[j] ^ b[j]);
+        if (differ != 0)
+            break;
+    }
+    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
+        ++i;
+    return i;
 }
 
 template <typename Char>
 Index prefixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
-    const auto limit = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + CompareBlock <= limit && sameBlock(a.data() + i, b.data() + i, CompareBlock))
-        i += CompareBlock;
-    while (i < limit && a[i] == b[i])
-        ++i;
-    return static_cast<Index>(i);
+    return static_cast<Index>(sameAtStart(a.data(), b.data(), std::min(a.size(), b.size())));
 }
 
 // Knuth-Morris-Pratt failure table: for each prefix length, the length of its longest proper
@@ -115,49 +177,31 @@ Index findLinear(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index
 
 // Searches over this many positions, for needles this long, repay the set-up of the skip table
 // (with fewer positions than needle characters, checking each position is cheaper); shorter
-// needles are found faster by the vectorised filter of findShort.
+// needles are found faster by the vectorised filter of findByEnds.
 constexpr Index SkipSearchMinimum = 4096;
 constexpr std::size_t ShortNeedle = 64;
 
-// Candidates by the needle's first character, each checked in full; gives up (returns -2) once
-// the checks have compared more characters than `budget`, so repetitive texts cannot make it
-// quadratic.
-template <typename Char>
-Index findByHead(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from,
-                 Index budget) {
-    const Char first = needle.front();
-    const Char *begin = haystack.data();
-    const Char *last = begin + haystack.size() - needle.size();
-    for (const Char *p = begin + from; p <= last; ++p) {
-        p = scanFor(p, last + 1, first);
-        if (p > last)
-            break;
-        const Index same = prefixOf(needle, BasicTextView<Char>(p, needle.size()));
-        if (same == length(needle))
-            return p - begin;
-        budget -= same + 1;
-        if (budget < 0)
-            return -2;
-    }
-    return -1;
-}
-
 // Horspool's search keyed by a hash of the last three characters of the window: in ordinary
 // text the window jumps ahead by about the distance to the previous occurrence of that trigram
-// in the needle. Gives up (returns -2) like findByHead once the checks exceed `budget`.
+// in the needle. Gives up (returns -2) like findByEnds once the checks exceed `budget`.
 template <typename Char>
 class TrigramSkipSearch {
 public:
     static constexpr std::size_t Gram = 3;
 
-    explicit TrigramSkipSearch(BasicTextView<Char> needle)
+    // `positions`: how many places of the haystack the search may look at.
+    TrigramSkipSearch(BasicTextView<Char> needle, Index positions)
         : m_needle(needle) {
         const std::size_t m = needle.size();
         // The table is filled from the last stretch of the needle only, so long needles cost
         // no more to set up than short ones: a trigram that occurs only earlier gets a shorter
         // shift than it could, which is still safe, and in text the shifts of common trigrams
-        // are short anyway.
-        const std::size_t first = m > MaxTableSpan + Gram ? m - MaxTableSpan - 1 : Gram - 1;
+        // are short anyway. Filling costs about as much per character of the stretch as a step
+        // of the search, which moves at most the stretch's length: the two balance at about
+        // the square root of the positions.
+        const auto span = static_cast<std::size_t>(std::clamp<double>(
+            std::sqrt(4.0 * static_cast<double>(positions)), MinTableSpan, MaxTableSpan));
+        const std::size_t first = m > span + Gram ? m - span - 1 : Gram - 1;
         m_shift.fill(static_cast<std::uint16_t>(m - first));
         // The needle's final trigram keeps the shift of its previous occurrence.
         for (std::size_t end = first; end + 1 < m; ++end)
@@ -186,7 +230,8 @@ public:
 
 private:
     static constexpr int HashBits = 12;
-    static constexpr std::size_t MaxTableSpan = 2048;
+    static constexpr double MinTableSpan = 64;
+    static constexpr double MaxTableSpan = 2048;
 
     static std::uint32_t hash(const Char *gram) {
         const std::uint32_t h = (std::uint32_t(gram[0]) * 0x9E3779B1u) ^
@@ -203,9 +248,13 @@ private:
 
 // Candidates must match the needle's first, middle and last characters before the rest is
 // compared, which rules out nearly every position of ordinary text in one pass; blocks of
-// positions are filtered without early exit, so that the filter vectorises.
+// positions are filtered without early exit, so that the filter vectorises. Gives up (returns
+// -2) once the checks have compared more characters than `budget`, so repetitive texts cannot
+// make it quadratic.
 template <typename Char>
-Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index from) {
+TEXTDIFF_WIDE_VECTORS Index findByEnds(BasicTextView<Char> haystack, BasicTextView<Char> needle,
+                                       Index from, Index budget) {
+    using Flags = LaneFlags<Char>;
     constexpr std::ptrdiff_t Block = 32;
     const Char first = needle.front();
     const std::size_t lastOffset = needle.size() - 1;
@@ -214,30 +263,32 @@ Index findShort(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index 
     const Char middle = needle[middleOffset];
     const Char *begin = haystack.data();
     const Char *last = begin + haystack.size() - needle.size();
-    const auto matchesAt = [&](const Char *p) {
-        if (p[0] != first || p[lastOffset] != final)
-            return false;
-        std::size_t i = 1;
-        while (i < lastOffset && p[i] == needle[i])
-            ++i;
-        return i >= lastOffset;
+    // 1 where `p` holds the needle, -1 where it does not, 0 once the budget is spent.
+    const auto check = [&](const Char *p) {
+        if (p[0] != first || p[middleOffset] != middle || p[lastOffset] != final)
+            return -1;
+        const auto same = static_cast<Index>(sameAtStart(p, needle.data(), needle.size()));
+        if (same == length(needle))
+            return 1;
+        budget -= same + 1;
+        return budget < 0 ? 0 : -1;
     };
     const Char *p = begin + from;
     for (; last + 1 - p >= Block; p += Block) {
-        unsigned candidates = 0;
+        Flags candidates = 0;
         for (std::ptrdiff_t i = 0; i < Block; ++i)
-            candidates |= unsigned(p[i] == first) & unsigned(p[i + middleOffset] == middle) &
-                          unsigned(p[i + lastOffset] == final);
+            candidates |= Flags(p[i] == first) & Flags(p[i + middleOffset] == middle) &
+                          Flags(p[i + lastOffset] == final);
         if (candidates == 0)
             continue;
         for (std::ptrdiff_t i = 0; i < Block; ++i) {
-            if (matchesAt(p + i))
-                return p + i - begin;
+            if (const int found = check(p + i); found >= 0)
+                return found == 1 ? p + i - begin : -2;
         }
     }
     for (; p <= last; ++p) {
-        if (matchesAt(p))
-            return p - begin;
+        if (const int found = check(p); found >= 0)
+            return found == 1 ? p - begin : -2;
     }
     return -1;
 }
@@ -253,13 +304,14 @@ Index findIn(BasicTextView<Char> haystack, BasicTextView<Char> needle, Index fro
         return -1;
     const Index candidates = length(haystack) - from - length(needle) + 1;
     const Index budget = 4 * (length(haystack) + length(needle));
+    // A short needle cannot make the search quadratic.
     if (needle.size() <= ShortNeedle)
-        return findShort(haystack, needle, from);
+        return findByEnds(haystack, needle, from, std::numeric_limits<Index>::max());
     Index found = -2;
     if (candidates >= SkipSearchMinimum && candidates > length(needle))
-        found = TrigramSkipSearch<Char>(needle).find(haystack, from, budget);
+        found = TrigramSkipSearch<Char>(needle, candidates).find(haystack, from, budget);
     else
-        found = findByHead(haystack, needle, from, budget);
+        found = findByEnds(haystack, needle, from, budget);
     return found != -2 ? found : findLinear(haystack, needle, from);
 }
 
@@ -292,16 +344,8 @@ Index overlapBySearch(BasicTextView<Char> tail, BasicTextView<Char> head) {
 
 template <typename Char>
 Index suffixOf(BasicTextView<Char> a, BasicTextView<Char> b) {
-    const auto limit = std::min(a.size(), b.size());
-    const Char *aEnd = a.data() + a.size();
-    const Char *bEnd = b.data() + b.size();
-    std::size_t i = 0;
-    while (i + CompareBlock <= limit &&
-           sameBlock(aEnd - i - CompareBlock, bEnd - i - CompareBlock, CompareBlock))
-        i += CompareBlock;
-    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
-        ++i;
-    return static_cast<Index>(i);
+    return static_cast<Index>(
+        sameAtEnd(a.data() + a.size(), b.data() + b.size(), std::min(a.size(), b.size())));
 }
 
 template <typename Char>
@@ -429,23 +473,10 @@ void appendTo(QString &buffer, NarrowTextView text) {
 bool appendUnits(QString &buffer, NarrowTextView text) {
     const qsizetype start = buffer.size();
     buffer.resize(start + static_cast<qsizetype>(text.size()));
-    char16_t *out = bufferData(buffer) + start;
-    // Chunks are copied and tested without early exit, so that the loop vectorises.
-    constexpr std::size_t Chunk = 2048;
-    for (std::size_t from = 0; from < text.size(); from += Chunk) {
-        const std::size_t count = std::min(Chunk, text.size() - from);
-        const char16_t *in = text.data() + from;
-        std::uint16_t found = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            out[from + i] = in[i];
-            found |= std::uint16_t((in[i] & 0xF800) == 0xD800);
-        }
-        if (found != 0) {
-            buffer.resize(start);
-            return false;
-        }
-    }
-    return true;
+    if (copyUnlessSurrogate(bufferData(buffer) + start, text.data(), text.size()))
+        return true;
+    buffer.resize(start);
+    return false;
 }
 
 void appendTo(Text &buffer, TextView text) {
@@ -468,7 +499,7 @@ bool hasSurrogates(NarrowTextView text) {
     return anySurrogate(text.data(), text.data() + text.size());
 }
 
-bool hasWideCharacters(TextView text) {
+TEXTDIFF_WIDE_VECTORS bool hasWideCharacters(TextView text) {
     constexpr std::size_t Chunk = 1024;
     for (std::size_t start = 0; start < text.size(); start += Chunk) {
         const std::size_t end = std::min(text.size(), start + Chunk);

@@ -446,7 +446,7 @@ void TextDiffTest::searchesAgreeWithPlainSearch_data() {
 }
 
 // The fast searches (skip tables, block compares, overlap by search) give the answers of a plain
-// search on long texts, repetitive ones included.
+// search on long texts, repetitive ones included, on code points and on UTF-16 units alike.
 void TextDiffTest::searchesAgreeWithPlainSearch() {
     QFETCH(QString, alphabet);
     const Text letters = toText(alphabet);
@@ -458,6 +458,9 @@ void TextDiffTest::searchesAgreeWithPlainSearch() {
         return text;
     };
     const Text haystack = randomText(12000);
+    // Texts of the Basic Multilingual Plane are also searched as UTF-16 units.
+    const bool narrow = !hasWideCharacters(letters);
+    const auto narrowed = [](const Text &text) { return NarrowText(text.begin(), text.end()); };
     for (const std::size_t needleLength : {1, 7, 8, 30, 65, 300, 5000}) {
         for (int round = 0; round < 4; ++round) {
             const std::size_t at = random() % (haystack.size() - needleLength);
@@ -467,8 +470,11 @@ void TextDiffTest::searchesAgreeWithPlainSearch() {
             const Index from = static_cast<Index>(random() % 6000);
             const TextView plain(haystack);
             const auto expected = plain.find(needle, static_cast<std::size_t>(from));
-            QCOMPARE(textdiff::find(haystack, needle, from),
-                     expected == TextView::npos ? Index(-1) : static_cast<Index>(expected));
+            const Index found =
+                expected == TextView::npos ? Index(-1) : static_cast<Index>(expected);
+            QCOMPARE(textdiff::find(haystack, needle, from), found);
+            if (narrow)
+                QCOMPARE(textdiff::find(narrowed(haystack), narrowed(needle), from), found);
 
             const Text longer = needle + haystack.substr(0, at);
             Index overlap = 0;
@@ -489,6 +495,11 @@ void TextDiffTest::searchesAgreeWithPlainSearch() {
                    edited[edited.size() - 1 - suffix] == haystack[haystack.size() - 1 - suffix])
                 ++suffix;
             QCOMPARE(commonSuffix(haystack, edited), suffix);
+            if (narrow) {
+                QCOMPARE(commonOverlap(narrowed(haystack), narrowed(longer)), overlap);
+                QCOMPARE(commonPrefix(narrowed(haystack), narrowed(edited)), prefix);
+                QCOMPARE(commonSuffix(narrowed(haystack), narrowed(edited)), suffix);
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "shell/views/Titlebar.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -54,6 +55,13 @@ void FileSearchController::buildSearchBar(FileView *view) {
         if (QAction *action = view->keyCommands()->action(name))
             field->addAction(action);
     }
+    // Escape ends the search from the search field and from the bar, as desktop search bars do.
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, [this] { exitSearch(nullptr); });
+    field->addAction(escape);
+    m_toolBar->addAction(escape);
     refreshFromDefaults();
     updateCountLabel();
 }

@@ -72,6 +72,11 @@ void SearchReplaceBar::setSearchField(QWidget *field) {
     m_searchField = field;
     if (field)
         field->installEventFilter(this);
+    // A click on the bar outside the replace field (its buttons take no focus) would hand the
+    // keyboard to the first ancestor that takes clicks, the root view, and the bar would go: the
+    // bar passes such a click on to the search field instead.
+    setFocusPolicy(field ? Qt::ClickFocus : Qt::NoFocus);
+    setFocusProxy(field);
     followSearchField();
 }
 

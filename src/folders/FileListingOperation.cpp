@@ -46,9 +46,9 @@ void FileListingOperation::cancel() {
 }
 
 void FileListingOperation::main() {
-    if (m_cancelled.load())
-        return;
-    listResultsAtPath(m_path);
+    // A cancelled listing ends too, so that whoever waits for it sees it finished.
+    if (!m_cancelled.load())
+        listResultsAtPath(m_path);
     m_executing.store(false);
     m_finished.store(true);
     QCoreApplication *application = QCoreApplication::instance();

@@ -374,7 +374,8 @@ void FolderLogicTest::cancellation() {
         FileListingOperation::create(sandbox.path() + "/c", true, "match", &during, SyncedTypes);
     running->start();
     running->cancel();
-    QTRY_VERIFY(running->isFinished() || running->isCancelled());
+    QVERIFY(running->isCancelled());
+    QTRY_VERIFY(running->isFinished());
     QTest::qWait(200);
     QCOMPARE(during.started, 1);
     QCOMPARE(during.completed, 0);

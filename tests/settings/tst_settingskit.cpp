@@ -601,15 +601,17 @@ void SettingsKitTest::editedTextFieldKeepsItsDrags() {
     auto *field = qobject_cast<QLineEdit *>(
         static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, 0}))->view());
     field->setFocus();
+    field->deselect();
+    QVERIFY(!field->hasSelectedText());
     QVERIFY(table->safeHitTest(field->mapTo(table, QPoint(5, 5))) == field);
+    // A drag across the field and down past its row selects its text; the list stays put.
+    const QPoint end(field->width() - 2, field->height() * 3);
     QTest::mousePress(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
-    QTest::mouseMove(field, QPoint(field->width() - 2, field->height() / 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(field->width() - 2, field->height() / 2),
-                     field->mapToGlobal(QPointF(field->width() - 2, field->height() / 2)),
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), field->mapToGlobal(QPointF(end)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(field, &move);
-    QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(field->width() - 2, field->height() / 2));
-    QVERIFY(field->hasSelectedText());
+    QTest::mouseRelease(field, Qt::LeftButton, {}, end);
+    QCOMPARE(field->selectedText(), QStringLiteral("hello world"));
     QCOMPARE(table->verticalScrollBar()->value(), 0);
 }
 

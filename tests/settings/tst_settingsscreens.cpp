@@ -373,8 +373,12 @@ void SettingsScreensTest::newFileExtensionTakesOnlyUsableNames() {
     QCOMPARE(SettingsFixture::defaults().stringForKey(shell::TextFileDefaultExtensionDefaultsAKey),
              QStringLiteral("md"));
     QCOMPARE(PathController::defaultTextFileType(), QStringLiteral("md"));
-    field->clear();
+    // Emptied by the user: no extension is no name, the last usable one stays.
+    field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(SettingsFixture::defaults().stringForKey(shell::TextFileDefaultExtensionDefaultsAKey),
+             QStringLiteral("md"));
     QCOMPARE(PathController::defaultTextFileType(), QStringLiteral("md"));
 }
 

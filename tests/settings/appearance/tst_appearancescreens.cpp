@@ -302,12 +302,17 @@ void AppearanceScreensTest::familyAndFacePicksStoreTheFontName() {
 
 void AppearanceScreensTest::screenOpenedOnItsOwnHasNoTitle() {
     SettingsFixture app("pad", 1024);
+    QPointer<MyFCNavigationController> navigation =
+        FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
+    app.present(navigation);
+    QVERIFY(qobject_cast<FontAndColorSettingsViewController *>(navigation->topViewController()));
+    QCOMPARE(navigation->shownTitle(), QString());
+
     QCOMPARE(MyFCNavigationController::supportedInterfaceOrientations(), 30);
     SettingsFixture::defaults().setBool(shell::LockOrientationDefaultsKey, true);
     SettingsFixture::defaults().setInteger(shell::LockedOrientationDefaultsKey, 3);
     // A pad whose window fills the screen never locks its orientation.
-    QCOMPARE(MyFCNavigationController::supportedInterfaceOrientations(),
-             app.root()->supportedInterfaceOrientations());
+    QCOMPARE(MyFCNavigationController::supportedInterfaceOrientations(), 30);
 }
 
 void AppearanceScreensTest::screenshots() {

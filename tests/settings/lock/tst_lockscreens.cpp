@@ -217,14 +217,16 @@ void LockScreensTest::fourCharactersAreCheckedAfterAPause() {
 void LockScreensTest::deletingClearsBoxes_data() {
     QTest::addColumn<int>("typed");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("one") << 1 << 0;
-    QTest::newRow("two") << 2 << 1;
-    QTest::newRow("three") << 3 << 2;
+    QTest::addColumn<int>("afterEmptyChange");
+    QTest::newRow("one") << 1 << 0 << 0;
+    QTest::newRow("two") << 2 << 1 << 0;
+    QTest::newRow("three") << 3 << 2 << 1;
 }
 
 void LockScreensTest::deletingClearsBoxes() {
     QFETCH(int, typed);
     QFETCH(int, remaining);
+    QFETCH(int, afterEmptyChange);
     PasscodeViewController screen;
     screen.setViewState(PasscodeViewController::EnterState);
     type(&screen, QStringLiteral("abc").left(typed));
@@ -232,8 +234,9 @@ void LockScreensTest::deletingClearsBoxes() {
     QCOMPARE(boxes(&screen), stars(remaining));
     QCOMPARE(qobject_cast<QLineEdit *>(screen.hiddenTextField())->text(),
              QStringLiteral("abc").left(remaining));
-    // An empty range at four characters or more is refused; a deletion of nothing clears.
+    // Below four characters a change of nothing is taken as a deletion: one box fewer.
     QVERIFY(screen.shouldChangeCharacters(0, 0, QString()));
+    QCOMPARE(boxes(&screen), stars(afterEmptyChange));
 }
 
 void LockScreensTest::newPasscodeIsConfirmedBeforeItIsStored() {

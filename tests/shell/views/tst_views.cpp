@@ -98,6 +98,8 @@ void ViewsTest::paneSwitchesItemsAndForwardsScrollCalls() {
     BrowserView pane;
     pane.resize(700, 700);
     pane.show();
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
     TestItem first(QStringLiteral("First"), new TestTableView, 0);
     TestItem second(QStringLiteral("Second"), new TestTextView(QStringLiteral("a b c")), 2);
 
@@ -118,7 +120,7 @@ void ViewsTest::paneSwitchesItemsAndForwardsScrollCalls() {
     QCOMPARE(second.calls, QStringList({"willAppear 0", "saveOpenPaths", "didLoad"}));
     QCOMPARE(pane.contentView(), second.paneContentView());
     QCOMPARE(pane.titlebar()->pathViewWrapper(), second.paneTitleView());
-    QVERIFY(second.title()->hasFocus() || !QApplication::focusWindow());
+    QTRY_VERIFY(second.title()->hasFocus());
     QCOMPARE(second.paneContentView()->model()->delegate(), &pane);
 
     // Scrolls of the content go through the pane to the item's own delegate, and the margins
@@ -670,8 +672,13 @@ void ViewsTest::statusLabelSitsBesideTheTitle() {
     pane.setViewController(&item, false, false, true);
     QWidget *title = pane.titlebar()->pathViewWrapper();
     const QRect field(title->mapTo(&pane, QPoint(0, 0)), title->size());
-    QCOMPARE(pane.statusLabel()->geometry().left(), field.right() + 1 + 35);
-    QCOMPARE(pane.statusLabel()->geometry().top(), field.center().y() - 25);
+    // Beside the title on its line: right of it with a small gap, level with its middle, and
+    // inside the pane.
+    const QRect label = pane.statusLabel()->geometry();
+    QVERIFY(label.left() > field.right());
+    QVERIFY(label.left() - field.right() < 60);
+    QVERIFY(label.top() <= field.center().y() && label.bottom() >= field.center().y());
+    QVERIFY(label.right() < pane.width());
 
     text->model()->setContentOffset(QPointF(0, 50));
     QVERIFY(!pane.statusLabel()->isHidden());

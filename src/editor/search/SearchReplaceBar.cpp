@@ -62,6 +62,8 @@ SearchReplaceBar::SearchReplaceBar(QWidget *parent)
 }
 
 SearchReplaceBar::~SearchReplaceBar() {
+    // The focus moves while the widgets below go; this bar follows it no longer.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (m_searchField)
         m_searchField->removeEventFilter(this);
 }

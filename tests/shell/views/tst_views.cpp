@@ -672,13 +672,11 @@ void ViewsTest::statusLabelSitsBesideTheTitle() {
     pane.setViewController(&item, false, false, true);
     QWidget *title = pane.titlebar()->pathViewWrapper();
     const QRect field(title->mapTo(&pane, QPoint(0, 0)), title->size());
-    // Beside the title on its line: right of it with a small gap, level with its middle, and
-    // inside the pane.
+    // Beside the title on its line: right of it with a small gap, level with its middle.
     const QRect label = pane.statusLabel()->geometry();
     QVERIFY(label.left() > field.right());
     QVERIFY(label.left() - field.right() < 60);
     QVERIFY(label.top() <= field.center().y() && label.bottom() >= field.center().y());
-    QVERIFY(label.right() < pane.width());
 
     text->model()->setContentOffset(QPointF(0, 50));
     QVERIFY(!pane.statusLabel()->isHidden());

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void searchStepsThroughMatchesAndEscapeEndsIt();
+    void titleMenuRowsAndTheWordCountAlert();
 
 private:
     // A control of the editor's title bar (its title, its search button).
@@ -123,6 +125,38 @@ void EditorJourney::searchStepsThroughMatchesAndEscapeEndsIt() {
     QCOMPARE(inkIn(shot, bar->parentWidget(),
                    bar->geometry().intersected(barLeft.translated(bar->pos()))),
              0);
+}
+
+void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Popup Menu"))),
+             qPrintable(kelvora.describe()));
+    for (const QString &row :
+         {QStringLiteral("Print"), QStringLiteral("Email"), QStringLiteral("Rename"),
+          QStringLiteral("Word Count"), QStringLiteral("Export To Cloud Storage"),
+          QStringLiteral("Export As PDF"), QStringLiteral("Open In..."),
+          QStringLiteral("Sync All Now")})
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+
+    // Word Count: an alert whose message and button are shown whole.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Word Count"))));
+    QAccessibleInterface *ok = kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    auto *button = qobject_cast<QPushButton *>(RunningKelvora::widgetOf(ok));
+    QVERIFY(button);
+    QWidget *panel = button->parentWidget()->parentWidget();
+    const QList<QLabel *> labels = panel->findChildren<QLabel *>();
+    QVERIFY(!labels.isEmpty());
+    for (QLabel *label : labels) {
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(label->text()));
+    }
+    QVERIFY(button->width() >= button->sizeHint().width());
+    QVERIFY(button->height() >= button->sizeHint().height());
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey4-word-count"));
+    QVERIFY(inkIn(shot, button) > 20);
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 }
 
 QTEST_MAIN(EditorJourney)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -390,11 +391,15 @@ QImage RunningKelvora::screenshot(const QString &name, QWidget *topLevel) const 
     if (!topLevel)
         return {};
     topLevel = topLevel->window();
-    // The screen at rest: the panes have finished sliding.
+    // The screen at rest: the panes have finished sliding, and nothing is half faded in or out.
     waitFor([topLevel] {
         const auto slides = topLevel->findChildren<platform::SlideTransition *>();
+        const auto fades = topLevel->findChildren<QGraphicsOpacityEffect *>();
         return std::none_of(slides.cbegin(), slides.cend(),
-                            [](const QWidget *slide) { return slide->isVisible(); });
+                            [](const QWidget *slide) { return slide->isVisible(); }) &&
+               std::none_of(fades.cbegin(), fades.cend(), [](const QGraphicsOpacityEffect *fade) {
+                   return fade->opacity() > 0.0 && fade->opacity() < 1.0;
+               });
     });
     QCoreApplication::processEvents();
     QPixmap pixels;

@@ -93,9 +93,9 @@ public:
     // Spins the event loop until condition holds or timeoutMs passes; returns the last answer.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 
-    // The window's pixels as they are on screen once its panes have stopped sliding, saved as
-    // <name>.png in the screenshots folder ($KELVORA_SCREENSHOT_DIR, else journey-screenshots in
-    // the build tree).
+    // The window's pixels as they are on screen once it is at rest (no pane sliding, nothing
+    // fading), saved as <name>.png in the screenshots folder ($KELVORA_SCREENSHOT_DIR, else
+    // journey-screenshots in the build tree).
     QImage screenshot(const QString &name, QWidget *window = nullptr) const;
     static QString screenshotFolder();
     // How many pixels of area (in the image's coordinates) stand out from the paper colour: ink,

@@ -20,6 +20,8 @@ public:
     virtual bool showStatusBarD() const = 0;
     virtual void setShowStatusBarD(bool show) = 0;
     virtual void presentDocumentAtURL(const QUrl &url) = 0;
+    // Takes the tint that the settings give the document browser now.
+    virtual void updateTintColor() {}
 
     // Makes a document browser screen through the shell's services and cross-dissolves window to
     // it; owner keeps the screen when nothing else does. Null when none can be made.

@@ -31,7 +31,7 @@ public:
     quint64 documentBrowserStyle() const { return m_documentBrowserStyle; }
 
     void viewWillAppear(bool animated) override;
-    void updateTintColor();
+    void updateTintColor() override;
     void showSettingsFromBrowser(QObject *sender = nullptr);
 
     bool showStatusBarD() const override { return m_showStatusBarD; }

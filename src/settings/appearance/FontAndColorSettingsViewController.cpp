@@ -14,7 +14,9 @@
 #include "settings/kit/IFUpDownCellController.h"
 #include "settings/kit/SettingsEnvironment.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/DocumentBrowserScreen.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/drawing/FontNames.h"
 
 #include <QLocale>
@@ -183,8 +185,12 @@ void FontAndColorSettingsViewController::cursorColorChangedHex(QObject *sender) 
 }
 
 void FontAndColorSettingsViewController::tintCursorChangedDB(QObject *sender) {
-    // The document browser reads the setting each time it is shown; nothing is showing it now.
     Q_UNUSED(sender);
+    // The document browser of this screen's own window takes the new tint at once.
+    shell::WindowHost *host = shell::WindowHost::of(isViewLoaded() ? view() : nullptr);
+    if (shell::DocumentBrowserScreen *browser =
+            host ? host->documentBrowserViewController() : nullptr)
+        browser->updateTintColor();
 }
 
 void FontAndColorSettingsViewController::fontFamilyListController(

@@ -317,7 +317,9 @@ bool FolderViewController::willSelectRow(int row) {
         message = tr("There was an error syncing “%1”. It may be out of date.%2")
                       .arg(entry.name(),
                            error ? QStringLiteral("\n %1").arg(error.description()) : QString());
-    } else if (state == PathStateTemporaryPlaceholder) {
+    } else if (isPlaceholderState(state)) {
+        // An empty file standing for a server file: opening it would show nothing and an edit
+        // would overwrite the server's text.
         message = tr("“%1” is downloading from Dropbox and can't be opened until the download "
                      "is complete.")
                       .arg(entry.name());

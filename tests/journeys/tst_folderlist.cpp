@@ -1,11 +1,15 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
 
+#include "folders/FolderServices.h"
 #include "platform/ui/Window.h"
+#include "store/PathController.h"
+#include "store/ShadowMetadata.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 using namespace JourneySteps;
@@ -31,10 +35,13 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void aClickOutsideTheMenuClosesItAndTheWindowAnswers();
+    void aPlaceholderRowShowsItsAlertAndOpensNothing_data();
+    void aPlaceholderRowShowsItsAlertAndOpensNothing();
 
 private:
     QAccessibleInterface *folderMenuButton() const;
     bool menuShown() const;
+    void makePlaceholders();
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -42,9 +49,27 @@ private:
 void FolderListJourney::init() {
     m_kelvora = std::make_unique<RunningKelvora>();
     QVERIFY(m_kelvora->launch());
+    makePlaceholders();
     QVERIFY2(m_kelvora->openFromDocumentBrowser(QStringLiteral("Hello.txt")),
              qPrintable(m_kelvora->describe()));
     QTRY_VERIFY(folderRowNames(*m_kelvora).contains(QStringLiteral("Tips & Tricks")));
+}
+
+// Empty files standing for server files: one waiting for its download, one of a type that is
+// not synced. No user action makes them, so the store is told directly.
+void FolderListJourney::makePlaceholders() {
+    PathController *store = FolderServices::currentPathController();
+    QVERIFY(store);
+    for (const auto &[name, state] :
+         {std::pair{QStringLiteral("Waiting.txt"), PathStateTemporaryPlaceholder},
+          std::pair{QStringLiteral("Elsewhere.txt"), PathStatePermanentPlaceholder}}) {
+        const QString path = m_kelvora->documentsPath() + QLatin1Char('/') + name;
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        ShadowMetadata *record = store->shadowMetadataForLocalPath(path, true);
+        QVERIFY(record);
+        record->setLastSyncName(name);
+        record->setPathState(state);
+    }
 }
 
 void FolderListJourney::cleanup() {
@@ -135,6 +160,38 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Hello")));
     QTRY_COMPARE(editorText(kelvora), hello);
     kelvora.screenshot(QStringLiteral("journey2-after-menus"));
+}
+
+void FolderListJourney::aPlaceholderRowShowsItsAlertAndOpensNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("waiting for its download") << QStringLiteral("Waiting");
+    QTest::newRow("of a type not synced") << QStringLiteral("Elsewhere");
+}
+
+void FolderListJourney::aPlaceholderRowShowsItsAlertAndOpensNothing() {
+    QFETCH(QString, name);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString hello = editorText(kelvora);
+    QTRY_VERIFY(folderRow(kelvora, name));
+    QVERIFY(clickFolderRow(kelvora, name));
+
+    QAccessibleInterface *ok = kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    QWidget *panel = RunningKelvora::widgetOf(ok)->parentWidget()->parentWidget();
+    QStringList shown;
+    for (const QLabel *label : panel->findChildren<QLabel *>())
+        shown.append(label->text());
+    QCOMPARE(shown, QStringList{QStringLiteral("“%1.txt” is downloading from Dropbox and can't be "
+                                               "opened until the download is complete.")
+                                    .arg(name)});
+    kelvora.screenshot(QStringLiteral("journey2-placeholder-") + name.toLower());
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    // Nothing opened: the editor still shows the document it showed, and the window answers.
+    QCOMPARE(editorText(kelvora), hello);
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
+    QTRY_COMPARE(editorText(kelvora),
+                 readText(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt")));
 }
 
 QTEST_MAIN(FolderListJourney)

@@ -61,24 +61,71 @@ LineCoder<Char>::LineCoder()
 
 template <typename Char>
 Text LineCoder<Char>::encode(View text, std::size_t maxLines) {
+    const bool first = !m_encodedOne;
+    m_encodedOne = true;
     Text codes;
+    std::size_t expected = 0;
     for (Index start = 0; start < length(text);) {
+        if (const char32_t code = first ? 0 : predicted(text, start, expected)) {
+            codes.push_back(code);
+            start += length(m_firstLines[expected++].text);
+            continue;
+        }
         const Index feed = findCharacter(text, Char('\n'), start);
         Index next = feed == -1 ? length(text) : feed + 1;
         const View line =
             text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(next - start));
         char32_t code = find(line);
+        bool wholeLine = feed != -1;
         if (code == 0 && m_lines.size() < maxLines) {
             code = add(line);
         } else if (code == 0) {
             // Out of codes: the rest of the text is the last line, with a code of its own.
             next = length(text);
             code = add(text.substr(static_cast<std::size_t>(start)));
+            wholeLine = false;
+        }
+        if (first && wholeLine) {
+            if (m_firstPlace.size() <= code)
+                m_firstPlace.resize(code + 1, NoPlace);
+            if (m_firstPlace[code] == NoPlace)
+                m_firstPlace[code] = static_cast<std::uint32_t>(m_firstLines.size());
+            m_firstLines.push_back({line, code});
+        } else if (!first) {
+            expected = nextInFirst(code, expected);
         }
         codes.push_back(code);
         start = next;
     }
     return codes;
+}
+
+// A line of the first text that ends in a line feed holds no other one, so a text that starts
+// with it at `start` has that very line there.
+template <typename Char>
+char32_t LineCoder<Char>::predicted(View text, Index start, std::size_t expected) const {
+    if (expected >= m_firstLines.size())
+        return 0;
+    const FirstLine &line = m_firstLines[expected];
+    const View here = text.substr(static_cast<std::size_t>(start));
+    return here.size() >= line.text.size() && sameLine(line.text, here.substr(0, line.text.size()))
+               ? line.code
+               : 0;
+}
+
+// The first text's line expected after a line coded `code` that did not stand at `expected`:
+// the one after it when it follows a few lines on (lines that repeat, such as empty ones), else
+// after its first place; `expected` still when the first text has no such line.
+template <typename Char>
+std::size_t LineCoder<Char>::nextInFirst(char32_t code, std::size_t expected) const {
+    constexpr std::size_t LookAhead = 8;
+    for (std::size_t i = expected; i < m_firstLines.size() && i < expected + LookAhead; ++i) {
+        if (m_firstLines[i].code == code)
+            return i + 1;
+    }
+    if (code < m_firstPlace.size() && m_firstPlace[code] != NoPlace)
+        return m_firstPlace[code] + 1;
+    return expected;
 }
 
 // Lines are hashed by their length and the characters at their two ends, which tells ordinary

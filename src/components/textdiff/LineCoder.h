@@ -11,7 +11,9 @@ namespace textdiff {
 // lines. A line ends after its line feed; codes count from 1 in the order lines first appear.
 //
 // Lines are filed in an open-addressing table by a hash; a line is the same as a filed one only
-// when all its characters are.
+// when all its characters are. A later text is first compared with the first one where it is
+// expected to follow it, line after line: its lines that the first text also holds there are
+// coded without being looked for.
 template <typename Char>
 class LineCoder {
 public:
@@ -39,6 +41,15 @@ private:
     // lines filed before lines are hashed whole.
     static constexpr std::size_t MismatchAllowance = 64;
 
+    // A line of the first text encoded, in its order.
+    struct FirstLine {
+        View text;
+        char32_t code;
+    };
+
+    // The code of the line at `start` of `text` when it is the first text's line `expected`.
+    char32_t predicted(View text, Index start, std::size_t expected) const;
+    std::size_t nextInFirst(char32_t code, std::size_t expected) const;
     std::uint64_t hash(View line) const;
     char32_t find(View line);
     char32_t add(View line);
@@ -51,6 +62,13 @@ private:
     // By code.
     std::vector<View> m_lines;
     std::size_t m_mismatches = 0;
+    static constexpr std::uint32_t NoPlace = std::uint32_t(-1);
+
+    // The lines of the first text that end in a line feed.
+    std::vector<FirstLine> m_firstLines;
+    // By code: where its line first stands among m_firstLines, or NoPlace.
+    std::vector<std::uint32_t> m_firstPlace;
+    bool m_encodedOne = false;
     bool m_wholeLines = false;
 };
 

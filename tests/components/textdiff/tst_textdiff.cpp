@@ -1,4 +1,5 @@
 #include "components/textdiff/DiffCleanup.h"
+#include "components/textdiff/LineCoder.h"
 #include "components/textdiff/Match.h"
 #include "components/textdiff/TextDiff.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <type_traits>
 
@@ -157,6 +159,8 @@ private Q_SLOTS:
     void matchUsesStringIndexes();
     void searchesAgreeWithPlainSearch_data();
     void searchesAgreeWithPlainSearch();
+    void lineCodesFollowFirstAppearance_data();
+    void lineCodesFollowFirstAppearance();
 };
 
 // Diffs, clean-ups, patch text, patch application and fuzzy matching give exactly the answers of
@@ -502,4 +506,72 @@ void TextDiffTest::searchesAgreeWithPlainSearch() {
             }
         }
     }
+}
+
+// Codes by a plain map of whole lines: one per distinct line, in the order lines first appear,
+// the rest of a text one last line once `maxLines` codes (0 counts) are given out.
+std::vector<Text> plainLineCodes(const std::vector<std::pair<Text, std::size_t>> &texts) {
+    std::map<Text, char32_t> known;
+    std::vector<Text> result;
+    for (const auto &[text, maxLines] : texts) {
+        Text codes;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t feed = text.find(U'\n', start);
+            std::size_t next = feed == Text::npos ? text.size() : feed + 1;
+            const auto found = known.find(text.substr(start, next - start));
+            if (found != known.end()) {
+                codes.push_back(found->second);
+            } else {
+                if (known.size() + 1 >= maxLines)
+                    next = text.size();
+                const auto code = static_cast<char32_t>(known.size() + 1);
+                known[text.substr(start, next - start)] = code;
+                codes.push_back(code);
+            }
+            start = next;
+        }
+        result.push_back(codes);
+    }
+    return result;
+}
+
+void TextDiffTest::lineCodesFollowFirstAppearance_data() {
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<int>("maxLines");
+    const QString prose = QStringLiteral("The river ran.\nShe remembered the letter.\n");
+    QTest::newRow("same lines") << prose << prose << 1000;
+    QTest::newRow("empty lines repeat, blocks swapped")
+        << QStringLiteral("a\n\nb\n\nc\n\nd\n") << QStringLiteral("a\n\nc\n\nb\n\nd\n\n\n") << 1000;
+    QTest::newRow("a line grows past its end")
+        << QStringLiteral("ab\ncd\nef\n") << QStringLiteral("ab\ncdX\ncd\nef\n") << 1000;
+    QTest::newRow("a line starts with an old one")
+        << QStringLiteral("a\nab\n") << QStringLiteral("ab\na\nab") << 1000;
+    QTest::newRow("no final line feed")
+        << QStringLiteral("x\ny") << QStringLiteral("x\ny\nx\ny") << 1000;
+    QTest::newRow("line inserted and deleted")
+        << QStringLiteral("1\n2\n3\n4\n5\n") << QStringLiteral("1\n2\nnew\n3\n5\n") << 1000;
+    QTest::newRow("out of codes in the first text")
+        << QStringLiteral("a\nb\nc\nd\n") << QStringLiteral("a\nb\nc\nd\n") << 3;
+    QTest::newRow("out of codes in the second text")
+        << QStringLiteral("a\nb\n") << QStringLiteral("a\nc\nb\nd\na\n") << 4;
+}
+
+// The coder's shortcuts (sampled hashes, a later text followed along the first) give the codes
+// of a plain map of lines, on code points and on UTF-16 units.
+void TextDiffTest::lineCodesFollowFirstAppearance() {
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(int, maxLines);
+    const Text oldCodePoints = toText(oldText);
+    const Text newCodePoints = toText(newText);
+    const std::vector<Text> expected = plainLineCodes(
+        {{oldCodePoints, std::size_t(maxLines)}, {newCodePoints, std::size_t(maxLines) + 1}});
+
+    LineCoder<char32_t> coder;
+    QVERIFY(coder.encode(oldCodePoints, std::size_t(maxLines)) == expected[0]);
+    QVERIFY(coder.encode(newCodePoints, std::size_t(maxLines) + 1) == expected[1]);
+    LineCoder<char16_t> narrowCoder;
+    QVERIFY(narrowCoder.encode(narrowView(oldText), std::size_t(maxLines)) == expected[0]);
+    QVERIFY(narrowCoder.encode(narrowView(newText), std::size_t(maxLines) + 1) == expected[1]);
 }

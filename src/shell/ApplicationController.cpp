@@ -76,12 +76,16 @@ ApplicationController::ApplicationController(QObject *parent)
 }
 
 ApplicationController::~ApplicationController() {
-    delete m_applicationViewController.data();
-    delete m_window.data();
     if (g_shared == this) {
         g_shared = nullptr;
         ViewSettings::installResolver(nullptr);
     }
+    // Views that outlive the delegate (those of window scenes deleted later) read the built-in
+    // settings, never its deleted root controller.
+    if (m_applicationViewController && &ViewSettings::shared() == m_applicationViewController)
+        ViewSettings::install(nullptr);
+    delete m_applicationViewController.data();
+    delete m_window.data();
 }
 
 ApplicationController *ApplicationController::shared() {

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -60,6 +61,24 @@ platform::ViewController *WindowHost::topmostViewController() const {
     while (top && top->presentedViewController())
         top = top->presentedViewController();
     return top;
+}
+
+void WindowHost::showRootControllerInWindow() {
+    platform::Window *window = this->window();
+    ApplicationViewController *root = applicationViewController();
+    if (!window || !root || window->rootViewController() == root)
+        return;
+    if (platform::NavigationController *holder = platform::NavigationController::of(root)) {
+        const QPointer<platform::NavigationController> guard(holder);
+        while (holder->topViewController() != root && holder->viewControllers().size() > 2)
+            delete holder->popViewController(false);
+        if (holder->topViewController() == root)
+            holder->popViewController(false);
+        if (platform::ViewController *presenting =
+                guard ? guard->presentingViewController() : nullptr)
+            presenting->dismissViewController(false);
+    }
+    window->setRootViewController(root);
 }
 
 platform::Window *WindowHost::makeWindow() {

@@ -54,6 +54,11 @@ public:
     // the window presents (alerts, the passcode screen) goes over this one.
     platform::ViewController *topmostViewController() const;
 
+    // Makes the root controller the window's root. Where it shows an outside document over the
+    // document browser, in a navigation controller presented there, it is taken out of that
+    // navigation controller first and the presentation is dismissed, so that nothing covers it.
+    void showRootControllerInWindow();
+
     // A new application window at its default size, not shown yet.
     static platform::Window *makeWindow();
     // Makes a fresh root controller the window's root (the window's background its paper, the

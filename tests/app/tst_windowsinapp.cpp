@@ -5,6 +5,8 @@
 #include "app/StorePathServices.h"
 #include "components/dropbox/ClientsManager.h"
 #include "folders/FolderViewController.h"
+#include "folders/browser/DocumentBrowserViewController.h"
+#include "platform/Device.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/documents/DocumentBrowserView.h"
 #include "platform/ui/table/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "settings/DropboxSettingsViewController.h"
@@ -69,6 +72,14 @@ struct TwoWindows {
         : kelvora(std::make_unique<KelvoraApplication>())
         , application(&kelvora->application())
         , delegate(&kelvora->delegate()) {}
+    // Quitting, then the windows and controllers the program let go of, while the test's
+    // sandbox is still in place.
+    ~TwoWindows() {
+        kelvora.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TwoWindows(const TwoWindows &) = delete;
+    TwoWindows &operator=(const TwoWindows &) = delete;
     bool launch() {
         return kelvora->launch() &&
                application->connectScene(platform::WindowSceneSessionRoleApplication) && scene(0) &&
@@ -254,6 +265,8 @@ private Q_SLOTS:
     void commandsOfWindow2ActInWindow2_data();
     void commandsOfWindow2ActInWindow2();
     void creatingAnItemEndsTextEditingFirst();
+    void aURLCommandOverAnOutsideDocumentThenQuit();
+    void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
 
 private:
     // The emulator with a linked account's tokens in this test's keychain (read when the Dropbox
@@ -761,6 +774,98 @@ void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
     const qsizetype saved = reportWith(QStringLiteral("modified Note.txt"));
     QVERIFY2(saved >= 0 && saved < reportWith(QStringLiteral("created Untitled.txt")),
              qPrintable(QVariant::fromValue(reports).toString()));
+}
+
+// A URL command arrives while window 2 shows a document from outside Documents over its document
+// browser: the window shows its root controller, nothing is left covering it, and quitting ends
+// cleanly.
+void WindowsInAppTest::aURLCommandOverAnOutsideDocumentThenQuit() {
+    TestSandbox sandbox;
+    const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");
+    auto app = std::make_unique<TwoWindows>();
+    QVERIFY(app->launch());
+    shell::SceneController *scene = app->scene(1);
+    platform::Window *window = scene->window();
+    window->resize(1024, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTRY_COMPARE(app->application->keyWindow(), window);
+    auto *browser =
+        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    QVERIFY(browser);
+    QCOMPARE(window->rootViewController(), static_cast<platform::ViewController *>(browser));
+    browser->presentDocumentAtURL(QUrl::fromLocalFile(outside));
+    QTRY_VERIFY(browser->presentedViewController());
+    shell::ItemViewController *editor =
+        scene->applicationViewController()->primaryBrowser()->currentItemViewController();
+    if (platform::Device::isPad())
+        editor =
+            scene->applicationViewController()->secondaryBrowser()->currentItemViewController();
+    QVERIFY(editor);
+    QCOMPARE(editor->path(), outside);
+
+    QVERIFY(app->application->openURL(QUrl(QStringLiteral("kelvora://new"))));
+    shell::ApplicationViewController *root = scene->applicationViewController();
+    QTRY_COMPARE(window->rootViewController(), static_cast<platform::ViewController *>(root));
+    QTRY_VERIFY(!browser->presentedViewController());
+    QVERIFY(!root->presentingViewController());
+    QCOMPARE(root->view()->window(), static_cast<QWidget *>(window));
+    // Nothing stands over the root controller's view in the window.
+    QVERIFY(root->view()->isVisible());
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != root->view() && child->isVisible())
+            QVERIFY2(!child->geometry().intersects(root->view()->geometry()),
+                     child->metaObject()->className());
+    }
+    // The new document is in Documents, shown in window 2.
+    const QString documents = app->delegate->pathController()->localRoot();
+    QTRY_VERIFY(root->secondaryBrowser()->currentItemViewController() ||
+                root->primaryBrowser()->currentItemViewController()->path() != documents);
+
+    // Quitting.
+    app.reset();
+    QVERIFY(QFile::exists(outside));
+}
+
+// A new document the document browser cannot place (its folder is gone): the failure shows, the
+// empty file made for it goes, and the next document picked opens in the editor.
+void WindowsInAppTest::aFailedNewOutsideDocumentIsShownAndLeavesNothing() {
+    TestSandbox sandbox;
+    const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");
+    const QString gone = sandbox.path() + QStringLiteral("/Gone");
+    QVERIFY(QDir().mkpath(gone));
+    TwoWindows app;
+    QVERIFY(app.launch());
+    shell::SceneController *scene = app.scene(1);
+    scene->window()->resize(1024, 700);
+    scene->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scene->window()));
+    auto *browser =
+        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    QVERIFY(browser);
+    platform::DocumentBrowserView *view = browser->browserView();
+    QVERIFY(view->setCurrentFolder(gone));
+    QVERIFY(QDir(gone).removeRecursively());
+    const QDir temporary(platform::Sandbox::temporaryPath());
+    const QStringList before = temporary.entryList(QDir::Files);
+
+    view->requestDocumentCreation();
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().first();
+    QVERIFY2(alert->message().contains(QStringLiteral("couldn’t be created")),
+             qPrintable(alert->message()));
+    QCOMPARE(temporary.entryList(QDir::Files), before);
+    QVERIFY(alert->pressButton(QStringLiteral("OK")));
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+
+    view->pickDocuments({QUrl::fromLocalFile(outside)});
+    QTRY_VERIFY(browser->presentedViewController());
+    shell::ApplicationViewController *root = scene->applicationViewController();
+    shell::BrowserViewController *pane =
+        platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
+    QTRY_VERIFY(pane->currentItemViewController());
+    QCOMPARE(pane->currentItemViewController()->path(), outside);
 }
 
 QTEST_MAIN(WindowsInAppTest)

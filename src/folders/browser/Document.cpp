@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -71,6 +72,17 @@ bool Document::loadFromContents(const QByteArray &contents, const QString &typeN
     m_text = text.isNull() ? QString(QLatin1String("")) : text;
     m_read = true;
     return true;
+}
+
+void Document::removeUnplacedNewDocument(const QUrl &url) {
+    if (!url.isLocalFile())
+        return;
+    const QFileInfo made(url.toLocalFile());
+    const QString temporary = QFileInfo(platform::Sandbox::temporaryPath()).canonicalFilePath();
+    // Only the empty file createDocumentWithCompletionBlock made in the temporary folder.
+    if (made.isFile() && !made.isSymLink() && made.size() == 0 && !temporary.isEmpty() &&
+        QFileInfo(made.path()).canonicalFilePath() == temporary)
+        QFile::remove(made.filePath());
 }
 
 void Document::createDocumentWithCompletionBlock(std::function<void(Document *)> completion) {

@@ -27,6 +27,9 @@ public:
     // date and time and the new-document extension, on a worker thread; completion receives a
     // document over that file (not opened) on the main thread. Returns at once.
     static void createDocumentWithCompletionBlock(std::function<void(Document *)> completion);
+    // Removes the file of a new document that could not be placed in the browsed folder, when it
+    // is still the empty file made in the temporary folder.
+    static void removeUnplacedNewDocument(const QUrl &url);
 
 protected:
     std::optional<QByteArray> contentsForType(const QString &typeName,

@@ -226,8 +226,11 @@ void DocumentBrowserViewController::documentBrowserDidImportDocument(
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(
     platform::DocumentBrowserView *browser, const QUrl &url, const platform::Error &error) {
     Q_UNUSED(browser);
-    Q_UNUSED(url);
-    // The new document could not be placed: say so rather than leave the button doing nothing.
+    // The new document could not be placed: the next document picked opens its editor as usual,
+    // the empty file made for it goes, and the failure shows rather than the button doing
+    // nothing.
+    shell::flags::OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
+    Document::removeUnplacedNewDocument(url);
     auto *alert = new platform::Alert(QString(), error.description());
     alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);
     presentViewController(alert, true);

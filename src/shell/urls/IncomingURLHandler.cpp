@@ -7,6 +7,7 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/urls/HandedOverFile.h"
 #include "shell/urls/URLCommand.h"
@@ -91,10 +92,8 @@ bool IncomingURLHandler::handleDropboxRedirect(const QUrl &url) {
 
 void IncomingURLHandler::prepareForCommand() {
     m_context.markLocalDocument();
-    platform::Window *window = m_context.window();
-    ApplicationViewController *root = m_context.applicationViewController();
-    if (window && root && window->rootViewController() != root)
-        window->setRootViewController(root);
+    if (WindowHost *host = m_context.host())
+        host->showRootControllerInWindow();
 }
 
 bool IncomingURLHandler::handleCommand(const QUrl &url) {

@@ -9,6 +9,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/Button.h"
@@ -269,11 +270,16 @@ bool PathViewController::renameFileWithName(const QString &oldPath, const QStrin
     if (!FileManagerAdditions::my_moveItemAtPath(oldPath, newPath, error))
         return false;
     setPath(newPath, m_isDirectory);
-    // The renamed outside document is presented again by the document browser screen.
-    auto *item = dynamic_cast<shell::ItemViewController *>(m_delegate);
-    shell::BrowserViewController *pane = item ? item->browserViewController() : nullptr;
-    if (shell::DocumentBrowserScreen *browser =
-            pane ? pane->documentBrowserViewController() : nullptr)
+    // The renamed outside document is presented again by the document browser of its own window
+    // (the pane's own browser screen is in no window).
+    shell::WindowHost *host = shell::WindowHost::of(view());
+    shell::DocumentBrowserScreen *browser = host ? host->documentBrowserViewController() : nullptr;
+    if (!browser) {
+        auto *item = dynamic_cast<shell::ItemViewController *>(m_delegate);
+        shell::BrowserViewController *pane = item ? item->browserViewController() : nullptr;
+        browser = pane ? pane->documentBrowserViewController() : nullptr;
+    }
+    if (browser)
         browser->presentDocumentAtURL(QUrl::fromLocalFile(newPath));
     return true;
 }

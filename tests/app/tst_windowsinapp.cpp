@@ -65,6 +65,11 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Kelvora as main() builds it (the program's own application object, on the window-scene road),
 // with a second window.
 struct TwoWindows {
@@ -267,6 +272,7 @@ private Q_SLOTS:
     void creatingAnItemEndsTextEditingFirst();
     void aURLCommandOverAnOutsideDocumentThenQuit();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
+    void aRenamedOutsideDocumentIsShownAgainInItsWindow();
 
 private:
     // The emulator with a linked account's tokens in this test's keychain (read when the Dropbox
@@ -866,6 +872,70 @@ void WindowsInAppTest::aFailedNewOutsideDocumentIsShownAndLeavesNothing() {
         platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
     QTRY_VERIFY(pane->currentItemViewController());
     QCOMPARE(pane->currentItemViewController()->path(), outside);
+}
+
+// Renaming a document from outside Documents in its title: the window's own document browser
+// shows it again under the new name, one editor shows it, and what is typed next is stored there.
+void WindowsInAppTest::aRenamedOutsideDocumentIsShownAgainInItsWindow() {
+    TestSandbox sandbox;
+    const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");
+    const QString renamed = QFileInfo(outside).path() + QStringLiteral("/Renamed.txt");
+    TwoWindows app;
+    QVERIFY(app.launch());
+    shell::SceneController *scene = app.scene(1);
+    platform::Window *window = scene->window();
+    window->resize(1024, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+    auto *browser =
+        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    QVERIFY(browser);
+    browser->browserView()->pickDocuments({QUrl::fromLocalFile(outside)});
+    const auto shownEditor = [scene]() -> shell::ItemViewController * {
+        shell::ApplicationViewController *root = scene->applicationViewController();
+        shell::BrowserViewController *pane =
+            platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
+        return pane ? pane->currentItemViewController() : nullptr;
+    };
+    QTRY_VERIFY(shownEditor() && shownEditor()->path() == outside);
+    QPointer<shell::ItemViewController> before = shownEditor();
+
+    // The title, as a user renames it.
+    QLineEdit *title = nullptr;
+    for (auto *field : window->findChildren<QLineEdit *>()) {
+        if (field->accessibleName() == QLatin1String("Document title") && field->isVisible())
+            title = field;
+    }
+    QVERIFY(title);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    QTRY_VERIFY(title->hasFocus());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Renamed"));
+    QTest::keyClick(title, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(renamed));
+    QVERIFY(!QFileInfo::exists(outside));
+
+    // Shown again in window 2 by its own browser, in one editor.
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(shownEditor() && shownEditor()->path() == renamed);
+    QCOMPARE(window->rootViewController(), static_cast<platform::ViewController *>(browser));
+    QVERIFY(browser->presentedViewController());
+    QVERIFY(shownEditor()->view()->isVisible());
+    int editors = 0;
+    for (auto *editor : window->findChildren<platform::TextView *>())
+        editors += editor->isVisible() ? 1 : 0;
+    QCOMPARE(editors, 1);
+
+    // Typing goes into the renamed file.
+    auto *text = shownEditor()->view();
+    text->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(text->hasFocus());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more"));
+    text->clearFocus();
+    QTRY_COMPARE(readBytes(renamed), QByteArray("dear\nmore"));
 }
 
 QTEST_MAIN(WindowsInAppTest)

@@ -202,6 +202,10 @@ void DocumentBrowserViewController::presentOutsideDocument(const QUrl &url,
         return;
     }
     if (inNavigationController) {
+        // The outside document shown until now (the same one before a rename, or another) goes
+        // with its editor.
+        if (presentedViewController())
+            dismissViewController(false);
         QWidget *snapshot = takeSnapshot(presentingWindow());
         auto *navigation = new platform::NavigationController(new BlankViewController());
         navigation->setNavigationBarHidden(true, false);

@@ -105,6 +105,27 @@ struct TwoWindows {
         host->window()->show();
         return root;
     }
+    // Window 2 shows note (a document of Documents) in its editor, the keyboard focus in its
+    // text; the editor, or null when it does not show.
+    shell::ItemViewController *editInWindow2(const QString &note) const {
+        shell::ApplicationViewController *root = showRoot(1);
+        root->openItem(QFileInfo(note).path(), false);
+        root->openItem(note, false);
+        shell::BrowserViewController *pane = root->secondaryBrowser();
+        if (!QTest::qWaitFor([pane] { return pane->currentItemViewController() != nullptr; }))
+            return nullptr;
+        shell::ItemViewController *editor = pane->currentItemViewController();
+        platform::Window *window = scene(1)->window();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->activateWindow();
+        QWidget *text = editor->view();
+        text->setFocus(Qt::MouseFocusReason);
+        const bool focused = QTest::qWaitFor([text, window] {
+            return text->hasFocus() && QGuiApplication::focusWindow() == window->windowHandle();
+        });
+        return focused ? editor : nullptr;
+    }
     FolderViewController *folderList(int index) const {
         shell::ApplicationViewController *root = scene(index)->applicationViewController();
         return qobject_cast<FolderViewController *>(
@@ -656,16 +677,8 @@ void WindowsInAppTest::commandsOfWindow2ActInWindow2() {
     QVERIFY(writeFile(note, "draft"));
     shell::ApplicationViewController *first = app.showRoot(0);
     first->openItem(documents + QStringLiteral("/Notes"), false);
-    shell::ApplicationViewController *second = app.showRoot(1);
-    second->openItem(documents + QStringLiteral("/Notes"), false);
-    second->openItem(note, false);
-    QTRY_VERIFY(second->secondaryBrowser()->currentItemViewController());
-    QWidget *text = second->secondaryBrowser()->currentItemViewController()->view();
-    QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
-    app.scene(1)->window()->activateWindow();
-    text->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(text->hasFocus());
-    QTRY_COMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
+    QVERIFY(app.editInWindow2(note));
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
 
     if (button == QLatin1String("Popup Menu")) {
         QAbstractButton *menuButton = nullptr;
@@ -724,18 +737,11 @@ void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
     const QString documents = app.delegate->pathController()->localRoot();
     const QString note = documents + QStringLiteral("/Notes/Note.txt");
     QVERIFY(writeFile(note, "draft"));
-    shell::ApplicationViewController *second = app.showRoot(1);
-    second->openItem(documents + QStringLiteral("/Notes"), false);
-    second->openItem(note, false);
-    QTRY_VERIFY(second->secondaryBrowser()->currentItemViewController());
-    shell::ItemViewController *editor = second->secondaryBrowser()->currentItemViewController();
+    shell::ItemViewController *editor = app.editInWindow2(note);
+    QVERIFY(editor);
     QCOMPARE(editor->path(), note);
     QWidget *text = editor->view();
-    QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
-    app.scene(1)->window()->activateWindow();
-    text->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(text->hasFocus());
-    QTRY_COMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End, Qt::ControlModifier);
     for (const QChar character : QStringLiteral(" and more"))
         QTest::sendKeyEvent(QTest::Click, QGuiApplication::focusWindow(),

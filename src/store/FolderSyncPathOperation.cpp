@@ -113,16 +113,8 @@ void FolderSyncPathOperation::finishWith(const platform::Error &error) {
 // Pass -----------------------------------------------------------------------------------------
 
 void FolderSyncPathOperation::main() {
-    if (isStale() || isCancelled()) {
-        finishWith();
-        return;
-    }
-    if (finishIfUnreachable()) {
-        return;
-    }
-    dropbox::UserClient *dropbox = client();
+    dropbox::UserClient *dropbox = clientToStart();
     if (dropbox == nullptr) {
-        finishWith(unreachableError());
         return;
     }
     updatePathActivity(PathActivityFetching);

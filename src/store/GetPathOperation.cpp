@@ -63,16 +63,8 @@ GetPathOperation::mergedText(const QString &base, const QString &local, const QS
 
 void GetPathOperation::main() {
     removeTempDownloadPath();
-    if (isStale() || isCancelled()) {
-        finishWith();
-        return;
-    }
-    if (finishIfUnreachable()) {
-        return;
-    }
-    dropbox::UserClient *dropbox = client();
+    dropbox::UserClient *dropbox = clientToStart();
     if (dropbox == nullptr) {
-        finishWith(unreachableError());
         return;
     }
     const ShadowMetadata *record = shadowMetadata(false);

@@ -14,16 +14,8 @@ MoveAsideServerPathOperation::MoveAsideServerPathOperation(const QString &localP
 }
 
 void MoveAsideServerPathOperation::main() {
-    if (isStale() || isCancelled()) {
-        finishWith();
-        return;
-    }
-    if (finishIfUnreachable()) {
-        return;
-    }
-    dropbox::UserClient *dropbox = client();
+    dropbox::UserClient *dropbox = clientToStart();
     if (dropbox == nullptr) {
-        finishWith(unreachableError());
         return;
     }
     const QString from = serverPath();

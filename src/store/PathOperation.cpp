@@ -151,6 +151,21 @@ bool PathOperation::finishIfUnreachable() {
     return true;
 }
 
+dropbox::UserClient *PathOperation::clientToStart() {
+    if (isStale() || isCancelled()) {
+        finishWith();
+        return nullptr;
+    }
+    if (finishIfUnreachable()) {
+        return nullptr;
+    }
+    dropbox::UserClient *dropbox = client();
+    if (dropbox == nullptr) {
+        finishWith(unreachableError());
+    }
+    return dropbox;
+}
+
 platform::Error PathOperation::unreachableError() {
     return platform::Error(
         QStringLiteral("NSURLErrorDomain"), -1005,

@@ -75,6 +75,10 @@ protected:
     void retryWithDBError(const platform::Error &requestError);
     // Ends the operation with the unreachable error when the service cannot be reached.
     bool finishIfUnreachable();
+    // The client for the first request of a run of main(); nullptr when the operation has ended
+    // instead: quietly when stale or cancelled, with the unreachable error when the service
+    // cannot be reached or no account is linked.
+    dropbox::UserClient *clientToStart();
     // True when the controller is gone or an unlink happened since the operation was scheduled:
     // the caller ends the operation at once (finishWith()), touching nothing.
     bool isStale() const;

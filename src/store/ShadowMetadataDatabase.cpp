@@ -192,30 +192,21 @@ bool ShadowMetadataDatabase::createPendingDownloadTable(platform::Error *error) 
 
 bool ShadowMetadataDatabase::loadPendingDownloads(QList<PendingDownloadRow> *rows,
                                                   platform::Error *error) {
-    Statement select;
-    if (!prepare("SELECT localPath, temporaryPath, lastSyncName, lastSyncDate, lastSyncHash, "
-                 "clientMTime, lastSyncText FROM PendingDownload",
-                 &select.handle, error)) {
-        return false;
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
-        PendingDownloadRow row;
-        row.localPath = columnText(select.handle, 0);
-        row.temporaryPath = columnText(select.handle, 1);
-        row.lastSyncName = columnText(select.handle, 2);
-        row.lastSyncDate = columnOptional(select.handle, 3);
-        row.lastSyncHash = columnText(select.handle, 4);
-        row.clientMTime = columnOptional(select.handle, 5);
-        row.lastSyncText = columnText(select.handle, 6);
-        rows->append(row);
-    }
-    if (step != SQLITE_DONE) {
-        platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be read")));
-        return false;
-    }
-    return true;
+    return selectRows(
+        "SELECT localPath, temporaryPath, lastSyncName, lastSyncDate, lastSyncHash, clientMTime, "
+        "lastSyncText FROM PendingDownload",
+        [rows](sqlite3_stmt *select) {
+            PendingDownloadRow row;
+            row.localPath = columnText(select, 0);
+            row.temporaryPath = columnText(select, 1);
+            row.lastSyncName = columnText(select, 2);
+            row.lastSyncDate = columnOptional(select, 3);
+            row.lastSyncHash = columnText(select, 4);
+            row.clientMTime = columnOptional(select, 5);
+            row.lastSyncText = columnText(select, 6);
+            rows->append(row);
+        },
+        error);
 }
 
 bool ShadowMetadataDatabase::writePendingDownload(const PendingDownloadRow &row,
@@ -234,12 +225,7 @@ bool ShadowMetadataDatabase::writePendingDownload(const PendingDownloadRow &row,
     bindText(insert.handle, 5, row.lastSyncHash);
     bindOptional(insert.handle, 6, row.clientMTime);
     bindText(insert.handle, 7, row.lastSyncText);
-    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
-        platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be written")));
-        return false;
-    }
-    return true;
+    return runToEnd(insert.handle, error);
 }
 
 bool ShadowMetadataDatabase::deletePendingDownload(const QString &localPath,
@@ -249,38 +235,53 @@ bool ShadowMetadataDatabase::deletePendingDownload(const QString &localPath,
         return false;
     }
     bindText(remove.handle, 1, localPath);
-    if (sqlite3_step(remove.handle) != SQLITE_DONE) {
+    return runToEnd(remove.handle, error);
+}
+
+bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error) {
+    return selectRows(
+        SelectSql,
+        [rows](sqlite3_stmt *select) {
+            ShadowMetadataRow row;
+            row.id = sqlite3_column_int64(select, 0);
+            row.parentId = columnOptional(select, 1).value_or(0);
+            row.normalizedName = columnText(select, 2);
+            row.lastSyncName = columnText(select, 3);
+            row.lastSyncDate = columnOptional(select, 4);
+            row.lastSyncID = columnText(select, 5);
+            row.lastSyncHash = columnText(select, 6);
+            row.lastSyncIsDirectory = sqlite3_column_int(select, 7) != 0;
+            row.clientMTime = columnOptional(select, 8);
+            row.lastSyncText = columnText(select, 9);
+            row.temporaryPlaceholder = sqlite3_column_int(select, 10) != 0;
+            rows->append(row);
+        },
+        error);
+}
+
+bool ShadowMetadataDatabase::selectRows(const char *sql,
+                                        const std::function<void(sqlite3_stmt *)> &readRow,
+                                        platform::Error *error) {
+    Statement select;
+    if (!prepare(sql, &select.handle, error)) {
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        readRow(select.handle);
+    }
+    if (step != SQLITE_DONE) {
         platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be written")));
+                                lastError(QStringLiteral("The shadow store cannot be read")));
         return false;
     }
     return true;
 }
 
-bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::Error *error) {
-    Statement select;
-    if (!prepare(SelectSql, &select.handle, error)) {
-        return false;
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
-        ShadowMetadataRow row;
-        row.id = sqlite3_column_int64(select.handle, 0);
-        row.parentId = columnOptional(select.handle, 1).value_or(0);
-        row.normalizedName = columnText(select.handle, 2);
-        row.lastSyncName = columnText(select.handle, 3);
-        row.lastSyncDate = columnOptional(select.handle, 4);
-        row.lastSyncID = columnText(select.handle, 5);
-        row.lastSyncHash = columnText(select.handle, 6);
-        row.lastSyncIsDirectory = sqlite3_column_int(select.handle, 7) != 0;
-        row.clientMTime = columnOptional(select.handle, 8);
-        row.lastSyncText = columnText(select.handle, 9);
-        row.temporaryPlaceholder = sqlite3_column_int(select.handle, 10) != 0;
-        rows->append(row);
-    }
-    if (step != SQLITE_DONE) {
+bool ShadowMetadataDatabase::runToEnd(sqlite3_stmt *statement, platform::Error *error) {
+    if (sqlite3_step(statement) != SQLITE_DONE) {
         platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be read")));
+                                lastError(QStringLiteral("The shadow store cannot be written")));
         return false;
     }
     return true;
@@ -327,9 +328,7 @@ qint64 ShadowMetadataDatabase::insertRow(const ShadowMetadataRow &row, platform:
         return 0;
     }
     bindRow(insert.handle, row);
-    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
-        platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be written")));
+    if (!runToEnd(insert.handle, error)) {
         return 0;
     }
     return sqlite3_last_insert_rowid(m_db);
@@ -342,12 +341,7 @@ bool ShadowMetadataDatabase::updateRow(const ShadowMetadataRow &row, platform::E
     }
     bindRow(update.handle, row);
     sqlite3_bind_int64(update.handle, 11, row.id);
-    if (sqlite3_step(update.handle) != SQLITE_DONE) {
-        platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be written")));
-        return false;
-    }
-    return true;
+    return runToEnd(update.handle, error);
 }
 
 bool ShadowMetadataDatabase::deleteRow(qint64 id, platform::Error *error) {
@@ -356,12 +350,7 @@ bool ShadowMetadataDatabase::deleteRow(qint64 id, platform::Error *error) {
         return false;
     }
     sqlite3_bind_int64(remove.handle, 1, id);
-    if (sqlite3_step(remove.handle) != SQLITE_DONE) {
-        platform::Error::assign(error,
-                                lastError(QStringLiteral("The shadow store cannot be written")));
-        return false;
-    }
-    return true;
+    return runToEnd(remove.handle, error);
 }
 
 bool ShadowMetadataDatabase::removeFiles(const QString &path, platform::Error *error) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -80,6 +81,11 @@ public:
 private:
     bool execute(const char *sql, platform::Error *error);
     bool prepare(const char *sql, sqlite3_stmt **statement, platform::Error *error);
+    // Steps through the rows of a query, handing each to readRow.
+    bool selectRows(const char *sql, const std::function<void(sqlite3_stmt *)> &readRow,
+                    platform::Error *error);
+    // Steps a statement that returns no rows (a write) to its end.
+    bool runToEnd(sqlite3_stmt *statement, platform::Error *error);
     void bindRow(sqlite3_stmt *statement, const ShadowMetadataRow &row);
     bool createSchema(platform::Error *error);
     bool createPendingDownloadTable(platform::Error *error);

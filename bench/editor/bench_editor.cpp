@@ -1,14 +1,17 @@
 // Opens a long text and types at its end, either in the editor (paragraph numbers, lined paper
-// and line spacing on), in the editor with snippet expansion on and 1,000 snippets loaded, or in
-// a bare QTextEdit, and prints the figures of that one process:
-//   first_paint_ms median_key_ms p99_key_ms peak_kb
-// Usage: bench_editor kelvora|kelvora-snippets|qtextedit <file>
+// and line spacing on), in the editor with snippet expansion on and 1,000 snippets loaded, in
+// the editor with the live word count on, or in a bare QTextEdit, and prints the figures of that
+// one process:
+//   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms]
+// count_ms: from the last keystroke until the live word count shows the final text's count.
+// Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|qtextedit <file>
 
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "platform/UserDefaults.h"
 #include "shell/ShellKeys.h"
+#include "shell/support/StringAdditions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,11 +86,13 @@ void waitForPaint(FirstPaint &paint) {
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_editor kelvora|kelvora-snippets|qtextedit <file>\n");
+        std::fprintf(stderr, "usage: bench_editor "
+                             "kelvora|kelvora-snippets|kelvora-wordcount|qtextedit <file>\n");
         return 2;
     }
     const bool withSnippets = qstrcmp(argv[1], "kelvora-snippets") == 0;
-    const bool kelvora = withSnippets || qstrcmp(argv[1], "kelvora") == 0;
+    const bool wordCount = qstrcmp(argv[1], "kelvora-wordcount") == 0;
+    const bool kelvora = withSnippets || wordCount || qstrcmp(argv[1], "kelvora") == 0;
     const QString path = QString::fromLocal8Bit(argv[2]);
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setBool(shell::EnableParagraphNumberKey, true);
@@ -97,6 +102,7 @@ int main(int argc, char **argv) {
     defaults.setBool(shell::TextExpanderEnabledDefaultsKey, withSnippets);
     if (withSnippets)
         loadThousandSnippets();
+    defaults.setBool(shell::EnableLiveWordCountMode, wordCount);
 
     FirstPaint paint;
     QElapsedTimer clock;
@@ -155,8 +161,24 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         keys.push_back(double(key.nsecsElapsed()) / 1e6);
     }
-    std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld\n", argv[1],
+    double countMs = 0;
+    if (wordCount) {
+        QElapsedTimer counting;
+        counting.start();
+        quint64 words = 0;
+        const QString text = controller->fileView()->text();
+        StringAdditions::statistics(text, nullptr, &words, nullptr);
+        const QString expected =
+            editor::FileViewController::liveWordCountText(words, quint64(text.size()), false);
+        while (controller->totalWords() != expected)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        countMs = double(counting.nsecsElapsed()) / 1e6;
+    }
+    std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld", argv[1],
                 firstPaint, percentile(keys, 0.5), percentile(keys, 0.99), peakKilobytes());
+    if (wordCount)
+        std::printf(" count_ms=%.1f", countMs);
+    std::printf("\n");
     if (controller)
         controller->cancelAutosave();
     return 0;

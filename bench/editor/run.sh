@@ -3,7 +3,9 @@
 # spacing on) against a bare QTextEdit holding the same text, each in a process of its own. Prints
 # time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
 # and peak memory, then the largest ratio. Then the editor again with snippet expansion on and
-# 1,000 snippets loaded, against the editor without, five runs each.
+# 1,000 snippets loaded, against the editor without, five runs each. Last, on a 1 MB text, typing
+# with the live word count on against typing with it off: the count runs off the main thread, so
+# the ratio stays near 1; count_ms is how long after the last keystroke the final count shows.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -14,13 +16,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export KELVORA_HOME="$work/home"
 
-python3 - "$work/long.txt" <<'PY'
+make_text() {
+python3 - "$1" "$2" <<'PY'
 import random, sys
 random.seed(11)
 words = ("the of and a to in is you that it he was for on are as with his they at be this "
          "from have or by one had not but what all were when we there can an your which their "
          "writing draft chapter notes garden river morning letter window").split()
-size = 10 * 1024 * 1024
+size = int(sys.argv[2]) * 1024 * 1024
 out = []
 total = 0
 while total < size:
@@ -32,6 +35,9 @@ while total < size:
 with open(sys.argv[1], "w") as f:
     f.write("".join(out)[:size])
 PY
+}
+make_text "$work/long.txt" 10
+make_text "$work/one.txt" 1
 
 bare=$("$binary" qtextedit "$work/long.txt")
 ours=$("$binary" kelvora "$work/long.txt")
@@ -63,3 +69,15 @@ for name in median_key_ms p99_key_ms peak_kb; do
     printf '%s (best of 5): with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$a" "$b" \
         "$(echo "$a / $b" | bc -l)"
 done
+
+plain=$("$binary" kelvora "$work/one.txt")
+counted=$("$binary" kelvora-wordcount "$work/one.txt")
+echo "$plain"
+echo "$counted"
+for name in median_key_ms p99_key_ms; do
+    a=$(figure "$counted" $name)
+    b=$(figure "$plain" $name)
+    printf '1 MB, %s: live word count on %s, off %s, ratio %.2f\n' "$name" "$a" "$b" \
+        "$(echo "$a / $b" | bc -l)"
+done
+printf '1 MB, live word count shown %s ms after the last keystroke\n' "$(figure "$counted" count_ms)"

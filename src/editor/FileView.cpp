@@ -63,7 +63,13 @@ void FileView::readDrawingSettings() {
     m_paragraphNumbersEnabled = defaults.boolForKey(shell::EnableParagraphNumberKey);
 }
 
-FileView::~FileView() = default;
+FileView::~FileView() {
+    // Whoever takes the view down first, its controller may still keep the text.
+    if (FileViewDelegate *delegate = m_fileDelegate) {
+        m_fileDelegate = nullptr;
+        delegate->fileViewWillBeDestroyed(this);
+    }
+}
 
 bool FileView::isPhone() const {
     return shell::ViewSettings::shared().deviceTraits(this).isPhone();

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -34,8 +35,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 
@@ -56,7 +59,7 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
             connect(gui, &QGuiApplication::applicationStateChanged, this,
                     [this](Qt::ApplicationState state) {
                         if (state != Qt::ApplicationActive)
-                            saveBeforeLeaving();
+                            retryFailedSave();
                     });
         }
         application->installEventFilter(this);
@@ -76,6 +79,8 @@ FileViewController::~FileViewController() {
         fileView()->setDelegate(nullptr);
         fileView()->setFileDelegate(nullptr);
     }
+    // Before the view goes: a count still running reports to nobody.
+    delete m_wordCounter;
 }
 
 FileView *FileViewController::fileView() {
@@ -95,11 +100,15 @@ void FileViewController::loadView() {
     fileView->setAccessibleName(
         QCoreApplication::translate("FileViewController", "Document contents"));
     setView(fileView);
-    if (QWidget *titleField = pathViewController()->pathViewWrapper()) {
-        titleField->setAccessibleName(
-            QCoreApplication::translate("FileViewController", "Document title"));
-        titleField->setAccessibleDescription(
-            QCoreApplication::translate("FileViewController", "Renames the document"));
+    if (QWidget *titleView = pathViewController()->pathViewWrapper()) {
+        // The title field itself is what a screen reader meets.
+        QWidget *titleField = titleView->findChild<QLineEdit *>();
+        for (QWidget *named : {titleView, titleField ? titleField : titleView}) {
+            named->setAccessibleName(
+                QCoreApplication::translate("FileViewController", "Document title"));
+            named->setAccessibleDescription(
+                QCoreApplication::translate("FileViewController", "Renames the document"));
+        }
     }
     textExpanderEnabledChanged();
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -131,6 +140,7 @@ void FileViewController::detachTextExpander() {
 void FileViewController::viewWillAppear(bool animated) {
     // The base's own pass is replaced by the one scheduled below.
     shell::ViewController::viewWillAppear(animated);
+    m_utf8Offered = false;
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     m_searchController->prepareForAppearance(textView);
@@ -157,7 +167,9 @@ void FileViewController::viewDidLoad() {
 void FileViewController::viewWillDisappear(bool animated) {
     saveContentOffset();
     shell::ItemViewController::viewWillDisappear(animated);
-    saveBeforeLeaving();
+    // A window that is going away shows no alert any more.
+    const bool windowShown = isViewLoaded() && view()->window()->isVisible();
+    keepTextBeforeLeaving(windowShown ? Notice::Alert : Notice::LogOnly);
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded())
             root->applicationView()->removeLiveWordCountButton();
@@ -168,20 +180,117 @@ bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Close && watched->isWidgetType() && isViewLoaded()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->isWindow() && widget->isAncestorOf(view()))
-            saveBeforeLeaving();
+            keepTextBeforeLeaving(Notice::LogOnly);
     }
     return shell::ItemViewController::eventFilter(watched, event);
 }
 
+// ---- Leaving ----
+
 void FileViewController::saveBeforeLeaving() {
-    if (!isLocalDocument() && m_taskDocument && isViewLoaded()) {
-        saveToCloud();
-        m_taskDocument->save();
-        return;
-    }
+    keepTextBeforeLeaving(Notice::LogOnly);
+}
+
+void FileViewController::fileViewWillBeDestroyed(QObject *sender) {
+    Q_UNUSED(sender);
+    keepTextBeforeLeaving(Notice::LogOnly);
+}
+
+void FileViewController::retryFailedSave() {
     if (m_hasUnsavedChanges && !m_closed && isViewLoaded() && isLocalDocument())
         syncViewWithDisk(false);
 }
+
+void FileViewController::keepTextBeforeLeaving(Notice notice) {
+    if (!isViewLoaded() || m_leaving)
+        return;
+    QScopedValueRollback<bool> leaving(m_leaving, true);
+    QScopedValueRollback<Notice> leavingNotice(m_leavingNotice, notice);
+    if (!isLocalDocument()) {
+        keepOutsideTextBeforeLeaving(notice);
+        return;
+    }
+    if (!m_hasUnsavedChanges || m_closed)
+        return;
+    syncViewWithDisk(false);
+    if (m_hasUnsavedChanges && !m_inPass)
+        keepInRecoveryCopy(notice);
+}
+
+void FileViewController::keepInRecoveryCopy(Notice notice) {
+    const QString originalPath = path();
+    const QString text = fileView()->text();
+    platform::Error error;
+    const QString copyPath = writeRecoveryCopy(originalPath, text, &error);
+    if (copyPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
+                                            .arg(originalPath, error.description()));
+        if (notice == Notice::Alert) {
+            QScopedValueRollback<bool> shown(m_leaving, false);
+            presentError(error);
+        }
+        return;
+    }
+    const platform::Error reason = m_lastSaveError;
+    // The editor carries on with the copy, which holds exactly the text shown.
+    setPath(copyPath);
+    m_stringEncoding = StringAdditions::TextEncoding::UTF8;
+    m_byteOrderMark = false;
+    m_encodingChosen = false;
+    cancelAutosave();
+    m_hasUnsavedChanges = false;
+    m_lastSaveError = platform::Error();
+    m_lastFileContents = text;
+    shell::ItemViewController::syncViewWithDisk(false);
+    reportSaved(copyPath, true);
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The text of %1 could not be saved there; it is kept in %2")
+                    .arg(originalPath, copyPath));
+    if (notice == Notice::Alert)
+        presentRecoveryNotice(originalPath, copyPath, reason);
+}
+
+QString FileViewController::writeRecoveryCopy(const QString &originalPath, const QString &text,
+                                              platform::Error *error) {
+    QByteArray bytes = TextEncoder::encode(text, StringAdditions::TextEncoding::UTF8, false);
+    // Only a broken surrogate keeps a text out of UTF-8: a stand-in for it beats losing the rest.
+    if (bytes.isNull())
+        bytes = text.toUtf8();
+    const QString name = QFileInfo(originalPath).fileName();
+    const QString beside = QFileInfo(originalPath).absolutePath();
+    const QString documents = FileManagerAdditions::documentDirectory();
+    for (const QString &folder : {beside, documents}) {
+        if (folder.isEmpty())
+            continue;
+        const QString copyPath = FileManagerAdditions::conflictPathForPath(
+            folder + QLatin1Char('/') + name, true, error);
+        bool created = false;
+        if (!copyPath.isNull() && writeBytes(copyPath, bytes, &created, error))
+            return copyPath;
+    }
+    return QString();
+}
+
+void FileViewController::presentRecoveryNotice(const QString &originalPath,
+                                               const QString &copyPath,
+                                               const platform::Error &reason) {
+    if (!shell::ApplicationController::shared())
+        return;
+    shell::ApplicationViewController *root =
+        isLocalDocument() ? FolderServices::rootController(view()) : outsideRootController();
+    if (!root)
+        return;
+    const QFileInfo copy(copyPath);
+    QString message = tr("Your text is kept in “%1” in the folder %2.")
+                          .arg(copy.fileName(), QDir::toNativeSeparators(copy.absolutePath()));
+    if (reason)
+        message = reason.description() + QStringLiteral("\n\n") + message;
+    auto *alert = new platform::Alert(
+        tr("“%1” Could Not Be Saved").arg(QFileInfo(originalPath).fileName()), message);
+    alert->addAction(QStringLiteral("OK"));
+    root->presentViewController(alert, true);
+}
+
 
 // ---- Editing ----
 
@@ -189,10 +298,9 @@ void FileViewController::textViewDidChange(platform::TextView *textView) {
     const bool changed = !m_lastFileContents || !textView->textEquals(*m_lastFileContents);
     if (changed) {
         m_hasUnsavedChanges = true;
-        if (platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
-            startLiveWordCount();
         scheduleAutosave();
     }
+    requestLiveWordCount();
     if (platform::UserDefaults::standard().boolForKey(shell::EnableTypewriterMode)) {
         shell::TextViewAdditions::adjustForTypewriterScrolling(
             textView, textView->caretRectForPosition(textView->selectedRange().location));
@@ -256,7 +364,7 @@ void FileViewController::syncViewWithDisk(bool animated) {
     if (!isFile || !readDisk(&diskText)) {
         // Unsaved edits are never dropped with the file: they go to a copy beside it.
         if (m_hasUnsavedChanges)
-            saveToRecoveryCopy();
+            keepInRecoveryCopy(m_leaving ? m_leavingNotice : Notice::Alert);
         else
             closeEditor();
         m_inPass = false;
@@ -286,10 +394,12 @@ bool FileViewController::readDisk(QString *diskText) {
                     QStringLiteral("Failed to load path %1 %2").arg(path(), error.description()));
         return false;
     }
-    m_stringEncoding = encoding;
-    QFile file(path());
-    m_byteOrderMark =
-        file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
+    if (!m_encodingChosen) {
+        m_stringEncoding = encoding;
+        QFile file(path());
+        m_byteOrderMark =
+            file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
+    }
     *diskText = text;
     return true;
 }
@@ -304,51 +414,78 @@ bool FileViewController::mergeDiskText(const QString &diskText) {
     m_nextSelectionEnd = selection.end();
     const QString viewText = textView->text();
     const textdiff::MergeResult merged = mergedText(base, diskText, viewText);
-    const bool hadUnsavedChanges = m_hasUnsavedChanges;
-    const bool replaced = viewText != merged.text;
-    if (replaced) {
-        const qsizetype start = shiftedPosition(viewText, merged.text, m_nextSelectionStart);
-        const qsizetype end =
-            qMax(start, shiftedPosition(viewText, merged.text, m_nextSelectionEnd));
-        applyTextReplacingSelection(merged.text, {start, end - start});
-        // The view keeps text exactly as given; a length check guards against anything less.
-        if (diskText != merged.text || textView->textLength() != merged.text.size())
+    QString conflictPath;
+    if (!merged.clean) {
+        platform::Error error;
+        conflictPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
+        if (conflictPath.isNull()) {
+            // Nothing has changed, so the next pass merges the same changes once.
+            KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
+                                                .arg(path(), error.description()));
+            presentError(error);
+            return false;
+        }
+    }
+    if (viewText != merged.text) {
+        replaceViewText(viewText, merged.text, selection);
+        if (diskText != merged.text || !textView->textEquals(merged.text))
             m_hasUnsavedChanges = true;
     }
-    if (merged.clean)
-        return true;
-
-    platform::Error error;
-    const QString conflictPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
-    if (conflictPath.isNull()) {
-        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
-                                            .arg(path(), error.description()));
-        // Back to where the pass began, so the next pass merges the same changes once.
-        if (replaced)
-            applyTextReplacingSelection(viewText, selection);
-        m_hasUnsavedChanges = hadUnsavedChanges;
-        presentError(error);
-        return false;
+    if (!merged.clean) {
+        setPath(conflictPath);
+        // The merged text belongs in the copy, which does not exist yet.
+        m_hasUnsavedChanges = true;
     }
-    setPath(conflictPath);
-    // The merged text belongs in the copy, which does not exist yet.
-    m_hasUnsavedChanges = true;
     return true;
 }
 
-void FileViewController::applyTextReplacingSelection(const QString &text,
-                                                     platform::TextRange selection) {
+void FileViewController::replaceViewText(const QString &oldText, const QString &newText,
+                                         platform::TextRange selection) {
+    const qsizetype start = shiftedPosition(oldText, newText, selection.location);
+    const qsizetype end = qMax(start, shiftedPosition(oldText, newText, selection.end()));
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     textView->setScrollEnabled(false);
     textView->setSelectedRange({0, 0});
-    textView->setText(text);
+    // A first load has no history worth keeping; a merge is one step of it.
+    if (m_lastFileContents)
+        textView->applyReplacements(replacementsBetween(oldText, newText));
+    // Line breaks of a kind the text does not commonly use can only come in with a new text.
+    if (!textView->textEquals(newText))
+        textView->setText(newText);
     textView->setScrollEnabled(true);
     const qsizetype length = textView->textLength();
-    const qsizetype start = qBound(qsizetype(0), selection.location, length);
-    const qsizetype end = qBound(start, selection.end(), length);
-    textView->setSelectedRange({start, end - start});
-    textView->scrollRangeToVisible({start, end - start});
+    const qsizetype from = qBound(qsizetype(0), start, length);
+    const qsizetype to = qBound(from, end, length);
+    textView->setSelectedRange({from, to - from});
+    textView->scrollRangeToVisible({from, to - from});
+    requestLiveWordCount();
+}
+
+QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
+                                                                         const QString &newText) {
+    QList<platform::TextReplacement> replacements;
+    qsizetype oldAt = 0;
+    bool open = false;
+    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
+        if (change.operation == textdiff::Operation::Equal) {
+            oldAt += change.text.size();
+            open = false;
+            continue;
+        }
+        if (!open) {
+            replacements.append({{oldAt, 0}, QString()});
+            open = true;
+        }
+        platform::TextReplacement &current = replacements.last();
+        if (change.operation == textdiff::Operation::Delete) {
+            current.range.length += change.text.size();
+            oldAt += change.text.size();
+        } else {
+            current.text += change.text;
+        }
+    }
+    return replacements;
 }
 
 textdiff::MergeResult FileViewController::mergedText(const QString &base, const QString &diskText,
@@ -388,13 +525,20 @@ qsizetype FileViewController::shiftedPosition(const QString &oldText, const QStr
 
 bool FileViewController::writeText(const QString &path, const QString &text, bool *created,
                                    platform::Error *error) {
+    const QByteArray bytes = TextEncoder::encode(text, m_stringEncoding, m_byteOrderMark, error);
+    if (bytes.isNull()) {
+        *created = !QFileInfo::exists(path);
+        return false;
+    }
+    return writeBytes(path, bytes, created, error);
+}
+
+bool FileViewController::writeBytes(const QString &path, const QByteArray &bytes, bool *created,
+                                    platform::Error *error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QFileInfo info(path);
     const bool existed = info.exists() || info.isSymLink();
     *created = !existed;
-    const QByteArray bytes = TextEncoder::encode(text, m_stringEncoding, m_byteOrderMark, error);
-    if (bytes.isNull())
-        return false;
     // A new file (a conflict or recovery copy) never replaces what may have appeared there; a
     // document that is a symbolic link is refused rather than written through.
     return existed ? platform::SafeFileWrite::replace(path, bytes, error)
@@ -406,7 +550,7 @@ bool FileViewController::saveViewText(QString *writtenText) {
     platform::Error error;
     *writtenText = fileView()->text();
     if (!writeText(path(), *writtenText, &created, &error)) {
-        presentError(error);
+        saveFailed(error);
         return false;
     }
     cancelAutosave();
@@ -416,28 +560,45 @@ bool FileViewController::saveViewText(QString *writtenText) {
     return true;
 }
 
-void FileViewController::saveToRecoveryCopy() {
-    platform::Error error;
-    const QString copyPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
-    if (copyPath.isNull()) {
-        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
-                                            .arg(path(), error.description()));
+void FileViewController::saveFailed(const platform::Error &error) {
+    const bool encodingTooNarrow = error.domain() == TextEncoder::TextEncoderErrorDomain &&
+                                   error.code() == TextEncoder::UnrepresentableCharacter &&
+                                   m_stringEncoding != StringAdditions::TextEncoding::UTF8;
+    if (encodingTooNarrow)
+        offerToSaveAsUtf8(error);
+    else
         presentError(error);
+}
+
+void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
+    m_lastSaveError = error;
+    if (m_leaving || m_utf8Offered || !shell::ApplicationController::shared())
         return;
-    }
-    const QString text = fileView()->text();
-    bool created = false;
-    if (!writeText(copyPath, text, &created, &error)) {
-        presentError(error);
+    shell::ApplicationViewController *root = FolderServices::rootController(view());
+    if (!root)
         return;
-    }
-    setPath(copyPath);
-    cancelAutosave();
-    m_hasUnsavedChanges = false;
-    m_lastSaveError = platform::Error();
-    m_lastFileContents = text;
-    shell::ItemViewController::syncViewWithDisk(false);
-    reportSaved(copyPath, created);
+    m_utf8Offered = true;
+    auto *alert = new platform::Alert(
+        tr("Save “%1” as UTF-8?").arg(QFileInfo(path()).fileName()),
+        error.description() + QStringLiteral("\n\n") +
+            tr("UTF-8 holds every character. Until the document is saved, its text stays "
+               "unsaved here."));
+    QPointer<FileViewController> self(this);
+    alert->addAction(tr("Not Now"), platform::Alert::ActionStyle::Cancel);
+    alert->addAction(tr("Save as UTF-8"), platform::Alert::ActionStyle::Default, [self] {
+        if (self)
+            self->saveAsUtf8();
+    });
+    root->presentViewController(alert, true);
+}
+
+void FileViewController::saveAsUtf8() {
+    m_stringEncoding = StringAdditions::TextEncoding::UTF8;
+    m_byteOrderMark = false;
+    m_encodingChosen = true;
+    m_utf8Offered = false;
+    m_hasUnsavedChanges = true;
+    syncViewWithDisk(false);
 }
 
 void FileViewController::reportSaved(const QString &path, bool created) {
@@ -450,7 +611,7 @@ void FileViewController::reportSaved(const QString &path, bool created) {
 
 void FileViewController::presentError(const platform::Error &error) {
     m_lastSaveError = error;
-    if (!shell::ApplicationController::shared())
+    if (m_leaving || !shell::ApplicationController::shared())
         return;
     if (shell::ApplicationViewController *root = FolderServices::rootController(view()))
         root->presentError(error);
@@ -511,25 +672,36 @@ QString FileViewController::liveWordCountText(quint64 words, quint64 characters,
              close);
 }
 
-void FileViewController::startLiveWordCount() {
-    delete m_wordCounter.data();
-    m_wordCounter = new LiveWordCounter(this);
-    FileView *textView = fileView();
-    const QString text = textView->text();
-    const platform::TextRange selection = textView->selectedRange();
-    connect(
-        m_wordCounter, &LiveWordCounter::updatedCount, this,
-        [this, selection, length = text.size()](const LiveWordCounter::Counts &counts) {
-            const bool selected = !selection.isEmpty();
-            m_totalWords =
-                liveWordCountText(selected ? counts.selectionWords : counts.words,
-                                  selected ? quint64(selection.length) : quint64(length), selected);
-            if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
-                if (root->isViewLoaded() && shell::ApplicationController::shared())
-                    root->applicationView()->callLiveWordCountStatistics(m_totalWords);
-            }
+void FileViewController::requestLiveWordCount() {
+    if (!isViewLoaded() ||
+        !platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
+        return;
+    if (!m_wordCounter) {
+        m_wordCounter = new LiveWordCounter([this] {
+            if (!isViewLoaded())
+                return LiveWordCounter::Snapshot{};
+            FileView *textView = fileView();
+            const platform::TextRange selection = textView->selectedRange();
+            return LiveWordCounter::Snapshot{textView->text(), selection.location,
+                                             selection.end()};
         });
-    m_wordCounter->start(text, selection.location, selection.end());
+        connect(m_wordCounter, &LiveWordCounter::updatedCount, this,
+                &FileViewController::showLiveWordCount);
+    }
+    m_wordCounter->requestCount();
+}
+
+void FileViewController::showLiveWordCount(const LiveWordCounter::Counts &counts) {
+    const bool selected = counts.selectionLength > 0;
+    m_totalWords = liveWordCountText(selected ? counts.selectionWords : counts.words,
+                                     quint64(selected ? counts.selectionLength : counts.characters),
+                                     selected);
+    if (!isViewLoaded())
+        return;
+    if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
+        if (root->isViewLoaded() && shell::ApplicationController::shared())
+            root->applicationView()->callLiveWordCountStatistics(m_totalWords);
+    }
 }
 
 // ---- Drops ----

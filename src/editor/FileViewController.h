@@ -3,12 +3,14 @@
 #include "components/textdiff/Merge3.h"
 #include "editor/Clock.h"
 #include "editor/FileViewDelegate.h"
+#include "editor/LiveWordCounter.h"
 #include "folders/browser/Document.h"
 #include "platform/Error.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/ItemViewController.h"
 #include "shell/support/StringAdditions.h"
 
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 
@@ -34,7 +36,6 @@ namespace editor {
 class DocumentStore;
 class FileSearchController;
 class FileView;
-class LiveWordCounter;
 
 // The editing screen of one document of the Documents folder. It loads the file, saves the text
 // three seconds after the last change, merges changes that reached the file on disk into the
@@ -42,10 +43,15 @@ class LiveWordCounter;
 // every save to the document store and asks for a sync of the file's folder.
 //
 // The text last read from or written to the file is the merge base, so a failed write leaves
-// the edits in the view and nothing is ever merged twice. Edits are never dropped: a file that
-// vanishes, turns into a folder or cannot be read any more while edits are unsaved gets them in
-// a recovery copy beside it, and the editor saves synchronously when it goes away, its window
-// closes or the application quits.
+// the edits in the view and nothing is ever merged twice. A change merged in from disk is one
+// step of the view's undo history, which keeps the user's edits before it.
+//
+// Edits are never dropped: a file that vanishes, turns into a folder or cannot be read any more
+// while edits are unsaved gets them in a recovery copy beside it, and when the editor leaves (it
+// is closed, its window closes, the application quits, it goes away) with text it cannot save,
+// that text goes to a recovery copy beside the file, or in the Documents folder when that folder
+// takes none, and the editor says where. A text that its file's encoding cannot hold is offered
+// to be saved as UTF-8.
 class FileViewController : public shell::ItemViewController,
                            public platform::TextViewDelegate,
                            public FileViewDelegate {
@@ -88,6 +94,10 @@ public:
 
     // The load, merge and save pass.
     void syncViewWithDisk(bool animated) override;
+    // Saves the text before the editor leaves; a text that cannot be saved goes to a recovery
+    // copy, and the editor follows that copy. The application's termination reaches it through
+    // every open editor.
+    void saveBeforeLeaving() override;
     void closeEditor();
     void scheduleAutosave();
     void cancelAutosave();
@@ -101,6 +111,8 @@ public:
     void textViewDidEndEditing(platform::TextView *textView) override;
     bool textViewCanHandleDrop(platform::TextView *textView, const QMimeData *data) override;
     void textViewPerformDrop(platform::TextView *textView, const QMimeData *data) override;
+    // FileViewDelegate: the view's last moment with its text.
+    void fileViewWillBeDestroyed(QObject *sender) override;
 
     // FileViewDelegate
     void rename(QObject *sender) override { ItemViewController::rename(sender); }
@@ -130,6 +142,9 @@ public:
     // Where a position of oldText lies in newText, through the differences of the two.
     static qsizetype shiftedPosition(const QString &oldText, const QString &newText,
                                      qsizetype position);
+    // The replacements of ranges of oldText that turn it into newText.
+    static QList<platform::TextReplacement> replacementsBetween(const QString &oldText,
+                                                                const QString &newText);
 
     // ---- Title menu, export and word tools ----
     // Fills the shared popup menu with the editor's commands.
@@ -160,24 +175,44 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // How the editor tells where a text it could not save was kept.
+    enum class Notice { Alert, LogOnly };
+
     bool isLocalDocument() const;
     void detachTextExpander();
     bool readDisk(QString *diskText);
     bool mergeDiskText(const QString &diskText);
     bool writeText(const QString &path, const QString &text, bool *created, platform::Error *error);
+    static bool writeBytes(const QString &path, const QByteArray &bytes, bool *created,
+                           platform::Error *error);
     bool saveViewText(QString *writtenText);
-    void saveToRecoveryCopy();
+    void saveFailed(const platform::Error &error);
+    void offerToSaveAsUtf8(const platform::Error &error);
+    void saveAsUtf8();
     void reportSaved(const QString &path, bool created);
     void presentError(const platform::Error &error);
-    void saveBeforeLeaving();
-    void startLiveWordCount();
-    void applyTextReplacingSelection(const QString &text, platform::TextRange selection);
+    void retryFailedSave();
+    void keepTextBeforeLeaving(Notice notice);
+    void keepInRecoveryCopy(Notice notice);
+    // Writes text as UTF-8 to a new copy beside originalPath, else in the Documents folder; the
+    // copy's path, or a null string with *error.
+    static QString writeRecoveryCopy(const QString &originalPath, const QString &text,
+                                     platform::Error *error);
+    void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
+                               const platform::Error &reason);
+    void requestLiveWordCount();
+    void showLiveWordCount(const LiveWordCounter::Counts &counts);
+    // Puts newText in place of the view's oldText as one undoable edit (as the whole text when
+    // there is no history to keep), with selection (of oldText) following.
+    void replaceViewText(const QString &oldText, const QString &newText,
+                         platform::TextRange selection);
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();
     void mergeOutsideDocument(std::function<void(bool opened)> then = {});
     void takeOutsideDocumentText();
     void outsideDocumentFailedToOpen();
     void keepOutsideVersion(const QString &contents);
+    void keepOutsideTextBeforeLeaving(Notice notice);
     void installDoneButton();
     void closeOutsideDocument(bool leave);
     void leaveOutsideDocument();
@@ -196,10 +231,20 @@ private:
     qsizetype m_nextSelectionEnd = -1;
     QString m_syncViewString;
     QString m_totalWords;
-    QPointer<LiveWordCounter> m_wordCounter;
+    LiveWordCounter *m_wordCounter = nullptr;
     platform::Error m_lastSaveError;
     bool m_closed = false;
     bool m_inPass = false;
+    // Set while the editor keeps its text on the way out: a failed save is not shown then, the
+    // recovery copy's notice says it all.
+    bool m_leaving = false;
+    Notice m_leavingNotice = Notice::Alert;
+    // The user chose the encoding to save in; the one the file is read in no longer decides.
+    bool m_encodingChosen = false;
+    // Saving as UTF-8 was offered since the editor last appeared.
+    bool m_utf8Offered = false;
+    // The outside document's text last kept in a recovery copy, so it is kept once.
+    std::optional<QString> m_recoveredOutsideText;
     QPointer<Document> m_taskDocument;
     bool m_taskDocumentRead = false;
 

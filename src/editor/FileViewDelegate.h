@@ -42,6 +42,9 @@ public:
     virtual void searchPreviousMatch() {}
     virtual void searchNextMatch() {}
     virtual void exitSearch(QObject *sender) { Q_UNUSED(sender); }
+
+    // The text view is being destroyed; its text can still be read (the sender is the view).
+    virtual void fileViewWillBeDestroyed(QObject *sender) { Q_UNUSED(sender); }
 };
 
 } // namespace editor

@@ -122,11 +122,11 @@ void WritingAids::singleTapInMarginLocation(double y, bool isLeftMargin) {
     }
     const platform::TextRange selection = m_view->selectedRange();
     const qsizetype length = m_view->textLength();
-    qsizetype caret = selection.location;
+    qsizetype caret = 0;
     if (isLeftMargin)
         caret = selection.location == 0 ? 0 : previousCharacter(selection.location);
-    else if (selection.end() < length)
-        caret = nextCharacter(selection.end());
+    else
+        caret = selection.end() < length ? nextCharacter(selection.end()) : length;
     moveCaretWithoutScrolling(caret);
 }
 

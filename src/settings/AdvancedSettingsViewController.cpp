@@ -130,8 +130,6 @@ void AdvancedSettingsViewController::constructTableGroups() {
                false, shell::SortByDefaultsKey, &Self::sortByChanged),
         choice(tr("Sort Folders"), {tr("To Top \u2191"), tr("To Bottom \u2193"), tr("With Files")},
                false, shell::SortFoldersDefaultsKey, &Self::sortFoldersChanged),
-        choice(tr("Autocorrection"), {tr("Default"), tr("Off"), tr("On")}, true,
-               shell::AutocorrectionTypeDefaultsKey, &Self::autocorrectionChanged),
         choice(tr("Browser Style"), {tr("White"), tr("Light"), tr("Dark")}, true,
                shell::DocumentBrowserStyleDefaultsKey, {}),
     };
@@ -215,12 +213,6 @@ void AdvancedSettingsViewController::sortFoldersChanged(QObject *sender) {
     Q_UNUSED(sender);
     if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
         root->setSortFolders(defaults().integerForKey(shell::SortFoldersDefaultsKey));
-}
-
-void AdvancedSettingsViewController::autocorrectionChanged(QObject *sender) {
-    Q_UNUSED(sender);
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setAutocorrectionType(defaults().integerForKey(shell::AutocorrectionTypeDefaultsKey));
 }
 
 void AdvancedSettingsViewController::detectLinksChanged(QObject *sender) {

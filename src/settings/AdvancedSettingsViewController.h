@@ -5,7 +5,7 @@
 
 class MyADNavigationController;
 
-// The behaviour settings: sorting, autocorrection, the document browser style, the lock, the
+// The behaviour settings: sorting, the document browser style, the lock, the
 // status bar and keyboard, the writing aids, right-to-left text, the rotation lock, headings,
 // file extensions and the extension of new files, with a link to the debug settings. Every row
 // writes its setting at once; some then hand the value to the root controller.
@@ -32,7 +32,6 @@ public:
     // Row handlers.
     void sortByChanged(QObject *sender);
     void sortFoldersChanged(QObject *sender);
-    void autocorrectionChanged(QObject *sender);
     void passcodeCellChanged(QObject *sender);
     void showStatusBarChanged(QObject *sender);
     void detectLinksChanged(QObject *sender);

@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextView.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BasicPathViewController.h"
@@ -163,12 +164,18 @@ void ItemViewController::pathViewReturnKeypressed(TitleFieldController *controll
     Q_UNUSED(controller);
     // The keyboard goes where the content takes it: a text view's own field, say.
     QWidget *content = view();
+    // A text view is made editable through its own call, which a locked text view refuses.
+    if (auto *text = qobject_cast<platform::TextView *>(content)) {
+        text->setEditable(true);
+        text->becomeFirstResponder();
+        return;
+    }
     while (content->focusProxy())
         content = content->focusProxy();
     if (content->focusPolicy() == Qt::NoFocus)
         return;
-    if (auto *text = qobject_cast<QTextEdit *>(content))
-        text->setReadOnly(false);
+    if (auto *edit = qobject_cast<QTextEdit *>(content))
+        edit->setReadOnly(false);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(content))
         plain->setReadOnly(false);
     content->setFocus(Qt::OtherFocusReason);

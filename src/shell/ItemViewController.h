@@ -57,6 +57,9 @@ public:
     QList<QWidget *> paneToolbarItems() override { return toolbarItems(); }
     // Brings the item in step with the disk; the base records the path's modification date.
     virtual void syncViewWithDisk(bool animated);
+    // Keeps what the item holds before it goes (the application ends, its window closes): the
+    // editor saves its text or puts it in a recovery copy; the base does nothing.
+    virtual void saveBeforeLeaving() {}
     QDateTime lastModificationDate() const { return m_lastModificationDate; }
 
     void rename(QObject *sender = nullptr);

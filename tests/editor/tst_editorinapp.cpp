@@ -1,29 +1,46 @@
 #include "editor/RunningApplication.h"
 
-#include "app/ApplicationWiring.h"
-#include "app/StorePathServices.h"
+#include "platform/UserDefaults.h"
+#include "settings/kit/SettingsEnvironment.h"
+#include "shell/ShellKeys.h"
+
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "folders/FolderView.h"
 #include "folders/FolderViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
-#include "shell/ApplicationController.h"
+#include "platform/UserDefaults.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/ShellKeys.h"
+#include "shell/views/ApplicationView.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/Button.h"
+#include "shell/views/MarginScrollView.h"
+#include "shell/views/PaneLayout.h"
+#include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
 
-#include <memory>
-
 namespace {
+
+// The "Detect Links" switch of the settings, as its row sets it.
+void switchLinkDetection(bool on) {
+    platform::UserDefaults::standard().setBool(shell::DetectLinksDefaultsKey, on);
+    SettingsEnvironment::rootController()->setDetectLinks(on);
+}
+
+using platform::TextRange;
+// Typing in order: each at an offset of the text as it then stands.
+using Edits = QList<std::pair<qsizetype, QString>>;
 
 QByteArray readBytes(const QString &path) {
     QFile file(path);
@@ -36,31 +53,103 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
            file.write(bytes) == bytes.size();
 }
 
+// Types text as keys into whatever has the keyboard.
+void typeText(const QString &text) {
+    for (const QChar character : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+// A click at a point of a widget, delivered to its window as the user's click is.
+void clickAt(QWidget *widget, const QPoint &point) {
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(window, point));
+}
+
 } // namespace
 
-// The editor in the running application, with the application's own wiring: a document opened
-// from the folder list is edited, saved by the autosave and merges a change the sync wrote.
+Q_DECLARE_METATYPE(TextRange)
+
+// The editor in the running application, with the application's own wiring, driven through its
+// window: a document opened from the folder list is edited, saved by the autosave and merges
+// changes the sync writes; undo, the live word count, the title field, the margins and the
+// reading time as the user meets them.
 class EditorInAppTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void openEditAutosaveMerge();
+    void mergeIsOneUndoableEdit_data();
+    void mergeIsOneUndoableEdit();
+    void liveWordCountFollowsTypingAndMerges();
+    void returnInTheTitleMovesIntoTheText_data();
+    void returnInTheTitleMovesIntoTheText();
+    void titleFieldIsNamedForTheDocument();
+    void rightMarginClickMovesPastTheSelection_data();
+    void rightMarginClickMovesPastTheSelection();
+    void readingTimeShowsBesideTheTitleWhenEditingEnds();
 
 private:
     shell::ApplicationViewController *root() const { return m_app.root(); }
     PathController *store() const { return m_app.store(); }
+    // Opens a document holding bytes in the window and waits for its text.
+    editor::FileViewController *open(const QString &name, const QByteArray &bytes);
+    // The disk change the sync makes to path, reported as the sync reports it.
+    void changeOnDisk(const QString &path, const QByteArray &bytes);
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     RunningApplication m_app;
+    shell::BrowserViewController *m_pane = nullptr;
 };
 
 void EditorInAppTest::initTestCase() {
     QVERIFY(m_app.launch());
+    QVERIFY(m_app.showWindow());
 }
 
 void EditorInAppTest::cleanupTestCase() {
     m_app.terminate();
+}
+
+void EditorInAppTest::init() {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    for (const QString &key : {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled,
+                               shell::DetectLinksDefaultsKey})
+        defaults.removeObject(key);
+    switchLinkDetection(false);
+}
+
+editor::FileViewController *EditorInAppTest::open(const QString &name, const QByteArray &bytes) {
+    const QString path = store()->localRoot() + QLatin1Char('/') + name;
+    if (!writeBytes(path, bytes) || !root()->openItem(path, false))
+        return nullptr;
+    editor::FileViewController *editor = nullptr;
+    const QString text = QString::fromUtf8(bytes);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            editor = m_app.shownEditor(&m_pane);
+            return editor && editor->path() == path && editor->fileView()->text() == text;
+        },
+        5000);
+    return shown ? editor : nullptr;
+}
+
+void EditorInAppTest::changeOnDisk(const QString &path, const QByteArray &bytes) {
+    QVERIFY(writeBytes(path, bytes));
+    store()->enqueuePathChangedNotification(path, ModifiedPathsKey);
+}
+
+void EditorInAppTest::pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_app.window()->windowHandle(), key, modifiers);
 }
 
 void EditorInAppTest::openEditAutosaveMerge() {
@@ -79,33 +168,242 @@ void EditorInAppTest::openEditAutosaveMerge() {
     list->didSelectRow(0);
 
     editor::FileViewController *editor = nullptr;
-    QTRY_VERIFY((editor = [&]() -> editor::FileViewController * {
-        for (shell::BrowserViewController *pane :
-             {root()->secondaryBrowser(), root()->primaryBrowser()}) {
-            if (auto *item = qobject_cast<editor::FileViewController *>(
-                    pane ? pane->currentItemViewController() : nullptr))
-                return item;
-        }
-        return nullptr;
-    }()));
+    QTRY_VERIFY((editor = m_app.shownEditor()));
     QCOMPARE(editor->path(), path);
     editor::FileView *view = editor->fileView();
     QTRY_COMPARE(view->text(), QStringLiteral("Once upon a time.\r\nThe end.\r\n"));
 
+    view->becomeFirstResponder();
     view->setSelectedRange({28, 0});
-    for (const QChar character : QStringLiteral(" Really.")) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QCoreApplication::sendEvent(view->textEdit(), &press);
-    }
+    typeText(QStringLiteral(" Really."));
     QVERIFY(editor->isAutosaveArmed());
     QTRY_COMPARE_WITH_TIMEOUT(readBytes(path),
                               QByteArray("Once upon a time.\r\nThe end. Really.\r\n"), 6000);
 
-    // The sync writes a newer version and reports it; the editor merges it in and saves.
-    QVERIFY(writeBytes(path, "Once upon a long time.\r\nThe end. Really.\r\n"));
-    store()->enqueuePathChangedNotification(path, ModifiedPathsKey);
+    // The sync writes a newer version and reports it; the editor merges it in.
+    changeOnDisk(path, "Once upon a long time.\r\nThe end. Really.\r\n");
     QTRY_COMPARE(view->text(), QStringLiteral("Once upon a long time.\r\nThe end. Really.\r\n"));
     QVERIFY(!editor->hasUnsavedChanges());
+}
+
+// ---- Undo across a merge ----
+
+void EditorInAppTest::mergeIsOneUndoableEdit_data() {
+    QTest::addColumn<QString>("file");
+    // Each edit: the offset to type at (of the text at that moment), then the text typed.
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<QString>("disk");
+    // The view's text after the merge, then after each undo, back to the file as opened.
+    QTest::addColumn<QStringList>("afterEachUndo");
+
+    QTest::newRow("a paragraph added below two edits")
+        << QStringLiteral("Alpha beta.\nGamma delta.\n")
+        << Edits{{11, QStringLiteral(" one")},
+                                                {28, QStringLiteral(" two")}}
+        << QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n")
+        << QStringList{QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n"),
+                       QStringLiteral("Alpha beta. one\nGamma delta. two\n"),
+                       QStringLiteral("Alpha beta. one\nGamma delta.\n"),
+                       QStringLiteral("Alpha beta.\nGamma delta.\n")};
+    QTest::newRow("the title rewritten above an edit")
+        << QStringLiteral("Title\n\nBody text.\n")
+        << Edits{{17, QStringLiteral(" More.")}}
+        << QStringLiteral("A New Title\n\nBody text. More.\n")
+        << QStringList{QStringLiteral("A New Title\n\nBody text. More.\n"),
+                       QStringLiteral("Title\n\nBody text. More.\n"),
+                       QStringLiteral("Title\n\nBody text.\n")};
+    QTest::newRow("a paragraph removed between edits, CR LF")
+        << QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")
+        << Edits{{4, QStringLiteral("!")},
+                                                {19, QStringLiteral("?")}}
+        << QStringLiteral("One.!\r\nThree.?\r\n")
+        << QStringList{QStringLiteral("One.!\r\nThree.?\r\n"),
+                       QStringLiteral("One.!\r\nTwo.\r\nThree.?\r\n"),
+                       QStringLiteral("One.!\r\nTwo.\r\nThree.\r\n"),
+                       QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")};
+}
+
+void EditorInAppTest::mergeIsOneUndoableEdit() {
+    QFETCH(QString, file);
+    QFETCH(Edits, edits);
+    QFETCH(QString, disk);
+    QFETCH(QStringList, afterEachUndo);
+    const QString name = QStringLiteral("Undo %1.txt").arg(QTest::currentDataTag());
+    editor::FileViewController *editor = open(name, file.toUtf8());
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    for (const auto &[offset, text] : edits) {
+        view->setSelectedRange({offset, 0});
+        typeText(text);
+    }
+    // The edits are saved; then another device's change arrives on top of them.
+    const QString edited = afterEachUndo.at(1);
+    QCOMPARE(view->text(), edited);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()), edited.toUtf8(), 6000);
+    const TextRange caret = view->selectedRange();
+    changeOnDisk(editor->path(), disk.toUtf8());
+    QTRY_COMPARE(view->text(), afterEachUndo.constFirst());
+    // The caret stays by the text it was in.
+    const QString beforeCaret = edited.left(caret.location).right(3);
+    QCOMPARE(view->text().left(view->selectedRange().location).right(3), beforeCaret);
+
+    for (qsizetype step = 1; step < afterEachUndo.size(); ++step) {
+        pressKeys(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->text(), afterEachUndo.at(step));
+    }
+    for (qsizetype step = afterEachUndo.size() - 2; step >= 0; --step) {
+        pressKeys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->text(), afterEachUndo.at(step));
+    }
+    // What undo and redo leave is saved like any edit.
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()), disk.toUtf8(), 6000);
+}
+
+// ---- Live word count ----
+
+void EditorInAppTest::liveWordCountFollowsTypingAndMerges() {
+    platform::UserDefaults::standard().setBool(shell::EnableLiveWordCountMode, true);
+    editor::FileViewController *editor =
+        open(QStringLiteral("Counted.txt"), "One two three four five six seven.\n");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    shell::ApplicationView *rootView = root()->applicationView();
+    QTRY_VERIFY(rootView->liveWordCountButton());
+    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("7 | 35"));
+
+    view->becomeFirstResponder();
+    view->setSelectedRange({34, 0});
+    typeText(QStringLiteral(" Eight nine."));
+    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("9 | 47"));
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()),
+                              QByteArray("One two three four five six seven. Eight nine.\n"), 6000);
+
+    // A change merged in from disk is counted too.
+    changeOnDisk(editor->path(), "Zero. One two three four five six seven. Eight nine.\n");
+    QTRY_COMPARE(view->text(), QStringLiteral("Zero. One two three four five six seven. Eight "
+                                              "nine.\n"));
+    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("10 | 53"));
+    QCOMPARE(editor->totalWords(), QStringLiteral("10 | 53"));
+}
+
+// ---- The title field ----
+
+void EditorInAppTest::returnInTheTitleMovesIntoTheText_data() {
+    QTest::addColumn<bool>("detectLinks");
+    QTest::newRow("plain") << false;
+    QTest::newRow("link mode") << true;
+}
+
+void EditorInAppTest::returnInTheTitleMovesIntoTheText() {
+    QFETCH(bool, detectLinks);
+    editor::FileViewController *editor =
+        open(QStringLiteral("Titled %1.txt").arg(QTest::currentDataTag()), "See example.com.");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    switchLinkDetection(detectLinks);
+    QCOMPARE(view->isEditable(), !detectLinks);
+
+    // Into the title for renaming, as the "Rename" command does, and back with Return.
+    editor->rename(nullptr);
+    auto *title = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(title);
+    QCOMPARE(title->window(), m_app.window());
+    pressKeys(Qt::Key_End);
+    pressKeys(Qt::Key_Return);
+    QTRY_VERIFY(view->isFirstResponder());
+    QVERIFY(view->isEditable());
+    view->setSelectedRange({16, 0});
+    typeText(QStringLiteral(" Typed"));
+    QCOMPARE(view->text(), QStringLiteral("See example.com. Typed"));
+    QCOMPARE(QFileInfo(editor->path()).fileName(),
+             QStringLiteral("Titled %1.txt").arg(QTest::currentDataTag()));
+}
+
+void EditorInAppTest::titleFieldIsNamedForTheDocument() {
+    editor::FileViewController *editor = open(QStringLiteral("Named.txt"), "text");
+    QVERIFY(editor);
+    QWidget *titleView = m_pane->browserView()->titlebar()->pathViewWrapper();
+    QVERIFY(titleView);
+    auto *field = titleView->findChild<QLineEdit *>();
+    QVERIFY(field);
+    QCOMPARE(field->accessibleName(), QStringLiteral("Document title"));
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("Renames the document"));
+    // The folder list beside it keeps its own.
+    QWidget *folderTitle = root()->primaryBrowser()->browserView()->titlebar()->pathViewWrapper();
+    QVERIFY(folderTitle && folderTitle != titleView);
+    QCOMPARE(folderTitle->accessibleName(), QStringLiteral("Folder title"));
+}
+
+// ---- Margins ----
+
+void EditorInAppTest::rightMarginClickMovesPastTheSelection_data() {
+    QTest::addColumn<TextRange>("selection");
+    QTest::addColumn<qsizetype>("caret");
+    QTest::newRow("caret") << TextRange{4, 0} << qsizetype(5);
+    QTest::newRow("caret at the end") << TextRange{13, 0} << qsizetype(13);
+    QTest::newRow("selection") << TextRange{4, 3} << qsizetype(8);
+    QTest::newRow("selection to the end") << TextRange{8, 5} << qsizetype(13);
+}
+
+void EditorInAppTest::rightMarginClickMovesPastTheSelection() {
+    QFETCH(TextRange, selection);
+    QFETCH(qsizetype, caret);
+    editor::FileViewController *editor =
+        open(QStringLiteral("Margins %1.txt").arg(QTest::currentDataTag()), "one two three");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    view->setSelectedRange(selection);
+    shell::BrowserView *pane = m_pane->browserView();
+    shell::MarginScrollView *margin = pane->rightMarginScrollView();
+    // A point of the right margin that the content does not cover.
+    const QRect marginFrame = margin->geometry();
+    const int contentRight = pane->contentWrapper()->geometry().right();
+    const QPoint inPane((qMax(marginFrame.left(), contentRight + 1) + marginFrame.right()) / 2,
+                        marginFrame.center().y());
+    QWidget *hit = pane->childAt(inPane);
+    QVERIFY(hit == margin || margin->isAncestorOf(hit));
+    clickAt(pane, inPane);
+    QTRY_COMPARE(view->selectedRange(), (TextRange{caret, 0}));
+    QVERIFY(view->isFirstResponder());
+}
+
+// ---- Reading time ----
+
+void EditorInAppTest::readingTimeShowsBesideTheTitleWhenEditingEnds() {
+    QString words;
+    for (int i = 0; i < 450; ++i)
+        words += QStringLiteral("word ");
+    editor::FileViewController *editor = open(QStringLiteral("Long read.txt"), words.toUtf8());
+    QVERIFY(editor);
+    shell::BrowserView *pane = m_pane->browserView();
+    QLabel *label = pane->statusLabel();
+    editor->fileView()->becomeFirstResponder();
+    QTRY_VERIFY(editor->fileView()->isFirstResponder());
+    QVERIFY(!label->isVisible());
+
+    // With the setting off, ending editing shows nothing.
+    editor->rename(nullptr);
+    QTRY_VERIFY(!editor->fileView()->isFirstResponder());
+    QVERIFY(!label->isVisible());
+
+    // With it on, editing that ends (the title takes the keyboard: "Rename") shows the time left.
+    platform::UserDefaults::standard().setBool(shell::ReadingTimeEnabled, true);
+    editor->fileView()->becomeFirstResponder();
+    QTRY_VERIFY(editor->fileView()->isFirstResponder());
+    editor->rename(nullptr);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("3 mins left"));
+
+    // Past the title field's right end, in the title view's own terms, and whole in the pane.
+    QWidget *titleView = pane->titlebar()->pathViewWrapper();
+    const QRectF field = titleView->findChild<QLineEdit *>()->geometry();
+    QCOMPARE(label->geometry(),
+             QRect(int(field.x() + field.width() + 35), int(field.height()), 200, 50));
+    const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(textRight <= pane->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(textRight).arg(pane->width())));
 }
 
 QTEST_MAIN(EditorInAppTest)

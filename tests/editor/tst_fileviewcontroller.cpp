@@ -3,6 +3,7 @@
 
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
+#include "editor/LiveWordCounter.h"
 #include "editor/PathControllerDocumentStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -134,9 +135,13 @@ private Q_SLOTS:
     void goneFileWithEditsGoesToARecoveryCopy();
     void leavingSavesAtOnce_data();
     void leavingSavesAtOnce();
+    void unsavableTextGoesToARecoveryCopyOnTheWayOut_data();
+    void unsavableTextGoesToARecoveryCopyOnTheWayOut();
+    void recoveryCopyGoesToDocumentsWhenItsFolderIsGone();
     void droppedTextReplacesTheSelection();
     void liveWordCountText_data();
     void liveWordCountText();
+    void liveWordCounterRunsOneCountAtATime();
 };
 
 void FileViewControllerTest::firstLoadShowsTheFileAndWritesNothing_data() {
@@ -462,6 +467,77 @@ void FileViewControllerTest::leavingSavesAtOnce() {
     QCOMPARE(readBytes(path), QByteArray("last words typed"));
 }
 
+void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window closed") << QStringLiteral("close");
+    QTest::newRow("editor goes away") << QStringLiteral("destroy");
+    QTest::newRow("editor disappears") << QStringLiteral("disappear");
+    QTest::newRow("its view goes first") << QStringLiteral("view destroyed");
+}
+
+void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut() {
+    QFETCH(QString, how);
+    Editing editing;
+    const QString path = editing.file(QStringLiteral("Latin.txt"));
+    writeBytes(path, "caf\xE9\n");
+    editing.open(path);
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(editing.view());
+    window->resize(500, 500);
+    window->show();
+    // Windows-1252 has no byte for this character: every save fails.
+    editing.typeAt(4, QStringLiteral(" \u0142 more words"));
+    editing.clock.advance(3000);
+    QVERIFY(editing.editor->hasUnsavedChanges());
+    QCOMPARE(entriesOf(editing.root), QStringList{QStringLiteral("Latin.txt")});
+
+    if (how == QLatin1String("close")) {
+        window->close();
+    } else if (how == QLatin1String("destroy")) {
+        editing.editor.reset();
+    } else if (how == QLatin1String("disappear")) {
+        editing.editor->viewWillDisappear(false);
+    }
+    delete window;
+
+    QStringList copies = entriesOf(editing.root);
+    copies.removeAll(QStringLiteral("Latin.txt"));
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.constFirst().startsWith(QStringLiteral("Latin (")));
+    QCOMPARE(readBytes(editing.file(copies.constFirst())),
+             QStringLiteral("caf\u00E9 \u0142 more words\n").toUtf8());
+    QCOMPARE(readBytes(path), QByteArray("caf\xE9\n"));
+    if (editing.editor) {
+        // The editor carries on with the copy.
+        QCOMPARE(editing.editor->path(), editing.file(copies.constFirst()));
+        QVERIFY(!editing.editor->hasUnsavedChanges());
+        editing.settle();
+        QCOMPARE(editing.created, QStringList{editing.file(copies.constFirst())});
+    }
+}
+
+void FileViewControllerTest::recoveryCopyGoesToDocumentsWhenItsFolderIsGone() {
+    Editing editing;
+    const QString folder = editing.file(QStringLiteral("Drafts"));
+    const QString path = folder + QStringLiteral("/Note.txt");
+    QDir().mkpath(folder);
+    writeBytes(path, "precious");
+    editing.open(path);
+    editing.typeAt(8, QStringLiteral(" words"));
+    // The folder is replaced by a file of its name: nothing can be written beside the note.
+    QVERIFY(QDir(folder).removeRecursively());
+    writeBytes(folder, "in the way");
+    editing.clock.advance(3000);
+
+    const QString copy = editing.editor->path();
+    QCOMPARE(QFileInfo(copy).absolutePath(), editing.root);
+    QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("Note (")));
+    QCOMPARE(readBytes(copy), QByteArray("precious words"));
+    QCOMPARE(readBytes(folder), QByteArray("in the way"));
+    QVERIFY(!editing.editor->hasUnsavedChanges());
+}
+
 void FileViewControllerTest::droppedTextReplacesTheSelection() {
     Editing editing;
     const QString path = editing.file(QStringLiteral("Note.txt"));
@@ -498,6 +574,38 @@ void FileViewControllerTest::liveWordCountText() {
     QFETCH(QString, text);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(editor::FileViewController::liveWordCountText(words, characters, selection), text);
+}
+
+void FileViewControllerTest::liveWordCounterRunsOneCountAtATime() {
+    // The text as the editor holds it; every count takes it as it stands when the count starts.
+    QString text = QStringLiteral("one");
+    int snapshots = 0;
+    editor::LiveWordCounter counter([&] {
+        ++snapshots;
+        return editor::LiveWordCounter::Snapshot{text, 0, 0};
+    });
+    QList<quint64> reported;
+    connect(&counter, &editor::LiveWordCounter::updatedCount, this,
+            [&](const editor::LiveWordCounter::Counts &counts) { reported.append(counts.words); });
+
+    counter.requestCount();
+    QVERIFY(counter.isCounting());
+    // Typing goes on while the first count runs: the requests collapse into one.
+    for (const QString &typed : {QStringLiteral("one two"), QStringLiteral("one two three"),
+                                 QStringLiteral("one two three four")}) {
+        text = typed;
+        counter.requestCount();
+    }
+    QCOMPARE(snapshots, 1);
+    QTRY_VERIFY(!counter.isCounting());
+    // The first count was overtaken and is not shown; the second counts the latest text.
+    QCOMPARE(snapshots, 2);
+    QCOMPARE(reported, QList<quint64>{4});
+
+    text = QStringLiteral("five");
+    counter.requestCount();
+    QTRY_COMPARE(reported, (QList<quint64>{4, 1}));
+    QCOMPARE(snapshots, 3);
 }
 
 QTEST_MAIN(FileViewControllerTest)

@@ -324,8 +324,9 @@ void SettingsScreensTest::advancedScreenStoresAndAnnounces() {
     app.present(navigation);
     auto *screen = qobject_cast<AdvancedSettingsViewController *>(navigation->topViewController());
     platform::TableView *table = screen->tableView();
-    QCOMPARE(labels(table, 0), (QStringList{"Sort By", "Sort Folders", "Autocorrection",
-                                            "Browser Style", "Passcode", "Passcode Timeout"}));
+    // Qt's text views offer no autocorrection, so there is no switch for it.
+    QCOMPARE(labels(table, 0), (QStringList{"Sort By", "Sort Folders", "Browser Style",
+                                            "Passcode", "Passcode Timeout"}));
     QVERIFY(labels(table, 2).contains(QStringLiteral("Lock Orientation")));
     QVERIFY(!SettingsViewController::showing());
 

@@ -89,8 +89,9 @@ void FileViewController::outsideDocumentFailedToOpen() {
     qWarning("Handle the Errroooorrr");
     if (m_taskDocumentRead)
         return;
-    // Nothing of the file is shown, and nothing typed could be stored in it.
-    fileView()->setEditable(false);
+    // Nothing of the file is shown, and nothing typed could be stored in it: no road of the
+    // view (margin clicks, links, the title's return key) may make it editable.
+    fileView()->setEditingLocked(true);
     const platform::Error error = m_taskDocument->lastError();
     if (!error || !shell::ApplicationController::shared())
         return;
@@ -101,7 +102,7 @@ void FileViewController::outsideDocumentFailedToOpen() {
 void FileViewController::takeOutsideDocumentText() {
     m_taskDocumentRead = true;
     FileView *textView = fileView();
-    textView->setEditable(true);
+    textView->setEditingLocked(false);
     const QString contents = m_taskDocument->text();
     const QString base = m_lastFileContents.value_or(QString());
     if (contents != base) {
@@ -113,13 +114,9 @@ void FileViewController::takeOutsideDocumentText() {
         const QString merged = result.text;
         if (!result.clean)
             keepOutsideVersion(contents);
-        if (viewText != merged) {
-            const qsizetype start = shiftedPosition(viewText, merged, m_nextSelectionStart);
-            const qsizetype end =
-                qMax(start, shiftedPosition(viewText, merged, m_nextSelectionEnd));
-            applyTextReplacingSelection(merged, {start, end - start});
-        }
-        if (contents != merged || textView->textLength() != merged.size()) {
+        if (viewText != merged)
+            replaceViewText(viewText, merged, selection);
+        if (contents != merged || !textView->textEquals(merged)) {
             m_hasUnsavedChanges = true;
             m_taskDocument->setText(textView->text());
         }
@@ -152,6 +149,34 @@ void FileViewController::keepOutsideVersion(const QString &contents) {
                                         .arg(m_taskDocument->localPath(), error.description()));
     if (shell::ApplicationViewController *root = outsideRootController())
         root->presentError(error);
+}
+
+void FileViewController::keepOutsideTextBeforeLeaving(Notice notice) {
+    if (!m_taskDocument || !m_taskDocumentRead)
+        return;
+    saveToCloud();
+    m_taskDocument->save();
+    const QString text = fileView()->text();
+    if (!m_taskDocument->hasUnsavedChanges() || m_recoveredOutsideText == text)
+        return;
+    platform::Error error;
+    const QString copyPath = writeRecoveryCopy(m_taskDocument->localPath(), text, &error);
+    const platform::Error reason = m_taskDocument->lastError();
+    if (copyPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
+                                            .arg(m_taskDocument->localPath(), error.description()));
+        if (notice == Notice::Alert) {
+            if (shell::ApplicationViewController *root = outsideRootController())
+                root->presentError(error);
+        }
+        return;
+    }
+    m_recoveredOutsideText = text;
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The text of %1 could not be saved there; it is kept in %2")
+                    .arg(m_taskDocument->localPath(), copyPath));
+    if (notice == Notice::Alert)
+        presentRecoveryNotice(m_taskDocument->localPath(), copyPath, reason);
 }
 
 void FileViewController::installDoneButton() {

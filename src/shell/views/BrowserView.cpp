@@ -16,9 +16,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextView.h"
 #include "platform/ui/transitions/SlideTransition.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace shell {
@@ -26,6 +28,16 @@ namespace shell {
 namespace {
 
 constexpr int transitionMs = 400;
+
+// The frame of a title view's text field in the title view's own coordinates (the whole view when
+// it holds none).
+QRectF titleFieldFrame(const QWidget *titleView) {
+    auto *field = qobject_cast<QLineEdit *>(titleView->focusProxy());
+    if (!field) {
+        field = titleView->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    return field ? QRectF(field->geometry()) : QRectF(titleView->rect());
+}
 
 void setGeometryIfDifferent(QWidget *widget, const QRectF &frame) {
     const QRect rect = frame.toRect();
@@ -276,6 +288,7 @@ void BrowserView::setContentView(platform::ScrollView *view) {
         return;
     }
     if (platform::ScrollView *old = m_contentView) {
+        disconnect(old, nullptr, this, nullptr);
         old->model()->setDelegate(m_originalDelegate);
         old->hide();
         old->setParent(nullptr);
@@ -285,6 +298,10 @@ void BrowserView::setContentView(platform::ScrollView *view) {
     if (view) {
         m_originalDelegate = view->model()->delegate();
         view->model()->setDelegate(this);
+        if (auto *text = qobject_cast<platform::TextView *>(view)) {
+            connect(text, &platform::TextView::editingEnded, this,
+                    &BrowserView::contentDidEndEditing);
+        }
         view->setParent(m_contentWrapper);
         view->setGeometry(m_contentWrapper->rect());
         if (!m_leftMargin) {
@@ -408,9 +425,8 @@ void BrowserView::layoutNow() {
     setGeometryIfDifferent(m_scroller, layout.scrollerFrame);
 
     if (QWidget *title = m_titlebar->pathViewWrapper()) {
-        // Beside the title field, in the pane's own coordinates.
-        const QRect field = QRect(title->mapTo(this, QPoint(0, 0)), title->size());
-        m_statusLabel->setGeometry(field.right() + 1 + 35, field.center().y() - 25, 200, 50);
+        m_statusLabel->setGeometry(
+            PaneLayout::statusLabelFrame(titleFieldFrame(title)).toAlignedRect());
     }
 
     if (settings.statusBarHidden()) {
@@ -468,7 +484,9 @@ QString BrowserView::readingTimeText(int minutes) {
 }
 
 void BrowserView::contentDidEndEditing() {
-    showReadingTime(false);
+    if (ViewSettings::shared().readingTimeEnabled()) {
+        showReadingTime(false);
+    }
 }
 
 void BrowserView::showReadingTime(bool requireWords) {

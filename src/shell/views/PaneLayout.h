@@ -62,6 +62,11 @@ struct PaneLayout {
     QRectF scrollerFrame;
 
     static PaneLayout compute(const Input &input);
+    // The reading-time label's frame in the pane, from the title field's frame in its title view:
+    // past the field's right end and below it.
+    static QRectF statusLabelFrame(const QRectF &titleField) {
+        return QRectF(titleField.x() + titleField.width() + 35, titleField.height(), 200, 50);
+    }
     // Where the title bar rides while the header bars scroll with the content.
     static double ridingTitleY(double contentOffsetY, double contentTopInset) {
         return -contentOffsetY - contentTopInset;

@@ -110,6 +110,8 @@ bool TextView::textEquals(const QString &other) const {
 }
 
 void TextView::replaceRange(TextRange range, const QString &text) {
+    if (m_editingLocked)
+        return;
     const qsizetype length = textLength();
     const qsizetype start = qBound(qsizetype(0), range.location, length);
     const qsizetype end = qBound(start, range.end(), length);
@@ -118,6 +120,29 @@ void TextView::replaceRange(TextRange range, const QString &text) {
     cursor.setPosition(documentPosition(end), QTextCursor::KeepAnchor);
     cursor.insertText(text);
     m_surface->setTextCursor(cursor);
+}
+
+void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
+    if (replacements.isEmpty())
+        return;
+    CodeChange change(m_codeChange);
+    const QTextCursor selection = m_surface->textCursor();
+    QTextCursor cursor(m_surface->document());
+    cursor.beginEditBlock();
+    // From the end backwards, so that the ranges still to come keep their offsets.
+    for (auto it = replacements.crbegin(); it != replacements.crend(); ++it) {
+        cursor.setPosition(documentPosition(it->range.location));
+        cursor.setPosition(documentPosition(it->range.end()), QTextCursor::KeepAnchor);
+        if (it->text.isEmpty())
+            cursor.removeSelectedText();
+        else
+            cursor.insertText(it->text);
+    }
+    cursor.endEditBlock();
+    // The document joins an insertion to the one before it while it counts as modified; marking
+    // it unmodified keeps the next typing a step of its own.
+    m_surface->document()->setModified(false);
+    m_surface->setTextCursor(selection);
 }
 
 TextRange TextView::selectedRange() const {
@@ -294,6 +319,17 @@ bool TextView::isEditable() const {
 }
 
 void TextView::setEditable(bool editable) {
+    m_editable = editable;
+    applyEditable();
+}
+
+void TextView::setEditingLocked(bool locked) {
+    m_editingLocked = locked;
+    applyEditable();
+}
+
+void TextView::applyEditable() {
+    const bool editable = m_editable && !m_editingLocked;
     m_surface->setReadOnly(!editable);
     // A read-only text edit still lets the text be selected by mouse and keys.
     m_surface->setTextInteractionFlags(editable ? Qt::TextEditorInteraction
@@ -431,12 +467,14 @@ bool TextView::resignFirstResponder() {
 
 void TextView::surfaceFocusChanged(bool focused) {
     restartCaretBlink();
-    if (!m_delegate)
+    if (focused) {
+        if (m_delegate)
+            m_delegate->textViewDidBeginEditing(this);
         return;
-    if (focused)
-        m_delegate->textViewDidBeginEditing(this);
-    else
+    }
+    if (m_delegate)
         m_delegate->textViewDidEndEditing(this);
+    Q_EMIT editingEnded();
 }
 
 bool TextView::canHandleDrop(const QMimeData *data) {

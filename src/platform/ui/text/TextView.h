@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QMarginsF>
 #include <QTextCursor>
 #include <QTimer>
@@ -38,6 +39,12 @@ public:
     virtual void textViewPerformDrop(TextView *, const QMimeData *) {}
 };
 
+// One change of a text: the text that takes the place of a range.
+struct TextReplacement {
+    TextRange range;
+    QString text;
+};
+
 // An editable plain-text view that scrolls by pixels through its ScrollModel.
 //
 // It gives back exactly the text it was given (line breaks of every kind, U+2028, U+00A0),
@@ -64,7 +71,12 @@ public:
     // Cheaper than text() == other for a long text whose length differs.
     bool textEquals(const QString &other) const;
     // Replaces a range as if the user had typed the text: reported as a change, undoable.
+    // Ignored while editing is locked.
     void replaceRange(TextRange range, const QString &text);
+    // Makes replacements (ranges of the current text, ascending, not overlapping) as code: no
+    // change is reported, and together they are one step of the undo history, which keeps what
+    // came before. New line breaks take the text's most common kind.
+    void applyReplacements(const QList<TextReplacement> &replacements);
 
     TextRange selectedRange() const;
     // Clamped to the text; a range that would split a CR LF is widened over it.
@@ -89,7 +101,13 @@ public:
     void setTextContainerInset(const QMarginsF &inset);
 
     bool isEditable() const;
+    // While editing is locked the view stays read-only whatever is asked here; it takes the
+    // asked state up again once unlocked.
     void setEditable(bool editable);
+    // Locks out every edit (typing, pasting, dropping, undo, replaceRange()), whoever asks for
+    // editing meanwhile: for a document that is shown but must not change.
+    void setEditingLocked(bool locked);
+    bool isEditingLocked() const { return m_editingLocked; }
 
     // ---- Scrolling ----
     bool isScrollEnabled() const { return m_scrollEnabled; }
@@ -128,6 +146,10 @@ public:
     // Marks the view for redrawing.
     void setNeedsDisplay();
 
+Q_SIGNALS:
+    // Editing ended: the view lost the keyboard (after the delegate heard of it).
+    void editingEnded();
+
 protected:
     // Called around the text system's drawing with the painter in content coordinates;
     // visibleRect is the part being drawn.
@@ -158,6 +180,7 @@ private:
     void applyBlockFormat();
     void applyFrameFormat();
     void applyPalette();
+    void applyEditable();
     void restartCaretBlink();
     void updateCaret();
     // The caret rectangle at the current position, kept until the layout changes: finding it
@@ -181,6 +204,8 @@ private:
     double m_lineSpacing = 0;
     QMarginsF m_inset;
     bool m_scrollEnabled = true;
+    bool m_editable = true;
+    bool m_editingLocked = false;
 
     // Set while code changes the text or the selection, so the delegate hears only the user.
     int m_codeChange = 0;

@@ -1,0 +1,295 @@
+#include "editor/RunningApplication.h"
+
+#include "platform/UserDefaults.h"
+#include "settings/kit/SettingsEnvironment.h"
+#include "shell/ShellKeys.h"
+
+#include "editor/FileView.h"
+#include "editor/FileViewController.h"
+#include "platform/ui/Alert.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/DocumentBrowserScreen.h"
+#include "shell/views/BrowserView.h"
+#include "shell/views/MarginScrollView.h"
+#include "store/PathController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// The "Detect Links" switch of the settings, as its row sets it.
+void switchLinkDetection(bool on) {
+    platform::UserDefaults::standard().setBool(shell::DetectLinksDefaultsKey, on);
+    SettingsEnvironment::rootController()->setDetectLinks(on);
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Types text as keys into whatever has the keyboard.
+void typeText(const QString &text) {
+    for (const QChar character : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+void clickAt(QWidget *widget, const QPoint &point) {
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(window, point));
+}
+
+// Presses an alert's button and waits until it has gone from the window.
+bool answer(platform::Alert *alert, const QString &button) {
+    QPointer<QWidget> shown = alert->view();
+    return alert->pressButton(button) &&
+           QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000);
+}
+
+platform::Alert *alertTitled(const QString &title) {
+    for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+        if (alert->alertTitle() == title)
+            return alert;
+    }
+    return nullptr;
+}
+
+// The files of folder other than the one named.
+QStringList othersIn(const QString &folder, const QString &name) {
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.removeAll(name);
+    return files;
+}
+
+const QByteArray Windows1252Text("Caf\xE9 au lait.\n");
+const QString Typed = QStringLiteral(" \u0142 more words");
+const QString TypedText = QStringLiteral("Caf\u00E9 au lait.") + Typed + QStringLiteral("\n");
+
+} // namespace
+
+// Edits that cannot be saved are never lost: in the running application, a save that fails
+// (a text its file's encoding cannot hold, a file that cannot be written) leaves the text in the
+// editor, and every way of leaving it puts the text in a recovery copy and says where. A text
+// that the encoding cannot hold is offered to be saved as UTF-8. An outside document that could
+// not be read stays read-only whatever the user tries.
+class EditorRecoveryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void failedSaveThenLeaving_data();
+    void failedSaveThenLeaving();
+    void textOutsideTheEncodingSavesAsUtf8WhenAsked();
+    void unreadableOutsideDocumentStaysReadOnly_data();
+    void unreadableOutsideDocumentStaysReadOnly();
+
+private:
+    // Opens a local document and types Typed at the end of its first line.
+    editor::FileViewController *openAndType(const QString &path);
+
+    RunningApplication m_app;
+};
+
+void EditorRecoveryTest::init() {
+    QVERIFY(m_app.launch());
+    QVERIFY(m_app.showWindow());
+}
+
+void EditorRecoveryTest::cleanup() {
+    m_app.terminate();
+}
+
+editor::FileViewController *EditorRecoveryTest::openAndType(const QString &path) {
+    if (!m_app.root()->openItem(path, false))
+        return nullptr;
+    editor::FileViewController *editor = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            editor = m_app.shownEditor();
+            return editor && editor->path() == path && !editor->fileView()->text().isEmpty();
+        },
+        5000);
+    if (!shown)
+        return nullptr;
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    view->setSelectedRange({view->text().indexOf(QLatin1Char('\n')), 0});
+    typeText(Typed);
+    return editor;
+}
+
+void EditorRecoveryTest::failedSaveThenLeaving_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("leaving");
+    for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("read-only file")}) {
+        for (const QString &leaving : {QStringLiteral("another document opened in its place"),
+                                      QStringLiteral("window closed"), QStringLiteral("quit")}) {
+            QTest::addRow("%s, %s", qPrintable(failure), qPrintable(leaving)) << failure << leaving;
+        }
+    }
+}
+
+void EditorRecoveryTest::failedSaveThenLeaving() {
+    QFETCH(QString, failure);
+    QFETCH(QString, leaving);
+    const QString folder = m_app.store()->localRoot() + QStringLiteral("/Drafts");
+    const QString path = folder + QStringLiteral("/Letter.txt");
+    const bool encoding = failure == QLatin1String("encoding");
+    const QByteArray original =
+        encoding ? Windows1252Text : QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
+    QVERIFY(writeBytes(path, original));
+    if (!encoding) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        QFile probe(path);
+        if (probe.open(QIODevice::Append))
+            QSKIP("This user may write any file, read-only or not");
+    }
+    const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Other.txt");
+    QVERIFY(writeBytes(otherPath, "another document"));
+
+    QPointer<editor::FileViewController> editor = openAndType(path);
+    QVERIFY(editor);
+    QCOMPARE(editor->fileView()->text(), TypedText);
+    // The autosave fails and says so; the text stays in the editor, unsaved.
+    QTRY_VERIFY_WITH_TIMEOUT(editor->lastSaveError(), 6000);
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+    QVERIFY(answer(alert, encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
+    QVERIFY(editor->hasUnsavedChanges());
+    QCOMPARE(readBytes(path), original);
+
+    if (leaving == QLatin1String("window closed")) {
+        m_app.window()->close();
+    } else if (leaving == QLatin1String("quit")) {
+        m_app.quit();
+    } else {
+        QVERIFY(m_app.root()->openItem(otherPath, false));
+    }
+
+    const QStringList copies = othersIn(folder, QStringLiteral("Letter.txt"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies.constFirst();
+    QVERIFY2(copy.startsWith(QStringLiteral("Letter (")) && copy.endsWith(QStringLiteral(".txt")),
+             qPrintable(copy));
+    QCOMPARE(readBytes(folder + QLatin1Char('/') + copy), TypedText.toUtf8());
+    QCOMPARE(readBytes(path), original);
+    if (leaving.startsWith(QLatin1String("another document"))) {
+        // Still in the window: the user is told where the text went.
+        platform::Alert *notice = alertTitled(QStringLiteral("“Letter.txt” Could Not Be Saved"));
+        QVERIFY(notice);
+        QVERIFY2(notice->message().contains(copy), qPrintable(notice->message()));
+        QVERIFY(notice->message().contains(folder));
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
+    const QString path = m_app.store()->localRoot() + QStringLiteral("/Drafts/Letter.txt");
+    QVERIFY(writeBytes(path, Windows1252Text));
+    editor::FileViewController *editor = openAndType(path);
+    QVERIFY(editor);
+
+    platform::Alert *offer = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((offer = alertTitled(QStringLiteral("Save “Letter.txt” as UTF-8?"))),
+                             6000);
+    QVERIFY2(offer->message().contains(QStringLiteral("U+0142")), qPrintable(offer->message()));
+    QCOMPARE(readBytes(path), Windows1252Text);
+    QVERIFY(answer(offer, QStringLiteral("Save as UTF-8")));
+    QTRY_COMPARE(readBytes(path), TypedText.toUtf8());
+    QVERIFY(!editor->hasUnsavedChanges());
+    QCOMPARE(editor->stringEncoding(), StringAdditions::TextEncoding::UTF8);
+
+    // It stays UTF-8: a character Windows-1252 has (é) and one it has not (ł) alike.
+    editor->fileView()->becomeFirstResponder();
+    editor->fileView()->setSelectedRange({0, 0});
+    typeText(QStringLiteral("\u00E9\u0142 "));
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(path),
+                              (QStringLiteral("\u00E9\u0142 ") + TypedText).toUtf8(), 6000);
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QCOMPARE(othersIn(QFileInfo(path).absolutePath(), QStringLiteral("Letter.txt")), QStringList());
+}
+
+void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("margin click") << QStringLiteral("margin");
+    QTest::newRow("click in link mode") << QStringLiteral("link click");
+    QTest::newRow("link detection turned off") << QStringLiteral("links off");
+    QTest::newRow("return in the title") << QStringLiteral("return");
+}
+
+void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly() {
+    QFETCH(QString, road);
+    const QByteArray latin1("Caf\xE9");
+    const QString path = m_app.sandbox().writeFile(QStringLiteral("Elsewhere/Latin.txt"), latin1);
+    shell::DocumentBrowserScreen *browser = m_app.scene()->documentBrowserViewController();
+    QVERIFY(browser);
+    m_app.window()->setRootViewController(dynamic_cast<platform::ViewController *>(browser));
+    browser->presentDocumentAtURL(QUrl::fromLocalFile(path));
+    QPointer<editor::FileViewController> editor;
+    shell::BrowserViewController *pane = nullptr;
+    QTRY_VERIFY((editor = m_app.shownEditor(&pane)));
+    // It cannot be read: the user is told, and nothing of it is shown.
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QVERIFY(platform::Alert::visibleAlerts().constFirst()->message().contains("UTF-8"));
+    QVERIFY(answer(platform::Alert::visibleAlerts().constFirst(), QStringLiteral("OK")));
+    editor::FileView *view = editor->fileView();
+    QVERIFY(view->text().isEmpty());
+    QVERIFY(!view->isEditable());
+
+    if (road == QLatin1String("margin")) {
+        shell::MarginScrollView *margin = pane->browserView()->rightMarginScrollView();
+        clickAt(margin, margin->rect().center());
+    } else if (road == QLatin1String("link click")) {
+        switchLinkDetection(true);
+        clickAt(view, view->rect().center());
+        // A click on plain text in link mode begins editing a moment later.
+        QTest::qWait(500);
+    } else if (road == QLatin1String("links off")) {
+        switchLinkDetection(true);
+        switchLinkDetection(false);
+        clickAt(view, view->rect().center());
+    } else {
+        editor->rename(nullptr);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(m_app.window()->windowHandle(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(view->isFirstResponder());
+    QVERIFY(!view->isEditable());
+    typeText(QStringLiteral("typed words"));
+    QTest::keyClick(m_app.window()->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(view->text().isEmpty());
+    QVERIFY(!editor->hasUnsavedChanges());
+
+    // "Done" leaves the file as it was, and writes nothing anywhere else.
+    editor->goDBVC();
+    QTRY_VERIFY(!editor || !m_app.shownEditor());
+    QCOMPARE(readBytes(path), latin1);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+             QStringList{QStringLiteral("Latin.txt")});
+    switchLinkDetection(false);
+}
+
+QTEST_MAIN(EditorRecoveryTest)
+#include "tst_editorrecovery.moc"

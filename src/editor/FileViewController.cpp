@@ -271,13 +271,11 @@ QString FileViewController::writeRecoveryCopy(const QString &originalPath, const
     return QString();
 }
 
-void FileViewController::presentRecoveryNotice(const QString &originalPath,
-                                               const QString &copyPath,
+void FileViewController::presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                                const platform::Error &reason) {
     if (!shell::ApplicationController::shared())
         return;
-    shell::ApplicationViewController *root =
-        isLocalDocument() ? FolderServices::rootController(view()) : outsideRootController();
+    shell::ApplicationViewController *root = FolderServices::rootController(view());
     if (!root)
         return;
     const QFileInfo copy(copyPath);
@@ -290,7 +288,6 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath,
     alert->addAction(QStringLiteral("OK"));
     root->presentViewController(alert, true);
 }
-
 
 // ---- Editing ----
 
@@ -682,8 +679,7 @@ void FileViewController::requestLiveWordCount() {
                 return LiveWordCounter::Snapshot{};
             FileView *textView = fileView();
             const platform::TextRange selection = textView->selectedRange();
-            return LiveWordCounter::Snapshot{textView->text(), selection.location,
-                                             selection.end()};
+            return LiveWordCounter::Snapshot{textView->text(), selection.location, selection.end()};
         });
         connect(m_wordCounter, &LiveWordCounter::updatedCount, this,
                 &FileViewController::showLiveWordCount);
@@ -693,9 +689,9 @@ void FileViewController::requestLiveWordCount() {
 
 void FileViewController::showLiveWordCount(const LiveWordCounter::Counts &counts) {
     const bool selected = counts.selectionLength > 0;
-    m_totalWords = liveWordCountText(selected ? counts.selectionWords : counts.words,
-                                     quint64(selected ? counts.selectionLength : counts.characters),
-                                     selected);
+    m_totalWords =
+        liveWordCountText(selected ? counts.selectionWords : counts.words,
+                          quint64(selected ? counts.selectionLength : counts.characters), selected);
     if (!isViewLoaded())
         return;
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {

@@ -1,9 +1,5 @@
 #include "editor/RunningApplication.h"
 
-#include "platform/UserDefaults.h"
-#include "settings/kit/SettingsEnvironment.h"
-#include "shell/ShellKeys.h"
-
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "folders/FolderView.h"
@@ -32,45 +28,10 @@
 
 namespace {
 
-// The "Detect Links" switch of the settings, as its row sets it.
-void switchLinkDetection(bool on) {
-    platform::UserDefaults::standard().setBool(shell::DetectLinksDefaultsKey, on);
-    SettingsEnvironment::rootController()->setDetectLinks(on);
-}
-
 using platform::TextRange;
+
 // Typing in order: each at an offset of the text as it then stands.
 using Edits = QList<std::pair<qsizetype, QString>>;
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// Types text as keys into whatever has the keyboard.
-void typeText(const QString &text) {
-    for (const QChar character : text) {
-        QWidget *target = QApplication::focusWidget();
-        QVERIFY(target);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-    }
-}
-
-// A click at a point of a widget, delivered to its window as the user's click is.
-void clickAt(QWidget *widget, const QPoint &point) {
-    QWidget *window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      widget->mapTo(window, point));
-}
 
 } // namespace
 
@@ -105,7 +66,6 @@ private:
     editor::FileViewController *open(const QString &name, const QByteArray &bytes);
     // The disk change the sync makes to path, reported as the sync reports it.
     void changeOnDisk(const QString &path, const QByteArray &bytes);
-    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     RunningApplication m_app;
     shell::BrowserViewController *m_pane = nullptr;
@@ -122,15 +82,15 @@ void EditorInAppTest::cleanupTestCase() {
 
 void EditorInAppTest::init() {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    for (const QString &key : {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled,
-                               shell::DetectLinksDefaultsKey})
+    for (const QString &key :
+         {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled, shell::DetectLinksDefaultsKey})
         defaults.removeObject(key);
-    switchLinkDetection(false);
+    RunningApplication::switchLinkDetection(false);
 }
 
 editor::FileViewController *EditorInAppTest::open(const QString &name, const QByteArray &bytes) {
     const QString path = store()->localRoot() + QLatin1Char('/') + name;
-    if (!writeBytes(path, bytes) || !root()->openItem(path, false))
+    if (!RunningApplication::writeBytes(path, bytes) || !root()->openItem(path, false))
         return nullptr;
     editor::FileViewController *editor = nullptr;
     const QString text = QString::fromUtf8(bytes);
@@ -144,19 +104,15 @@ editor::FileViewController *EditorInAppTest::open(const QString &name, const QBy
 }
 
 void EditorInAppTest::changeOnDisk(const QString &path, const QByteArray &bytes) {
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(RunningApplication::writeBytes(path, bytes));
     store()->enqueuePathChangedNotification(path, ModifiedPathsKey);
-}
-
-void EditorInAppTest::pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(m_app.window()->windowHandle(), key, modifiers);
 }
 
 void EditorInAppTest::openEditAutosaveMerge() {
     const QString folder = store()->localRoot() + QStringLiteral("/Drafts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Story.txt");
-    QVERIFY(writeBytes(path, "Once upon a time.\r\nThe end.\r\n"));
+    QVERIFY(RunningApplication::writeBytes(path, "Once upon a time.\r\nThe end.\r\n"));
 
     QVERIFY(root()->openItem(folder, false));
     auto *list =
@@ -175,9 +131,9 @@ void EditorInAppTest::openEditAutosaveMerge() {
 
     view->becomeFirstResponder();
     view->setSelectedRange({28, 0});
-    typeText(QStringLiteral(" Really."));
+    m_app.type(QStringLiteral(" Really."));
     QVERIFY(editor->isAutosaveArmed());
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(path),
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path),
                               QByteArray("Once upon a time.\r\nThe end. Really.\r\n"), 6000);
 
     // The sync writes a newer version and reports it; the editor merges it in.
@@ -198,24 +154,21 @@ void EditorInAppTest::mergeIsOneUndoableEdit_data() {
 
     QTest::newRow("a paragraph added below two edits")
         << QStringLiteral("Alpha beta.\nGamma delta.\n")
-        << Edits{{11, QStringLiteral(" one")},
-                                                {28, QStringLiteral(" two")}}
+        << Edits{{11, QStringLiteral(" one")}, {28, QStringLiteral(" two")}}
         << QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n")
         << QStringList{QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n"),
                        QStringLiteral("Alpha beta. one\nGamma delta. two\n"),
                        QStringLiteral("Alpha beta. one\nGamma delta.\n"),
                        QStringLiteral("Alpha beta.\nGamma delta.\n")};
     QTest::newRow("the title rewritten above an edit")
-        << QStringLiteral("Title\n\nBody text.\n")
-        << Edits{{17, QStringLiteral(" More.")}}
+        << QStringLiteral("Title\n\nBody text.\n") << Edits{{17, QStringLiteral(" More.")}}
         << QStringLiteral("A New Title\n\nBody text. More.\n")
         << QStringList{QStringLiteral("A New Title\n\nBody text. More.\n"),
                        QStringLiteral("Title\n\nBody text. More.\n"),
                        QStringLiteral("Title\n\nBody text.\n")};
     QTest::newRow("a paragraph removed between edits, CR LF")
         << QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")
-        << Edits{{4, QStringLiteral("!")},
-                                                {19, QStringLiteral("?")}}
+        << Edits{{4, QStringLiteral("!")}, {19, QStringLiteral("?")}}
         << QStringLiteral("One.!\r\nThree.?\r\n")
         << QStringList{QStringLiteral("One.!\r\nThree.?\r\n"),
                        QStringLiteral("One.!\r\nTwo.\r\nThree.?\r\n"),
@@ -235,12 +188,12 @@ void EditorInAppTest::mergeIsOneUndoableEdit() {
     view->becomeFirstResponder();
     for (const auto &[offset, text] : edits) {
         view->setSelectedRange({offset, 0});
-        typeText(text);
+        m_app.type(text);
     }
     // The edits are saved; then another device's change arrives on top of them.
     const QString edited = afterEachUndo.at(1);
     QCOMPARE(view->text(), edited);
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()), edited.toUtf8(), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()), edited.toUtf8(), 6000);
     const TextRange caret = view->selectedRange();
     changeOnDisk(editor->path(), disk.toUtf8());
     QTRY_COMPARE(view->text(), afterEachUndo.constFirst());
@@ -249,15 +202,15 @@ void EditorInAppTest::mergeIsOneUndoableEdit() {
     QCOMPARE(view->text().left(view->selectedRange().location).right(3), beforeCaret);
 
     for (qsizetype step = 1; step < afterEachUndo.size(); ++step) {
-        pressKeys(Qt::Key_Z, Qt::ControlModifier);
+        m_app.press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(view->text(), afterEachUndo.at(step));
     }
     for (qsizetype step = afterEachUndo.size() - 2; step >= 0; --step) {
-        pressKeys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        m_app.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view->text(), afterEachUndo.at(step));
     }
     // What undo and redo leave is saved like any edit.
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()), disk.toUtf8(), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()), disk.toUtf8(), 6000);
 }
 
 // ---- Live word count ----
@@ -274,9 +227,9 @@ void EditorInAppTest::liveWordCountFollowsTypingAndMerges() {
 
     view->becomeFirstResponder();
     view->setSelectedRange({34, 0});
-    typeText(QStringLiteral(" Eight nine."));
+    m_app.type(QStringLiteral(" Eight nine."));
     QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("9 | 47"));
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(editor->path()),
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()),
                               QByteArray("One two three four five six seven. Eight nine.\n"), 6000);
 
     // A change merged in from disk is counted too.
@@ -301,7 +254,7 @@ void EditorInAppTest::returnInTheTitleMovesIntoTheText() {
         open(QStringLiteral("Titled %1.txt").arg(QTest::currentDataTag()), "See example.com.");
     QVERIFY(editor);
     editor::FileView *view = editor->fileView();
-    switchLinkDetection(detectLinks);
+    RunningApplication::switchLinkDetection(detectLinks);
     QCOMPARE(view->isEditable(), !detectLinks);
 
     // Into the title for renaming, as the "Rename" command does, and back with Return.
@@ -309,12 +262,12 @@ void EditorInAppTest::returnInTheTitleMovesIntoTheText() {
     auto *title = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(title);
     QCOMPARE(title->window(), m_app.window());
-    pressKeys(Qt::Key_End);
-    pressKeys(Qt::Key_Return);
+    m_app.press(Qt::Key_End);
+    m_app.press(Qt::Key_Return);
     QTRY_VERIFY(view->isFirstResponder());
     QVERIFY(view->isEditable());
     view->setSelectedRange({16, 0});
-    typeText(QStringLiteral(" Typed"));
+    m_app.type(QStringLiteral(" Typed"));
     QCOMPARE(view->text(), QStringLiteral("See example.com. Typed"));
     QCOMPARE(QFileInfo(editor->path()).fileName(),
              QStringLiteral("Titled %1.txt").arg(QTest::currentDataTag()));
@@ -364,7 +317,7 @@ void EditorInAppTest::rightMarginClickMovesPastTheSelection() {
                         marginFrame.center().y());
     QWidget *hit = pane->childAt(inPane);
     QVERIFY(hit == margin || margin->isAncestorOf(hit));
-    clickAt(pane, inPane);
+    m_app.clickAt(pane, inPane);
     QTRY_COMPARE(view->selectedRange(), (TextRange{caret, 0}));
     QVERIFY(view->isFirstResponder());
 }

@@ -1,9 +1,5 @@
 #include "editor/RunningApplication.h"
 
-#include "platform/UserDefaults.h"
-#include "settings/kit/SettingsEnvironment.h"
-#include "shell/ShellKeys.h"
-
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "platform/ui/Alert.h"
@@ -23,42 +19,6 @@
 #include <QTest>
 
 namespace {
-
-// The "Detect Links" switch of the settings, as its row sets it.
-void switchLinkDetection(bool on) {
-    platform::UserDefaults::standard().setBool(shell::DetectLinksDefaultsKey, on);
-    SettingsEnvironment::rootController()->setDetectLinks(on);
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// Types text as keys into whatever has the keyboard.
-void typeText(const QString &text) {
-    for (const QChar character : text) {
-        QWidget *target = QApplication::focusWidget();
-        QVERIFY(target);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-    }
-}
-
-void clickAt(QWidget *widget, const QPoint &point) {
-    QWidget *window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      widget->mapTo(window, point));
-}
 
 // Presses an alert's button and waits until it has gone from the window.
 bool answer(platform::Alert *alert, const QString &button) {
@@ -136,7 +96,7 @@ editor::FileViewController *EditorRecoveryTest::openAndType(const QString &path)
     editor::FileView *view = editor->fileView();
     view->becomeFirstResponder();
     view->setSelectedRange({view->text().indexOf(QLatin1Char('\n')), 0});
-    typeText(Typed);
+    m_app.type(Typed);
     return editor;
 }
 
@@ -145,7 +105,7 @@ void EditorRecoveryTest::failedSaveThenLeaving_data() {
     QTest::addColumn<QString>("leaving");
     for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("read-only file")}) {
         for (const QString &leaving : {QStringLiteral("another document opened in its place"),
-                                      QStringLiteral("window closed"), QStringLiteral("quit")}) {
+                                       QStringLiteral("window closed"), QStringLiteral("quit")}) {
             QTest::addRow("%s, %s", qPrintable(failure), qPrintable(leaving)) << failure << leaving;
         }
     }
@@ -159,7 +119,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     const bool encoding = failure == QLatin1String("encoding");
     const QByteArray original =
         encoding ? Windows1252Text : QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
-    QVERIFY(writeBytes(path, original));
+    QVERIFY(RunningApplication::writeBytes(path, original));
     if (!encoding) {
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         QFile probe(path);
@@ -167,7 +127,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
             QSKIP("This user may write any file, read-only or not");
     }
     const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Other.txt");
-    QVERIFY(writeBytes(otherPath, "another document"));
+    QVERIFY(RunningApplication::writeBytes(otherPath, "another document"));
 
     QPointer<editor::FileViewController> editor = openAndType(path);
     QVERIFY(editor);
@@ -178,7 +138,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
     QVERIFY(answer(alert, encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
     QVERIFY(editor->hasUnsavedChanges());
-    QCOMPARE(readBytes(path), original);
+    QCOMPARE(RunningApplication::readBytes(path), original);
 
     if (leaving == QLatin1String("window closed")) {
         m_app.window()->close();
@@ -193,8 +153,8 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     const QString copy = copies.constFirst();
     QVERIFY2(copy.startsWith(QStringLiteral("Letter (")) && copy.endsWith(QStringLiteral(".txt")),
              qPrintable(copy));
-    QCOMPARE(readBytes(folder + QLatin1Char('/') + copy), TypedText.toUtf8());
-    QCOMPARE(readBytes(path), original);
+    QCOMPARE(RunningApplication::readBytes(folder + QLatin1Char('/') + copy), TypedText.toUtf8());
+    QCOMPARE(RunningApplication::readBytes(path), original);
     if (leaving.startsWith(QLatin1String("another document"))) {
         // Still in the window: the user is told where the text went.
         platform::Alert *notice = alertTitled(QStringLiteral("“Letter.txt” Could Not Be Saved"));
@@ -207,7 +167,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
 
 void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
     const QString path = m_app.store()->localRoot() + QStringLiteral("/Drafts/Letter.txt");
-    QVERIFY(writeBytes(path, Windows1252Text));
+    QVERIFY(RunningApplication::writeBytes(path, Windows1252Text));
     editor::FileViewController *editor = openAndType(path);
     QVERIFY(editor);
 
@@ -215,17 +175,17 @@ void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
     QTRY_VERIFY_WITH_TIMEOUT((offer = alertTitled(QStringLiteral("Save “Letter.txt” as UTF-8?"))),
                              6000);
     QVERIFY2(offer->message().contains(QStringLiteral("U+0142")), qPrintable(offer->message()));
-    QCOMPARE(readBytes(path), Windows1252Text);
+    QCOMPARE(RunningApplication::readBytes(path), Windows1252Text);
     QVERIFY(answer(offer, QStringLiteral("Save as UTF-8")));
-    QTRY_COMPARE(readBytes(path), TypedText.toUtf8());
+    QTRY_COMPARE(RunningApplication::readBytes(path), TypedText.toUtf8());
     QVERIFY(!editor->hasUnsavedChanges());
     QCOMPARE(editor->stringEncoding(), StringAdditions::TextEncoding::UTF8);
 
     // It stays UTF-8: a character Windows-1252 has (é) and one it has not (ł) alike.
     editor->fileView()->becomeFirstResponder();
     editor->fileView()->setSelectedRange({0, 0});
-    typeText(QStringLiteral("\u00E9\u0142 "));
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(path),
+    m_app.type(QStringLiteral("\u00E9\u0142 "));
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path),
                               (QStringLiteral("\u00E9\u0142 ") + TypedText).toUtf8(), 6000);
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(othersIn(QFileInfo(path).absolutePath(), QStringLiteral("Letter.txt")), QStringList());
@@ -260,35 +220,35 @@ void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly() {
 
     if (road == QLatin1String("margin")) {
         shell::MarginScrollView *margin = pane->browserView()->rightMarginScrollView();
-        clickAt(margin, margin->rect().center());
+        m_app.clickAt(margin, margin->rect().center());
     } else if (road == QLatin1String("link click")) {
-        switchLinkDetection(true);
-        clickAt(view, view->rect().center());
+        RunningApplication::switchLinkDetection(true);
+        m_app.clickAt(view, view->rect().center());
         // A click on plain text in link mode begins editing a moment later.
         QTest::qWait(500);
     } else if (road == QLatin1String("links off")) {
-        switchLinkDetection(true);
-        switchLinkDetection(false);
-        clickAt(view, view->rect().center());
+        RunningApplication::switchLinkDetection(true);
+        RunningApplication::switchLinkDetection(false);
+        m_app.clickAt(view, view->rect().center());
     } else {
         editor->rename(nullptr);
         QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
-        QTest::keyClick(m_app.window()->windowHandle(), Qt::Key_Return);
+        m_app.press(Qt::Key_Return);
     }
     QTRY_VERIFY(view->isFirstResponder());
     QVERIFY(!view->isEditable());
-    typeText(QStringLiteral("typed words"));
-    QTest::keyClick(m_app.window()->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    m_app.type(QStringLiteral("typed words"));
+    m_app.press(Qt::Key_V, Qt::ControlModifier);
     QVERIFY(view->text().isEmpty());
     QVERIFY(!editor->hasUnsavedChanges());
 
     // "Done" leaves the file as it was, and writes nothing anywhere else.
     editor->goDBVC();
     QTRY_VERIFY(!editor || !m_app.shownEditor());
-    QCOMPARE(readBytes(path), latin1);
+    QCOMPARE(RunningApplication::readBytes(path), latin1);
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
              QStringList{QStringLiteral("Latin.txt")});
-    switchLinkDetection(false);
+    RunningApplication::switchLinkDetection(false);
 }
 
 QTEST_MAIN(EditorRecoveryTest)

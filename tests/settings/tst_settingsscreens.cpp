@@ -325,8 +325,8 @@ void SettingsScreensTest::advancedScreenStoresAndAnnounces() {
     auto *screen = qobject_cast<AdvancedSettingsViewController *>(navigation->topViewController());
     platform::TableView *table = screen->tableView();
     // Qt's text views offer no autocorrection, so there is no switch for it.
-    QCOMPARE(labels(table, 0), (QStringList{"Sort By", "Sort Folders", "Browser Style",
-                                            "Passcode", "Passcode Timeout"}));
+    QCOMPARE(labels(table, 0), (QStringList{"Sort By", "Sort Folders", "Browser Style", "Passcode",
+                                            "Passcode Timeout"}));
     QVERIFY(labels(table, 2).contains(QStringLiteral("Lock Orientation")));
     QVERIFY(!SettingsViewController::showing());
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Animation.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -82,7 +83,8 @@ void Animation::animate(double duration, double delay, Curve curve, Step step,
                 completion(false);
             return;
         }
-        auto *animation = new QVariantAnimation();
+        // Owned by the application, so one still running when it ends goes with it.
+        auto *animation = new QVariantAnimation(QCoreApplication::instance());
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
         animation->setDuration(std::max(1, int(duration * 1000)));

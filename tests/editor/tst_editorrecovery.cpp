@@ -103,7 +103,8 @@ editor::FileViewController *EditorRecoveryTest::openAndType(const QString &path)
 void EditorRecoveryTest::failedSaveThenLeaving_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("leaving");
-    for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("read-only file")}) {
+    for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("read-only file"),
+                                   QStringLiteral("symbolic link")}) {
         for (const QString &leaving : {QStringLiteral("another document opened in its place"),
                                        QStringLiteral("window closed"), QStringLiteral("quit")}) {
             QTest::addRow("%s, %s", qPrintable(failure), qPrintable(leaving)) << failure << leaving;
@@ -120,7 +121,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     const QByteArray original =
         encoding ? Windows1252Text : QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
-    if (!encoding) {
+    if (failure == QLatin1String("read-only file")) {
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         QFile probe(path);
         if (probe.open(QIODevice::Append))
@@ -131,6 +132,14 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
 
     QPointer<editor::FileViewController> editor = openAndType(path);
     QVERIFY(editor);
+    if (failure == QLatin1String("symbolic link")) {
+        // While it is open, the document becomes a link to a file elsewhere (with the same
+        // text), which Kelvora never writes through: a failure no user's rights get around.
+        const QString target =
+            m_app.sandbox().writeFile(QStringLiteral("Elsewhere/Letter.txt"), original);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+    }
     QCOMPARE(editor->fileView()->text(), TypedText);
     // The autosave fails and says so; the text stays in the editor, unsaved.
     QTRY_VERIFY_WITH_TIMEOUT(editor->lastSaveError(), 6000);
@@ -155,6 +164,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
              qPrintable(copy));
     QCOMPARE(RunningApplication::readBytes(folder + QLatin1Char('/') + copy), TypedText.toUtf8());
     QCOMPARE(RunningApplication::readBytes(path), original);
+    QCOMPARE(QFileInfo(path).isSymLink(), failure == QLatin1String("symbolic link"));
     if (leaving.startsWith(QLatin1String("another document"))) {
         // Still in the window: the user is told where the text went.
         platform::Alert *notice = alertTitled(QStringLiteral("“Letter.txt” Could Not Be Saved"));

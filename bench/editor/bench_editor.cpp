@@ -2,8 +2,12 @@
 // and line spacing on), in the editor with snippet expansion on and 1,000 snippets loaded, in
 // the editor with the live word count on, or in a bare QTextEdit, and prints the figures of that
 // one process:
-//   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms]
-// count_ms: from the last keystroke until the live word count shows the final text's count.
+//   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms one_count_ms counts_shown keystrokes]
+// count_ms: from the last keystroke until the live word count shows the final text's count;
+// one_count_ms: what one count of that text takes on the main thread; counts_shown: how many
+// counts the word-count button showed while the keys were typed (one per keystroke would mean the
+// counts keep up one by one; far fewer, with count_ms near one_count_ms, that requests made while
+// a count runs are coalesced instead of queued).
 // Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|qtextedit <file>
 
 #include "components/snippets/SnippetStore.h"
@@ -148,6 +152,8 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
     std::vector<double> keys;
     keys.reserve(Keystrokes);
+    QString shownCount;
+    int countsShown = 0;
     const QString letters = QStringLiteral("the quick brown fox jumps over the lazy dog ");
     for (int i = 0; i < Keystrokes; ++i) {
         const QString text = letters.mid(i % letters.size(), 1);
@@ -160,14 +166,22 @@ int main(int argc, char **argv) {
         // Layout and the paint of what changed.
         QApplication::processEvents();
         keys.push_back(double(key.nsecsElapsed()) / 1e6);
+        if (wordCount && controller->totalWords() != shownCount) {
+            shownCount = controller->totalWords();
+            ++countsShown;
+        }
     }
     double countMs = 0;
+    double oneCountMs = 0;
     if (wordCount) {
         QElapsedTimer counting;
         counting.start();
+        QElapsedTimer oneCount;
+        oneCount.start();
         quint64 words = 0;
         const QString text = controller->fileView()->text();
         StringAdditions::statistics(text, nullptr, &words, nullptr);
+        oneCountMs = double(oneCount.nsecsElapsed()) / 1e6;
         const QString expected =
             editor::FileViewController::liveWordCountText(words, quint64(text.size()), false);
         while (controller->totalWords() != expected)
@@ -177,7 +191,8 @@ int main(int argc, char **argv) {
     std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld", argv[1],
                 firstPaint, percentile(keys, 0.5), percentile(keys, 0.99), peakKilobytes());
     if (wordCount)
-        std::printf(" count_ms=%.1f", countMs);
+        std::printf(" count_ms=%.1f one_count_ms=%.1f counts_shown=%d keystrokes=%d", countMs,
+                    oneCountMs, countsShown, Keystrokes);
     std::printf("\n");
     if (controller)
         controller->cancelAutosave();

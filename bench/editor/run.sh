@@ -80,4 +80,6 @@ for name in median_key_ms p99_key_ms; do
     printf '1 MB, %s: live word count on %s, off %s, ratio %.2f\n' "$name" "$a" "$b" \
         "$(echo "$a / $b" | bc -l)"
 done
-printf '1 MB, live word count shown %s ms after the last keystroke\n' "$(figure "$counted" count_ms)"
+printf '1 MB, live word count shown %s ms after the last keystroke (one count: %s ms); counts shown while typing %s keys: %s\n' \
+    "$(figure "$counted" count_ms)" "$(figure "$counted" one_count_ms)" "$(figure "$counted" keystrokes)" \
+    "$(figure "$counted" counts_shown)"

@@ -13,6 +13,8 @@ class PasscodeScreen : public platform::ViewController {
 public:
     using platform::ViewController::ViewController;
 
+    // Presented over a window, the passcode screen is its lock.
+    bool locksWindow() const override { return true; }
     // 0 asks for the passcode.
     virtual void setViewState(int state) = 0;
     // The field that takes the typed characters; it needs the keyboard focus.

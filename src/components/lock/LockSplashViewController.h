@@ -27,6 +27,8 @@ public:
     explicit LockSplashViewController(const QString &layoutName, QObject *parent = nullptr);
 
     QString layoutName() const { return m_layoutName; }
+    // The splash is the lock of the window it is presented over.
+    bool locksWindow() const override { return true; }
     void setFinishHandler(FinishHandler handler) { m_finish = std::move(handler); }
 
     // The biometrics prompt; a failed or refused prompt opens the passcode entry.

@@ -16,12 +16,17 @@ ViewController::ViewController(QObject *parent)
     : QObject(parent) {}
 
 ViewController::~ViewController() {
+    bool lockOwned = false;
+    ViewController *lock = m_presenting ? takeLockAbove(&lockOwned) : nullptr;
     if (m_presented && m_ownsPresented)
         delete m_presented.data();
-    if (m_presenting && m_presenting->m_presented == this) {
-        m_presenting->m_presented = nullptr;
-        m_presenting->m_ownsPresented = false;
+    ViewController *presenting = m_presenting;
+    if (presenting && presenting->m_presented == this) {
+        presenting->m_presented = nullptr;
+        presenting->m_ownsPresented = false;
     }
+    if (lock && presenting)
+        presenting->adoptLock(lock, lockOwned);
     if (Window *window = this->window())
         window->detachPresented(this);
     delete m_view.data();
@@ -78,10 +83,86 @@ bool ViewController::resignFirstResponder() {
     return true;
 }
 
+bool ViewController::isLockOrAbove() const {
+    for (const ViewController *below = this; below; below = below->m_presenting) {
+        if (below->locksWindow())
+            return true;
+    }
+    return false;
+}
+
+ViewController *ViewController::takeLockAbove(bool *owned) {
+    ViewController *lock = m_presented;
+    while (lock && !lock->locksWindow())
+        lock = lock->m_presented;
+    if (!lock)
+        return nullptr;
+    ViewController *under = lock->m_presenting;
+    *owned = under->m_ownsPresented;
+    under->m_presented = nullptr;
+    under->m_ownsPresented = false;
+    lock->m_presenting = nullptr;
+    // Out of what may be deleted next.
+    if (*owned)
+        lock->setParent(nullptr);
+    return lock;
+}
+
+void ViewController::adoptLock(ViewController *lock, bool owned) {
+    m_presented = lock;
+    m_ownsPresented = owned;
+    lock->m_presenting = this;
+    if (owned)
+        lock->setParent(this);
+}
+
 void ViewController::presentViewController(ViewController *controller, bool animated,
                                            std::function<void()> completion) {
     if (!controller || controller == this)
         return;
+    Window *window = this->window();
+    if (window && window->isLocked() && !controller->locksWindow()) {
+        // Kept by the window until then, so that nothing is lost if this one goes first.
+        const bool unowned = controller->parent() == nullptr;
+        if (unowned)
+            controller->setParent(window);
+        QPointer<ViewController> self(this);
+        QPointer<ViewController> waiting(controller);
+        QPointer<Window> lockedWindow(window);
+        window->performWhenUnlocked([self, waiting, lockedWindow, unowned, animated, completion]() {
+            if (!waiting)
+                return;
+            // From the window's root when the one that asked has left the window (the lock).
+            ViewController *presenter = self && self->window() == lockedWindow ? self.data()
+                                        : lockedWindow ? lockedWindow->rootViewController()
+                                                       : nullptr;
+            if (!presenter) {
+                if (unowned)
+                    waiting->deleteLater();
+                return;
+            }
+            if (unowned)
+                waiting->setParent(nullptr);
+            presenter->presentViewController(waiting, animated, completion);
+        });
+        return;
+    }
+    showOnTop(controller, animated, std::move(completion));
+}
+
+void ViewController::presentAboveLock(ViewController *controller, bool animated,
+                                      std::function<void()> completion) {
+    if (!controller || controller == this)
+        return;
+    if (!isLockOrAbove()) {
+        presentViewController(controller, animated, std::move(completion));
+        return;
+    }
+    showOnTop(controller, animated, std::move(completion));
+}
+
+void ViewController::showOnTop(ViewController *controller, bool animated,
+                               std::function<void()> completion) {
     ViewController *presenter = this;
     while (presenter->m_presented)
         presenter = presenter->m_presented;
@@ -121,6 +202,12 @@ void ViewController::showPresented(ViewController *controller, bool animated,
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
     if (m_presented) {
+        // Only the lock itself (or what it presents) ends the lock; from below it stays.
+        if (m_presented->locksWindow() && !isLockOrAbove()) {
+            if (completion)
+                completion();
+            return;
+        }
         removePresented(animated, std::move(completion));
         return;
     }
@@ -139,12 +226,17 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
             completion();
         return;
     }
+    // A lock presented above what goes stays: it moves down onto this controller.
+    bool lockOwned = false;
+    ViewController *lock = controller->takeLockAbove(&lockOwned);
     if (controller->m_presented)
         controller->removePresented(false, {});
     const bool owned = m_ownsPresented;
     m_presented = nullptr;
     m_ownsPresented = false;
     controller->m_presenting = nullptr;
+    if (lock)
+        adoptLock(lock, lockOwned);
     controller->viewWillDisappear(animated);
     auto finish = [controller, owned, animated, completion]() {
         if (controller) {

@@ -37,16 +37,28 @@ public:
     virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
 
     virtual bool canBecomeFirstResponder() const { return false; }
+    // True for a lock screen: presented over a window, it is the only thing there that takes
+    // input, and what is presented meanwhile waits for it to go (see Window).
+    virtual bool locksWindow() const { return false; }
     // Takes the keyboard focus for the view (away from any text field) when allowed.
     bool becomeFirstResponder();
     bool resignFirstResponder();
 
     // Shows controller over this one's window (over whatever this one presents already). A
     // controller without a QObject parent is owned from then on and deleted after its dismissal.
+    // While the window is locked only a lock goes on top at once; anything else is presented
+    // once the lock has gone, whoever asks (even the lock: see presentAboveLock()).
     void presentViewController(ViewController *controller, bool animated,
                                std::function<void()> completion = {});
+    // For a lock screen's own messages, the one thing that may stand above it: called on the lock
+    // (or on what it presents), controller goes on top at once. Called on anything else it is
+    // presentViewController().
+    void presentAboveLock(ViewController *controller, bool animated,
+                          std::function<void()> completion = {});
     // Dismisses what this controller presents (or, when it presents nothing, this controller
-    // itself from its presenter), with everything presented above it.
+    // itself from its presenter), with everything presented above it. A lock is dismissed only
+    // by itself (or by what it presents): dismissing what lies under it leaves it standing,
+    // presented from this controller.
     void dismissViewController(bool animated, std::function<void()> completion = {});
 
     ViewController *presentedViewController() const { return m_presented; }
@@ -64,7 +76,16 @@ protected:
 private:
     friend class Window;
     void showPresented(ViewController *controller, bool animated, std::function<void()> completion);
+    // Presents controller over the topmost controller presented from this one.
+    void showOnTop(ViewController *controller, bool animated, std::function<void()> completion);
+    // Whether this controller is a window's lock or is presented above it.
+    bool isLockOrAbove() const;
     void removePresented(bool animated, std::function<void()> completion);
+    // A lock presented somewhere above this controller, unlinked from the one presenting it so
+    // that dismissing or deleting what lies under it leaves it standing; owned tells whether that
+    // one owned it. adoptLock() presents it from this controller again, without any transition.
+    ViewController *takeLockAbove(bool *owned);
+    void adoptLock(ViewController *lock, bool owned);
 
     QPointer<QWidget> m_view;
     QString m_title;

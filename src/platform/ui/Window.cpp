@@ -5,8 +5,11 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowScene.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
+
+#include <utility>
 
 namespace platform {
 
@@ -18,6 +21,7 @@ Window::Window(QWidget *parent)
 }
 
 Window::~Window() {
+    disconnect(m_focusGuard);
     if (Application *application = Application::shared())
         application->removeWindow(this);
     // Views belong to their controllers, not to the window.
@@ -77,6 +81,8 @@ void Window::setRootViewController(ViewController *controller) {
         view->setParent(this);
         layOut(view);
         view->show();
+        if (isLocked())
+            keepUnderLock(view);
     }
     restack();
 }
@@ -149,6 +155,8 @@ void Window::attachPresented(ViewController *controller) {
     view->setParent(this);
     layOut(view);
     view->show();
+    if (controller->locksWindow() && !isLocked())
+        lock(controller);
     restack();
 }
 
@@ -158,6 +166,112 @@ void Window::detachPresented(ViewController *controller) {
     if (controller->isViewLoaded() && controller->view()->parentWidget() == this) {
         controller->view()->hide();
         controller->view()->setParent(nullptr);
+    }
+    if (controller != m_lock)
+        return;
+    // A second lock presented meanwhile (the passcode screen over the splash) keeps it locked.
+    for (const QPointer<ViewController> &presented : m_presented) {
+        if (presented && presented->locksWindow()) {
+            m_lock = presented;
+            return;
+        }
+    }
+    unlock();
+}
+
+void Window::performWhenUnlocked(std::function<void()> action) {
+    if (!action)
+        return;
+    if (isLocked())
+        m_waitingForUnlock.append(std::move(action));
+    else
+        action();
+}
+
+void Window::lock(ViewController *controller) {
+    m_lock = controller;
+    QWidget *lockView = controller->view();
+    // The window remembers its focus child while it is not active, too.
+    QWidget *focused = focusWidget();
+    if (focused && isAncestorOf(focused) && !lockView->isAncestorOf(focused))
+        m_focusBeforeLock = focused;
+    // Menus open over the window would stand above the lock.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QObject *child : children()) {
+        auto *view = qobject_cast<QWidget *>(child);
+        if (view && view != lockView && !view->isWindow() && !m_overlays.contains(view))
+            keepUnderLock(view);
+    }
+    // So would the dialogs it opened (save, print), which also take every click from the lock.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != this && top->isWindow() && windowOf(top->parentWidget()) == this)
+            keepUnderLock(top);
+    }
+    m_focusGuard = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { takeFocusBack(now); });
+    if (!lockView->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget *inside = lockView->focusWidget())
+            inside->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Window::keepUnderLock(QWidget *view) {
+    if (!view || view->isHidden())
+        return;
+    for (const UnderLock &kept : m_underLock) {
+        if (kept.view == view)
+            return;
+    }
+    m_underLock.append({view, view->isEnabled()});
+    view->setEnabled(false);
+    view->hide();
+}
+
+bool Window::isAtOrAboveLock(const QWidget *widget) const {
+    bool above = false;
+    for (const QPointer<ViewController> &presented : m_presented) {
+        above = above || presented == m_lock;
+        if (above && presented && presented->isViewLoaded() &&
+            (presented->view() == widget || presented->view()->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}
+
+void Window::takeFocusBack(QWidget *now) {
+    if (!m_lock || !now || Window::windowOf(now) != this || !m_lock->isViewLoaded())
+        return;
+    QWidget *lockView = m_lock->view();
+    if (isAtOrAboveLock(now))
+        return;
+    if (QWidget *inside = lockView->focusWidget(); inside && inside != now)
+        inside->setFocus(Qt::OtherFocusReason);
+    else
+        now->clearFocus();
+}
+
+void Window::unlock() {
+    m_lock = nullptr;
+    disconnect(m_focusGuard);
+    const QList<UnderLock> underLock = std::exchange(m_underLock, {});
+    for (const UnderLock &kept : underLock) {
+        if (!kept.view || windowOf(kept.view->parentWidget()) != this)
+            continue;
+        kept.view->setEnabled(kept.wasEnabled);
+        kept.view->show();
+    }
+    restack();
+    if (m_focusBeforeLock && m_focusBeforeLock->isVisible())
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeLock = nullptr;
+    // Each may lock the window again; what is left then waits for the next unlock.
+    while (!isLocked() && !m_waitingForUnlock.isEmpty()) {
+        const std::function<void()> action = m_waitingForUnlock.takeFirst();
+        const QPointer<Window> guard(this);
+        action();
+        if (!guard)
+            return;
     }
 }
 

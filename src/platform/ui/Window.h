@@ -2,8 +2,11 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace platform {
 
@@ -12,6 +15,12 @@ class WindowScene;
 // A top-level window showing one root view controller. Controllers presented over the root and
 // overlays (launch covers) are stacked above the root's view in that order; swapping the root
 // keeps them where they are, so a lock screen stays above whatever root comes next.
+//
+// While a presented controller that locks the window (a lock screen) is shown, it is the only
+// thing in the window that takes input: everything under it is hidden and disabled, so neither
+// the mouse, the keyboard, a shortcut nor a screen reader reaches it, and the keyboard focus is
+// taken back whenever it lands elsewhere in the window. What is presented meanwhile, and what is
+// handed to performWhenUnlocked(), waits for the lock to go, and then comes in the order given.
 class Window : public QWidget {
     Q_OBJECT
 
@@ -51,6 +60,11 @@ public:
 
     QList<ViewController *> presentedControllers() const;
 
+    bool isLocked() const { return !m_lock.isNull(); }
+    ViewController *lockingController() const { return m_lock; }
+    // Runs action at once, or, while the window is locked, after the unlock.
+    void performWhenUnlocked(std::function<void()> action);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -60,11 +74,28 @@ private:
     void detachPresented(ViewController *controller);
     void restack();
     void layOut(QWidget *view);
+    void lock(ViewController *controller);
+    void unlock();
+    // Hides and disables a view under the lock, to be given back at the unlock.
+    void keepUnderLock(QWidget *view);
+    // Whether widget belongs to the lock or to what the lock presents over itself.
+    bool isAtOrAboveLock(const QWidget *widget) const;
+    void takeFocusBack(QWidget *now);
 
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     QList<QPointer<QWidget>> m_overlays;
     QPointer<WindowScene> m_scene;
+    QPointer<ViewController> m_lock;
+    // The views the lock hid and disabled, and where the keyboard focus was before it came.
+    struct UnderLock {
+        QPointer<QWidget> view;
+        bool wasEnabled = true;
+    };
+    QList<UnderLock> m_underLock;
+    QPointer<QWidget> m_focusBeforeLock;
+    QMetaObject::Connection m_focusGuard;
+    QList<std::function<void()>> m_waitingForUnlock;
 };
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "settings/lock/SampleLockSplashViewController.h"
 
 #include "platform/ui/Alert.h"
-#include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 
@@ -46,10 +45,8 @@ void SampleLockSplashViewController::presentLimitExceeded() {
                                       QStringLiteral("You have exceeded the maximum number of "
                                                      "passcode attempts"));
     alert->addAction(QStringLiteral("OK"));
-    platform::Window *window = isViewLoaded() ? platform::Window::windowOf(view()) : nullptr;
-    platform::ViewController *presenter =
-        window && window->rootViewController() ? window->rootViewController() : this;
-    presenter->presentViewController(alert, true);
+    // Over the splash, which stays the window's lock.
+    presentAboveLock(alert, true);
 }
 
 } // namespace settings

@@ -8,7 +8,10 @@
 #include "TestSandbox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using platform::Alert;
@@ -35,6 +38,12 @@ public:
     void willTerminate() override { calls << QStringLiteral("terminate"); }
 };
 
+class LockController : public ViewController {
+public:
+    using ViewController::ViewController;
+    bool locksWindow() const override { return true; }
+};
+
 class CountingController : public ViewController {
 public:
     using ViewController::ViewController;
@@ -58,6 +67,7 @@ private Q_SLOTS:
     void dismissalEndsTheWholeChain();
     void switchedOffAnimationsFinishAtOnce();
     void navigationControllerNeverPopsItsRoot();
+    void lockStandsAloneAtTheTopOfItsWindow();
 };
 
 void PlatformUiTest::lifeCycleEventsFollowTheStates_data() {
@@ -199,6 +209,69 @@ void PlatformUiTest::navigationControllerNeverPopsItsRoot() {
     std::unique_ptr<ViewController> popped(navigation.popViewController(false));
     QCOMPARE(popped.get(), next);
     QCOMPARE(navigation.viewControllers(), QList<ViewController *>{root});
+}
+
+void PlatformUiTest::lockStandsAloneAtTheTopOfItsWindow() {
+    Application application;
+    Window window;
+    window.resize(800, 600);
+    ViewController root;
+    auto *field = new QLineEdit(root.view());
+    window.setRootViewController(&root);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *settings = new ViewController();
+    root.presentViewController(settings, false);
+    auto *dialog = new QDialog(field);
+    dialog->open();
+    auto *lock = new LockController();
+    auto *lockField = new QLineEdit(lock->view());
+    root.presentViewController(lock, false);
+    QCOMPARE(window.lockingController(), lock);
+
+    // Everything below is hidden and disabled, the dialog included, and focus stays in the lock.
+    QVERIFY(!root.view()->isVisible() && !root.view()->isEnabled());
+    QVERIFY(!settings->view()->isVisible());
+    QVERIFY(!dialog->isVisible());
+    lockField->setFocus();
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), lockField);
+
+    // What anyone presents waits, even what the lock presents, unless it is the lock's own.
+    auto *fromRoot = new ViewController();
+    root.presentViewController(fromRoot, false);
+    auto *fromLock = new ViewController();
+    lock->presentViewController(fromLock, false);
+    QVERIFY(!lock->presentedViewController());
+    auto *lockAlert = new ViewController();
+    lock->presentAboveLock(lockAlert, false);
+    QCOMPARE(lock->presentedViewController(), lockAlert);
+    lockAlert->dismissViewController(false);
+
+    // Dismissing or deleting what lies under it leaves the lock, presented from below.
+    settings->dismissViewController(false);
+    QCOMPARE(settings->presentedViewController(), lock);
+    delete settings;
+    QCOMPARE(root.presentedViewController(), lock);
+    root.dismissViewController(false);
+    QCOMPARE(root.presentedViewController(), lock);
+    {
+        ViewController under;
+        window.setRootViewController(&under);
+        QCOMPARE(under.presentedViewController(), lock);
+        window.setRootViewController(&root);
+    }
+    QCOMPARE(root.presentedViewController(), lock);
+    QVERIFY(window.isLocked());
+    QCOMPARE(QApplication::focusWidget(), lockField);
+
+    // The unlock gives everything back, then presents what waited, in order.
+    lock->dismissViewController(false);
+    QVERIFY(!window.isLocked());
+    QVERIFY(root.view()->isVisible() && root.view()->isEnabled());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(root.presentedViewController(), fromRoot);
+    QCOMPARE(fromRoot->presentedViewController(), fromLock);
 }
 
 QTEST_MAIN(PlatformUiTest)

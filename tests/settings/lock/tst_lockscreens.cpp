@@ -427,10 +427,15 @@ void LockScreensTest::windowSceneAsksForThePasscode() {
         // Going to the background locks again, once.
         sceneDelegate->didEnterBackground(scene);
         sceneDelegate->didEnterBackground(scene);
-        QVERIFY(qobject_cast<PasscodeViewController *>(root->presentedViewController()));
-        QVERIFY(!root->presentedViewController()->presentedViewController());
-        // With the switch off nothing is asked.
+        auto *again = qobject_cast<PasscodeViewController *>(root->presentedViewController());
+        QVERIFY(again);
+        QVERIFY(!again->presentedViewController());
+        // Nothing but the passcode takes it away.
         root->dismissViewController(false);
+        QCOMPARE(root->presentedViewController(), again);
+        typeFour(again, QStringLiteral("2580"));
+        QVERIFY(!root->presentedViewController());
+        // With the switch off nothing is asked.
         platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, false);
         sceneDelegate->didEnterBackground(scene);
         QVERIFY(!root->presentedViewController());

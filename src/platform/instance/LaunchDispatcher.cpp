@@ -2,9 +2,12 @@
 
 #include "platform/instance/FileHandOver.h"
 #include "platform/instance/LaunchArguments.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace platform {
 
@@ -21,6 +24,34 @@ QString shown(const QUrl &url) {
 
 } // namespace
 
+QStringList LaunchDispatcher::handOver(const QString &filePath, Application &application) {
+    Error error;
+    const QString copy = FileHandOver::copyIntoInbox(filePath, &error);
+    if (copy.isEmpty())
+        return {error.description()};
+    if (!application.openURL(QUrl::fromLocalFile(copy)))
+        return {tr("Kelvora did not open \"%1\".").arg(filePath)};
+    return {};
+}
+
+void LaunchDispatcher::handOverAfterUnlock(const QString &filePath, Application &application) {
+    // Not even copied into the Inbox, which the window behind the lock shows, before the unlock;
+    // what goes wrong then is told in the window.
+    QPointer<Application> guard(&application);
+    application.performWhenUnlocked([guard, filePath]() {
+        if (!guard)
+            return;
+        const QStringList errors = handOver(filePath, *guard);
+        Window *window = guard->targetWindow();
+        ViewController *root = window ? window->rootViewController() : nullptr;
+        if (errors.isEmpty() || !root)
+            return;
+        auto *alert = new Alert(QString(), errors.join(QLatin1Char('\n')));
+        alert->addAction(tr("OK"));
+        root->presentViewController(alert, true);
+    });
+}
+
 LaunchReply LaunchDispatcher::dispatch(const LaunchMessage &message, Application &application) {
     const LaunchArguments::Result parsed =
         LaunchArguments::parse(message.arguments, message.workingDirectory);
@@ -32,15 +63,12 @@ LaunchReply LaunchDispatcher::dispatch(const LaunchMessage &message, Application
             if (!application.openURL(request.url))
                 reply.errors << tr("Kelvora did not act on %1.").arg(shown(request.url));
             break;
-        case LaunchRequest::Kind::File: {
-            Error error;
-            const QString copy = FileHandOver::copyIntoInbox(request.filePath, &error);
-            if (copy.isEmpty())
-                reply.errors << error.description();
-            else if (!application.openURL(QUrl::fromLocalFile(copy)))
-                reply.errors << tr("Kelvora did not open \"%1\".").arg(request.filePath);
+        case LaunchRequest::Kind::File:
+            if (Window *window = application.targetWindow(); window && window->isLocked())
+                handOverAfterUnlock(request.filePath, application);
+            else
+                reply.errors << handOver(request.filePath, application);
             break;
-        }
         case LaunchRequest::Kind::Activity:
             if (!application.continueUserActivity(UserActivity{request.activityType}))
                 reply.errors

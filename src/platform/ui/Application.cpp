@@ -58,9 +58,33 @@ WindowScene *Application::targetScene() const {
     return target;
 }
 
+Window *Application::targetWindow() const {
+    if (WindowScene *target = targetScene())
+        return target->window();
+    if (m_keyWindow)
+        return m_keyWindow;
+    return m_windows.isEmpty() ? nullptr : m_windows.first().data();
+}
+
+void Application::performWhenUnlocked(std::function<void()> action) {
+    if (Window *window = targetWindow())
+        window->performWhenUnlocked(std::move(action));
+    else if (action)
+        action();
+}
+
 bool Application::openURL(const QUrl &url, const QVariantMap &options) {
     if (!url.isValid())
         return false;
+    // Nothing acts behind a lock: the URL is handled once the window it goes to is unlocked.
+    if (Window *window = targetWindow(); window && window->isLocked()) {
+        QPointer<Application> self(this);
+        window->performWhenUnlocked([self, url, options]() {
+            if (self)
+                self->openURL(url, options);
+        });
+        return true;
+    }
     if (WindowScene *target = targetScene()) {
         if (!target->delegate())
             return false;
@@ -75,6 +99,14 @@ bool Application::openURL(const QUrl &url, const QVariantMap &options) {
 bool Application::continueUserActivity(const UserActivity &activity) {
     if (activity.activityType.isEmpty())
         return false;
+    if (Window *window = targetWindow(); window && window->isLocked()) {
+        QPointer<Application> self(this);
+        window->performWhenUnlocked([self, activity]() {
+            if (self)
+                self->continueUserActivity(activity);
+        });
+        return true;
+    }
     if (WindowScene *target = targetScene()) {
         if (!target->delegate())
             return false;

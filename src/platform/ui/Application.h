@@ -54,9 +54,14 @@ public:
     // Runs the delegate's launch, then enters the active state.
     bool launch(const QVariantMap &launchOptions = {});
     // URLs and continued activities go to the scene of the key window (else the first scene)
-    // while scenes are connected, else to the application delegate.
+    // while scenes are connected, else to the application delegate. While that window is
+    // locked they wait, and go where they belong once it is unlocked.
     bool openURL(const QUrl &url, const QVariantMap &options = {});
     bool continueUserActivity(const UserActivity &activity);
+    // The window that URLs and activities go to now (none before launch).
+    Window *targetWindow() const;
+    // Runs action at once, or, while the window that URLs go to is locked, after its unlock.
+    void performWhenUnlocked(std::function<void()> action);
     // Ends the application: every scene goes to the background and disconnects, then the
     // delegate's termination runs, once.
     void terminate();

@@ -20,6 +20,7 @@
 #include "store/PathController.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -276,20 +277,47 @@ void AdvancedSettingsViewController::lockOrientationChanged(QObject *sender) {
 void AdvancedSettingsViewController::passcodeCellChanged(QObject *sender) {
     Q_UNUSED(sender);
     const SettingsServices &services = SettingsServices::shared();
-    if (services.clearPasscode)
-        services.clearPasscode();
     // The row has stored the new state.
-    if (defaults().boolForKey(shell::PasscodeEnableDefaultsKey)) {
-        platform::NavigationController *navigation = navigationController();
-        platform::ViewController *passcode = services.makeNewPasscodeViewController
-                                                 ? services.makeNewPasscodeViewController()
-                                                 : nullptr;
-        if (navigation && passcode)
-            navigation->pushViewController(passcode, true);
-    } else if (services.clearPasscode) {
-        services.clearPasscode();
+    const bool turnedOn = defaults().boolForKey(shell::PasscodeEnableDefaultsKey);
+    if (services.hasPasscode && services.hasPasscode()) {
+        // A stored passcode is cleared or replaced only by whoever types it: until then the
+        // switch stays as it was.
+        defaults().setBool(shell::PasscodeEnableDefaultsKey, !turnedOn);
+        askForPasscodeThenSwitch(turnedOn);
+    } else if (turnedOn) {
+        pushNewPasscodeScreen();
     }
     updateAndReload();
+}
+
+void AdvancedSettingsViewController::askForPasscodeThenSwitch(bool on) {
+    const SettingsServices &services = SettingsServices::shared();
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation || !services.makePasscodeCheckViewController)
+        return;
+    QPointer<AdvancedSettingsViewController> self(this);
+    platform::ViewController *check = services.makePasscodeCheckViewController([self, on]() {
+        if (!self)
+            return;
+        const SettingsServices &services = SettingsServices::shared();
+        if (services.clearPasscode)
+            services.clearPasscode();
+        defaults().setBool(shell::PasscodeEnableDefaultsKey, on);
+        if (on)
+            self->pushNewPasscodeScreen();
+        self->updateAndReload();
+    });
+    if (check)
+        navigation->pushViewController(check, true);
+}
+
+void AdvancedSettingsViewController::pushNewPasscodeScreen() {
+    const SettingsServices &services = SettingsServices::shared();
+    platform::NavigationController *navigation = navigationController();
+    platform::ViewController *passcode =
+        services.makeNewPasscodeViewController ? services.makeNewPasscodeViewController() : nullptr;
+    if (navigation && passcode)
+        navigation->pushViewController(passcode, true);
 }
 
 void AdvancedSettingsViewController::defaultFileExtensionFieldUpdated(QObject *sender) {

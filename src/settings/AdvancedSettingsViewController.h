@@ -45,6 +45,10 @@ public:
 
 private:
     QList<IFCellController *> lockRows();
+    // Pushes the passcode check; once the stored passcode is typed it is cleared and the switch
+    // takes the state asked for (on: a new passcode is then asked for).
+    void askForPasscodeThenSwitch(bool on);
+    void pushNewPasscodeScreen();
     bool windowFillsScreenOnPad() const;
 
     platform::UserActivity m_userActivity;

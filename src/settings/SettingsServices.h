@@ -33,6 +33,9 @@ struct SettingsServices {
     ScreenMaker makeTouchIDSettings;
     // The own passcode screen, asking for a new passcode.
     ScreenMaker makeNewPasscodeViewController;
+    // The own passcode screen, asking for the stored passcode; checked runs once it was typed.
+    std::function<platform::ViewController *(std::function<void()> checked)>
+        makePasscodeCheckViewController;
 
     // The own passcode: whether one is held (a non-empty one), and clearing it.
     std::function<bool()> hasPasscode;

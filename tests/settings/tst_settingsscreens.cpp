@@ -256,6 +256,8 @@ void SettingsScreensTest::passcodeSwitchAsksForANewPasscode() {
     int clears = 0;
     bool held = false;
     QPointer<platform::ViewController> asked;
+    QPointer<platform::ViewController> checking;
+    std::function<void()> typedTheStoredPasscode;
     SettingsServices &services = SettingsServices::shared();
     services.hasPasscode = [&held]() { return held; };
     services.clearPasscode = [&clears, &held]() {
@@ -265,6 +267,11 @@ void SettingsScreensTest::passcodeSwitchAsksForANewPasscode() {
     services.makeNewPasscodeViewController = [&asked]() {
         asked = new platform::ViewController();
         return asked.data();
+    };
+    services.makePasscodeCheckViewController = [&](std::function<void()> checked) {
+        checking = new platform::ViewController();
+        typedTheStoredPasscode = std::move(checked);
+        return checking.data();
     };
     SettingsFixture::defaults().setBool(shell::PasscodeEnableDefaultsKey, true);
     QPointer<platform::NavigationController> navigation =
@@ -279,17 +286,38 @@ void SettingsScreensTest::passcodeSwitchAsksForANewPasscode() {
         auto *cell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, row}));
         return qobject_cast<platform::Switch *>(cell->view());
     };
+    // Nothing stored: on asks for a new passcode at once.
     passcodeSwitch()->click();
-    QCOMPARE(clears, 1);
+    QCOMPARE(clears, 0);
     QVERIFY(asked);
+    QVERIFY(!checking);
     QCOMPARE(navigation->topViewController(), asked.data());
     QVERIFY(passcodeSwitch()->isOn()); // the rows were built again
     held = true;                       // the user chose one
     delete navigation->popViewController(false);
     QVERIFY(passcodeSwitch()->isOn());
+
+    // A stored passcode: off asks for it first, and until it is typed nothing changes.
     passcodeSwitch()->click();
-    QCOMPARE(clears, 3);
+    QVERIFY(checking);
+    QCOMPARE(navigation->topViewController(), checking.data());
+    QCOMPARE(clears, 0);
+    QVERIFY(held);
+    QVERIFY(SettingsFixture::defaults().boolForKey(shell::PasscodeEnableDefaultsKey));
+    QVERIFY(passcodeSwitch()->isOn());
+    // Gone back without it (Cancel): the passcode stays.
+    delete navigation->popViewController(false);
+    QVERIFY(held);
+    QVERIFY(passcodeSwitch()->isOn());
+
+    passcodeSwitch()->click();
+    QVERIFY(typedTheStoredPasscode);
+    delete navigation->popViewController(false);
+    typedTheStoredPasscode();
+    QCOMPARE(clears, 1);
+    QVERIFY(!held);
     QVERIFY(!SettingsFixture::defaults().boolForKey(shell::PasscodeEnableDefaultsKey));
+    QVERIFY(!passcodeSwitch()->isOn());
     qunsetenv("KELVORA_BIOMETRICS");
 }
 

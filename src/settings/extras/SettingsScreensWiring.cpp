@@ -67,6 +67,13 @@ void install() {
         passcode->setViewState(settings::PasscodeViewController::SetState);
         return passcode;
     };
+    screens.makePasscodeCheckViewController =
+        [](std::function<void()> checked) -> platform::ViewController * {
+        auto *passcode = new settings::PasscodeViewController();
+        passcode->setViewState(settings::PasscodeViewController::CheckState);
+        passcode->setOnPasscodeChecked(std::move(checked));
+        return passcode;
+    };
     // Read from the keychain, so that a passcode stored by an earlier run counts.
     screens.hasPasscode = []() {
         return settings::PasscodeManager::sharedPasscodeManager().hasPasscode();

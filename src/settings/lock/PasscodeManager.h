@@ -1,38 +1,62 @@
 #pragma once
 
+#include "platform/Error.h"
+#include "settings/lock/PasscodeAttempts.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace settings {
 
 // Keeps the application's own passcode in the keychain (user "kPasscode", service "Lorvent").
 // Only a hash of the passcode is ever stored or held in memory; an empty stored value means that
-// there is no passcode.
+// there is no passcode. Beside it (user "kPasscodeAttempts") the wrong attempts are counted, so
+// that quitting does not undo the growing wait after repeated failures.
 class PasscodeManager {
 public:
     static const QString KeychainUser;
     static const QString KeychainService;
+    static const QString AttemptsKeychainUser;
+
+    enum class Check { Matches, DoesNotMatch, NoPasscode };
 
     static PasscodeManager &sharedPasscodeManager();
 
     // Whether a passcode is held in memory: the value last read by hasPasscode() or last set.
     bool holdsPasscode() const { return !m_passcodeHash.isEmpty(); }
 
-    // Stores a new passcode (its hash), or, for a null or empty passcode, clears the stored one.
-    // Clearing writes to the keychain only when it holds a passcode. Keychain errors leave the
-    // held value in memory for the rest of the run.
-    void setPasscode(const QString &passcode);
+    // Stores a new passcode (its hash) and reads it back. False, with error, when the hash could
+    // not be made, stored or read back as written; then no passcode is held and none is left
+    // stored. A null or empty passcode clears the stored one (writing only when one is stored)
+    // and the count of wrong attempts.
+    bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
 
     // Reads the keychain item into memory and answers whether a passcode is stored; a failed read
     // counts as none.
     bool hasPasscode();
 
-    // Whether typed is the held passcode.
+    // Whether typed is the held passcode; counts nothing.
     bool verifyPasscode(const QString &typed) const;
+    // Checks typed against the stored passcode (read again) and keeps the count of wrong ones in
+    // a row: a match clears it, a mismatch adds one.
+    Check checkPasscode(const QString &typed);
+    // How long the next attempt has to wait, in milliseconds (0: it may come now).
+    qint64 retryWaitMs() const;
+    int failedAttempts() const;
+
+    // Milliseconds since the epoch; tests move time on with their own clock (empty: the system's).
+    void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 private:
     PasscodeManager() = default;
 
+    qint64 now() const;
+    PasscodeAttempts attempts() const;
+    void storeAttempts(const PasscodeAttempts &attempts);
+
     QString m_passcodeHash;
+    std::function<qint64()> m_clock;
 };
 
 } // namespace settings

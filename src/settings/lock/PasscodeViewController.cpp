@@ -1,9 +1,12 @@
 #include "settings/lock/PasscodeViewController.h"
 
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/lock/PasscodeManager.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,6 +77,7 @@ void PasscodeViewController::loadView() {
     // Holds the keyboard focus and the typed characters; too small to be seen.
     m_hiddenTextField = new QLineEdit(view);
     m_hiddenTextField->setObjectName(QStringLiteral("hiddenTextField"));
+    m_hiddenTextField->setAccessibleName(tr("Passcode"));
     m_hiddenTextField->setFixedSize(1, 1);
     m_hiddenTextField->setFrame(false);
     m_hiddenTextField->setStyleSheet(
@@ -88,6 +92,10 @@ void PasscodeViewController::loadView() {
     m_cancelButton = new QPushButton(tr("Cancel"), view);
     m_cancelButton->setFlat(true);
     connect(m_cancelButton, &QPushButton::clicked, this, &PasscodeViewController::close);
+
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(1000);
+    connect(m_waitTimer, &QTimer::timeout, this, &PasscodeViewController::updateWait);
 
     layout->addStretch(1);
     layout->addWidget(m_descriptionLabel);
@@ -167,9 +175,41 @@ void PasscodeViewController::applyViewState() {
         m_cancelButton->setVisible(true);
         m_hiddenTextField->setFocus(Qt::OtherFocusReason);
         break;
+    case CheckState:
+        setTitle(tr("Enter Passcode"));
+        m_descriptionLabel->setText(tr("Please enter your passcode"));
+        m_cancelButton->setVisible(true);
+        m_hiddenTextField->setFocus(Qt::OtherFocusReason);
+        break;
     default:
         break;
     }
+    updateWait();
+}
+
+bool PasscodeViewController::asksForPasscode() const {
+    return m_viewState == EnterState || m_viewState == CheckState;
+}
+
+bool PasscodeViewController::waiting() const {
+    return m_waitTimer && m_waitTimer->isActive();
+}
+
+void PasscodeViewController::updateWait() {
+    const qint64 waitMs =
+        asksForPasscode() ? PasscodeManager::sharedPasscodeManager().retryWaitMs() : 0;
+    if (waitMs <= 0) {
+        if (!waiting())
+            return;
+        m_waitTimer->stop();
+        applyViewState();
+        return;
+    }
+    const int seconds = int((waitMs + 999) / 1000);
+    m_descriptionLabel->setText(
+        tr("Too many wrong passcodes. Try again in %n second(s).", "", seconds));
+    if (!waiting())
+        m_waitTimer->start();
 }
 
 void PasscodeViewController::setBoxes(int filled) {
@@ -181,7 +221,7 @@ bool PasscodeViewController::shouldChangeCharacters(int location, int length,
                                                     const QString &replacement) {
     Q_UNUSED(location);
     view();
-    if (m_checkPending)
+    if (m_checkPending || waiting())
         return false;
     const int n = int(m_hiddenTextField->text().size());
     if (length == 0 && n >= PasscodeLength)
@@ -213,13 +253,25 @@ bool PasscodeViewController::shouldChangeCharacters(int location, int length,
 bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_hiddenTextField && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
+    // Taken as a key of the field's own, so that no shortcut of the window acts.
+    if (watched == m_hiddenTextField && event->type() == QEvent::ShortcutOverride &&
+        asksForPasscode()) {
+        event->accept();
+        return true;
+    }
     return shell::PasscodeScreen::eventFilter(watched, event);
 }
 
 bool PasscodeViewController::handleKey(QKeyEvent *event) {
-    if (m_checkPending)
+    if (m_checkPending || waiting())
+        return true;
+    // The keyboard focus stays in the field.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return true;
     if (isEditingShortcut(event))
+        return true;
+    // A key command (Ctrl or Meta held) is no character of the passcode, and acts on nothing.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return true;
     const QString text = m_hiddenTextField->text();
     const bool hasSelection = m_hiddenTextField->hasSelectedText();
@@ -238,7 +290,7 @@ bool PasscodeViewController::handleKey(QKeyEvent *event) {
                                std::all_of(replacement.cbegin(), replacement.cend(),
                                            [](QChar c) { return !c.isNull() && c.isPrint(); });
         if (!printable)
-            return false;
+            return asksForPasscode();
     }
     if (shouldChangeCharacters(location, length, replacement)) {
         setHiddenText(QString(text).replace(location, length, replacement));
@@ -255,6 +307,7 @@ void PasscodeViewController::setHiddenText(const QString &text) {
 void PasscodeViewController::onFourthInput(const QString &character) {
     switch (m_viewState) {
     case EnterState:
+    case CheckState:
         appendToHiddenField(character);
         checkPasscode();
         break;
@@ -276,13 +329,24 @@ void PasscodeViewController::appendToHiddenField(const QString &character) {
 }
 
 void PasscodeViewController::checkPasscode() {
-    if (!PasscodeManager::sharedPasscodeManager().verifyPasscode(m_hiddenTextField->text())) {
+    // With no passcode stored any more there is nothing to ask for: the lock goes.
+    const PasscodeManager::Check check =
+        PasscodeManager::sharedPasscodeManager().checkPasscode(m_hiddenTextField->text());
+    clearTextFields();
+    if (check == PasscodeManager::Check::DoesNotMatch) {
         QApplication::beep();
-        clearTextFields();
+        updateWait();
+        return;
+    }
+    if (m_viewState == CheckState) {
+        // Back first: what follows may push a screen of its own.
+        const std::function<void()> checked = std::move(m_onChecked);
+        goBack();
+        if (check == PasscodeManager::Check::Matches && checked)
+            checked();
         return;
     }
     setViewState(EnterState);
-    clearTextFields();
     dismissViewController(false);
     shell::ApplicationController *application = shell::ApplicationController::shared();
     QPointer<shell::ApplicationViewController> root =
@@ -309,11 +373,33 @@ void PasscodeViewController::checkConfirm() {
         clearTextFields();
         return;
     }
-    PasscodeManager::sharedPasscodeManager().setPasscode(m_theNewPasscode);
+    platform::Error error;
+    const bool stored =
+        PasscodeManager::sharedPasscodeManager().setPasscode(m_theNewPasscode, &error);
     m_theNewPasscode.fill(QLatin1Char(' '));
     m_theNewPasscode.clear();
     clearTextFields();
+    auto *navigation = qobject_cast<platform::NavigationController *>(parent());
+    if (!stored) {
+        // The switch says what is stored: nothing.
+        platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, false);
+        auto *alert = new platform::Alert(
+            tr("Passcode Not Set"),
+            tr("The passcode could not be stored, so Kelvora will not ask for it. %1")
+                .arg(error.description()));
+        alert->addAction(tr("OK"));
+        if (navigation)
+            navigation->presentViewController(alert, true);
+        else
+            presentViewController(alert, true);
+    }
+    goBack();
+}
+
+void PasscodeViewController::goBack() {
     if (auto *navigation = qobject_cast<platform::NavigationController *>(parent())) {
+        if (navigation->topViewController() != this)
+            return;
         if (platform::ViewController *popped = navigation->popViewController(true))
             popped->deleteLater();
     }
@@ -328,6 +414,10 @@ void PasscodeViewController::close() {
     view();
     clearTextFields();
     m_theNewPasscode.clear();
+    if (m_viewState == CheckState) {
+        goBack();
+        return;
+    }
     if (auto *navigation = qobject_cast<platform::NavigationController *>(parent()))
         navigation->dismissViewController(false);
     else

@@ -5,22 +5,26 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace settings {
 
 // The application's own four-box passcode screen: state 0 asks for the passcode to unlock,
-// state 1 chooses a new one and state 2 confirms it. The characters are typed into a hidden
-// field; each box shows "*" for one character.
+// state 1 chooses a new one and state 2 confirms it; state 3 asks for the passcode before the
+// settings clear or replace it. The characters are typed into a hidden field; each box shows "*"
+// for one character. While it asks for the passcode the screen keeps every key to itself (Tab,
+// shortcuts), and after repeated wrong ones it takes nothing until the wait is over.
 class PasscodeViewController : public shell::PasscodeScreen {
     Q_OBJECT
 
 public:
-    enum ViewState { EnterState = 0, SetState = 1, ConfirmState = 2 };
+    enum ViewState { EnterState = 0, SetState = 1, ConfirmState = 2, CheckState = 3 };
     static constexpr int PasscodeLength = 4;
     // The pause between the fourth character and its check, in milliseconds.
     static constexpr int FourthInputDelay = 300;
@@ -41,8 +45,12 @@ public:
     // units of the field's text) and the replacement. Returns whether the field takes the change.
     bool shouldChangeCharacters(int location, int length, const QString &replacement);
 
-    // "Cancel": clears the boxes and closes the presentation the screen is in.
+    // "Cancel": clears the boxes and closes the presentation the screen is in (in state 3 it only
+    // goes back).
     void close();
+
+    // State 3: what runs once the right passcode was typed, before the screen goes back.
+    void setOnPasscodeChecked(std::function<void()> action) { m_onChecked = std::move(action); }
 
     void viewWillDisappear(bool animated) override;
 
@@ -53,6 +61,11 @@ protected:
 
 private:
     void applyViewState();
+    bool asksForPasscode() const;
+    // Shows how long the next attempt has to wait, or the state's own text once it may come.
+    void updateWait();
+    bool waiting() const;
+    void goBack();
     void setBoxes(int filled);
     void onFourthInput(const QString &character);
     void appendToHiddenField(const QString &character);
@@ -71,6 +84,8 @@ private:
     QLabel *m_descriptionLabel2 = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_checkPending = false;
+    QTimer *m_waitTimer = nullptr;
+    std::function<void()> m_onChecked;
 };
 
 } // namespace settings

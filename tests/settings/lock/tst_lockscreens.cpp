@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
+#include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
 #include "settings/lock/PasscodeViewController.h"
 #include "settings/lock/SampleLockSplashViewController.h"
@@ -102,6 +103,11 @@ private Q_SLOTS:
     void deletingClearsBoxes();
     void newPasscodeIsConfirmedBeforeItIsStored();
     void cancelClosesThePresentation();
+    void passcodeTheKeychainDoesNotKeepIsNotSet();
+    void checkRunsItsActionOnlyForTheStoredPasscode();
+    void attemptDelays_data();
+    void attemptDelays();
+    void wrongPasscodesWaitLongerAndLongerAcrossRuns();
     void screenshots();
 
     void touchIDRowsFollowThePasscode();
@@ -135,6 +141,7 @@ void LockScreensTest::init() {
 
 void LockScreensTest::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PasscodeManager::sharedPasscodeManager().setClockForTesting({});
     lock::LockComponent::shared().configure({});
     m_sandbox.reset();
 }
@@ -280,6 +287,137 @@ void LockScreensTest::cancelClosesThePresentation() {
     QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
     QVERIFY(!stage.root->presentedViewController());
     QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+}
+
+void LockScreensTest::passcodeTheKeychainDoesNotKeepIsNotSet() {
+    // The keychain fails: where its file should be there is a folder.
+    QVERIFY(QDir().mkpath(platform::Keychain::privateFilePath()));
+    platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
+    Stage stage;
+    auto *below = new platform::ViewController();
+    auto *navigation = new platform::NavigationController(below);
+    stage.root->presentViewController(navigation, false);
+    QPointer<PasscodeViewController> screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::SetState);
+    navigation->pushViewController(screen, false);
+    typeFour(screen, QStringLiteral("1357"));
+    typeFour(screen, QStringLiteral("1357"));
+
+    const QList<platform::Alert *> alerts = alertsTitled(QStringLiteral("Passcode Not Set"));
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first()->message().contains(QStringLiteral("not a regular file")),
+             qPrintable(alerts.first()->message()));
+    QCOMPARE(navigation->topViewController(), below);
+    QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().holdsPasscode());
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(alerts.first()->pressButton(QStringLiteral("OK")));
+}
+
+void LockScreensTest::checkRunsItsActionOnlyForTheStoredPasscode() {
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("4321")));
+    Stage stage;
+    auto *below = new platform::ViewController();
+    auto *navigation = new platform::NavigationController(below);
+    stage.root->presentViewController(navigation, false);
+    int checked = 0;
+    QPointer<PasscodeViewController> screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::CheckState);
+    screen->setOnPasscodeChecked([&checked]() { ++checked; });
+    navigation->pushViewController(screen, false);
+    QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
+    QVERIFY(screen->cancelButton()->isVisibleTo(screen->view()));
+
+    typeFour(screen, QStringLiteral("1234"));
+    QCOMPARE(checked, 0);
+    QCOMPARE(navigation->topViewController(), screen.data());
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 1);
+    typeFour(screen, QStringLiteral("4321"));
+    QCOMPARE(checked, 1);
+    QCOMPARE(navigation->topViewController(), below);
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+    // Cancel only goes back, running nothing.
+    screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::CheckState);
+    screen->setOnPasscodeChecked([&checked]() { ++checked; });
+    navigation->pushViewController(screen, false);
+    QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+    QCOMPARE(navigation->topViewController(), below);
+    QCOMPARE(stage.root->presentedViewController(), navigation);
+    QCOMPARE(checked, 1);
+}
+
+void LockScreensTest::attemptDelays_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<qint64>("sinceLastMs");
+    QTest::addColumn<qint64>("waitMs");
+    QTest::newRow("none") << 0 << qint64(0) << qint64(0);
+    QTest::newRow("four") << 4 << qint64(0) << qint64(0);
+    QTest::newRow("five") << 5 << qint64(0) << qint64(10000);
+    QTest::newRow("five, later") << 5 << qint64(4000) << qint64(6000);
+    QTest::newRow("five, over") << 5 << qint64(10000) << qint64(0);
+    QTest::newRow("six") << 6 << qint64(0) << qint64(20000);
+    QTest::newRow("eight") << 8 << qint64(0) << qint64(80000);
+    QTest::newRow("longest") << 10 << qint64(0) << qint64(300000);
+    QTest::newRow("never longer") << 1000 << qint64(0) << qint64(300000);
+    QTest::newRow("never for good") << 1000 << qint64(300000) << qint64(0);
+    QTest::newRow("clock set back") << 6 << qint64(-3600000) << qint64(20000);
+}
+
+void LockScreensTest::attemptDelays() {
+    QFETCH(int, failures);
+    QFETCH(qint64, sinceLastMs);
+    QFETCH(qint64, waitMs);
+    const qint64 last = 1700000000000;
+    const settings::PasscodeAttempts attempts{failures, last};
+    QCOMPARE(attempts.remainingWaitMs(last + sinceLastMs), waitMs);
+    const settings::PasscodeAttempts read = settings::PasscodeAttempts::decoded(attempts.encoded());
+    QCOMPARE(read.failures, failures);
+    QCOMPARE(read.lastFailureMs, last);
+}
+
+void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
+    qint64 now = 1700000000000;
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    manager.setClockForTesting([&now]() { return now; });
+    QVERIFY(manager.setPasscode(QStringLiteral("2580")));
+    const QString wrong = QStringLiteral("0000");
+    {
+        Stage stage;
+        QPointer<PasscodeViewController> screen = new PasscodeViewController();
+        screen->setViewState(PasscodeViewController::EnterState);
+        stage.root->presentViewController(screen, false);
+        for (int i = 0; i < settings::PasscodeAttempts::FreeAttempts; ++i)
+            typeFour(screen, wrong);
+        QCOMPARE(manager.failedAttempts(), settings::PasscodeAttempts::FreeAttempts);
+        QCOMPARE(screen->descriptionLabel()->text(),
+                 QStringLiteral("Too many wrong passcodes. Try again in 10 second(s)."));
+        // Nothing is taken while it waits, not even the right passcode.
+        typeFour(screen, QStringLiteral("2580"));
+        QCOMPARE(boxes(screen), stars(0));
+        QCOMPARE(stage.root->presentedViewController(), screen.data());
+    }
+    // The next run reads the count beside the passcode and waits as long.
+    QVERIFY(manager.hasPasscode());
+    Stage stage;
+    QPointer<PasscodeViewController> screen = new PasscodeViewController();
+    screen->setViewState(PasscodeViewController::EnterState);
+    stage.root->presentViewController(screen, false);
+    now += 4000;
+    QTRY_COMPARE(screen->descriptionLabel()->text(),
+                 QStringLiteral("Too many wrong passcodes. Try again in 6 second(s)."));
+    now += 6000;
+    QTRY_COMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
+    // One more wrong one waits twice as long.
+    typeFour(screen, wrong);
+    QCOMPARE(screen->descriptionLabel()->text(),
+             QStringLiteral("Too many wrong passcodes. Try again in 20 second(s)."));
+    now += 20000;
+    QTRY_COMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
+    typeFour(screen, QStringLiteral("2580"));
+    QVERIFY(!stage.root->presentedViewController());
+    QCOMPARE(manager.failedAttempts(), 0);
+    QCOMPARE(manager.retryWaitMs(), 0);
 }
 
 void LockScreensTest::screenshots() {

@@ -1,0 +1,536 @@
+// The passcode lock of the running application, as main launches it with a passcode set: every
+// road into the program (keys, clicks, user activities, URL commands, handed-over files, a second
+// window, the snippet and Dropbox callbacks) leaves the window behind the lock as it
+// was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
+
+#include "RunningKelvora.h"
+#include "components/snippets/SnippetTestSupport.h"
+
+#include "app/KelvoraApplication.h"
+#include "components/dropbox/ClientsManager.h"
+#include "components/snippets/CompanionAppProbe.h"
+#include "components/snippets/SnippetClient.h"
+#include "components/snippets/SnippetStore.h"
+#include "platform/Keychain.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
+#include "settings/lock/PasscodeAttempts.h"
+#include "settings/lock/PasscodeManager.h"
+#include "shell/ApplicationController.h"
+#include "shell/ShellKeys.h"
+#include "store/PathController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrlQuery>
+
+#include <memory>
+
+using settings::PasscodeManager;
+
+namespace {
+
+const QString Passcode = QStringLiteral("2580");
+const QString EnterPasscode = QStringLiteral("Please enter your passcode");
+
+// What the program is asked to do while the lock shows.
+enum class Road {
+    SettingsActivity,
+    AdvancedSettingsActivity,
+    FontsAndColorsActivity,
+    NewFileActivity,
+    URLCommand,
+    HandedOverFile,
+    SnippetCallback,
+    DropboxRedirect,
+};
+
+// Every file below folder with its contents: what a change behind the lock would alter.
+QMap<QString, QByteArray> filesBelow(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        QFile file(path);
+        files.insert(path.mid(folder.size()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+// The files that differ between two readings, one a line.
+QString changedFiles(const QMap<QString, QByteArray> &before,
+                     const QMap<QString, QByteArray> &after) {
+    QStringList changed;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.value(it.key()) != it.value() || !before.contains(it.key()))
+            changed << it.key();
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!after.contains(it.key()))
+            changed << it.key() + QStringLiteral(" (gone)");
+    }
+    return changed.join(QLatin1Char('\n'));
+}
+
+// The top-level windows shown over the application's windows: menus and dialogs.
+QList<QWidget *> shownPopupsAndDialogs() {
+    QList<QWidget *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && !qobject_cast<platform::Window *>(top))
+            shown.append(top);
+    }
+    return shown;
+}
+
+} // namespace
+
+class LockInAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void roadsWaitForTheUnlock_data();
+    void roadsWaitForTheUnlock();
+    void keysAndClicksStayInTheLock();
+    void secondWindowOpensLocked();
+    void settingsBelowTheLockStayUnreachable();
+    void passcodeTheKeychainDoesNotKeepIsNeitherSetNorClaimed();
+    void wrongAttemptsCountAcrossARestartAndWaitLonger();
+
+private:
+    // Launches with the passcode set and switched on; the lock shows in the first window.
+    bool launchLocked();
+    // Whether window is locked, its lock the topmost thing it shows, with nothing over it.
+    bool lockIsTopmost(platform::Window *window) const;
+    // The user leaves Kelvora for a while and comes back: true when the window is locked then.
+    bool leaveAndComeBack();
+    // Opens the Advanced settings from the document browser; their Passcode switch.
+    QAccessibleInterface *openAdvancedSettings();
+    // Types the passcode into the lock of the focus window.
+    void typePasscode(const QString &passcode);
+    // Opens the first sample in the editor, then leaves the window and comes back, which locks
+    // it again. focused: where the keyboard focus was when the user left.
+    bool lockOverTheEditor(QWidget **focused);
+
+    std::unique_ptr<RunningKelvora> m_kelvora;
+};
+
+void LockInAppTest::init() {
+    m_kelvora = std::make_unique<RunningKelvora>();
+}
+
+void LockInAppTest::cleanup() {
+    m_kelvora.reset();
+    PasscodeManager::sharedPasscodeManager().setClockForTesting({});
+    snippets::CompanionAppProbe::setProbeForTesting({});
+}
+
+bool LockInAppTest::launchLocked() {
+    if (!PasscodeManager::sharedPasscodeManager().setPasscode(Passcode))
+        return false;
+    platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
+    return m_kelvora->launch() && m_kelvora->window() && m_kelvora->window()->isLocked();
+}
+
+bool LockInAppTest::lockIsTopmost(platform::Window *window) const {
+    if (!window || !window->isLocked())
+        return false;
+    const QList<platform::ViewController *> presented = window->presentedControllers();
+    return !presented.isEmpty() && presented.last() == window->lockingController() &&
+           !window->lockingController()->presentedViewController() &&
+           platform::Alert::visibleAlerts().isEmpty() && shownPopupsAndDialogs().isEmpty();
+}
+
+void LockInAppTest::typePasscode(const QString &passcode) {
+    QWidget *focused = RunningKelvora::focusWidget();
+    QVERIFY2(focused && focused->accessibleName() == QStringLiteral("Passcode"),
+             qPrintable(focused ? focused->objectName() : QStringLiteral("no focus")));
+    m_kelvora->type(passcode);
+}
+
+bool LockInAppTest::lockOverTheEditor(QWidget **focused) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")))
+        return false;
+    *focused = RunningKelvora::focusWidget();
+    return leaveAndComeBack();
+}
+
+bool LockInAppTest::leaveAndComeBack() {
+    platform::Window *window = m_kelvora->window();
+    window->showMinimized();
+    window->showNormal();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) && window->isLocked();
+}
+
+QAccessibleInterface *LockInAppTest::openAdvancedSettings() {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced"))))
+        return nullptr;
+    return kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode"));
+}
+
+void LockInAppTest::roadsWaitForTheUnlock_data() {
+    QTest::addColumn<Road>("road");
+    // What a later launch hands over (the desktop's actions, a link, a file to open).
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("settings activity")
+        << Road::SettingsActivity << QStringLiteral("--activity=com.zt.Corvane.openSettings");
+    QTest::newRow("Advanced settings activity")
+        << Road::AdvancedSettingsActivity
+        << QStringLiteral("--activity=com.zt.Corvane.openADSettings");
+    QTest::newRow("Fonts & Colors activity")
+        << Road::FontsAndColorsActivity
+        << QStringLiteral("--activity=com.zt.Corvane.openFCSettings");
+    QTest::newRow("new file activity")
+        << Road::NewFileActivity << QStringLiteral("--activity=com.zt.Corvane.newFile");
+    QTest::newRow("URL command") << Road::URLCommand
+                                 << QStringLiteral(
+                                        "kelvora://create?body=Written%20while%20locked");
+    QTest::newRow("handed-over file") << Road::HandedOverFile << QString();
+    QTest::newRow("snippet callback") << Road::SnippetCallback << QString();
+    QTest::newRow("Dropbox redirect") << Road::DropboxRedirect << QString();
+}
+
+void LockInAppTest::roadsWaitForTheUnlock() {
+    QFETCH(Road, road);
+    QFETCH(QString, argument);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString outside = kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Handed.txt"),
+                                                        "handed over while locked\n");
+
+    // What was asked for before the lock came: a snippet fetch, a Dropbox link.
+    snippets::CompanionAppProbe::setProbeForTesting([] { return true; });
+    RecordingURLOpener desktop;
+    QList<QUrl> browserOpened;
+    QVERIFY(launchLocked());
+    platform::Window *window = kelvora.window();
+    if (road == Road::SnippetCallback) {
+        snippets::SnippetClient client(QStringLiteral("Kelvora"),
+                                       QStringLiteral("kelvora-get-snippets-xc"));
+        QVERIFY(client.getSnippets());
+        QCOMPARE(desktop.opened.size(), 1);
+    }
+    dropbox::ClientsManager &dropbox = PathController::dropboxClientsManager();
+    if (road == Road::DropboxRedirect) {
+        dropbox.setOpenURLHandler([&browserOpened](const QUrl &url) { browserOpened << url; });
+        QVERIFY(dropbox.authorize());
+        QCOMPARE(browserOpened.size(), 1);
+    }
+
+    const QString documents = kelvora.documentsPath();
+    const QMap<QString, QByteArray> before = filesBelow(kelvora.documentsPath());
+    const qsizetype documentsBefore = QDir(documents).entryList(QDir::Files).size();
+    platform::ViewController *root = window->rootViewController();
+    QVERIFY(lockIsTopmost(window));
+
+    const auto laterLaunch = [&kelvora](const QString &argument) {
+        const platform::LaunchReply reply = kelvora.kelvora().dispatchLaterLaunch(
+            platform::LaunchMessage{QDir::currentPath(), {argument}});
+        QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
+    };
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> browserReturn;
+    switch (road) {
+    case Road::HandedOverFile:
+        laterLaunch(outside);
+        break;
+    default:
+        laterLaunch(argument);
+        break;
+    case Road::SnippetCallback:
+        laterLaunch(companionAnswer(
+            desktop.opened.first(), QStringLiteral("x-success"),
+            encodedSnippets({{QStringLiteral("sig"), QStringLiteral("Best regards")}})));
+        break;
+    case Road::DropboxRedirect: {
+        // The browser comes back to Kelvora's listener: the user declined.
+        const QUrlQuery asked(browserOpened.first());
+        QUrl back(asked.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        back.setQuery(QStringLiteral("state=%1&error=access_denied")
+                          .arg(asked.queryItemValue(QStringLiteral("state"))));
+        QSignalSpy received(&dropbox, &dropbox::ClientsManager::redirectURLReceived);
+        browserReturn.reset(network.get(QNetworkRequest(back)));
+        QVERIFY(received.wait(5000));
+        break;
+    }
+    }
+    QTest::qWait(300);
+
+    // Nothing behind the lock changed and nothing stands above it.
+    QVERIFY(lockIsTopmost(window));
+    QCOMPARE(window->rootViewController(), root);
+    QCOMPARE(changedFiles(before, filesBelow(kelvora.documentsPath())), QString());
+    QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
+    if (road == Road::DropboxRedirect)
+        QVERIFY(dropbox.isAuthorizing());
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Hello")), nullptr);
+
+    // The right passcode, and what waited runs.
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    switch (road) {
+    case Road::SettingsActivity:
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
+                 qPrintable(kelvora.describe()));
+        break;
+    case Road::AdvancedSettingsActivity:
+        QVERIFY2(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")),
+                 qPrintable(kelvora.describe()));
+        break;
+    case Road::FontsAndColorsActivity:
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Font")),
+                 qPrintable(kelvora.describe()));
+        break;
+    case Road::NewFileActivity:
+        QTRY_COMPARE(QDir(documents).entryList(QDir::Files).size(), documentsBefore + 1);
+        break;
+    case Road::URLCommand: {
+        const QStringList created = QDir(documents).entryList(QDir::Files);
+        bool found = false;
+        for (const QString &name : created) {
+            QFile file(QDir(documents).filePath(name));
+            found = found || (file.open(QIODevice::ReadOnly) &&
+                              file.readAll().contains("Written while locked"));
+        }
+        QVERIFY2(found, qPrintable(created.join(QLatin1Char(','))));
+        break;
+    }
+    case Road::HandedOverFile:
+        QTRY_VERIFY(QFileInfo::exists(QDir(documents).filePath(QStringLiteral("Handed.txt"))));
+        break;
+    case Road::SnippetCallback:
+        QTRY_VERIFY(snippets::SnippetStore::snippets().contains(QStringLiteral("sig")));
+        break;
+    case Road::DropboxRedirect:
+        QTRY_VERIFY(!dropbox.isAuthorizing());
+        break;
+    }
+}
+
+void LockInAppTest::keysAndClicksStayInTheLock() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    QWidget *focusedBefore = nullptr;
+    QVERIFY(lockOverTheEditor(&focusedBefore));
+    QVERIFY(focusedBefore);
+    platform::Window *window = kelvora.window();
+    const QString hello = kelvora.documentsPath() + QStringLiteral("/Hello.txt");
+    const QMap<QString, QByteArray> before = filesBelow(kelvora.documentsPath());
+    auto *editor = window->findChild<QTextEdit *>();
+    QVERIFY(editor);
+    const QString text = editor->toPlainText();
+    QWidget *field = RunningKelvora::focusWidget();
+    QVERIFY(field && field->accessibleName() == QStringLiteral("Passcode"));
+
+    // The content behind is neither usable nor read out.
+    QVERIFY(!editor->isEnabled() || !editor->isVisibleTo(window));
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")), nullptr);
+    QVERIFY(kelvora.find(QAccessible::StaticText, EnterPasscode));
+
+    // Focus keys, the editor's key commands (settings, rename, search, new file), and clicks
+    // where the editor and its bars are.
+    const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Backtab, Qt::ShiftModifier},
+        {Qt::Key_Tab, Qt::ControlModifier},
+        {Qt::Key_S, Qt::MetaModifier},
+        {Qt::Key_2, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_F, Qt::ControlModifier},
+        {Qt::Key_N, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_F10, Qt::NoModifier},
+        {Qt::Key_Alt, Qt::NoModifier},
+    };
+    for (const auto &[key, modifiers] : keys) {
+        kelvora.press(key, modifiers);
+        QCOMPARE(RunningKelvora::focusWidget(), field);
+    }
+    for (const QPoint point :
+         {QPoint(40, 20), QPoint(window->width() / 2, window->height() / 2),
+          QPoint(window->width() - 30, 20), QPoint(window->width() / 2, window->height() - 20)}) {
+        kelvora.clickAt(window, point);
+        QCOMPARE(RunningKelvora::focusWidget(), field);
+    }
+    QTest::qWait(300);
+    QVERIFY(lockIsTopmost(window));
+    QCOMPARE(editor->toPlainText(), text);
+    QCOMPARE(changedFiles(before, filesBelow(kelvora.documentsPath())), QString());
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+
+    // Unlocked, the editor is back as it was, and takes the keyboard again.
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QVERIFY(editor->isVisible() && editor->isEnabled());
+    QVERIFY(kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), focusedBefore);
+    QCOMPARE(QFile(hello).exists(), true);
+}
+
+void LockInAppTest::secondWindowOpensLocked() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    platform::Window *first = kelvora.window();
+    platform::Application &application = kelvora.kelvora().application();
+    QVERIFY(application.connectScene(platform::WindowSceneSessionRoleApplication));
+    QTRY_COMPARE(kelvora.windows().size(), 2);
+    platform::Window *second = kelvora.windows().last();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QVERIFY(lockIsTopmost(second));
+    QVERIFY(lockIsTopmost(first));
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Hello"), second), nullptr);
+
+    // Each window asks for the passcode before it shows anything.
+    typePasscode(Passcode);
+    QTRY_VERIFY(!second->isLocked());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"), 5000, second),
+             qPrintable(kelvora.describe()));
+    QVERIFY(first->isLocked());
+}
+
+void LockInAppTest::settingsBelowTheLockStayUnreachable() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    typePasscode(Passcode);
+    platform::Window *window = kelvora.window();
+    QTRY_VERIFY(!window->isLocked());
+    // The Advanced settings are open when the user leaves.
+    QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(passcodeSwitch->state().checked);
+    QVERIFY(leaveAndComeBack());
+
+    // Neither the Passcode switch nor Dropbox's Unlink is there to be found or pressed.
+    QVERIFY(lockIsTopmost(window));
+    QCOMPARE(kelvora.find(QAccessible::CheckBox, QStringLiteral("Passcode")), nullptr);
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Dropbox")), nullptr);
+    kelvora.press(Qt::Key_Tab);
+    kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(RunningKelvora::focusWidget()->accessibleName() == QStringLiteral("Passcode"));
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+
+    // Dismissing the settings below (as closing them from elsewhere would) leaves the lock.
+    window->rootViewController()->dismissViewController(false);
+    QVERIFY(lockIsTopmost(window));
+
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+
+    // Unlocked, the switch asks for the passcode before it lets it go.
+    passcodeSwitch = openAdvancedSettings();
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(passcodeSwitch));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode),
+             qPrintable(kelvora.describe()));
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    typePasscode(QStringLiteral("1111"));
+    QTest::qWait(500);
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+}
+
+void LockInAppTest::passcodeTheKeychainDoesNotKeepIsNeitherSetNorClaimed() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    // The keychain cannot be written: where its file belongs there is a folder.
+    QFile::remove(platform::Keychain::privateFilePath());
+    QVERIFY(QDir().mkpath(platform::Keychain::privateFilePath()));
+    QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(!passcodeSwitch->state().checked);
+    QVERIFY(kelvora.click(passcodeSwitch));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a passcode")),
+             qPrintable(kelvora.describe()));
+    typePasscode(Passcode);
+    QVERIFY2(
+        kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Re-enter your passcode")),
+        qPrintable(kelvora.describe()));
+    typePasscode(Passcode);
+
+    // An alert says so, and the switch is off.
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Passcode Not Set")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("OK"))));
+    passcodeSwitch = kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode"));
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(!passcodeSwitch->state().checked);
+    QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+    kelvora.terminate();
+
+    // The next launch is not locked.
+    QVERIFY(QDir(platform::Keychain::privateFilePath()).removeRecursively());
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+}
+
+void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
+    RunningKelvora &kelvora = *m_kelvora;
+    qint64 now = 1700000000000;
+    PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
+    QVERIFY(launchLocked());
+    const int free = settings::PasscodeAttempts::FreeAttempts;
+    for (int attempt = 0; attempt < free; ++attempt) {
+        typePasscode(QStringLiteral("0000"));
+        QTRY_COMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), attempt + 1);
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText,
+                                    QStringLiteral("Too many wrong passcodes. Try again in 10 "
+                                                   "second(s).")),
+             qPrintable(kelvora.describe()));
+    kelvora.terminate();
+
+    // Quitting does not undo the wait: the next launch still waits, even for the right passcode.
+    now += 3000;
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    QVERIFY(window->isLocked());
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText,
+                                    QStringLiteral("Too many wrong passcodes. Try again in 7 "
+                                                   "second(s).")),
+             qPrintable(kelvora.describe()));
+    typePasscode(Passcode);
+    QTest::qWait(500);
+    QVERIFY(window->isLocked());
+
+    // Once it has passed, one more wrong passcode waits twice as long; never for good.
+    now += 7000;
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode));
+    typePasscode(QStringLiteral("1111"));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText,
+                                    QStringLiteral("Too many wrong passcodes. Try again in 20 "
+                                                   "second(s).")),
+             qPrintable(kelvora.describe()));
+    now += 20000;
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+}
+
+QTEST_MAIN(LockInAppTest)
+#include "tst_lockinapp.moc"

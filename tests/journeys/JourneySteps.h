@@ -80,6 +80,16 @@ inline int inkIn(const QImage &shot, const QWidget *widget, QRect area = QRect()
                                      paperOf(widget->window()));
 }
 
+// The button of the folder list's title that opens its menu.
+inline QAccessibleInterface *folderMenuButton(RunningKelvora &kelvora,
+                                              platform::Window *window = nullptr) {
+    QAccessibleInterface *title =
+        kelvora.find(QAccessible::Client, QStringLiteral("Folder title"), window);
+    return title ? RunningKelvora::findInside(title, QAccessible::Button,
+                                              QStringLiteral("Popup Menu"))
+                 : nullptr;
+}
+
 inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,
                            Qt::MouseButton button = Qt::LeftButton,
                            platform::Window *window = nullptr) {

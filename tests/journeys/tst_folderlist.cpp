@@ -39,7 +39,6 @@ private Q_SLOTS:
     void aPlaceholderRowShowsItsAlertAndOpensNothing();
 
 private:
-    QAccessibleInterface *folderMenuButton() const;
     bool menuShown() const;
     void makePlaceholders();
 
@@ -76,14 +75,6 @@ void FolderListJourney::cleanup() {
     m_kelvora.reset();
 }
 
-QAccessibleInterface *FolderListJourney::folderMenuButton() const {
-    QAccessibleInterface *title =
-        m_kelvora->find(QAccessible::Client, QStringLiteral("Folder title"));
-    return title ? RunningKelvora::findInside(title, QAccessible::Button,
-                                              QStringLiteral("Popup Menu"))
-                 : nullptr;
-}
-
 bool FolderListJourney::menuShown() const {
     return m_kelvora->find(QAccessible::ListItem, QStringLiteral("Sync This Folder")) != nullptr;
 }
@@ -100,7 +91,7 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     QTRY_VERIFY(list->isAncestorOf(RunningKelvora::focusWidget()) ||
                 list == RunningKelvora::focusWidget());
 
-    QVERIFY2(kelvora.click(folderMenuButton()), qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.click(folderMenuButton(kelvora)), qPrintable(kelvora.describe()));
     QList<QRect> rowPlaces;
     for (const QString &name : FolderMenuRows) {
         QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
@@ -153,7 +144,7 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     QTRY_COMPARE(editorText(kelvora), tips);
 
     // A second menu opens, and Escape closes it.
-    QVERIFY(kelvora.click(folderMenuButton()));
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
     QTRY_VERIFY(menuShown());
     kelvora.press(Qt::Key_Escape);
     QTRY_VERIFY(!menuShown());

@@ -69,11 +69,7 @@ void SyncRowsJourney::cleanup() {
 
 bool SyncRowsJourney::syncThisFolder() {
     RunningKelvora &kelvora = *m_kelvora;
-    QAccessibleInterface *title = kelvora.find(QAccessible::Client, QStringLiteral("Folder title"));
-    QAccessibleInterface *menuButton =
-        title ? RunningKelvora::findInside(title, QAccessible::Button, QStringLiteral("Popup Menu"))
-              : nullptr;
-    if (!kelvora.click(menuButton) ||
+    if (!kelvora.click(folderMenuButton(kelvora)) ||
         !kelvora.click(
             kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Sync This Folder")))) {
         return false;

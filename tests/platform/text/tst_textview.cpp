@@ -36,6 +36,8 @@ private Q_SLOTS:
     void scrollOffsetsArePixels();
     void disabledScrollingIgnoresRequests();
     void spaceFollowsEveryLine();
+    void returnOnAnEmptyLineStartsANewOne_data();
+    void returnOnAnEmptyLineStartsANewOne();
 };
 
 void TestTextView::textComesBackUnchanged_data() {
@@ -197,6 +199,43 @@ void TestTextView::spaceFollowsEveryLine() {
     const QRectF firstRect = view.document()->documentLayout()->blockBoundingRect(first);
     QCOMPARE(second.top() - firstRect.top(),
              layout->lineCount() * (layout->lineAt(0).height() + 9));
+}
+
+void TestTextView::returnOnAnEmptyLineStartsANewOne_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the empty last line")
+        << QStringLiteral("one\n") << 4 << QStringLiteral("one\n\n");
+    QTest::newRow("an empty line between two")
+        << QStringLiteral("one\n\ntwo") << 4 << QStringLiteral("one\n\n\ntwo");
+    QTest::newRow("the end of a line") << QStringLiteral("one") << 3 << QStringLiteral("one\n");
+}
+
+// Every line carries the view's line spacing; Return on an empty one still adds a line, and
+// each line keeps its spacing.
+void TestTextView::returnOnAnEmptyLineStartsANewOne() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, expected);
+    TextView view;
+    RecordingDelegate delegate;
+    view.setDelegate(&delegate);
+    view.resize(300, 200);
+    view.setLineSpacing(9);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.becomeFirstResponder();
+    view.setSelectedRange({caret, 0});
+    QTest::keyClick(view.textEdit(), Qt::Key_Return);
+    QCOMPARE(view.text(), expected);
+    QCOMPARE(view.selectedRange(), (TextRange{caret + 1, 0}));
+    QCOMPARE(delegate.changes, 1);
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
+        QCOMPARE(block.blockFormat().lineHeight(), 9.0);
+    view.textEdit()->undo();
+    QCOMPARE(view.text(), text);
 }
 
 QTEST_MAIN(TestTextView)

@@ -2,10 +2,12 @@
 
 #include "platform/ui/text/TextView.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 
 namespace platform {
 
@@ -80,7 +82,24 @@ void TextEditSurface::dropEvent(QDropEvent *event) {
 
 void TextEditSurface::keyPressEvent(QKeyEvent *event) {
     m_owner->userInputBegins();
+    if (insertsParagraphIntoEmptyLine(event))
+        return;
     QTextEdit::keyPressEvent(event);
+}
+
+// On an empty line whose paragraph carries a format (every line here has the view's line
+// spacing), QTextEdit takes Return as "leave the list or heading" and only clears that format:
+// the key would be lost and the line would lose its spacing. Here Return always starts a new line.
+bool TextEditSurface::insertsParagraphIntoEmptyLine(QKeyEvent *event) {
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator) ||
+        cursor.hasSelection() || cursor.block().length() != 1)
+        return false;
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
 }
 
 void TextEditSurface::inputMethodEvent(QInputMethodEvent *event) {

@@ -28,6 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    bool insertsParagraphIntoEmptyLine(QKeyEvent *event);
+
     TextView *m_owner;
 };
 

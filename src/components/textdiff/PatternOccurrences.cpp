@@ -16,23 +16,24 @@ constexpr Index SampledGrams = 4096;
 constexpr Index MinimumSampleStep = 127;
 constexpr int SampleBits = 12;
 
-// Whether `text` starts with `pattern`, compared a word at a time: nearly every candidate
-// differs within its first words.
+std::uint64_t wordAt(const void *bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+// Whether `text` starts with `pattern` (at least a word long), compared a word at a time: nearly
+// every candidate differs within its first words. The last word may overlap the one before it.
 template <typename Char>
 bool holdsAt(const Char *text, const BasicText<Char> &pattern) {
     const auto *a = reinterpret_cast<const unsigned char *>(text);
     const auto *b = reinterpret_cast<const unsigned char *>(pattern.data());
     const std::size_t size = pattern.size() * sizeof(Char);
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a + i, sizeof(x));
-        std::memcpy(&y, b + i, sizeof(y));
-        if (x != y)
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        if (wordAt(a + i) != wordAt(b + i))
             return false;
     }
-    return std::memcmp(a + i, b + i, size - i) == 0;
+    return wordAt(a + size - 8) == wordAt(b + size - 8);
 }
 
 // What a read of the pass costs, in characters of a plain search.
@@ -119,8 +120,24 @@ std::uint64_t PatternOccurrences<Char>::gramAt(const Char *text) {
 }
 
 template <typename Char>
+std::uint64_t PatternOccurrences<Char>::hashOf(std::uint64_t gram) {
+    return gram * 0x9E3779B97F4A7C15ULL;
+}
+
+template <typename Char>
+std::uint32_t PatternOccurrences<Char>::filterIndex(std::uint64_t gram) {
+    return static_cast<std::uint32_t>(hashOf(gram) >> (64 - FilterBits));
+}
+
+template <typename Char>
+bool PatternOccurrences<Char>::passesFilter(std::uint64_t gram) const {
+    const std::uint32_t bit = filterIndex(gram);
+    return (m_filter[bit / 64] >> (bit % 64)) & 1;
+}
+
+template <typename Char>
 std::uint32_t PatternOccurrences<Char>::bucket(std::uint64_t gram) const {
-    return static_cast<std::uint32_t>((gram * 0x9E3779B97F4A7C15ULL) >> m_shift);
+    return filterIndex(gram) >> m_bucketShift;
 }
 
 // Counts of grams at positions spread evenly over the text, by a hash of the gram.
@@ -160,49 +177,40 @@ void PatternOccurrences<Char>::file(Index stride) {
     std::sort(m_filed.begin(), m_filed.end(),
               [this](const Filed &a, const Filed &b) { return bucket(a.gram) < bucket(b.gram); });
     for (const Filed &filed : m_filed) {
-        const std::uint32_t b = bucket(filed.gram);
-        ++m_bucketStart[b + 1];
-        m_bits[b / 64] |= std::uint64_t(1) << (b % 64);
+        ++m_bucketStart[bucket(filed.gram) + 1];
+        const std::uint32_t bit = filterIndex(filed.gram);
+        m_filter[bit / 64] |= std::uint64_t(1) << (bit % 64);
     }
     for (std::size_t b = 1; b < m_bucketStart.size(); ++b)
         m_bucketStart[b] += m_bucketStart[b - 1];
 }
 
-// About sixteen bits per filed gram: few reads of a gram that is not filed pass the bit table,
-// which still stays in the cache.
+// About sixteen buckets per filed gram, so that a bucket rarely holds more than one.
 template <typename Char>
 void PatternOccurrences<Char>::prepareTable(std::size_t filed) {
-    const int bits = std::max(10, static_cast<int>(std::bit_width(filed)) + 4);
-    m_shift = 64 - bits;
-    m_bits.assign((std::size_t(1) << bits) / 64, 0);
+    const int bits = std::clamp(static_cast<int>(std::bit_width(filed)) + 4, 10, FilterBits);
+    m_bucketShift = FilterBits - bits;
     m_bucketStart.assign((std::size_t(1) << bits) + 1, 0);
+    m_filter.assign((std::size_t(1) << FilterBits) / 64, 0);
 }
 
 template <typename Char>
 void PatternOccurrences<Char>::scan(Index stride) {
     const Char *text = m_text.data();
     const Index last = length(m_text) - Gram;
-    const auto filed = [&](std::uint64_t gram) {
-        const std::uint32_t b = bucket(gram);
-        return (m_bits[b / 64] >> (b % 64)) & 1;
-    };
-    // Four reads at a time, with one branch for all of them: nearly every read is ruled out.
-    Index at = 0;
-    for (; at + 3 * stride <= last; at += 4 * stride) {
-        const std::uint64_t grams[4] = {gramAt(text + at), gramAt(text + at + stride),
-                                        gramAt(text + at + 2 * stride),
-                                        gramAt(text + at + 3 * stride)};
-        if ((filed(grams[0]) | filed(grams[1]) | filed(grams[2]) | filed(grams[3])) == 0)
-            continue;
-        for (Index i = 0; i < 4; ++i) {
-            if (filed(grams[i]))
-                check(at + i * stride, grams[i]);
+    // The reads of a block are filtered first, noting those that pass without a branch on each
+    // (which, taken at random, would cost more than the read), then checked.
+    constexpr Index Block = 256;
+    Index passed[Block];
+    for (Index from = 0; from <= last; from += Block * stride) {
+        const Index to = std::min(last, from + (Block - 1) * stride);
+        Index count = 0;
+        for (Index at = from; at <= to; at += stride) {
+            passed[count] = at;
+            count += passesFilter(gramAt(text + at)) ? 1 : 0;
         }
-    }
-    for (; at <= last; at += stride) {
-        const std::uint64_t gram = gramAt(text + at);
-        if (filed(gram))
-            check(at, gram);
+        for (Index i = 0; i < count; ++i)
+            check(passed[i], gramAt(text + passed[i]));
     }
     // Starts found at one read position come by offset, not by place.
     for (Pattern &pattern : m_patterns)
@@ -228,23 +236,27 @@ void PatternOccurrences<Char>::check(Index at, std::uint64_t gram) {
     }
 }
 
-// Stops listing a pattern; reads of its grams no longer pass the bit table unless another
-// pattern still files them.
+// Stops listing a pattern; reads of its grams no longer pass the filter unless a listed pattern
+// files a gram of the same bit.
 template <typename Char>
 void PatternOccurrences<Char>::drop(std::uint32_t pattern) {
     m_patterns[pattern].listed = false;
     m_patterns[pattern].starts = {};
     for (const Filed &filed : m_filed) {
-        const std::uint32_t b = bucket(filed.gram);
-        if (filed.pattern == pattern && !hasLiveEntry(b))
-            m_bits[b / 64] &= ~(std::uint64_t(1) << (b % 64));
+        if (filed.pattern != pattern || filedByListed(filed.gram))
+            continue;
+        const std::uint32_t bit = filterIndex(filed.gram);
+        m_filter[bit / 64] &= ~(std::uint64_t(1) << (bit % 64));
     }
 }
 
+// Whether a listed pattern files a gram of the filter bit of `gram`.
 template <typename Char>
-bool PatternOccurrences<Char>::hasLiveEntry(std::uint32_t b) const {
+bool PatternOccurrences<Char>::filedByListed(std::uint64_t gram) const {
+    const std::uint32_t b = bucket(gram);
     for (std::uint32_t entry = m_bucketStart[b]; entry < m_bucketStart[b + 1]; ++entry) {
-        if (m_patterns[m_filed[entry].pattern].listed)
+        const Filed &filed = m_filed[entry];
+        if (filterIndex(filed.gram) == filterIndex(gram) && m_patterns[filed.pattern].listed)
             return true;
     }
     return false;

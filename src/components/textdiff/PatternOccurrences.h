@@ -12,8 +12,8 @@ namespace textdiff {
 // reads a gram of four characters at every `stride`-th position only. For each of the `stride`
 // places an occurrence can take relative to the read positions, a pattern files one of its
 // grams (the one least frequent in the text), so each of its occurrences puts a filed gram at a
-// read position. A bit table rules out nearly every other read at once. Far cheaper than
-// searching the text once for each pattern, or indexing all of it.
+// read position. A bit table rules out nearly every other read at once, without a branch. Far
+// cheaper than searching the text once for each pattern, or indexing all of it.
 //
 // Patterns shorter than MinimumPattern are not listed. A pattern found more often than
 // MaximumListed is dropped (a search finds it again at once) and costs the pass nothing more.
@@ -52,7 +52,14 @@ private:
         std::uint32_t offset;
     };
 
+    // Bits of the table that rules out reads: few reads of a gram that is not filed pass it, and
+    // it stays in the first-level cache.
+    static constexpr int FilterBits = 15;
+
     static std::uint64_t gramAt(const Char *text);
+    static std::uint64_t hashOf(std::uint64_t gram);
+    static std::uint32_t filterIndex(std::uint64_t gram);
+    bool passesFilter(std::uint64_t gram) const;
     std::uint32_t bucket(std::uint64_t gram) const;
     void prepareTable(std::size_t filed);
     std::vector<std::uint16_t> sampleGrams() const;
@@ -60,16 +67,17 @@ private:
     void scan(Index stride);
     void check(Index at, std::uint64_t gram);
     void drop(std::uint32_t pattern);
-    bool hasLiveEntry(std::uint32_t bucket) const;
+    bool filedByListed(std::uint64_t gram) const;
     const Pattern *find(View pattern) const;
 
     View m_text;
     std::vector<Pattern> m_patterns;
-    // By bucket: the entries of bucket b are [m_bucketStart[b], m_bucketStart[b + 1]).
+    // By bucket: the entries of bucket b are [m_bucketStart[b], m_bucketStart[b + 1]). A bucket
+    // holds every gram of the bits of the filter it covers.
     std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_bucketStart;
-    std::vector<std::uint64_t> m_bits;
-    int m_shift = 0;
+    int m_bucketShift = 0;
+    std::vector<std::uint64_t> m_filter;
 };
 
 template <typename Char>

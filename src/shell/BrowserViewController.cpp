@@ -243,10 +243,12 @@ bool BrowserViewController::refreshNeeded(const QVariantMap &userInfo) {
         if (!item || from.isEmpty() || to.isEmpty())
             continue;
         const QString path = item->path();
-        if (path == from) {
-            item->setPath(to);
-        } else if (isInside(path, from)) {
-            item->setPath(QDir::cleanPath(to + StringAdditions::pathTailBelowFolder(path, from)));
+        if (path == from || isInside(path, from)) {
+            const QString tail =
+                path == from ? QString() : StringAdditions::pathTailBelowFolder(path, from);
+            item->setPath(path == from ? to : QDir::cleanPath(to + tail));
+            // A folder list's rows moved with it: listed again, each row stands for its new path.
+            refresh = refresh || item->isFolderViewController();
         } else if (item->isFolderViewController() &&
                    (parentOf(from) == path || parentOf(to) == path)) {
             refresh = true;

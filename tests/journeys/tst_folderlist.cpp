@@ -2,6 +2,7 @@
 #include "RunningKelvora.h"
 
 #include "folders/FolderServices.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace JourneySteps;
@@ -37,10 +39,19 @@ private Q_SLOTS:
     void aClickOutsideTheMenuClosesItAndTheWindowAnswers();
     void aPlaceholderRowShowsItsAlertAndOpensNothing_data();
     void aPlaceholderRowShowsItsAlertAndOpensNothing();
+    void everyToolbarButtonOpensWhatItNames_data();
+    void everyToolbarButtonOpensWhatItNames();
+    void eachTitleMenuRowDoesWhatItSays_data();
+    void eachTitleMenuRowDoesWhatItSays();
+    void importFromCloudStorageListsTheDocument();
+    void renameByTheTitleDeleteByTheRowsMenu();
+    void searchByNameAndByContent();
 
 private:
     bool menuShown() const;
     void makePlaceholders();
+    void makeNotes();
+    QAccessibleInterface *toolbarButton(const QString &name) const;
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -49,6 +60,7 @@ void FolderListJourney::init() {
     m_kelvora = std::make_unique<RunningKelvora>();
     QVERIFY(m_kelvora->launch());
     makePlaceholders();
+    makeNotes();
     QVERIFY2(m_kelvora->openFromDocumentBrowser(QStringLiteral("Hello.txt")),
              qPrintable(m_kelvora->describe()));
     QTRY_VERIFY(folderRowNames(*m_kelvora).contains(QStringLiteral("Tips & Tricks")));
@@ -69,6 +81,26 @@ void FolderListJourney::makePlaceholders() {
         record->setLastSyncName(name);
         record->setPathState(state);
     }
+}
+
+// A folder of the user's with two documents.
+void FolderListJourney::makeNotes() {
+    const QString notes = m_kelvora->documentsPath() + QStringLiteral("/Notes");
+    QVERIFY(QDir().mkpath(notes));
+    for (const auto &[name, text] :
+         {std::pair{QStringLiteral("Plan.txt"), QByteArray("Groceries, then the errands.\n")},
+          std::pair{QStringLiteral("Old.txt"), QByteArray("Nothing worth keeping.\n")}}) {
+        QFile file(notes + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+}
+
+QAccessibleInterface *FolderListJourney::toolbarButton(const QString &name) const {
+    QAccessibleInterface *newFolder =
+        m_kelvora->find(QAccessible::Button, QStringLiteral("New folder"));
+    return newFolder ? RunningKelvora::findInside(newFolder->parent(), QAccessible::Button, name)
+                     : nullptr;
 }
 
 void FolderListJourney::cleanup() {
@@ -183,6 +215,194 @@ void FolderListJourney::aPlaceholderRowShowsItsAlertAndOpensNothing() {
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
     QTRY_COMPARE(editorText(kelvora),
                  readText(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt")));
+}
+
+void FolderListJourney::everyToolbarButtonOpensWhatItNames_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("Settings") << QStringLiteral("Settings") << int(QAccessible::ListItem)
+                              << QStringLiteral("Fonts & Colors") << false;
+    QTest::newRow("Search") << QStringLiteral("Search") << int(QAccessible::EditableText)
+                            << QStringLiteral("Search") << true;
+    QTest::newRow("New folder") << QStringLiteral("New folder") << int(QAccessible::EditableText)
+                                << QStringLiteral("Folder title") << true;
+    QTest::newRow("New document") << QStringLiteral("New document")
+                                  << int(QAccessible::EditableText)
+                                  << QStringLiteral("Document title") << true;
+}
+
+// Each button of the folder list's toolbar opens what its name says, with the keyboard where
+// the user goes on typing.
+void FolderListJourney::everyToolbarButtonOpensWhatItNames() {
+    QFETCH(QString, button);
+    QFETCH(int, role);
+    QFETCH(QString, shown);
+    QFETCH(bool, focused);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.click(toolbarButton(button)), qPrintable(kelvora.describe()));
+    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
+    QVERIFY2(control, qPrintable(kelvora.describe()));
+    if (focused) {
+        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
+        auto *field = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(control));
+        QVERIFY(field);
+        QCOMPARE(field->selectedText(), field->text());
+    }
+    // What it opened is on screen, in ink.
+    platform::Window *window = kelvora.window();
+    const QRect place = control->rect().translated(-window->mapToGlobal(QPoint(0, 0)));
+    const QImage shot =
+        kelvora.screenshot(QStringLiteral("journey2-toolbar-") +
+                           button.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(RunningKelvora::inkPixels(shot, place, paperOf(window)) > 50);
+}
+
+void FolderListJourney::eachTitleMenuRowDoesWhatItSays_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("Rename") << QStringLiteral("Rename") << int(QAccessible::EditableText)
+                            << QStringLiteral("Folder title") << true;
+    QTest::newRow("Import From Cloud Storage")
+        << QStringLiteral("Import From Cloud Storage") << int(QAccessible::EditableText)
+        << QStringLiteral("File name:") << true;
+    // Not linked: the sync says so, and offers to cancel.
+    QTest::newRow("Sync All Now") << QStringLiteral("Sync All Now") << int(QAccessible::StaticText)
+                                  << QStringLiteral("Dropbox isn't linked") << false;
+    // Not linked: a folder is not synced, and nothing else happens.
+    QTest::newRow("Sync This Folder")
+        << QStringLiteral("Sync This Folder") << int(QAccessible::StaticText) << QString() << false;
+}
+
+// Each row of the folder's title menu closes the menu and opens what it names.
+void FolderListJourney::eachTitleMenuRowDoesWhatItSays() {
+    QFETCH(QString, row);
+    QFETCH(int, role);
+    QFETCH(QString, shown);
+    QFETCH(bool, focused);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row)));
+    QTRY_VERIFY(!menuShown());
+    if (shown.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
+        QTRY_COMPARE(editorText(kelvora),
+                     readText(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt")));
+        return;
+    }
+    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
+    QVERIFY2(control, qPrintable(kelvora.describe()));
+    if (focused)
+        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
+}
+
+// A document picked from elsewhere is copied into the folder and listed.
+void FolderListJourney::importFromCloudStorageListsTheDocument() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString elsewhere = kelvora.sandbox().path() + QStringLiteral("/Downloads/Recipe.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QFile recipe(elsewhere);
+    QVERIFY(recipe.open(QIODevice::WriteOnly));
+    QCOMPARE(recipe.write("Flour, water, salt.\n"), 20);
+    recipe.close();
+
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+                                                 QStringLiteral("Import From Cloud Storage"))));
+    QAccessibleInterface *name =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
+    QVERIFY2(name, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(name));
+    kelvora.type(elsewhere + QLatin1Char('\n'));
+    QTRY_VERIFY(folderRowNames(kelvora).contains(QStringLiteral("Recipe")));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
+    QCOMPARE(readText(kelvora.documentsPath() + QStringLiteral("/Recipe.txt")),
+             QStringLiteral("Flour, water, salt.\n"));
+    QVERIFY(QFileInfo::exists(elsewhere));
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Recipe")));
+    QTRY_COMPARE(editorText(kelvora), QStringLiteral("Flour, water, salt.\n"));
+}
+
+// Renaming the folder by its title renames it on disk and keeps its list; a row's own menu
+// deletes its document.
+void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Notes")));
+    const QStringList notes{QStringLiteral("Old"), QStringLiteral("Plan")};
+    QTRY_COMPARE(folderRowNames(kelvora), notes);
+
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QLineEdit *title = nullptr;
+    QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Folder title"));
+    QCOMPARE(title->selectedText(), QStringLiteral("Notes"));
+    kelvora.type(QStringLiteral("Drafts\n"));
+    const QString drafts = kelvora.documentsPath() + QStringLiteral("/Drafts");
+    QTRY_VERIFY(QFileInfo(drafts + QStringLiteral("/Plan.txt")).isFile());
+    QVERIFY(!QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/Notes")));
+    QCOMPARE(title->text(), QStringLiteral("Drafts"));
+    QTRY_COMPARE(folderRowNames(kelvora), notes);
+
+    // The row's own menu (a right click) offers Delete; the document goes, and its row.
+    QVERIFY(kelvora.click(folderRow(kelvora, QStringLiteral("Old")), Qt::RightButton));
+    QAccessibleInterface *remove =
+        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"));
+    QVERIFY2(remove, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(remove));
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Plan")});
+    QVERIFY(!QFileInfo::exists(drafts + QStringLiteral("/Old.txt")));
+    QCOMPARE(readText(drafts + QStringLiteral("/Plan.txt")),
+             QStringLiteral("Groceries, then the errands.\n"));
+
+    // On screen: the new name in the title, one row, blank paper below it.
+    QWidget *list = RunningKelvora::widgetOf(folderList(kelvora));
+    QVERIFY(list);
+    const QRect plan = folderRow(kelvora, QStringLiteral("Plan"))->rect();
+    const QPoint rowTop = list->mapFromGlobal(plan.topLeft());
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey2-renamed-and-deleted"));
+    QVERIFY(inkIn(shot, title) > 100);
+    QVERIFY(inkIn(shot, list, QRect(rowTop, plan.size()).adjusted(0, 4, 0, -4)) > 100);
+    QCOMPARE(inkIn(shot, list,
+                   QRect(rowTop.x(), rowTop.y() + plan.height() + 4, plan.width(), plan.height())),
+             0);
+}
+
+// The search field of the toolbar lists the documents whose name or text holds the words,
+// those of subfolders too; clearing it lists the folder again.
+void FolderListJourney::searchByNameAndByContent() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QStringList all = folderRowNames(kelvora);
+    QVERIFY(all.contains(QStringLiteral("Notes")));
+    QVERIFY(kelvora.click(toolbarButton(QStringLiteral("Search"))));
+    QAccessibleInterface *field =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Search"));
+    QVERIFY(field);
+    QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(field));
+
+    const struct {
+        QString typed;
+        QStringList listed;
+    } searches[] = {
+        {QStringLiteral("tricks"), {QStringLiteral("Tips & Tricks")}}, // a name
+        {QStringLiteral("errands"), {QStringLiteral("Plan")}},         // a subfolder's text
+        {QStringLiteral("quiet place"), {QStringLiteral("Hello")}},    // words of a text
+        {QStringLiteral("zebra crossing"), {}},                        // nowhere
+    };
+    for (const auto &search : searches) {
+        auto *line = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(field));
+        line->selectAll();
+        kelvora.type(search.typed);
+        QTRY_COMPARE(folderRowNames(kelvora), search.listed);
+    }
+    QVERIFY(kelvora.click(
+        RunningKelvora::findInside(field, QAccessible::Button, QStringLiteral("Clear"))));
+    QTRY_COMPARE(folderRowNames(kelvora), all);
 }
 
 QTEST_MAIN(FolderListJourney)

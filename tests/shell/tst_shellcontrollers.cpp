@@ -323,10 +323,16 @@ void ShellControllersTest::shownItemFollowsPathChanges_data() {
         return QVariant(QVariantList{QVariantMap{{FromPathKey, from}, {ToPathKey, to}}});
     };
     const auto list = [](const QString &path) { return QVariant(QStringList{path}); };
+    // A folder list is listed again after it moved, so that its rows stand for the new paths.
     QTest::newRow("renamed shown folder")
-        << "/D/A" << true << MovedPathsKey << move("/D/A", "/D/B") << "/D/B" << false;
+        << "/D/A" << true << MovedPathsKey << move("/D/A", "/D/B") << "/D/B" << true;
     QTest::newRow("renamed folder above")
-        << "/D/A/x" << true << MovedPathsKey << move("/D/A", "/D/B") << "/D/B/x" << false;
+        << "/D/A/x" << true << MovedPathsKey << move("/D/A", "/D/B") << "/D/B/x" << true;
+    QTest::newRow("renamed shown file")
+        << "/D/A/f.txt" << false << MovedPathsKey << move("/D/A/f.txt", "/D/A/g.txt")
+        << "/D/A/g.txt" << false;
+    QTest::newRow("file in a renamed folder")
+        << "/D/A/f.txt" << false << MovedPathsKey << move("/D/A", "/D/B") << "/D/B/f.txt" << false;
     QTest::newRow("similar name untouched")
         << "/D/AB/x" << true << MovedPathsKey << move("/D/A", "/D/B") << "/D/AB/x" << false;
     QTest::newRow("move into the shown folder")

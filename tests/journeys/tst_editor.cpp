@@ -3,11 +3,17 @@
 
 #include "platform/ui/Window.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 using namespace JourneySteps;
@@ -22,11 +28,22 @@ private Q_SLOTS:
     void cleanupTestCase();
     void searchStepsThroughMatchesAndEscapeEndsIt();
     void titleMenuRowsAndTheWordCountAlert();
+    void exportAsPdfToAFile();
+    void printToAPdfPrinter();
+    void renameFromTheTitleMenu();
+    void focusModeGivesTheDocumentTheWindow();
+    void keyCommandsChangeWhatTheWriterSees_data();
+    void keyCommandsChangeWhatTheWriterSees();
+    void keyCommandsOpenWhatTheyName_data();
+    void keyCommandsOpenWhatTheyName();
 
 private:
     // A control of the editor's title bar (its title, its search button).
     QAccessibleInterface *inEditorTitleBar(QAccessible::Role role, const QString &name) const;
     QString matchCount() const;
+    enum Measure { FontSize, LineStep, TextWidth };
+    bool chooseTitleMenuRow(const QString &row);
+    QTextEdit *surface() const;
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QString m_hello;
@@ -157,6 +174,231 @@ void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
     QVERIFY(inkIn(shot, button) > 20);
     QVERIFY(kelvora.click(ok));
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+}
+
+bool EditorJourney::chooseTitleMenuRow(const QString &row) {
+    RunningKelvora &kelvora = *m_kelvora;
+    return kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Popup Menu"))) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
+}
+
+QTextEdit *EditorJourney::surface() const {
+    return qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(
+        m_kelvora->find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+}
+
+// The text a PDF shows, as poppler's pdftotext reads it (empty when it cannot).
+QString textOfPdf(const QString &path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+}
+
+// "Export As PDF" asks where to save, and the file holds the document's text on numbered pages.
+void EditorJourney::exportAsPdfToAFile() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString pdf = kelvora.sandbox().path() + QStringLiteral("/Exported/Hello.pdf");
+    QVERIFY(QDir().mkpath(QFileInfo(pdf).path()));
+    QVERIFY2(chooseTitleMenuRow(QStringLiteral("Export As PDF")), qPrintable(kelvora.describe()));
+    QAccessibleInterface *name =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
+    QVERIFY2(name, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(name));
+    kelvora.press(Qt::Key_A, Qt::ControlModifier);
+    kelvora.type(pdf + QLatin1Char('\n'));
+    QTRY_VERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
+    QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+    const QString shown = textOfPdf(pdf);
+    QVERIFY2(shown.startsWith(editorText(kelvora).section(QLatin1Char('\n'), 0, 0)),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("Page 1")), qPrintable(shown));
+    kelvora.window()->activateWindow(); // the window manager, once the dialog has gone
+    QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
+}
+
+// "Print" offers the printers; printed to a PDF file, the file holds the document's text.
+void EditorJourney::printToAPdfPrinter() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString pdf = kelvora.sandbox().path() + QStringLiteral("/Printed.pdf");
+    QVERIFY2(chooseTitleMenuRow(QStringLiteral("Print")), qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ComboBox, QStringLiteral("Print to File (PDF)")),
+             qPrintable(kelvora.describe()));
+    QAccessibleInterface *output =
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Output file:"));
+    QVERIFY(kelvora.click(output));
+    kelvora.press(Qt::Key_A, Qt::ControlModifier);
+    kelvora.type(pdf);
+    // The dialog stands over the window: its Print button is found before the editor's row.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Print"))));
+    QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+    QTRY_VERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Output file:")));
+    const QString printed = textOfPdf(pdf);
+    QVERIFY2(printed.startsWith(editorText(kelvora).section(QLatin1Char('\n'), 0, 0)),
+             qPrintable(printed));
+    // The window answers after the dialog: the caret goes back into the text.
+    // The window manager hands the keyboard back to the window once the dialog has gone.
+    kelvora.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+}
+
+void EditorJourney::renameFromTheTitleMenu() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(chooseTitleMenuRow(QStringLiteral("Rename")), qPrintable(kelvora.describe()));
+    QLineEdit *title = nullptr;
+    QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Document title"));
+    QCOMPARE(title->selectedText(), title->text());
+    kelvora.type(QStringLiteral("Greeting\n"));
+    const QString greeting = kelvora.documentsPath() + QStringLiteral("/Greeting.txt");
+    QTRY_VERIFY(QFileInfo::exists(greeting));
+    QVERIFY(!QFileInfo::exists(m_hello));
+    QTRY_VERIFY(surface()->hasFocus());
+    QCOMPARE(readText(greeting), editorText(kelvora));
+    m_hello = greeting;
+}
+
+// Focus mode: the folder list slides out and the document takes the window; the same button
+// brings the list back.
+void EditorJourney::focusModeGivesTheDocumentTheWindow() {
+    RunningKelvora &kelvora = *m_kelvora;
+    platform::Window *window = kelvora.window();
+    QWidget *list = RunningKelvora::widgetOf(folderList(kelvora));
+    QVERIFY(list);
+    const auto listShown = [list, window] {
+        return window->rect().intersects(QRect(list->mapTo(window, QPoint(0, 0)), list->size()));
+    };
+    QVERIFY(listShown());
+    const int narrow = surface()->width();
+    // Where the list's title shows the folder's name.
+    const QRect listTitle = RunningKelvora::placeInWindow(list, QRect(0, 12, list->width(), 60));
+
+    QVERIFY2(
+        kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Enter fullscreen mode"))),
+        qPrintable(kelvora.describe()));
+    QAccessibleInterface *exit =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Exit fullscreen mode"));
+    QVERIFY2(exit, qPrintable(kelvora.describe()));
+    QTRY_VERIFY(!listShown());
+    QTRY_VERIFY(surface()->width() > narrow + 200);
+    // On screen: the list's title is gone from the top left, and the text runs where the
+    // list's rows were.
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey4-focus-mode"));
+    QCOMPARE(RunningKelvora::inkPixels(shot, listTitle, paperOf(window)), 0);
+    QVERIFY(RunningKelvora::inkPixels(shot, QRect(0, 100, 300, 300), paperOf(window)) > 500);
+
+    QVERIFY(kelvora.click(exit));
+    QVERIFY(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Enter fullscreen mode")));
+    QTRY_VERIFY(listShown());
+    QTRY_COMPARE(surface()->width(), narrow);
+}
+
+void EditorJourney::keyCommandsChangeWhatTheWriterSees_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("measure");
+    QTest::addColumn<int>("direction");
+    const int control = int(Qt::ControlModifier);
+    QTest::newRow("Increase Font") << int(Qt::Key_1) << control << int(FontSize) << 1;
+    QTest::newRow("Decrease Font") << int(Qt::Key_2) << control << int(FontSize) << -1;
+    QTest::newRow("Increase Line Height") << int(Qt::Key_3) << control << int(LineStep) << 1;
+    QTest::newRow("Decrease Line Height") << int(Qt::Key_4) << control << int(LineStep) << -1;
+    QTest::newRow("Increase Margin") << int(Qt::Key_5) << control << int(TextWidth) << -1;
+    QTest::newRow("Decrease Margin") << int(Qt::Key_6) << control << int(TextWidth) << 1;
+}
+
+// The keys that change the text's size, spacing and margin change what the writer sees at
+// once, and leave the keyboard in the text.
+void EditorJourney::keyCommandsChangeWhatTheWriterSees() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, measure);
+    QFETCH(int, direction);
+    RunningKelvora &kelvora = *m_kelvora;
+    QTextEdit *text = surface();
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(text->hasFocus());
+    const auto measured = [text, measure]() -> double {
+        switch (Measure(measure)) {
+        case FontSize:
+            return QFontInfo(text->font()).pixelSize();
+        case LineStep: {
+            // From the top of the first line to the top of the second paragraph's.
+            const QTextBlock second = text->document()->firstBlock().next();
+            return text->document()->documentLayout()->blockBoundingRect(second).top();
+        }
+        case TextWidth:
+            return text->width();
+        }
+        return 0;
+    };
+    const double before = measured();
+    kelvora.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY2(direction > 0 ? measured() > before : measured() < before,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(measured())));
+    QTRY_VERIFY(text->hasFocus());
+}
+
+void EditorJourney::keyCommandsOpenWhatTheyName_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("focused");
+    const int command = int(Qt::ControlModifier);
+    const int option = int(Qt::AltModifier);
+    QTest::newRow("Statistics") << int(Qt::Key_5) << (command | option) << int(QAccessible::Button)
+                                << QStringLiteral("OK") << false;
+    QTest::newRow("Rename") << int(Qt::Key_2) << (command | option)
+                            << int(QAccessible::EditableText) << QStringLiteral("Document title")
+                            << true;
+    QTest::newRow("Begin Search") << int(Qt::Key_F) << command << int(QAccessible::EditableText)
+                                  << QStringLiteral("Search") << true;
+    QTest::newRow("Settings") << int(Qt::Key_S) << int(Qt::MetaModifier)
+                              << int(QAccessible::ListItem) << QStringLiteral("Fonts & Colors")
+                              << false;
+}
+
+// The keys that open something open it over the editor; closed again (each as the user closes
+// it), the keyboard is back in the text.
+void EditorJourney::keyCommandsOpenWhatTheyName() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, role);
+    QFETCH(QString, shown);
+    QFETCH(bool, focused);
+    RunningKelvora &kelvora = *m_kelvora;
+    QTextEdit *text = surface();
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(text->hasFocus());
+    kelvora.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
+    QVERIFY2(control, qPrintable(kelvora.describe()));
+    if (focused)
+        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
+
+    if (role == QAccessible::Button) {
+        QVERIFY(kelvora.click(control));
+    } else if (shown == QStringLiteral("Search")) {
+        kelvora.press(Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier); // Exit Search
+    } else if (focused) {
+        kelvora.type(QStringLiteral("\n")); // the title keeps its name
+    } else {
+        QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close"))));
+    }
+    if (!focused) {
+        QTRY_VERIFY(!kelvora.find(QAccessible::Role(role), shown));
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    }
+    QTRY_VERIFY(text->hasFocus());
+    QVERIFY(QFileInfo::exists(m_hello));
 }
 
 QTEST_MAIN(EditorJourney)

@@ -37,7 +37,7 @@ bool holdsAt(const Char *text, const BasicText<Char> &pattern) {
 }
 
 // What a read of the pass costs, in characters of a plain search.
-constexpr double ReadCost = 8;
+constexpr double ReadCost = 15;
 
 // A pattern that may be listed: its length, and what plain searches for it would read instead,
 // in characters.
@@ -47,10 +47,17 @@ struct Candidate {
     bool operator<(const Candidate &other) const { return length < other.length; }
 };
 
-// The shortest of the candidates (ascending) worth listing, or 0 for none. The pass reads the
-// text at every (shortest - Gram + 1)-th position, a read costing about as much as ReadCost
-// characters of a plain search.
-Index shortestWorthListing(const std::vector<Candidate> &candidates, Index textLength, Index gram) {
+// The pass from the shortest pattern worth listing (0 for none: plain searches for every one),
+// and what it costs in characters of a plain search.
+struct Pass {
+    Index shortest = 0;
+    double cost = 0;
+};
+
+// The cheapest pass over the candidates (ascending). The pass reads the text at every
+// (shortest - Gram + 1)-th position, a read costing about as much as ReadCost characters of a
+// plain search.
+Pass cheapestPass(const std::vector<Candidate> &candidates, Index textLength, Index gram) {
     double searched = 0;
     for (const Candidate &candidate : candidates)
         searched += candidate.searched;
@@ -67,7 +74,7 @@ Index shortestWorthListing(const std::vector<Candidate> &candidates, Index textL
             bestCost = cost;
         }
     }
-    return best;
+    return {best, bestCost};
 }
 
 } // namespace
@@ -75,10 +82,13 @@ Index shortestWorthListing(const std::vector<Candidate> &candidates, Index textL
 template <typename Char>
 PatternOccurrences<Char>::PatternOccurrences(View text, const std::vector<Family> &families)
     : m_text(text) {
+    if (length(text) < Gram)
+        return;
     // The last pattern a context tests usually occurs once, so a plain search for it reads the
     // whole text; those before it occur more often and are found sooner.
     std::vector<Candidate> candidates;
     std::vector<Text> patterns;
+    double familySearches = 0;
     for (const Family &family : families) {
         for (std::size_t i = 0; i < family.size(); ++i) {
             if (length(family[i]) < MinimumPattern)
@@ -87,10 +97,17 @@ PatternOccurrences<Char>::PatternOccurrences(View text, const std::vector<Family
             candidates.push_back({length(family[i]), share * static_cast<double>(length(text))});
             patterns.push_back(family[i]);
         }
+        if (!family.empty() && length(family.back()) >= MinimumPattern)
+            familySearches += static_cast<double>(length(text));
     }
     std::sort(candidates.begin(), candidates.end());
-    const Index shortest = shortestWorthListing(candidates, length(text), Gram);
-    if (shortest == 0 || length(text) < Gram)
+    const Pass pass = cheapestPass(candidates, length(text), Gram);
+    if (familySearches < pass.cost) {
+        searchFamilies(families);
+        return;
+    }
+    const Index shortest = pass.shortest;
+    if (shortest == 0)
         return;
     std::sort(patterns.begin(), patterns.end());
     patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
@@ -102,6 +119,65 @@ PatternOccurrences<Char>::PatternOccurrences(View text, const std::vector<Family
     const Index stride = std::min(shortest, MaximumStride + Gram - 1) - Gram + 1;
     file(stride);
     scan(stride);
+}
+
+// Lists the patterns of each family from its shortest one that may be listed, whose occurrences
+// are found by searching the text: a longer pattern of the family holds it, so each occurrence
+// of the longer one holds an occurrence of the shorter one.
+template <typename Char>
+void PatternOccurrences<Char>::searchFamilies(const std::vector<Family> &families) {
+    for (const Family &family : families) {
+        const auto shortest = std::find_if(family.begin(), family.end(), [](const Text &pattern) {
+            return length(pattern) >= MinimumPattern;
+        });
+        if (shortest == family.end())
+            continue;
+        const std::optional<std::vector<std::uint32_t>> starts = startsOf(*shortest);
+        if (!starts)
+            continue;
+        for (auto pattern = shortest; pattern != family.end(); ++pattern)
+            m_patterns.push_back(listAmong(*pattern, *shortest, *starts));
+    }
+    std::sort(m_patterns.begin(), m_patterns.end(),
+              [](const Pattern &a, const Pattern &b) { return a.text < b.text; });
+    m_patterns.erase(
+        std::unique(m_patterns.begin(), m_patterns.end(),
+                    [](const Pattern &a, const Pattern &b) { return a.text == b.text; }),
+        m_patterns.end());
+}
+
+// Every start of `pattern` in the text, or nothing when there are more than MaximumSearched.
+template <typename Char>
+auto PatternOccurrences<Char>::startsOf(View pattern) const
+    -> std::optional<std::vector<std::uint32_t>> {
+    std::vector<std::uint32_t> starts;
+    for (Index at = textdiff::find(m_text, pattern, 0); at != -1;
+         at = textdiff::find(m_text, pattern, at + 1)) {
+        if (starts.size() == MaximumSearched)
+            return std::nullopt;
+        starts.push_back(static_cast<std::uint32_t>(at));
+    }
+    return starts;
+}
+
+// `pattern` listed with its occurrences, found among `innerStarts`, those of `inner`, a part of
+// it.
+template <typename Char>
+auto PatternOccurrences<Char>::listAmong(const Text &pattern, View inner,
+                                         const std::vector<std::uint32_t> &innerStarts) const
+    -> Pattern {
+    Pattern listed{pattern, {}, true};
+    const Index offset = textdiff::find(View(pattern), inner, 0);
+    for (const std::uint32_t innerStart : innerStarts) {
+        const Index start = static_cast<Index>(innerStart) - offset;
+        if (start < 0 || start + length(pattern) > length(m_text) ||
+            !holdsAt(m_text.data() + start, pattern))
+            continue;
+        if (listed.starts.size() == MaximumListed)
+            return {pattern, {}, false};
+        listed.starts.push_back(static_cast<std::uint32_t>(start));
+    }
+    return listed;
 }
 
 template <typename Char>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace textdiff {
@@ -14,6 +15,10 @@ namespace textdiff {
 // grams (the one least frequent in the text), so each of its occurrences puts a filed gram at a
 // read position. A bit table rules out nearly every other read at once, without a branch. Far
 // cheaper than searching the text once for each pattern, or indexing all of it.
+//
+// The patterns come in families, each pattern of a family holding the one before it. With few
+// families, one search through the text for each family's shortest pattern costs less than the
+// pass: the longer patterns are found among its occurrences.
 //
 // Patterns shorter than MinimumPattern are not listed. A pattern found more often than
 // MaximumListed is dropped (a search finds it again at once) and costs the pass nothing more.
@@ -56,6 +61,13 @@ private:
     // it stays in the first-level cache.
     static constexpr int FilterBits = 15;
 
+    // Occurrences a search through the text collects for a family at most.
+    static constexpr std::size_t MaximumSearched = 4096;
+
+    void searchFamilies(const std::vector<Family> &families);
+    std::optional<std::vector<std::uint32_t>> startsOf(View pattern) const;
+    Pattern listAmong(const Text &pattern, View inner,
+                      const std::vector<std::uint32_t> &innerStarts) const;
     static std::uint64_t gramAt(const Char *text);
     static std::uint64_t hashOf(std::uint64_t gram);
     static std::uint32_t filterIndex(std::uint64_t gram);

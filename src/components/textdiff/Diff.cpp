@@ -204,32 +204,47 @@ BasicDiffer<Char>::BasicDiffer(const Options &options)
 
 template <typename Char>
 auto BasicDiffer<Char>::diff(View oldText, View newText, bool lineMode) const -> Diffs {
-    auto deadline = Clock::time_point::max();
-    if (m_options.diffTimeout > 0)
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(m_options.diffTimeout));
-    return diffUntil(oldText, newText, lineMode, deadline);
+    return diffUntil(oldText, newText, lineMode, deadlineFrom(m_options.diffTimeout));
+}
+
+template <typename Char>
+auto BasicDiffer<Char>::diff(View oldText, View newText, bool lineMode, CommonEnds ends) const
+    -> Diffs {
+    return diffAround(oldText, newText, ends, lineMode, deadlineFrom(m_options.diffTimeout));
+}
+
+template <typename Char>
+auto BasicDiffer<Char>::deadlineFrom(double timeout) -> Clock::time_point {
+    if (timeout <= 0)
+        return Clock::time_point::max();
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
 }
 
 template <typename Char>
 auto BasicDiffer<Char>::diffUntil(View oldText, View newText, bool lineMode,
                                   Clock::time_point deadline) const -> Diffs {
+    // The common start, measured a block at a time, also tells whether the texts are equal.
+    const Index prefix = commonPrefix(oldText, newText);
+    const Index suffix = commonSuffix(sub(oldText, prefix), sub(newText, prefix));
+    return diffAround(oldText, newText, {prefix, suffix}, lineMode, deadline);
+}
+
+// The diff of the texts between their common ends.
+template <typename Char>
+auto BasicDiffer<Char>::diffAround(View oldText, View newText, CommonEnds ends, bool lineMode,
+                                   Clock::time_point deadline) const -> Diffs {
     using Diff = BasicDiff<Char>;
     const auto borrowed = [](View text) { return TextPiece<Char>::borrow(text); };
-    // The common start, measured a block at a time, also tells whether the texts are equal.
-    const Index prefixLength = commonPrefix(oldText, newText);
-    if (prefixLength == length(oldText) && prefixLength == length(newText)) {
+    if (ends.prefix == length(oldText) && ends.prefix == length(newText)) {
         if (oldText.empty())
             return {};
         return {Diff{Operation::Equal, borrowed(oldText)}};
     }
-    const View prefix = sub(oldText, 0, prefixLength);
-    oldText = sub(oldText, prefixLength);
-    newText = sub(newText, prefixLength);
-    const Index suffixLength = commonSuffix(oldText, newText);
-    const View suffix = sub(oldText, length(oldText) - suffixLength);
-    oldText = sub(oldText, 0, length(oldText) - suffixLength);
-    newText = sub(newText, 0, length(newText) - suffixLength);
+    const View prefix = sub(oldText, 0, ends.prefix);
+    const View suffix = sub(oldText, length(oldText) - ends.suffix);
+    oldText = sub(oldText, ends.prefix, length(oldText) - ends.prefix - ends.suffix);
+    newText = sub(newText, ends.prefix, length(newText) - ends.prefix - ends.suffix);
 
     Diffs diffs = compute(oldText, newText, lineMode, deadline);
     if (!prefix.empty())

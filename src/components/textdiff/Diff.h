@@ -61,13 +61,18 @@ public:
     // pass is tried first on long texts when `lineMode` is set. The diffs may borrow from the
     // two texts, which must outlive them (or call ownTexts).
     Diffs diff(View oldText, View newText, bool lineMode = true) const;
+    // The same for texts whose common ends are known.
+    Diffs diff(View oldText, View newText, bool lineMode, CommonEnds ends) const;
 
 private:
     template <typename>
     friend class BasicDiffer;
     using Clock = std::chrono::steady_clock;
 
+    static Clock::time_point deadlineFrom(double timeout);
     Diffs diffUntil(View oldText, View newText, bool lineMode, Clock::time_point deadline) const;
+    Diffs diffAround(View oldText, View newText, CommonEnds ends, bool lineMode,
+                     Clock::time_point deadline) const;
     Diffs compute(View oldText, View newText, bool lineMode, Clock::time_point deadline) const;
     Diffs lineDiff(View oldText, View newText, Clock::time_point deadline) const;
     Diffs bisect(View oldText, View newText, Clock::time_point deadline) const;

@@ -364,8 +364,18 @@ auto BasicPatcher<Char>::make(View oldText, View newText) const -> Patches {
 }
 
 template <typename Char>
+auto BasicPatcher<Char>::make(View oldText, View newText, CommonEnds ends) const -> Patches {
+    return make(oldText, newText,
+                cleaned(BasicDiffer<Char>(m_options).diff(oldText, newText, true, ends)));
+}
+
+template <typename Char>
 auto BasicPatcher<Char>::cleanDiff(View oldText, View newText) const -> Diffs {
-    Diffs diffs = BasicDiffer<Char>(m_options).diff(oldText, newText, true);
+    return cleaned(BasicDiffer<Char>(m_options).diff(oldText, newText, true));
+}
+
+template <typename Char>
+auto BasicPatcher<Char>::cleaned(Diffs diffs) const -> Diffs {
     if (diffs.size() > 2) {
         DiffCleanup::semantic(diffs);
         DiffCleanup::efficiency(diffs, m_options.diffEditCost);

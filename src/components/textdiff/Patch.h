@@ -70,6 +70,8 @@ public:
 
     // Patches from `oldText` to `newText`, made from a semantically cleaned-up diff.
     Patches make(View oldText, View newText) const;
+    // The same for texts whose common ends are known.
+    Patches make(View oldText, View newText, CommonEnds ends) const;
     // Patches from `oldText` along `diffs`.
     Patches make(View oldText, const Diffs &diffs) const;
     // Patches from `oldText` to `newText` along `diffs`, which describe the two.
@@ -100,6 +102,7 @@ public:
 
 private:
     int margin() const;
+    Diffs cleaned(Diffs diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
     template <typename AppendText>
     std::optional<PatchResult> applyPadded(const Patches &input, Index textLength,

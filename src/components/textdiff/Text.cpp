@@ -29,6 +29,11 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 // char32_t does.
 static_assert(sizeof(wchar_t) == sizeof(char32_t));
 
+// Whether a UTF-16 unit is half of a surrogate pair (or an unpaired half).
+bool isSurrogate(char16_t unit) {
+    return (unit & 0xF800) == 0xD800;
+}
+
 // Pointer to the first `c` in [begin, end), or `end`.
 const char32_t *scanFor(const char32_t *begin, const char32_t *end, char32_t c) {
     if (begin >= end)
@@ -68,7 +73,7 @@ bool anySurrogate(const char16_t *begin, const char16_t *end) {
         // Sixteen-bit flags keep the vectorised loop in sixteen-bit lanes.
         std::uint16_t found = 0;
         for (std::ptrdiff_t i = 0; i < count; ++i)
-            found |= std::uint16_t((begin[i] & 0xF800) == 0xD800);
+            found |= std::uint16_t(isSurrogate(begin[i]));
         if (found != 0)
             return true;
         begin += count;
@@ -87,7 +92,7 @@ bool copyUnlessSurrogate(char16_t *out, const char16_t *in, std::size_t count) {
         std::uint16_t found = 0;
         for (std::size_t i = from; i < end; ++i) {
             out[i] = in[i];
-            found |= std::uint16_t((in[i] & 0xF800) == 0xD800);
+            found |= std::uint16_t(isSurrogate(in[i]));
         }
         if (found != 0)
             return false;
@@ -134,6 +139,51 @@ TEXTDIFF_WIDE_VECTORS std::size_t sameAtEnd(const Char *aEnd, const Char *bEnd, 
     }
     while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
         ++i;
+    return i;
+}
+
+// sameAtStart for UTF-16 units that also tells, in `surrogates`, whether the units of `a` it
+// read (the common ones among them) hold any half of a surrogate pair.
+TEXTDIFF_WIDE_VECTORS
+std::size_t sameUnitsAtStart(const char16_t *a, const char16_t *b, std::size_t limit,
+                             bool &surrogates) {
+    std::uint16_t halves = 0;
+    std::size_t i = 0;
+    for (; i + CompareBlock <= limit; i += CompareBlock) {
+        std::uint16_t differ = 0;
+        for (std::size_t j = i; j < i + CompareBlock; ++j) {
+            differ |= std::uint16_t(a[j] ^ b[j]);
+            halves |= std::uint16_t(isSurrogate(a[j]));
+        }
+        if (differ != 0)
+            break;
+    }
+    for (; i < limit && a[i] == b[i]; ++i)
+        halves |= std::uint16_t(isSurrogate(a[i]));
+    surrogates = halves != 0;
+    return i;
+}
+
+// The same as sameAtEnd.
+TEXTDIFF_WIDE_VECTORS
+std::size_t sameUnitsAtEnd(const char16_t *aEnd, const char16_t *bEnd, std::size_t limit,
+                           bool &surrogates) {
+    std::uint16_t halves = 0;
+    std::size_t i = 0;
+    for (; i + CompareBlock <= limit; i += CompareBlock) {
+        const char16_t *a = aEnd - i - CompareBlock;
+        const char16_t *b = bEnd - i - CompareBlock;
+        std::uint16_t differ = 0;
+        for (std::size_t j = 0; j < CompareBlock; ++j) {
+            differ |= std::uint16_t(a[j] ^ b[j]);
+            halves |= std::uint16_t(isSurrogate(a[j]));
+        }
+        if (differ != 0)
+            break;
+    }
+    for (; i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)]; ++i)
+        halves |= std::uint16_t(isSurrogate(aEnd[-1 - static_cast<Index>(i)]));
+    surrogates = halves != 0;
     return i;
 }
 
@@ -489,6 +539,23 @@ char16_t *bufferData(QString &buffer) {
 
 char32_t *bufferData(Text &buffer) {
     return buffer.data();
+}
+
+std::optional<CommonEnds> commonEndsWithoutSurrogates(NarrowTextView a, NarrowTextView b) {
+    bool surrogates = false;
+    const std::size_t prefix =
+        sameUnitsAtStart(a.data(), b.data(), std::min(a.size(), b.size()), surrogates);
+    if (surrogates)
+        return std::nullopt;
+    a.remove_prefix(prefix);
+    b.remove_prefix(prefix);
+    const std::size_t suffix = sameUnitsAtEnd(a.data() + a.size(), b.data() + b.size(),
+                                              std::min(a.size(), b.size()), surrogates);
+    a.remove_suffix(suffix);
+    b.remove_suffix(suffix);
+    if (surrogates || hasSurrogates(a) || hasSurrogates(b))
+        return std::nullopt;
+    return CommonEnds{static_cast<Index>(prefix), static_cast<Index>(suffix)};
 }
 
 bool hasSurrogates(const QString &string) {

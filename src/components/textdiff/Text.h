@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -67,6 +68,14 @@ Index commonPrefix(NarrowTextView a, NarrowTextView b);
 Index commonPrefix(TextView a, TextView b);
 Index commonSuffix(NarrowTextView a, NarrowTextView b);
 Index commonSuffix(TextView a, TextView b);
+// The lengths of the common start of two texts and of their common end within what follows it.
+struct CommonEnds {
+    Index prefix = 0;
+    Index suffix = 0;
+};
+// The common ends of two strings of UTF-16 units, measured while checking that neither holds
+// any half of a surrogate pair: nothing when one does. The text in common is read once for both.
+std::optional<CommonEnds> commonEndsWithoutSurrogates(NarrowTextView a, NarrowTextView b);
 // Length of the longest end of `a` that is also the start of `b`.
 Index commonOverlap(NarrowTextView a, NarrowTextView b);
 Index commonOverlap(TextView a, TextView b);

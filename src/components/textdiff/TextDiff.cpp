@@ -75,9 +75,11 @@ qsizetype match(const QString &text, const QString &pattern, qsizetype expected,
 }
 
 Patches makePatches(const QString &oldText, const QString &newText, const Options &options) {
-    if (!hasSurrogates(oldText) && !hasSurrogates(newText))
+    const NarrowTextView oldUnits = narrowView(oldText);
+    const NarrowTextView newUnits = narrowView(newText);
+    if (const auto ends = commonEndsWithoutSurrogates(oldUnits, newUnits))
         return convertPatches<char32_t>(
-            BasicPatcher<char16_t>(options).make(narrowView(oldText), narrowView(newText)));
+            BasicPatcher<char16_t>(options).make(oldUnits, newUnits, *ends));
     return Patcher(options).make(toText(oldText), toText(newText));
 }
 

@@ -159,6 +159,8 @@ private Q_SLOTS:
     void matchUsesStringIndexes();
     void searchesAgreeWithPlainSearch_data();
     void searchesAgreeWithPlainSearch();
+    void commonEndsFindSurrogatesAnywhere_data();
+    void commonEndsFindSurrogatesAnywhere();
     void lineCodesFollowFirstAppearance_data();
     void lineCodesFollowFirstAppearance();
 };
@@ -503,9 +505,52 @@ void TextDiffTest::searchesAgreeWithPlainSearch() {
                 QCOMPARE(commonOverlap(narrowed(haystack), narrowed(longer)), overlap);
                 QCOMPARE(commonPrefix(narrowed(haystack), narrowed(edited)), prefix);
                 QCOMPARE(commonSuffix(narrowed(haystack), narrowed(edited)), suffix);
+                // The common end is measured within what follows the common start.
+                const Index endLimit = length(haystack) - prefix;
+                const Index restSuffix = std::min(suffix, endLimit);
+                const std::optional<CommonEnds> ends =
+                    commonEndsWithoutSurrogates(narrowed(haystack), narrowed(edited));
+                QVERIFY(ends);
+                QCOMPARE(ends->prefix, prefix);
+                QCOMPARE(ends->suffix, restSuffix);
             }
         }
     }
+}
+
+void TextDiffTest::commonEndsFindSurrogatesAnywhere_data() {
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<bool>("surrogates");
+    // Long enough for the common ends to be compared a block at a time.
+    const QString common = QStringLiteral("the harbour lantern in the winter evening ").repeated(8);
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString edit = QStringLiteral("quietly ");
+    QTest::newRow("none") << common + common << common + edit + common << false;
+    QTest::newRow("in the common start")
+        << pair + common + common << pair + common + edit + common << true;
+    QTest::newRow("in the common end")
+        << common + common + pair << common + edit + common + pair << true;
+    QTest::newRow("in the old text's middle only")
+        << common + pair + common << common + edit + common << true;
+    QTest::newRow("in the new text's middle only")
+        << common + common << common + edit + pair + common << true;
+    QTest::newRow("a lone half") << common + common << common + pair.left(1) + common << true;
+    QTest::newRow("equal texts") << common + pair << common + pair << true;
+}
+
+// Whether two texts hold surrogates is told while their common ends are measured, wherever
+// the surrogates stand.
+void TextDiffTest::commonEndsFindSurrogatesAnywhere() {
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(bool, surrogates);
+    const std::optional<CommonEnds> ends =
+        commonEndsWithoutSurrogates(narrowView(oldText), narrowView(newText));
+    QCOMPARE(!ends.has_value(), surrogates);
+    // Where there are none, the old text is all common start and end around an insertion.
+    if (ends)
+        QCOMPARE(ends->prefix + ends->suffix, Index(oldText.size()));
 }
 
 // Codes by a plain map of whole lines: one per distinct line, in the order lines first appear,

@@ -3,6 +3,7 @@
 #include "platform/DefaultsValueCoding.h"
 #include "platform/Sandbox.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -174,35 +175,78 @@ UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
 }
 
 UserDefaults::~UserDefaults() {
-    flush();
+    // Without the application object this is the static teardown, where Qt's own statics may be
+    // gone already: what was not written when the application quit is dropped.
+    if (QCoreApplication::instance())
+        flush();
 }
 
 QString UserDefaults::standardFilePath() {
     return Sandbox::preferencesPath() + QStringLiteral("/kelvora.ini");
 }
 
-UserDefaults &UserDefaults::standard() {
-    static QMutex mutex;
-    // Instances of earlier sandboxes stay alive (someone may still hold one); their folder is gone,
-    // so they write nothing.
-    static std::map<QString, std::unique_ptr<UserDefaults>> instances;
-    static QString currentEnvironment;
-    static UserDefaults *current = nullptr;
+// The instances standard() made, one per sandbox. Instances of earlier sandboxes stay alive
+// (someone may still hold one); their folder is gone, so they write nothing.
+struct UserDefaults::StandardInstances {
+    QMutex mutex;
+    std::map<QString, std::unique_ptr<UserDefaults>> instances;
+    QString currentEnvironment;
+    UserDefaults *current = nullptr;
+    // Whether the flush on quit is arranged with the running application object.
+    bool flushOnQuitArranged = false;
 
+    static StandardInstances &shared() {
+        static StandardInstances shared;
+        return shared;
+    }
+
+    // What is still pending is written when the application quits (aboutToQuit), and at the
+    // latest while its object is destroyed, before the static teardown, where Qt's own statics
+    // may already be gone. Called with the mutex held.
+    void arrangeFlushOnQuit() {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (flushOnQuitArranged || !application)
+            return;
+        flushOnQuitArranged = true;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         [] { shared().flushAll(); });
+        qAddPostRoutine([] {
+            StandardInstances &standard = shared();
+            standard.flushAll();
+            QMutexLocker locker(&standard.mutex);
+            standard.flushOnQuitArranged = false;
+        });
+    }
+
+    void flushAll() {
+        QList<UserDefaults *> all;
+        {
+            QMutexLocker locker(&mutex);
+            for (const auto &[path, instance] : instances)
+                all.append(instance.get());
+        }
+        for (UserDefaults *each : std::as_const(all))
+            each->flush();
+    }
+};
+
+UserDefaults &UserDefaults::standard() {
+    StandardInstances &standard = StandardInstances::shared();
     const QString environment = qEnvironmentVariable("KELVORA_HOME") + QLatin1Char('\n') +
                                 qEnvironmentVariable("XDG_DATA_HOME") + QLatin1Char('\n') +
                                 qEnvironmentVariable("HOME");
-    QMutexLocker locker(&mutex);
-    if (!current || environment != currentEnvironment) {
+    QMutexLocker locker(&standard.mutex);
+    standard.arrangeFlushOnQuit();
+    if (!standard.current || environment != standard.currentEnvironment) {
         const QString path = standardFilePath();
-        auto &slot = instances[path];
+        auto &slot = standard.instances[path];
         if (!slot) {
             slot = std::make_unique<UserDefaults>(path);
         }
-        current = slot.get();
-        currentEnvironment = environment;
+        standard.current = slot.get();
+        standard.currentEnvironment = environment;
     }
-    return *current;
+    return *standard.current;
 }
 
 QString UserDefaults::filePath() const {

@@ -15,7 +15,8 @@ namespace platform {
 // fallbacks for keys that were never set; they are never written to the file. Every value read
 // back has the type it was written with (bool, integer, double, string, string list, data, map;
 // see DefaultsValueCoding.h for the stored form). Changes are written to the file on the next turn
-// of the event loop, or at once by synchronize(). Safe to use from several threads.
+// of the event loop, or at once by synchronize(); those of standard() also when the application
+// quits. Safe to use from several threads.
 //
 // Colours are stored as text, "#AARRGGBB" (platform/gui/DefaultsColor.h gives the typed access).
 class UserDefaults : public QObject {
@@ -77,6 +78,8 @@ Q_SIGNALS:
     void valueChanged(const QString &key);
 
 private:
+    struct StandardInstances;
+
     void scheduleFlush();
     bool flush();
 

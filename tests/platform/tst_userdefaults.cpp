@@ -2,10 +2,13 @@
 
 #include "TestSandbox.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -27,7 +30,35 @@ private Q_SLOTS:
     void handEditedAndMalformedValues();
     void unsupportedTypesAreRefused();
     void standardFollowsTheSandbox();
+    void changesMadeAfterTheEventLoopReachTheFileAtExit_data();
+    void changesMadeAfterTheEventLoopReachTheFileAtExit();
 };
+
+namespace {
+
+const char *ExitChildVariable = "KELVORA_DEFAULTS_EXIT_CHILD";
+
+// The child process: a program that changes its settings as it ends, after its event loop (in its
+// aboutToQuit handlers, or in the teardown after exec() returned, as the application's does), and
+// then returns from main. Its exit status is the parent's verdict.
+int runExitChild(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    const QByteArray when = qgetenv(ExitChildVariable);
+    if (when == "aboutToQuit") {
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
+            UserDefaults::standard().setString(QStringLiteral("written"), QStringLiteral("late"));
+        });
+    }
+    // The defaults are in use before the application quits, as the program's are.
+    UserDefaults::standard().setString(QStringLiteral("early"), QStringLiteral("yes"));
+    QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    const int result = QCoreApplication::exec();
+    if (when == "teardown")
+        UserDefaults::standard().setString(QStringLiteral("written"), QStringLiteral("late"));
+    return result;
+}
+
+} // namespace
 
 void UserDefaultsTest::valuesComeBackWithTheirType_data() {
     QTest::addColumn<QVariant>("value");
@@ -283,5 +314,37 @@ void UserDefaultsTest::standardFollowsTheSandbox() {
     QVERIFY(defaults.synchronize());
 }
 
-QTEST_GUILESS_MAIN(UserDefaultsTest)
+void UserDefaultsTest::changesMadeAfterTheEventLoopReachTheFileAtExit_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("in an aboutToQuit handler") << QStringLiteral("aboutToQuit");
+    QTest::newRow("after exec() returned") << QStringLiteral("teardown");
+}
+
+// The last changes are written while the application object still exists, and the process ends
+// cleanly (under the sanitizers a write from the static teardown, after Qt's own statics are gone,
+// ends it with an error).
+void UserDefaultsTest::changesMadeAfterTheEventLoopReachTheFileAtExit() {
+    QFETCH(QString, when);
+    TestSandbox sandbox;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ExitChildVariable), when);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    UserDefaults written(UserDefaults::standardFilePath());
+    QCOMPARE(written.stringForKey(QStringLiteral("early")), QStringLiteral("yes"));
+    QCOMPARE(written.stringForKey(QStringLiteral("written")), QStringLiteral("late"));
+}
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet(ExitChildVariable))
+        return runExitChild(argc, argv);
+    QCoreApplication application(argc, argv);
+    UserDefaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_userdefaults.moc"

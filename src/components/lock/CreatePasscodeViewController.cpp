@@ -1,12 +1,11 @@
 #include "components/lock/CreatePasscodeViewController.h"
 
 #include "components/lock/LockComponent.h"
+#include "components/lock/PasscodeForm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace lock {
 
@@ -19,36 +18,13 @@ CreatePasscodeViewController::CreatePasscodeViewController(LockComponent &compon
 
 void CreatePasscodeViewController::loadView() {
     auto *view = new QWidget();
-    view->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(40, 40, 40, 40);
-    layout->setSpacing(14);
-    m_prompt = new QLabel(tr("Enter a new passcode"), view);
-    m_prompt->setAlignment(Qt::AlignCenter);
-    m_field = new QLineEdit(view);
-    m_field->setEchoMode(QLineEdit::Password);
-    m_field->setAlignment(Qt::AlignCenter);
-    m_field->setMaximumWidth(280);
-    m_error = new QLabel(view);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setVisible(false);
-    auto *buttons = new QHBoxLayout();
-    auto *cancelButton = new QPushButton(tr("Cancel"), view);
-    auto *nextButton = new QPushButton(tr("Next"), view);
-    nextButton->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(nextButton);
-    buttons->addStretch(1);
-    layout->addStretch(1);
-    layout->addWidget(m_prompt);
-    layout->addWidget(m_field, 0, Qt::AlignHCenter);
-    layout->addWidget(m_error);
-    layout->addLayout(buttons);
-    layout->addStretch(2);
+    const PasscodeForm form = PasscodeForm::build(view, tr("Enter a new passcode"), tr("Next"));
+    m_prompt = form.prompt;
+    m_field = form.field;
+    m_error = form.error;
     connect(m_field, &QLineEdit::returnPressed, this, &CreatePasscodeViewController::submit);
-    connect(nextButton, &QPushButton::clicked, this, &CreatePasscodeViewController::submit);
-    connect(cancelButton, &QPushButton::clicked, this, &CreatePasscodeViewController::cancel);
+    connect(form.doneButton, &QPushButton::clicked, this, &CreatePasscodeViewController::submit);
+    connect(form.cancelButton, &QPushButton::clicked, this, &CreatePasscodeViewController::cancel);
     setView(view);
     m_field->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,6 @@
 #include "components/lock/LockComponent.h"
 
+#include "components/lock/ConfirmPasscodeViewController.h"
 #include "components/lock/CreatePasscodeViewController.h"
 #include "components/lock/LockSplashViewController.h"
 #include "components/lock/PasscodeHash.h"
@@ -122,6 +123,12 @@ void LockComponent::evaluateBiometrics(BiometricReply reply) {
 
 platform::NavigationController *LockComponent::createPasscodeViewController() {
     return new platform::NavigationController(new CreatePasscodeViewController(*this));
+}
+
+platform::NavigationController *
+LockComponent::confirmPasscodeViewController(std::function<void()> onConfirmed) {
+    return new platform::NavigationController(
+        new ConfirmPasscodeViewController(*this, std::move(onConfirmed)));
 }
 
 LockSplashViewController *LockComponent::makeSplashViewController() const {

@@ -77,6 +77,10 @@ public:
 
     // The create-passcode screen inside a navigation controller of its own, ready to present.
     platform::NavigationController *createPasscodeViewController();
+    // A screen that asks for the current passcode inside a navigation controller of its own, ready
+    // to present; onConfirmed runs once the right one is typed.
+    platform::NavigationController *
+    confirmPasscodeViewController(std::function<void()> onConfirmed);
     // A new splash screen of the configured kind (null when none is configured).
     LockSplashViewController *makeSplashViewController() const;
 

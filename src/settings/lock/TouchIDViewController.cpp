@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace settings {
@@ -197,8 +198,14 @@ void TouchIDViewController::userTappedSetPasscode() {
 void TouchIDViewController::userTappedDeletePasscode() {
     lock::LockComponent &component = lock::LockComponent::shared();
     if (component.isPasscodeSet()) {
-        component.deletePasscode();
-        configureTouchIDToggle();
+        // Only whoever knows the passcode may delete it.
+        const QPointer<TouchIDViewController> self(this);
+        presentViewController(component.confirmPasscodeViewController([self] {
+            lock::LockComponent::shared().deletePasscode();
+            if (self)
+                self->configureTouchIDToggle();
+        }),
+                              true);
         return;
     }
     auto *alert = new platform::Alert(QStringLiteral("No passcode"), QString());

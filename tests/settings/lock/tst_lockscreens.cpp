@@ -38,12 +38,35 @@ struct Stage {
     platform::ViewController rootController;
     platform::Window window;
     platform::ViewController *root = &rootController;
+    // Where pushPasscodeScreen() pushed: the navigation controller and the screen below.
+    platform::NavigationController *navigation = nullptr;
+    platform::ViewController *below = nullptr;
     Stage() {
         window.resize(900, 700);
         window.setRootViewController(root);
         window.show();
     }
     ~Stage() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The lock: a passcode screen asking for the passcode, presented over the root.
+    PasscodeViewController *presentLock() {
+        auto *screen = new PasscodeViewController();
+        screen->setViewState(PasscodeViewController::EnterState);
+        root->presentViewController(screen, false);
+        return screen;
+    }
+    // A passcode screen in state, pushed as the settings push it: onto a navigation controller
+    // presented over the root.
+    PasscodeViewController *pushPasscodeScreen(PasscodeViewController::ViewState state,
+                                               bool animated = false) {
+        below = new platform::ViewController();
+        navigation = new platform::NavigationController(below);
+        root->presentViewController(navigation, false);
+        auto *screen = new PasscodeViewController();
+        screen->setViewState(state);
+        navigation->pushViewController(screen, animated);
+        return screen;
+    }
 };
 
 QStringList boxes(PasscodeViewController *screen) {
@@ -197,9 +220,7 @@ void LockScreensTest::fourCharactersAreCheckedAfterAPause() {
     PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("x7Z!"));
     QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
     Stage stage;
-    QPointer<PasscodeViewController> screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::EnterState);
-    stage.root->presentViewController(screen, false);
+    QPointer<PasscodeViewController> screen = stage.presentLock();
     QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
     QVERIFY(!screen->cancelButton()->isVisibleTo(screen->view()));
 
@@ -248,12 +269,8 @@ void LockScreensTest::deletingClearsBoxes() {
 
 void LockScreensTest::newPasscodeIsConfirmedBeforeItIsStored() {
     Stage stage;
-    auto *below = new platform::ViewController();
-    auto *navigation = new platform::NavigationController(below);
-    stage.root->presentViewController(navigation, false);
-    QPointer<PasscodeViewController> screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::SetState);
-    navigation->pushViewController(screen, true);
+    QPointer<PasscodeViewController> screen =
+        stage.pushPasscodeScreen(PasscodeViewController::SetState, true);
     QCOMPARE(screen->title(), QStringLiteral("Set Passcode"));
     QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Enter a passcode"));
     QVERIFY(screen->cancelButton()->isVisibleTo(screen->view()));
@@ -271,18 +288,14 @@ void LockScreensTest::newPasscodeIsConfirmedBeforeItIsStored() {
     typeFour(screen, QStringLiteral("2468"));
     QVERIFY(!screen->descriptionLabel2()->isVisibleTo(screen->view()));
     typeFour(screen, QStringLiteral("2468"));
-    QCOMPARE(navigation->topViewController(), below);
+    QCOMPARE(stage.navigation->topViewController(), stage.below);
     QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
     QVERIFY(PasscodeManager::sharedPasscodeManager().verifyPasscode(QStringLiteral("2468")));
 }
 
 void LockScreensTest::cancelClosesThePresentation() {
     Stage stage;
-    auto *navigation = new platform::NavigationController(new platform::ViewController());
-    stage.root->presentViewController(navigation, false);
-    auto *screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::SetState);
-    navigation->pushViewController(screen, false);
+    PasscodeViewController *screen = stage.pushPasscodeScreen(PasscodeViewController::SetState);
     type(screen, QStringLiteral("12"));
     QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
     QVERIFY(!stage.root->presentedViewController());
@@ -294,12 +307,8 @@ void LockScreensTest::passcodeTheKeychainDoesNotKeepIsNotSet() {
     QVERIFY(QDir().mkpath(platform::Keychain::privateFilePath()));
     platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
     Stage stage;
-    auto *below = new platform::ViewController();
-    auto *navigation = new platform::NavigationController(below);
-    stage.root->presentViewController(navigation, false);
-    QPointer<PasscodeViewController> screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::SetState);
-    navigation->pushViewController(screen, false);
+    QPointer<PasscodeViewController> screen =
+        stage.pushPasscodeScreen(PasscodeViewController::SetState);
     typeFour(screen, QStringLiteral("1357"));
     typeFour(screen, QStringLiteral("1357"));
 
@@ -307,7 +316,7 @@ void LockScreensTest::passcodeTheKeychainDoesNotKeepIsNotSet() {
     QCOMPARE(alerts.size(), 1);
     QVERIFY2(alerts.first()->message().contains(QStringLiteral("not a regular file")),
              qPrintable(alerts.first()->message()));
-    QCOMPARE(navigation->topViewController(), below);
+    QCOMPARE(stage.navigation->topViewController(), stage.below);
     QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
     QVERIFY(!PasscodeManager::sharedPasscodeManager().holdsPasscode());
     QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
@@ -317,14 +326,12 @@ void LockScreensTest::passcodeTheKeychainDoesNotKeepIsNotSet() {
 void LockScreensTest::checkRunsItsActionOnlyForTheStoredPasscode() {
     QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QStringLiteral("4321")));
     Stage stage;
-    auto *below = new platform::ViewController();
-    auto *navigation = new platform::NavigationController(below);
-    stage.root->presentViewController(navigation, false);
     int checked = 0;
-    QPointer<PasscodeViewController> screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::CheckState);
+    QPointer<PasscodeViewController> screen =
+        stage.pushPasscodeScreen(PasscodeViewController::CheckState);
     screen->setOnPasscodeChecked([&checked]() { ++checked; });
-    navigation->pushViewController(screen, false);
+    platform::NavigationController *navigation = stage.navigation;
+    platform::ViewController *below = stage.below;
     QCOMPARE(screen->descriptionLabel()->text(), QStringLiteral("Please enter your passcode"));
     QVERIFY(screen->cancelButton()->isVisibleTo(screen->view()));
 
@@ -384,9 +391,7 @@ void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
     const QString wrong = QStringLiteral("0000");
     {
         Stage stage;
-        QPointer<PasscodeViewController> screen = new PasscodeViewController();
-        screen->setViewState(PasscodeViewController::EnterState);
-        stage.root->presentViewController(screen, false);
+        QPointer<PasscodeViewController> screen = stage.presentLock();
         for (int i = 0; i < settings::PasscodeAttempts::FreeAttempts; ++i)
             typeFour(screen, wrong);
         QCOMPARE(manager.failedAttempts(), settings::PasscodeAttempts::FreeAttempts);
@@ -400,9 +405,7 @@ void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
     // The next run reads the count beside the passcode and waits as long.
     QVERIFY(manager.hasPasscode());
     Stage stage;
-    QPointer<PasscodeViewController> screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::EnterState);
-    stage.root->presentViewController(screen, false);
+    QPointer<PasscodeViewController> screen = stage.presentLock();
     now += 4000;
     QTRY_COMPARE(screen->descriptionLabel()->text(),
                  QStringLiteral("Too many wrong passcodes. Try again in 6 second(s)."));
@@ -422,9 +425,7 @@ void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
 
 void LockScreensTest::screenshots() {
     Stage stage;
-    auto *screen = new PasscodeViewController();
-    screen->setViewState(PasscodeViewController::EnterState);
-    stage.root->presentViewController(screen, false);
+    PasscodeViewController *screen = stage.presentLock();
     type(screen, QStringLiteral("12"));
     QCoreApplication::processEvents();
     saveScreenshot(&stage.window, QStringLiteral("passcode-enter-light"));
@@ -469,8 +470,22 @@ void LockScreensTest::touchIDRowsFollowThePasscode() {
     lock::LockComponent::setUseBiometrics(false);
     QVERIFY(!screen->touchIDSwitch()->isChecked());
 
+    // Deleting asks for the passcode: a wrong one deletes nothing, the right one deletes it.
     screen->didSelectRow(settings::TouchIDViewController::DeletePasscodeRow);
+    auto *confirming =
+        qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+    QVERIFY(confirming);
+    QVERIFY(lock::LockComponent::shared().isPasscodeSet());
+    field = confirming->topViewController()->view()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("1234"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(lock::LockComponent::shared().isPasscodeSet());
+    QCOMPARE(screen->presentedViewController(), confirming);
+    QTest::keyClicks(field, QStringLiteral("7777"));
+    QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(!lock::LockComponent::shared().isPasscodeSet());
+    QTRY_VERIFY(!screen->presentedViewController());
     QVERIFY(!screen->touchIDSwitch()->isEnabled());
 }
 

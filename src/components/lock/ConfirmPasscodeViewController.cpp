@@ -1,0 +1,70 @@
+#include "components/lock/ConfirmPasscodeViewController.h"
+
+#include "components/lock/LockComponent.h"
+#include "components/lock/PasscodeForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lock {
+
+ConfirmPasscodeViewController::ConfirmPasscodeViewController(LockComponent &component,
+                                                             std::function<void()> onConfirmed,
+                                                             QObject *parent)
+    : platform::ViewController(parent)
+    , m_component(component)
+    , m_onConfirmed(std::move(onConfirmed)) {
+    setTitle(tr("Enter Passcode"));
+}
+
+void ConfirmPasscodeViewController::loadView() {
+    auto *view = new QWidget();
+    const PasscodeForm form = PasscodeForm::build(view, tr("Enter your passcode"), tr("Done"));
+    m_field = form.field;
+    m_field->setAccessibleName(tr("Passcode"));
+    m_error = form.error;
+    connect(m_field, &QLineEdit::returnPressed, this, &ConfirmPasscodeViewController::submit);
+    connect(form.doneButton, &QPushButton::clicked, this, &ConfirmPasscodeViewController::submit);
+    connect(form.cancelButton, &QPushButton::clicked, this, &ConfirmPasscodeViewController::cancel);
+    setView(view);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void ConfirmPasscodeViewController::submit() {
+    view();
+    const QString typed = m_field->text();
+    m_field->clear();
+    switch (m_component.checkPasscode(typed)) {
+    case LockComponent::PasscodeCheck::Accepted: {
+        const std::function<void()> confirmed = std::move(m_onConfirmed);
+        finish();
+        if (confirmed)
+            confirmed();
+        return;
+    }
+    case LockComponent::PasscodeCheck::Rejected:
+        m_error->setText(tr("Wrong passcode. Try again."));
+        break;
+    case LockComponent::PasscodeCheck::LimitReached:
+        m_error->setText(tr("Too many wrong passcodes."));
+        break;
+    }
+    m_error->setVisible(true);
+}
+
+void ConfirmPasscodeViewController::cancel() {
+    m_onConfirmed = {};
+    if (m_field)
+        m_field->clear();
+    finish();
+}
+
+void ConfirmPasscodeViewController::finish() {
+    auto *navigation = qobject_cast<platform::ViewController *>(parent());
+    platform::ViewController *presented = navigation ? navigation : this;
+    if (presented->presentingViewController())
+        presented->dismissViewController(true);
+}
+
+} // namespace lock

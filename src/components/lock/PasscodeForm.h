@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace lock {
+
+// What the lock's passcode screens show, laid out in their view: a prompt, the field the passcode
+// is typed in (its characters hidden), a line for what went wrong (hidden until there is
+// something to say) and the buttons Cancel and doneTitle, the second taking Return.
+struct PasscodeForm {
+    QLabel *prompt = nullptr;
+    QLineEdit *field = nullptr;
+    QLabel *error = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *doneButton = nullptr;
+
+    static PasscodeForm build(QWidget *view, const QString &prompt, const QString &doneTitle);
+};
+
+} // namespace lock

@@ -1,7 +1,9 @@
 #include "app/AlertSyncPresenter.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/WindowHost.h"
 
 #include <QCoreApplication>
 
@@ -13,35 +15,27 @@ QString localized(const char *text) {
 
 } // namespace
 
-AlertSyncPresenter::AlertSyncPresenter(ControllerLookup applicationViewController,
-                                       ControllerLookup sceneRoot)
-    : m_applicationViewController(std::move(applicationViewController))
-    , m_sceneRoot(std::move(sceneRoot)) {}
+AlertSyncPresenter::AlertSyncPresenter(WindowLookup window)
+    : m_window(std::move(window)) {}
 
 AlertSyncPresenter::~AlertSyncPresenter() {
     dismissSyncProgress();
 }
 
 void AlertSyncPresenter::presentSyncAlert(const QString &title, const QString &message) {
-    platform::ViewController *host = m_applicationViewController();
-    if (host == nullptr)
-        return;
     auto *alert = new platform::Alert(title, message);
     alert->addAction(localized("Cancel"), platform::Alert::ActionStyle::Cancel);
-    host->presentViewController(alert, true);
+    present(alert);
 }
 
 void AlertSyncPresenter::presentSyncProgress(const QString &title, const QString &message,
                                              std::function<void()> onCancel) {
     dismissSyncProgress();
-    platform::ViewController *host = progressHost();
-    if (host == nullptr)
-        return;
     auto *alert = new platform::Alert(title, message);
     alert->addAction(QStringLiteral("Cancel"), platform::Alert::ActionStyle::Cancel,
                      std::move(onCancel));
-    m_progress = alert;
-    host->presentViewController(alert, true);
+    if (present(alert))
+        m_progress = alert;
 }
 
 void AlertSyncPresenter::setSyncProgressMessage(const QString &message) {
@@ -57,17 +51,19 @@ void AlertSyncPresenter::dismissSyncProgress() {
 }
 
 void AlertSyncPresenter::showFolder(const QString &localPath) {
-    if (auto *root =
-            qobject_cast<shell::ApplicationViewController *>(m_applicationViewController()))
+    shell::WindowHost *host = m_window();
+    if (shell::ApplicationViewController *root = host ? host->applicationViewController() : nullptr)
         root->openItem(localPath, true);
 }
 
-// Over whatever the current scene's root presents (the settings, say), else over the
-// application's root controller.
-platform::ViewController *AlertSyncPresenter::progressHost() const {
-    if (platform::ViewController *root = m_sceneRoot()) {
-        if (platform::ViewController *presented = root->presentedViewController())
-            return presented;
+bool AlertSyncPresenter::present(platform::Alert *alert) {
+    shell::WindowHost *host = m_window();
+    platform::Window *window = host ? host->window() : nullptr;
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        delete alert;
+        return false;
     }
-    return m_applicationViewController();
+    root->presentViewController(alert, true);
+    return true;
 }

@@ -8,19 +8,21 @@
 
 namespace platform {
 class Alert;
-class ViewController;
-} // namespace platform
+}
 
-// Shows what the sync asks of the user interface as alerts over the application's windows. The
-// root controller and the window of the current scene are looked up at each call, since windows
-// come and go while the sync runs.
+namespace shell {
+class WindowHost;
+}
+
+// Shows what the sync asks of the user interface as alerts in the window where the user works.
+// That window is looked up at each call, since windows come and go while the sync runs; an alert
+// goes over whatever it shows (and waits for the unlock of a locked window).
 class AlertSyncPresenter : public SyncPresenter {
 public:
-    using ControllerLookup = std::function<platform::ViewController *()>;
+    using WindowLookup = std::function<shell::WindowHost *()>;
 
-    // applicationViewController: the application's root controller; sceneRoot: the root
-    // controller of the current scene's window (either may answer null).
-    AlertSyncPresenter(ControllerLookup applicationViewController, ControllerLookup sceneRoot);
+    // window: the host of the window the sync speaks to (null when there is none).
+    explicit AlertSyncPresenter(WindowLookup window);
     ~AlertSyncPresenter() override;
 
     void presentSyncAlert(const QString &title, const QString &message) override;
@@ -31,9 +33,10 @@ public:
     void showFolder(const QString &localPath) override;
 
 private:
-    platform::ViewController *progressHost() const;
+    // Presents alert from the window's root (it goes on top of what the window shows); false when
+    // there is no window to show it in.
+    bool present(platform::Alert *alert);
 
-    ControllerLookup m_applicationViewController;
-    ControllerLookup m_sceneRoot;
+    WindowLookup m_window;
     QPointer<platform::Alert> m_progress;
 };

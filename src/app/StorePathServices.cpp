@@ -1,7 +1,10 @@
 #include "app/StorePathServices.h"
 
 #include "app/AlertSyncPresenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
+#include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/WindowHost.h"
 #include "store/PathController.h"
@@ -34,9 +37,7 @@ private:
 StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     : m_controller(std::move(controller))
     , m_sync(new SyncController(*m_controller, PathController::dropboxClientsManager()))
-    , m_presenter(std::make_unique<AlertSyncPresenter>(
-          [this]() -> platform::ViewController * { return m_applicationViewController.data(); },
-          [this] { return sceneRootController(); })) {
+    , m_presenter(std::make_unique<AlertSyncPresenter>([this] { return alertWindow(); })) {
     m_sync->setPresenter(m_presenter.get());
     // Text editing ends before an item is made, whoever asks for it (a toolbar button, a key
     // command, a URL, an activity): the editor stores its last keystrokes first.
@@ -148,8 +149,25 @@ shell::WindowHost *StorePathServices::currentScene() const {
     return m_currentScene ? m_currentScene->host() : nullptr;
 }
 
-platform::ViewController *StorePathServices::sceneRootController() const {
-    shell::WindowHost *scene = currentScene();
-    platform::Window *window = scene ? scene->window() : nullptr;
-    return window ? window->rootViewController() : nullptr;
+shell::WindowHost *StorePathServices::alertWindow() const {
+    platform::Application *application = platform::Application::shared();
+    if (!application || !application->usesScenes())
+        return shell::ApplicationController::shared();
+    // The application delegate's window is never shown on this road.
+    const auto shown = [](shell::WindowHost *host) {
+        return host && host->window() && host->window()->isVisible();
+    };
+    if (shown(currentScene()))
+        return currentScene();
+    // The window the user works in: the active one, else the key window.
+    for (const QWidget *window :
+         {QApplication::activeWindow(), static_cast<QWidget *>(application->keyWindow())}) {
+        if (shell::WindowHost *host = window ? shell::WindowHost::of(window) : nullptr; shown(host))
+            return host;
+    }
+    for (platform::WindowScene *scene : application->connectedScenes()) {
+        if (auto *host = dynamic_cast<shell::WindowHost *>(scene->delegate()); shown(host))
+            return host;
+    }
+    return nullptr;
 }

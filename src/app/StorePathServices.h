@@ -11,10 +11,6 @@ class AlertSyncPresenter;
 class PathController;
 class SyncController;
 
-namespace platform {
-class ViewController;
-}
-
 namespace shell {
 class ApplicationViewController;
 }
@@ -58,7 +54,10 @@ public:
 private:
     class CurrentScene;
 
-    platform::ViewController *sceneRootController() const;
+    // The window the sync's alerts go to: the current scene's while it is shown (the window that
+    // last asked for a sync or showed the Dropbox settings), else the active window, else the key
+    // window, else any shown scene window; without window scenes the application delegate's.
+    shell::WindowHost *alertWindow() const;
 
     std::unique_ptr<PathController> m_controller;
     SyncController *m_sync = nullptr; // a child of m_controller

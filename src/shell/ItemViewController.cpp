@@ -12,6 +12,7 @@
 #include "shell/PathServices.h"
 #include "shell/ScrollOffsets.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/support/SharedFlags.h"
 
 #include <QFileInfo>
@@ -111,6 +112,9 @@ void ItemViewController::sync(QObject *sender) {
         return;
     // The progress alert shows in the window the command came from.
     services->setApplicationViewController(applicationViewController());
+    if (WindowHost *host = isViewLoaded() ? WindowHost::of(view()) : nullptr;
+        host && host->isWindowScene())
+        services->setCurrentScene(host);
     flags::BeginFullSyncNoAlert = BeginFullSyncNoAlertValue;
     services->beginFullSync();
 }

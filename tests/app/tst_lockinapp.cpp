@@ -1,7 +1,7 @@
 // The passcode lock of the running application, as main launches it with a passcode set: every
 // road into the program (keys, clicks, user activities, URL commands, handed-over files, a second
-// window, the snippet and Dropbox callbacks) leaves the window behind the lock as it
-// was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
+// window, the snippet and Dropbox callbacks, a sync's alert) leaves the window behind the lock as
+// it was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
 
 #include "RunningKelvora.h"
 #include "components/snippets/SnippetTestSupport.h"
@@ -21,6 +21,7 @@
 #include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
 #include "shell/ApplicationController.h"
+#include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "store/PathController.h"
 
@@ -54,6 +55,7 @@ enum class Road {
     HandedOverFile,
     SnippetCallback,
     DropboxRedirect,
+    SyncAlert,
 };
 
 // Every file below folder with its contents: what a change behind the lock would alter.
@@ -206,6 +208,7 @@ void LockInAppTest::roadsWaitForTheUnlock_data() {
     QTest::newRow("handed-over file") << Road::HandedOverFile << QString();
     QTest::newRow("snippet callback") << Road::SnippetCallback << QString();
     QTest::newRow("Dropbox redirect") << Road::DropboxRedirect << QString();
+    QTest::newRow("sync alert") << Road::SyncAlert << QString();
 }
 
 void LockInAppTest::roadsWaitForTheUnlock() {
@@ -258,6 +261,10 @@ void LockInAppTest::roadsWaitForTheUnlock() {
         laterLaunch(companionAnswer(
             desktop.opened.first(), QStringLiteral("x-success"),
             encodedSnippets({{QStringLiteral("sig"), QStringLiteral("Best regards")}})));
+        break;
+    case Road::SyncAlert:
+        // A sync asked for before the lock came finds no linked account.
+        kelvora.kelvora().delegate().pathController()->beginFullSync();
         break;
     case Road::DropboxRedirect: {
         // The browser comes back to Kelvora's listener: the user declined.
@@ -321,6 +328,15 @@ void LockInAppTest::roadsWaitForTheUnlock() {
     case Road::DropboxRedirect:
         QTRY_VERIFY(!dropbox.isAuthorizing());
         break;
+    case Road::SyncAlert: {
+        // The alert shows in the window, once the lock is gone.
+        QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+        platform::Alert *alert = platform::Alert::visibleAlerts().first();
+        QCOMPARE(alert->alertTitle(), QStringLiteral("Dropbox isn't linked"));
+        QCOMPARE(alert->view()->window(), static_cast<QWidget *>(window));
+        QVERIFY(alert->view()->isVisible());
+        break;
+    }
     }
 }
 

@@ -360,11 +360,25 @@ void SyncController::unlink(bool resetClient) {
     if (resetClient) {
         m_clients.unlinkAndResetClients();
     }
-    controller.setOpenFilePath(QString());
-    controller.setOpenFolderPath(QString());
+    forgetOpenPathsRemovedByUnlink();
     platform::UserDefaults::standard().synchronize();
     if (m_fullSyncRunning) {
         endFullSync();
+    }
+}
+
+// A folder or file that a window shows and that unlinking left in place (it holds or is the user's
+// own unsynced work) stays remembered, so the windows keep showing it and the next launch reopens
+// it; what unlinking removed is forgotten.
+void SyncController::forgetOpenPathsRemovedByUnlink() {
+    PathController &controller = *m_pathController;
+    const QString file = controller.openFilePath();
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+        controller.setOpenFilePath(QString());
+    }
+    const QString folder = controller.openFolderPath();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        controller.setOpenFolderPath(QString());
     }
 }
 

@@ -85,7 +85,8 @@ public:
     bool isSyncInProgress() const;
     void cancelSync();
     // Forgets the link on this device: cancels everything, removes what is unchanged since its
-    // last sync, empties the shadow store and, with resetClient, unlinks the Dropbox client.
+    // last sync, empties the shadow store and, with resetClient, unlinks the Dropbox client. The
+    // remembered open folder and file are forgotten only where the removal took them away.
     void unlink(bool resetClient);
     void loginSuccess();
     void loginFailed();
@@ -125,6 +126,7 @@ private:
     void folderQueueFinished();
     void setNetworkActivity(bool visible);
     void endFullSync();
+    void forgetOpenPathsRemovedByUnlink();
     bool isQueued(const QString &folder) const;
 
     QPointer<PathController> m_pathController;

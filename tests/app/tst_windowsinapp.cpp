@@ -19,6 +19,7 @@
 #include "platform/ui/WindowScene.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/documents/DocumentBrowserView.h"
+#include "platform/ui/keyboard/KeyboardTracker.h"
 #include "platform/ui/table/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "settings/DropboxSettingsViewController.h"
@@ -35,6 +36,7 @@
 #include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
@@ -48,9 +50,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <sqlite3.h>
@@ -94,6 +97,19 @@ struct TwoWindows {
         platform::WindowScene *each = application->connectedScenes().value(index);
         return each ? dynamic_cast<shell::SceneController *>(each->delegate()) : nullptr;
     }
+    // Window index shown at a size with room for both panes, exposed and active (the keyboard
+    // focus in it); null when it did not get there.
+    platform::Window *showActive(int index) const {
+        platform::Window *window = scene(index)->window();
+        window->resize(1024, 700);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->activateWindow();
+        const bool active = QTest::qWaitFor(
+            [window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+        return active ? window : nullptr;
+    }
     // The window's root controller in place of its document browser, showing Documents, marked
     // as the browser marks a window when it presents a document of Documents.
     shell::ApplicationViewController *showRoot(int index) const {
@@ -111,14 +127,15 @@ struct TwoWindows {
         shell::ApplicationViewController *root = showRoot(1);
         root->openItem(QFileInfo(note).path(), false);
         root->openItem(note, false);
-        shell::BrowserViewController *pane = root->secondaryBrowser();
+        // On a phone the editor takes the place of the folder list.
+        shell::BrowserViewController *pane =
+            platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
         if (!QTest::qWaitFor([pane] { return pane->currentItemViewController() != nullptr; }))
             return nullptr;
         shell::ItemViewController *editor = pane->currentItemViewController();
-        platform::Window *window = scene(1)->window();
-        if (!QTest::qWaitForWindowExposed(window))
+        platform::Window *window = showActive(1);
+        if (!window)
             return nullptr;
-        window->activateWindow();
         QWidget *text = editor->view();
         text->setFocus(Qt::MouseFocusReason);
         const bool focused = QTest::qWaitFor([text, window] {
@@ -160,13 +177,6 @@ void reportNetworkChange(StorePathServices *engine) {
     for (platform::Reachability *probe :
          engine->syncController()->findChildren<platform::Reachability *>())
         Q_EMIT probe->reachabilityChanged(true);
-}
-
-// What the browser does with the authorisation page: it follows the redirect to the listener.
-bool followInBrowser(const QUrl &authorizeUrl) {
-    QNetworkAccessManager browser;
-    std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(authorizeUrl)));
-    return QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000);
 }
 
 QStringList capturedMessages;
@@ -247,6 +257,66 @@ shell::Button *toolbarButton(shell::ApplicationViewController *root, const QStri
     return nullptr;
 }
 
+// The Dropbox settings presented in the window of root, and the account unlinked there as a user
+// does (the row, then "Unlink" in the alert); the settings' table, or null when a step failed.
+IFTextViewTableView *unlinkInDropboxSettings(shell::ApplicationViewController *root) {
+    auto *screen = new DropboxSettingsViewController;
+    screen->setModel(std::make_shared<IFPreferencesModel>());
+    root->presentViewController(new platform::NavigationController(screen), false);
+    IFTextViewTableView *table = screen->tableView();
+    table->tapRowAtIndexPath({1, 0}); // "Unlink from Dropbox Account"
+    if (!QTest::qWaitFor([] { return platform::Alert::visibleAlerts().size() == 1; }) ||
+        !platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Unlink")))
+        return nullptr;
+    return table;
+}
+
+// The shown "Popup Menu" button of the title in the window of root (null when there is none).
+QAbstractButton *popupMenuButton(shell::ApplicationViewController *root) {
+    QAbstractButton *found = nullptr;
+    for (auto *each : root->view()->findChildren<QAbstractButton *>()) {
+        if (each->accessibleName() == QLatin1String("Popup Menu") && each->isVisible())
+            found = each;
+    }
+    return found;
+}
+
+// The settings opened by pressing settings (a button of what root shows), then the screen of the
+// row labelled screen, as a user opens them; the settings' navigation controller, or null when a
+// step failed.
+platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
+                                                   platform::ViewController *root,
+                                                   const QString &screen) {
+    if (!settings)
+        return nullptr;
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    if (!QTest::qWaitFor([root] { return root->presentedViewController() != nullptr; }))
+        return nullptr;
+    auto *navigation =
+        qobject_cast<platform::NavigationController *>(root->presentedViewController());
+    auto *list = navigation
+                     ? qobject_cast<IFGenericTableViewController *>(navigation->topViewController())
+                     : nullptr;
+    const platform::IndexPath row =
+        list ? rowLabelled(list->tableView(), screen) : platform::IndexPath{-1, -1};
+    if (row.section < 0)
+        return nullptr;
+    list->tableView()->tapRowAtIndexPath(row);
+    return navigation->topViewController() != list ? navigation : nullptr;
+}
+
+// The account linked from the Dropbox settings' table, as a user does: the row opens the
+// authorisation page in the browser, which goes back to Kelvora. False when a step failed.
+bool linkInDropboxSettings(platform::TableView *table) {
+    QUrl opened;
+    dropbox::ClientsManager &clients = PathController::dropboxClientsManager();
+    clients.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    table->tapRowAtIndexPath({1, 0}); // "Link to Dropbox Account"
+    clients.setOpenURLHandler([](const QUrl &) {});
+    return opened.isValid() && DropboxEmulator::followInBrowser(opened) &&
+           QTest::qWaitFor([&clients] { return clients.authorizedClient() != nullptr; }, 10000);
+}
+
 int requestsFor(const QList<QJsonObject> &log, const QString &route, const QString &path) {
     int count = 0;
     for (const QJsonObject &entry : log) {
@@ -283,6 +353,8 @@ private Q_SLOTS:
 
     void oneEngineListsAndDownloadsEachPathOnce();
     void unlinkAnotherFolderAndRelinkActOnTheOneEngine();
+    void unlinkingKeepsTheFolderAWindowShows_data();
+    void unlinkingKeepsTheFolderAWindowShows();
     void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
     void settingsReachEveryWindow();
     void settingsScreensOfWindow2ReachBothWindows_data();
@@ -291,9 +363,14 @@ private Q_SLOTS:
     void commandsOfWindow2ActInWindow2_data();
     void commandsOfWindow2ActInWindow2();
     void creatingAnItemEndsTextEditingFirst();
+    void theKeyboardIsEachWindowsOwn_data();
+    void theKeyboardIsEachWindowsOwn();
     void aURLCommandOverAnOutsideDocumentThenQuit();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
     void aRenamedOutsideDocumentIsShownAgainInItsWindow();
+    // Last: it leaves the process's Dropbox client unlinked.
+    void syncAlertsShowInTheWindowTheyCameFrom_data();
+    void syncAlertsShowInTheWindowTheyCameFrom();
 
 private:
     // The emulator with a linked account's tokens in this test's keychain (read when the Dropbox
@@ -385,13 +462,8 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
 
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
-    auto *screen = new DropboxSettingsViewController;
-    screen->setModel(std::make_shared<IFPreferencesModel>());
-    second->presentViewController(new platform::NavigationController(screen), false);
-    IFTextViewTableView *table = screen->tableView();
-    table->tapRowAtIndexPath({1, 0}); // "Unlink from Dropbox Account"
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    QVERIFY(platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Unlink")));
+    IFTextViewTableView *table = unlinkInDropboxSettings(second);
+    QVERIFY(table);
     QVERIFY(!engine->isLinked());
     QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/a.txt"))); // unchanged since its sync
 
@@ -406,13 +478,8 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     QVERIFY(writeFile(documents + QStringLiteral("/Drafts/draft.txt"), "draft\n"));
 
     // The link again, through the browser.
-    QUrl opened;
-    PathController::dropboxClientsManager().setOpenURLHandler(
-        [&opened](const QUrl &url) { opened = url; });
-    table->tapRowAtIndexPath({1, 0}); // "Link to Dropbox Account"
-    QVERIFY(opened.isValid());
-    QVERIFY(followInBrowser(opened));
-    QTRY_VERIFY_WITH_TIMEOUT(engine->isLinked(), 10000);
+    QVERIFY(linkInDropboxSettings(table));
+    QVERIFY(engine->isLinked());
     QTRY_VERIFY_WITH_TIMEOUT(emulator.fileContents(QStringLiteral("/Elsewhere/mine.txt")) ==
                                  QByteArray("mine\n"),
                              20000);
@@ -420,8 +487,7 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     QCOMPARE(engine->syncController(), sync);
     second->dismissViewController(false);
 
-    // Window 1 opens a folder (the unlink forgot the open folder); then a network change, and
-    // each window coming to the front again.
+    // Window 1 opens a folder; then a network change, and each window coming to the front again.
     app.scene(0)->applicationViewController()->openItem(documents + QStringLiteral("/Drafts"),
                                                         false);
     QTRY_COMPARE(engine->openFolderPath(), documents + QStringLiteral("/Drafts"));
@@ -456,6 +522,148 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     QCOMPARE(oldFolder,
              (QStringList{QStringLiteral("/pennrow"), QStringLiteral("/pennrow/a.txt")}));
     QCOMPARE(emulator.fileContents(QStringLiteral("/Pennrow/a.txt")), QByteArray("a\n"));
+}
+
+void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows_data() {
+    QTest::addColumn<bool>("unsyncedWork"); // the folder holds a document never synced
+    QTest::newRow("a folder with the user's own work") << true;
+    QTest::newRow("a folder of synced documents only") << false;
+}
+
+// Window 2 shows a subfolder when the account is unlinked there: while the folder is still there
+// (it holds the user's unsynced work) the window keeps showing it and the next launch reopens it;
+// a folder the unlink removed is forgotten.
+void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows() {
+    QFETCH(bool, unsyncedWork);
+    TestSandbox sandbox;
+    DropboxEmulator &emulator = linkedEmulator();
+    QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/Notes/a.txt"), "a\n"));
+    platform::UserDefaults::standard().setString(OpenDirectoryPathKey, QString());
+    QString notes;
+    {
+        TwoWindows app;
+        QVERIFY(app.launch());
+        StorePathServices *engine = engineOf(app);
+        QVERIFY(engine && engine->isLinked());
+        const QString documents = engine->localRoot();
+        notes = documents + QStringLiteral("/Notes");
+        shell::ApplicationViewController *second = app.showRoot(1);
+        second->openItem(documents, false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(notes), 20000);
+        second->openItem(notes, false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(notes + QStringLiteral("/a.txt")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
+        QCOMPARE(engine->openFolderPath(), notes);
+        if (unsyncedWork)
+            QVERIFY(writeFile(notes + QStringLiteral("/mine.txt"), "mine\n"));
+
+        QVERIFY(unlinkInDropboxSettings(second));
+        QVERIFY(!engine->isLinked());
+        second->dismissViewController(false);
+        QCOMPARE(QFileInfo::exists(notes), unsyncedWork);
+        QVERIFY(!QFileInfo::exists(notes + QStringLiteral("/a.txt")));
+        QCOMPARE(engine->openFolderPath(), unsyncedWork ? notes : QString());
+        if (unsyncedWork) {
+            QCOMPARE(app.folderList(1)->path(), notes);
+            QTRY_COMPARE(app.rowNames(1), QStringList{QStringLiteral("mine")});
+        }
+        // The window goes to the back and comes to the front again.
+        app.scene(1)->window()->hide();
+        app.scene(1)->window()->show();
+        QCOMPARE(engine->openFolderPath(), unsyncedWork ? notes : QString());
+    }
+    // The next launch opens the folder the window showed, or Documents.
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString documents = engineOf(app)->localRoot();
+    QCOMPARE(app.folderList(0)->path(), unsyncedWork ? notes : documents);
+
+    // Linked again for the tests that follow (the Dropbox client is the process's).
+    auto *screen = new DropboxSettingsViewController;
+    screen->setModel(std::make_shared<IFPreferencesModel>());
+    shell::ApplicationViewController *first = app.showRoot(0);
+    first->presentViewController(new platform::NavigationController(screen), false);
+    QVERIFY(linkInDropboxSettings(screen->tableView()));
+    QTRY_VERIFY_WITH_TIMEOUT(!engineOf(app)->isSyncInProgress(), 20000);
+}
+
+void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("folder list menu, Sync All Now") << QStringLiteral("menu");
+    QTest::newRow("Dropbox settings from the document browser, Sync All Now")
+        << QStringLiteral("settings");
+}
+
+// Without a linked account, "Sync All Now" in window 2 says why nothing syncs, in window 2, where
+// the user sees it, while window 1 is the active window and the last one the sync spoke to (and
+// neither the application delegate's hidden window nor window 1 shows anything).
+void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom() {
+    QFETCH(QString, road);
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    StorePathServices *engine = engineOf(app);
+    QVERIFY(engine);
+    engine->syncController()->unlink(true);
+    QVERIFY(!engine->isLinked());
+    const QString documents = engine->localRoot();
+    shell::ApplicationViewController *first = app.showRoot(0);
+    first->openItem(documents, false);
+    // Window 2 shows its folder list, or the document browser it starts on.
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+    if (road == QLatin1String("menu")) {
+        second = app.showRoot(1);
+        second->openItem(documents, false);
+        QTRY_VERIFY(app.folderList(1));
+    }
+    platform::Window *window1 = app.scene(0)->window();
+    platform::Window *window2 = app.scene(1)->window();
+    QVERIFY(app.showActive(1) == window2 && app.showActive(0) == window1);
+    engine->setCurrentScene(app.scene(0));
+
+    if (road == QLatin1String("menu")) {
+        QAbstractButton *menuButton = popupMenuButton(second);
+        QVERIFY(menuButton);
+        QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
+        shell::MenuView *menu = shell::MenuView::sharedInstance();
+        QTRY_VERIFY(menu->isVisible());
+        QListWidget *rows = menu->menuItemsTableView();
+        const QList<QListWidgetItem *> syncAll =
+            rows->findItems(QStringLiteral("Sync All Now"), Qt::MatchExactly);
+        QCOMPARE(syncAll.size(), 1);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualItemRect(syncAll.first()).center());
+    } else {
+        platform::ViewController *browser = window2->rootViewController();
+        QCOMPARE(browser, static_cast<platform::ViewController *>(
+                              app.scene(1)->documentBrowserViewController()));
+        platform::NavigationController *navigation = openSettingsScreen(
+            window2->findChild<QToolButton *>(QStringLiteral("showSettingsFromBrowser")), browser,
+            QStringLiteral("Dropbox"));
+        QVERIFY(navigation);
+        auto *screen =
+            qobject_cast<DropboxSettingsViewController *>(navigation->topViewController());
+        QVERIFY(screen);
+        const QList<QAction *> items = navigation->toolbarItems(screen);
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.first()->text(), QStringLiteral("Sync All Now"));
+        auto *bar = navigation->view()->findChild<QToolBar *>();
+        QVERIFY(bar);
+        QWidget *button = bar->widgetForAction(items.first());
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().first();
+    QCOMPARE(alert->alertTitle(), QStringLiteral("Dropbox isn't linked"));
+    QCOMPARE(alert->window(), window2);
+    QVERIFY(alert->view()->isVisible());
+    QCOMPARE(alert->view()->window(), static_cast<QWidget *>(window2));
+    QVERIFY(!first->presentedViewController());
+    QVERIFY(alert->pressButton(QStringLiteral("Cancel")));
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
 }
 
 void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
@@ -574,20 +782,11 @@ void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows() {
 
     // The settings of window 2, from its toolbar, then the screen of the setting.
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
-    shell::Button *settings = toolbarButton(second, QStringLiteral("Settings"));
-    QVERIFY(settings);
-    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
-    QTRY_VERIFY(second->presentedViewController());
-    auto *navigation =
-        qobject_cast<platform::NavigationController *>(second->presentedViewController());
-    QVERIFY(navigation);
-    auto *root = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
-    QVERIFY(root);
-    const platform::IndexPath screenRow = rowLabelled(root->tableView(), screen);
-    QVERIFY2(screenRow.section >= 0, qPrintable(screen));
-    root->tableView()->tapRowAtIndexPath(screenRow);
+    platform::NavigationController *navigation =
+        openSettingsScreen(toolbarButton(second, QStringLiteral("Settings")), second, screen);
+    QVERIFY2(navigation, qPrintable(screen));
     auto *table = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
-    QVERIFY(table && table != root);
+    QVERIFY(table);
     const platform::IndexPath settingRow = rowLabelled(table->tableView(), setting);
     QVERIFY2(settingRow.section >= 0, qPrintable(setting));
     auto *cell = table->tableView()->cellForRowAtIndexPath(settingRow);
@@ -681,11 +880,7 @@ void WindowsInAppTest::commandsOfWindow2ActInWindow2() {
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
 
     if (button == QLatin1String("Popup Menu")) {
-        QAbstractButton *menuButton = nullptr;
-        for (auto *each : second->view()->findChildren<QAbstractButton *>()) {
-            if (each->accessibleName() == button && each->isVisible())
-                menuButton = each;
-        }
+        QAbstractButton *menuButton = popupMenuButton(second);
         QVERIFY(menuButton);
         QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
     } else if (!button.isEmpty()) {
@@ -788,6 +983,87 @@ void WindowsInAppTest::creatingAnItemEndsTextEditingFirst() {
              qPrintable(QVariant::fromValue(reports).toString()));
 }
 
+void WindowsInAppTest::theKeyboardIsEachWindowsOwn_data() {
+    QTest::addColumn<QByteArray>("device");
+    QTest::newRow("pad") << QByteArray("pad");
+    QTest::newRow("phone") << QByteArray("phone");
+}
+
+// The on-screen keyboard is the system's, one for the whole application, and belongs to the window
+// with the keyboard focus: window 2's editor has it, so window 2 alone makes room for it and (on a
+// phone) offers its hide-keyboard button, which takes the keyboard from window 2 alone; window 1
+// is left as it was.
+void WindowsInAppTest::theKeyboardIsEachWindowsOwn() {
+    QFETCH(QByteArray, device);
+    TestSandbox sandbox;
+    const QByteArray previousDevice = qgetenv("KELVORA_DEVICE");
+    qputenv("KELVORA_DEVICE", device);
+    const auto restoreDevice = qScopeGuard([&previousDevice] {
+        if (previousDevice.isNull())
+            qunsetenv("KELVORA_DEVICE");
+        else
+            qputenv("KELVORA_DEVICE", previousDevice);
+    });
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString documents = app.delegate->pathController()->localRoot();
+    const QString note = documents + QStringLiteral("/Notes/Note.txt");
+    QVERIFY(writeFile(note, "draft"));
+    shell::ApplicationViewController *first = app.showRoot(0);
+    first->openItem(documents + QStringLiteral("/Notes"), false);
+    QTRY_VERIFY(app.folderList(0));
+    shell::ItemViewController *editor = app.editInWindow2(note);
+    QVERIFY(editor);
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+    shell::ApplicationView *view1 = first->applicationView();
+    shell::ApplicationView *view2 = second->applicationView();
+    const QRectF listFrame1 = first->primaryBrowser()->view()->geometry();
+
+    // The keyboard comes up: the input method tells every view that follows it.
+    const auto announce = [&app](bool shown) {
+        platform::KeyboardEvent event;
+        event.endFrame = shown ? QRectF(0, 400, 1024, 300) : QRectF();
+        event.durationMs = 0;
+        for (int index : {0, 1}) {
+            for (auto *tracker :
+                 app.scene(index)->window()->findChildren<platform::KeyboardTracker *>()) {
+                if (shown)
+                    Q_EMIT tracker->keyboardWillShow(event);
+                else
+                    Q_EMIT tracker->keyboardWillHide(event);
+            }
+        }
+    };
+    announce(true);
+    QCOMPARE(second->keyboardState().keyboardHeight, 300.0);
+    QCOMPARE(view2->keyboardHeight(), 300.0);
+    QCOMPARE(first->keyboardState().keyboardHeight, 0.0);
+    QCOMPARE(view1->keyboardHeight(), 0.0);
+    QTest::qWait(50);
+    QCOMPARE(QRectF(first->primaryBrowser()->view()->geometry()), listFrame1);
+    QCOMPARE(view1->hideKeyboardButton()->testAttribute(Qt::WA_TransparentForMouseEvents), true);
+    if (device == "pad") {
+        // No hide-keyboard button on a pad; the keyboard goes away with the focus.
+        QCOMPARE(view2->hideKeyboardButton()->testAttribute(Qt::WA_TransparentForMouseEvents),
+                 true);
+        announce(false);
+        QCOMPARE(second->keyboardState().keyboardHeight, 0.0);
+        QCOMPARE(first->keyboardState().keyboardHeight, 0.0);
+        return;
+    }
+    shell::Button *hide = view2->hideKeyboardButton();
+    QVERIFY(!hide->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTRY_VERIFY(hide->isVisible() && hide->alpha() > 0.9);
+    QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
+    QTRY_VERIFY(!editor->view()->hasFocus());
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr,
+             static_cast<QWidget *>(app.scene(1)->window()));
+    announce(false);
+    QCOMPARE(second->keyboardState().keyboardHeight, 0.0);
+    QVERIFY(hide->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(first->keyboardState().keyboardHeight, 0.0);
+}
+
 // A URL command arrives while window 2 shows a document from outside Documents over its document
 // browser: the window shows its root controller, nothing is left covering it, and quitting ends
 // cleanly.
@@ -797,11 +1073,8 @@ void WindowsInAppTest::aURLCommandOverAnOutsideDocumentThenQuit() {
     auto app = std::make_unique<TwoWindows>();
     QVERIFY(app->launch());
     shell::SceneController *scene = app->scene(1);
-    platform::Window *window = scene->window();
-    window->resize(1024, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
+    platform::Window *window = app->showActive(1);
+    QVERIFY(window);
     QTRY_COMPARE(app->application->keyWindow(), window);
     auto *browser =
         dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
@@ -850,9 +1123,7 @@ void WindowsInAppTest::aFailedNewOutsideDocumentIsShownAndLeavesNothing() {
     TwoWindows app;
     QVERIFY(app.launch());
     shell::SceneController *scene = app.scene(1);
-    scene->window()->resize(1024, 700);
-    scene->window()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(scene->window()));
+    QVERIFY(app.showActive(1));
     auto *browser =
         dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
     QVERIFY(browser);
@@ -889,12 +1160,8 @@ void WindowsInAppTest::aRenamedOutsideDocumentIsShownAgainInItsWindow() {
     TwoWindows app;
     QVERIFY(app.launch());
     shell::SceneController *scene = app.scene(1);
-    platform::Window *window = scene->window();
-    window->resize(1024, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+    platform::Window *window = app.showActive(1);
+    QVERIFY(window);
     auto *browser =
         dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
     QVERIFY(browser);

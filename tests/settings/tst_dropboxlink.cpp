@@ -25,8 +25,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -35,15 +33,6 @@
 namespace {
 
 constexpr int ReplyTimeoutMs = 10000;
-
-// What the browser does with the authorisation page: it follows the redirect to the listener.
-void followInBrowser(const QUrl &authorizeUrl) {
-    QNetworkAccessManager browser;
-    QNetworkRequest request(authorizeUrl);
-    QNetworkReply *reply = browser.get(request);
-    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, ReplyTimeoutMs));
-    delete reply;
-}
 
 QStringList capturedMessages;
 QtMessageHandler previousHandler = nullptr;
@@ -174,10 +163,10 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
     QUrl forged(
         QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
     forged.setQuery(QStringLiteral("code=forged&state=forged"));
-    followInBrowser(forged);
+    QVERIFY(DropboxEmulator::followInBrowser(forged, ReplyTimeoutMs));
     QVERIFY(!clients.authorizedClient());
     QVERIFY(clients.isAuthorizing());
-    followInBrowser(opened);
+    QVERIFY(DropboxEmulator::followInBrowser(opened, ReplyTimeoutMs));
     QTRY_VERIFY_WITH_TIMEOUT(clients.authorizedClient(), ReplyTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(
         labels(table, 0), (QStringList{"Dropbox Status", "Sync Automatically"}), ReplyTimeoutMs);

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace shell {
 
@@ -46,9 +47,9 @@ ApplicationView::ApplicationView(QWidget *parent)
     m_hideKeyboardButton->show();
 
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillShow, this,
-            &ApplicationView::keyboardWillShow);
+            &ApplicationView::inputPanelWillShow);
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillHide, this,
-            &ApplicationView::keyboardWillHide);
+            &ApplicationView::inputPanelWillHide);
 
     if (settings().deviceTraits(this).fullScreenPad()) {
         // Apply the stored focus mode: store its inverse, then toggle it back unanimated.
@@ -218,6 +219,27 @@ void ApplicationView::layoutNow() {
         m_hud->raise();
         m_hud->layoutNow();
     }
+}
+
+bool ApplicationView::hasInputFocus() const {
+    const QWindow *focus = QGuiApplication::focusWindow();
+    return focus && focus == window()->windowHandle();
+}
+
+void ApplicationView::inputPanelWillShow(const platform::KeyboardEvent &event) {
+    if (hasInputFocus()) {
+        m_hasInputPanel = true;
+        keyboardWillShow(event);
+    } else if (m_hasInputPanel) {
+        inputPanelWillHide({event.beginFrame, QRectF(), event.durationMs});
+    }
+}
+
+void ApplicationView::inputPanelWillHide(const platform::KeyboardEvent &event) {
+    if (!m_hasInputPanel)
+        return;
+    m_hasInputPanel = false;
+    keyboardWillHide(event);
 }
 
 void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {

@@ -73,6 +73,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The system's input panel is one for all windows: it belongs to the window with the input
+    // focus, whose view alone makes room for it; a window that loses it lays out without it.
+    void inputPanelWillShow(const platform::KeyboardEvent &event);
+    void inputPanelWillHide(const platform::KeyboardEvent &event);
+    bool hasInputFocus() const;
+
     // Runs a layout pass whose frame changes animate over durationMs.
     void layoutAnimated(int durationMs);
     void place(QWidget *widget, const QRectF &frame);
@@ -92,6 +98,8 @@ private:
     QElapsedTimer m_clock;
     QString m_currentWord;
     double m_keyboardHeight = 0;
+    // The input panel shown belongs to this view's window.
+    bool m_hasInputPanel = false;
     int m_animationMs = 0;
     RootViewLayout m_lastLayout;
 };

@@ -9,9 +9,12 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtDebug>
+
+#include <memory>
 
 namespace {
 
@@ -251,4 +254,10 @@ bool DropboxEmulator::storeIssuedTokens(platform::Keychain &keychain, int expire
     credentials.expiresAt = QDateTime::currentDateTimeUtc().addSecs(lifetime);
     dropbox::TokenStore store(keychain);
     return !credentials.accessToken.isEmpty() && store.save(credentials);
+}
+
+bool DropboxEmulator::followInBrowser(const QUrl &authorizeUrl, int timeoutMs) {
+    QNetworkAccessManager browser;
+    std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(authorizeUrl)));
+    return QTest::qWaitFor([&reply] { return reply->isFinished(); }, timeoutMs);
 }

@@ -82,6 +82,11 @@ public:
     // expiry the client believes (negative: already expired); 0 keeps the emulator's.
     bool storeIssuedTokens(platform::Keychain &keychain, int expiresInSeconds = 0);
 
+    // What the user's browser does with the authorisation page a link flow opens: it loads the
+    // page and follows it back to the address the flow listens on. False when that did not end
+    // within timeoutMs.
+    static bool followInBrowser(const QUrl &authorizeUrl, int timeoutMs = 10000);
+
     // One control call; the reply body, or nothing when the emulator answered another status
     // than 200 (or not at all).
     std::optional<QByteArray> control(const QByteArray &method, const QString &name,

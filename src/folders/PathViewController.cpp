@@ -24,14 +24,6 @@
 
 namespace {
 
-// The extension of a name: the text after its last dot, when that dot neither starts nor ends it.
-QString extensionOfName(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
-
 QString parentFolder(const QString &path) {
     return QFileInfo(path).path();
 }
@@ -142,12 +134,14 @@ QString PathViewController::pathFromTitle(const QString &typed) const {
     if (m_isDirectory)
         return joined(folder, name);
     if (showExtensions) {
-        if (extensionOfName(name).isEmpty())
+        if (PathController::writtenExtensionOfName(name).isEmpty())
             name += QLatin1Char('.') + PathController::defaultTextFileType();
         return joined(folder, name);
     }
-    const QString storedExtension = extensionOfName(QFileInfo(m_path).fileName());
-    if (!storedExtension.isEmpty() && extensionOfName(name) != storedExtension)
+    const QString storedExtension =
+        PathController::writtenExtensionOfName(QFileInfo(m_path).fileName());
+    if (!storedExtension.isEmpty() &&
+        PathController::writtenExtensionOfName(name) != storedExtension)
         name += QLatin1Char('.') + storedExtension;
     return joined(folder, name);
 }

@@ -153,9 +153,13 @@ bool PathController::isPermanentPlaceholder(const QString &path) {
     return !textFileTypes().contains(extensionOfName(QFileInfo(path).fileName()));
 }
 
-QString PathController::extensionOfName(const QString &name) {
+QString PathController::writtenExtensionOfName(const QString &name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString PathController::extensionOfName(const QString &name) {
+    return writtenExtensionOfName(name).toLower();
 }
 
 platform::Error PathController::documentsFolderCannotBeRenamedError() {

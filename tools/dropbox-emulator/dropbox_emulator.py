@@ -658,6 +658,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.oversize = True
                 chunks.clear()
 
+        def take_next(count):
+            while count > 0:
+                piece = self.rfile.read(min(count, 1024 * 1024))
+                if not piece:
+                    raise ValueError("the body ended early")
+                take(piece)
+                count -= len(piece)
+
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
             while True:
                 size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
@@ -665,20 +673,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     while self.rfile.readline() not in (b"\r\n", b"\n", b""):
                         pass
                     return b"".join(chunks)
-                while size > 0:
-                    piece = self.rfile.read(min(size, 1024 * 1024))
-                    if not piece:
-                        raise ValueError("the body ended early")
-                    take(piece)
-                    size -= len(piece)
+                take_next(size)
                 self.rfile.readline()
-        length = int(self.headers.get("Content-Length") or 0)
-        while length > 0:
-            piece = self.rfile.read(min(length, 1024 * 1024))
-            if not piece:
-                raise ValueError("the body ended early")
-            take(piece)
-            length -= len(piece)
+        take_next(int(self.headers.get("Content-Length") or 0))
         return b"".join(chunks)
 
     def dispatch(self, method):

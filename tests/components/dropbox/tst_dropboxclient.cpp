@@ -733,11 +733,12 @@ void DropboxClientTest::hostileDownloadBodies() {
     limits.stallWindowMs = 1000;
     limits.minimumBytesPerWindow = 1024;
     f.manager.setDownloadLimits(limits);
-    QByteArray content;
-    content.reserve(size);
-    for (int i = 0; content.size() < size; ++i) {
-        content += QByteArray::number(i) + ' ';
+    // Numbered words, a thousand of them repeated: built in a moment even at 24 MiB.
+    QByteArray words;
+    for (int i = 0; i < 1000; ++i) {
+        words += QByteArray::number(i) + ' ';
     }
+    QByteArray content = words.repeated(int(size / words.size()) + 1);
     content.truncate(size);
     QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), content));
     QJsonObject faultObject = QJsonDocument::fromJson(fault).object();

@@ -421,7 +421,14 @@ void LockInAppTest::secondWindowOpensLocked() {
     QTRY_VERIFY(!second->isLocked());
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"), 5000, second),
              qPrintable(kelvora.describe()));
-    QVERIFY(first->isLocked());
+    // Each window is unlocked on its own: window 1 still shows nothing but its lock.
+    QVERIFY(lockIsTopmost(first));
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Kelvora"), first), nullptr);
+    first->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!first->isLocked());
+    QVERIFY(!second->isLocked());
 }
 
 void LockInAppTest::settingsBelowTheLockStayUnreachable() {

@@ -143,6 +143,17 @@ struct TwoWindows {
         });
         return focused ? editor : nullptr;
     }
+    // Documents/Notes/Note.txt ("draft") in window 2's editor, the keyboard focus in its text,
+    // while window 1 shows the Notes folder; the editor, or null when it does not show.
+    shell::ItemViewController *editNoteBesideItsFolder() const {
+        const QString notes = delegate->pathController()->localRoot() + QStringLiteral("/Notes");
+        if (!writeFile(notes + QStringLiteral("/Note.txt"), "draft"))
+            return nullptr;
+        showRoot(0)->openItem(notes, false);
+        if (!QTest::qWaitFor([this] { return folderList(0) != nullptr; }))
+            return nullptr;
+        return editInWindow2(notes + QStringLiteral("/Note.txt"));
+    }
     FolderViewController *folderList(int index) const {
         shell::ApplicationViewController *root = scene(index)->applicationViewController();
         return qobject_cast<FolderViewController *>(
@@ -873,10 +884,8 @@ void WindowsInAppTest::commandsOfWindow2ActInWindow2() {
     QVERIFY(app.launch());
     const QString documents = app.delegate->pathController()->localRoot();
     const QString note = documents + QStringLiteral("/Notes/Note.txt");
-    QVERIFY(writeFile(note, "draft"));
-    shell::ApplicationViewController *first = app.showRoot(0);
-    first->openItem(documents + QStringLiteral("/Notes"), false);
-    QVERIFY(app.editInWindow2(note));
+    QVERIFY(app.editNoteBesideItsFolder());
+    shell::ApplicationViewController *first = app.scene(0)->applicationViewController();
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
 
     if (button == QLatin1String("Popup Menu")) {
@@ -1006,14 +1015,9 @@ void WindowsInAppTest::theKeyboardIsEachWindowsOwn() {
     });
     TwoWindows app;
     QVERIFY(app.launch());
-    const QString documents = app.delegate->pathController()->localRoot();
-    const QString note = documents + QStringLiteral("/Notes/Note.txt");
-    QVERIFY(writeFile(note, "draft"));
-    shell::ApplicationViewController *first = app.showRoot(0);
-    first->openItem(documents + QStringLiteral("/Notes"), false);
-    QTRY_VERIFY(app.folderList(0));
-    shell::ItemViewController *editor = app.editInWindow2(note);
+    shell::ItemViewController *editor = app.editNoteBesideItsFolder();
     QVERIFY(editor);
+    shell::ApplicationViewController *first = app.scene(0)->applicationViewController();
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
     shell::ApplicationView *view1 = first->applicationView();
     shell::ApplicationView *view2 = second->applicationView();

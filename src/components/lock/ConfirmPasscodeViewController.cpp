@@ -61,10 +61,7 @@ void ConfirmPasscodeViewController::cancel() {
 }
 
 void ConfirmPasscodeViewController::finish() {
-    auto *navigation = qobject_cast<platform::ViewController *>(parent());
-    platform::ViewController *presented = navigation ? navigation : this;
-    if (presented->presentingViewController())
-        presented->dismissViewController(true);
+    PasscodeForm::dismissScreen(this);
 }
 
 } // namespace lock

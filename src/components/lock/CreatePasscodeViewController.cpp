@@ -71,10 +71,7 @@ void CreatePasscodeViewController::cancel() {
 }
 
 void CreatePasscodeViewController::finish() {
-    auto *navigation = qobject_cast<platform::ViewController *>(parent());
-    platform::ViewController *presented = navigation ? navigation : this;
-    if (presented->presentingViewController())
-        presented->dismissViewController(true);
+    PasscodeForm::dismissScreen(this);
 }
 
 } // namespace lock

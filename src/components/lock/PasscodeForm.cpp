@@ -1,5 +1,7 @@
 #include "components/lock/PasscodeForm.h"
 
+#include "platform/ui/ViewController.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +42,13 @@ PasscodeForm PasscodeForm::build(QWidget *view, const QString &prompt, const QSt
     layout->addLayout(buttons);
     layout->addStretch(2);
     return form;
+}
+
+void PasscodeForm::dismissScreen(platform::ViewController *screen) {
+    auto *navigation = qobject_cast<platform::ViewController *>(screen->parent());
+    platform::ViewController *presented = navigation ? navigation : screen;
+    if (presented->presentingViewController())
+        presented->dismissViewController(true);
 }
 
 } // namespace lock

@@ -7,6 +7,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace platform {
+class ViewController;
+}
+
 namespace lock {
 
 // What the lock's passcode screens show, laid out in their view: a prompt, the field the passcode
@@ -20,6 +24,8 @@ struct PasscodeForm {
     QPushButton *doneButton = nullptr;
 
     static PasscodeForm build(QWidget *view, const QString &prompt, const QString &doneTitle);
+    // Closes a passcode screen: the navigation controller it was presented in, else the screen.
+    static void dismissScreen(platform::ViewController *screen);
 };
 
 } // namespace lock

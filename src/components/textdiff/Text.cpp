@@ -108,82 +108,63 @@ constexpr std::size_t CompareBlock = 64;
 template <typename Char>
 using LaneFlags = std::conditional_t<sizeof(Char) == 2, std::uint16_t, std::uint32_t>;
 
-// How many of the first `limit` characters of `a` and `b` are the same.
-template <typename Char>
-TEXTDIFF_WIDE_VECTORS std::size_t sameAtStart(const Char *a, const Char *b, std::size_t limit) {
+// What a comparison of common runs notes of the characters of `a` it reads: nothing, or
+// whether any is half of a surrogate pair.
+struct NoteNothing {
+    template <typename Char>
+    LaneFlags<Char> operator()(Char) const {
+        return 0;
+    }
+};
+struct NoteSurrogates {
+    std::uint16_t operator()(char16_t unit) const { return isSurrogate(unit); }
+};
+
+// How many of the first `limit` characters of `a` and `b` are the same. With `noted`, also
+// whether `note` flagged any character of `a` it read (the common ones among them).
+template <typename Char, typename Note = NoteNothing>
+TEXTDIFF_WIDE_VECTORS std::size_t sameAtStart(const Char *a, const Char *b, std::size_t limit,
+                                              Note note = {}, bool *noted = nullptr) {
+    LaneFlags<Char> flags = 0;
     std::size_t i = 0;
     for (; i + CompareBlock <= limit; i += CompareBlock) {
         LaneFlags<Char> differ = 0;
-        for (std::size_t j = i; j < i + CompareBlock; ++j)
-            differ |= LaneFlags<Char>(a[j] ^ b[j]);
-        if (differ != 0)
-            break;
-    }
-    while (i < limit && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-// How many of the last `limit` characters before `aEnd` and `bEnd` are the same.
-template <typename Char>
-TEXTDIFF_WIDE_VECTORS std::size_t sameAtEnd(const Char *aEnd, const Char *bEnd, std::size_t limit) {
-    std::size_t i = 0;
-    for (; i + CompareBlock <= limit; i += CompareBlock) {
-        const Char *a = aEnd - i - CompareBlock;
-        const Char *b = bEnd - i - CompareBlock;
-        LaneFlags<Char> differ = 0;
-        for (std::size_t j = 0; j < CompareBlock; ++j)
-            differ |= LaneFlags<Char>(a[j] ^ b[j]);
-        if (differ != 0)
-            break;
-    }
-    while (i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)])
-        ++i;
-    return i;
-}
-
-// sameAtStart for UTF-16 units that also tells, in `surrogates`, whether the units of `a` it
-// read (the common ones among them) hold any half of a surrogate pair.
-TEXTDIFF_WIDE_VECTORS
-std::size_t sameUnitsAtStart(const char16_t *a, const char16_t *b, std::size_t limit,
-                             bool &surrogates) {
-    std::uint16_t halves = 0;
-    std::size_t i = 0;
-    for (; i + CompareBlock <= limit; i += CompareBlock) {
-        std::uint16_t differ = 0;
         for (std::size_t j = i; j < i + CompareBlock; ++j) {
-            differ |= std::uint16_t(a[j] ^ b[j]);
-            halves |= std::uint16_t(isSurrogate(a[j]));
+            differ |= LaneFlags<Char>(a[j] ^ b[j]);
+            flags |= note(a[j]);
         }
         if (differ != 0)
             break;
     }
     for (; i < limit && a[i] == b[i]; ++i)
-        halves |= std::uint16_t(isSurrogate(a[i]));
-    surrogates = halves != 0;
+        flags |= note(a[i]);
+    if (noted)
+        *noted = flags != 0;
     return i;
 }
 
-// The same as sameAtEnd.
-TEXTDIFF_WIDE_VECTORS
-std::size_t sameUnitsAtEnd(const char16_t *aEnd, const char16_t *bEnd, std::size_t limit,
-                           bool &surrogates) {
-    std::uint16_t halves = 0;
+// How many of the last `limit` characters before `aEnd` and `bEnd` are the same; `note` and
+// `noted` as for sameAtStart.
+template <typename Char, typename Note = NoteNothing>
+TEXTDIFF_WIDE_VECTORS std::size_t sameAtEnd(const Char *aEnd, const Char *bEnd, std::size_t limit,
+                                            Note note = {}, bool *noted = nullptr) {
+    LaneFlags<Char> flags = 0;
     std::size_t i = 0;
     for (; i + CompareBlock <= limit; i += CompareBlock) {
-        const char16_t *a = aEnd - i - CompareBlock;
-        const char16_t *b = bEnd - i - CompareBlock;
-        std::uint16_t differ = 0;
+        const Char *a = aEnd - i - CompareBlock;
+        const Char *b = bEnd - i - CompareBlock;
+        LaneFlags<Char> differ = 0;
         for (std::size_t j = 0; j < CompareBlock; ++j) {
-            differ |= std::uint16_t(a[j] ^ b[j]);
-            halves |= std::uint16_t(isSurrogate(a[j]));
+            differ |= LaneFlags<Char>(a[j] ^ b[j]);
+            flags |= note(a[j]);
         }
         if (differ != 0)
             break;
     }
     for (; i < limit && aEnd[-1 - static_cast<Index>(i)] == bEnd[-1 - static_cast<Index>(i)]; ++i)
-        halves |= std::uint16_t(isSurrogate(aEnd[-1 - static_cast<Index>(i)]));
-    surrogates = halves != 0;
+        flags |= note(aEnd[-1 - static_cast<Index>(i)]);
+    if (noted)
+        *noted = flags != 0;
     return i;
 }
 
@@ -543,14 +524,15 @@ char32_t *bufferData(Text &buffer) {
 
 std::optional<CommonEnds> commonEndsWithoutSurrogates(NarrowTextView a, NarrowTextView b) {
     bool surrogates = false;
-    const std::size_t prefix =
-        sameUnitsAtStart(a.data(), b.data(), std::min(a.size(), b.size()), surrogates);
+    const std::size_t prefix = sameAtStart(a.data(), b.data(), std::min(a.size(), b.size()),
+                                           NoteSurrogates(), &surrogates);
     if (surrogates)
         return std::nullopt;
     a.remove_prefix(prefix);
     b.remove_prefix(prefix);
-    const std::size_t suffix = sameUnitsAtEnd(a.data() + a.size(), b.data() + b.size(),
-                                              std::min(a.size(), b.size()), surrogates);
+    const std::size_t suffix =
+        sameAtEnd(a.data() + a.size(), b.data() + b.size(), std::min(a.size(), b.size()),
+                  NoteSurrogates(), &surrogates);
     a.remove_suffix(suffix);
     b.remove_suffix(suffix);
     if (surrogates || hasSurrogates(a) || hasSurrogates(b))

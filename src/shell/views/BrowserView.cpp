@@ -469,7 +469,11 @@ void BrowserView::updateStatusBarReplacementUserInteractionStatus() {
     const bool titleClear =
         m_titlebar->isHidden() ||
         m_titlebar->geometry().bottom() + 1 < m_statusBarReplacement->geometry().bottom() + 1;
-    m_statusBarReplacement->setAttribute(Qt::WA_TransparentForMouseEvents, !titleClear);
+    // A search bar scrolled up under the strip keeps its buttons and field.
+    const bool searchClear = m_searchbar->isHidden() || !m_searchbar->geometry().intersects(
+                                                            m_statusBarReplacement->geometry());
+    m_statusBarReplacement->setAttribute(Qt::WA_TransparentForMouseEvents,
+                                         !(titleClear && searchClear));
 }
 
 void BrowserView::statusBarReplacementTapped() {

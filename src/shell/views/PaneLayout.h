@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
+
 namespace shell {
 
 // Frames and insets of one browser pane: bars, fades, the content's wrapper and insets, the two
@@ -67,9 +69,11 @@ struct PaneLayout {
     static QRectF statusLabelFrame(const QRectF &titleField) {
         return QRectF(titleField.x() + titleField.width() + 35, titleField.height(), 200, 50);
     }
-    // Where the title bar rides while the header bars scroll with the content.
+    // Where the title bar rides while the header bars scroll with the content: up and away with
+    // it, but never down from the top of the pane, where content pulled or typed down from its
+    // rest (typewriter scrolling keeps the first lines at mid-height) would carry it.
     static double ridingTitleY(double contentOffsetY, double contentTopInset) {
-        return -contentOffsetY - contentTopInset;
+        return std::min(0.0, -contentOffsetY - contentTopInset);
     }
 };
 

@@ -282,6 +282,11 @@ void ViewLayoutTest::paneContentOffsetAndRidingTitle() {
     QCOMPARE(out.titleFrame.y(), -100.0);
     QCOMPARE(out.headerFade.action, PaneLayout::Fade::Action::Hide);
     QVERIFY(!out.contentInsetsChanged);
+    // Content moved down from its rest (typewriter scrolling on the first lines) leaves the
+    // title bar at the top.
+    in.contentOffsetY = -61 - 300;
+    out = PaneLayout::compute(in);
+    QCOMPARE(out.titleFrame.y(), 0.0);
 
     // Content resting above its top follows the new top inset; scrolled content keeps its place.
     in.currentContentInsets = tlbr(40, 0, 82, 0);

@@ -7,8 +7,10 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 // Steps and readings that several journeys share.
@@ -94,6 +96,43 @@ inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,
                            Qt::MouseButton button = Qt::LeftButton,
                            platform::Window *window = nullptr) {
     return kelvora.click(folderRow(kelvora, name, window), button);
+}
+
+// The panel of the alert whose button is given.
+inline QWidget *alertPanel(QAccessibleInterface *button) {
+    QWidget *widget = RunningKelvora::widgetOf(button);
+    return widget && widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr;
+}
+
+// The texts an alert shows, given its button; empty unless every text and every button has the
+// room it needs (a label cut after some lines, a button squeezed to a sliver) and the panel lies
+// inside its window.
+inline QStringList alertShownWhole(QAccessibleInterface *button) {
+    QWidget *panel = alertPanel(button);
+    if (!panel ||
+        !panel->window()->rect().contains(RunningKelvora::placeInWindow(panel, panel->rect())))
+        return {};
+    QStringList texts;
+    for (const QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->height() < label->heightForWidth(label->width()))
+            return {};
+        texts.append(label->text());
+    }
+    for (const QPushButton *push : panel->findChildren<QPushButton *>()) {
+        if (push->width() < push->sizeHint().width() || push->height() < push->sizeHint().height())
+            return {};
+    }
+    return texts;
+}
+
+// The label of the alert whose button is given that shows text.
+inline QLabel *alertLabel(QAccessibleInterface *button, const QString &text) {
+    QWidget *panel = alertPanel(button);
+    for (QLabel *label : panel ? panel->findChildren<QLabel *>() : QList<QLabel *>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
 }
 
 } // namespace JourneySteps

@@ -7,9 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
+
+// The widest a panel grows; a narrower window gets a narrower one.
+constexpr int PanelMaximumWidth = 360;
 
 QList<Alert *> &liveAlerts() {
     static QList<Alert *> alerts;
@@ -84,7 +89,7 @@ void Alert::loadView() {
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
         QStringLiteral("#alertPanel { background: palette(window); border-radius: 12px; }"));
-    panel->setMaximumWidth(360);
+    panel->setMaximumWidth(PanelMaximumWidth);
     auto *layout = new QVBoxLayout(panel);
     if (!m_alertTitle.isEmpty()) {
         auto *title = new QLabel(m_alertTitle, panel);
@@ -106,8 +111,15 @@ void Alert::loadView() {
     buttons->setObjectName(QStringLiteral("buttons"));
     new QHBoxLayout(buttons);
     layout->addWidget(buttons);
+    // The panel is centred between stretches, not by an alignment: an aligned item gets the
+    // height its wrapped message needs at the backdrop's whole width, which cuts the message and
+    // squeezes the buttons once the panel is narrower.
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    row->addWidget(panel);
+    row->addStretch();
     outer->addStretch();
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch();
     setView(backdrop);
     buildButtons();
@@ -129,6 +141,22 @@ void Alert::buildButtons() {
         connect(button, &QPushButton::clicked, this, [this, title]() { pressButton(title); });
         buttons->layout()->addWidget(button);
     }
+    stackButtonsWhenTheyDoNotFit(buttons);
+}
+
+// Side by side when every button fits at its full size, else one above the other.
+void Alert::stackButtonsWhenTheyDoNotFit(QWidget *buttons) {
+    auto *row = static_cast<QBoxLayout *>(buttons->layout());
+    const QMargins panelMargins = buttons->parentWidget()->layout()->contentsMargins();
+    const QMargins rowMargins = row->contentsMargins();
+    int needed =
+        panelMargins.left() + panelMargins.right() + rowMargins.left() + rowMargins.right();
+    const QList<QPushButton *> pushes = buttons->findChildren<QPushButton *>();
+    for (const QPushButton *push : pushes)
+        needed += push->sizeHint().width();
+    needed += row->spacing() * std::max<qsizetype>(0, pushes.size() - 1);
+    row->setDirection(needed > PanelMaximumWidth ? QBoxLayout::TopToBottom
+                                                 : QBoxLayout::LeftToRight);
 }
 
 } // namespace platform

@@ -47,6 +47,7 @@ private:
     };
 
     void buildButtons();
+    static void stackButtonsWhenTheyDoNotFit(QWidget *buttons);
 
     QString m_alertTitle;
     QString m_message;

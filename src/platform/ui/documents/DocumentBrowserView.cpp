@@ -33,8 +33,8 @@ constexpr int PlacePathRole = Qt::UserRole + 1;
 // Where the user browsed last, kept across launches: a new browser starts there.
 const QString LastBrowsedFolderDefaultsKey = QStringLiteral("DocumentBrowserLastFolder");
 
-// Small outline pictures of a folder and of a document, in the text colour.
-QIcon outlineIcon(bool folder, const QColor &color) {
+// A small outline picture of a folder or of a document in color.
+QPixmap outlinePicture(bool folder, const QColor &color) {
     QPixmap pixmap(QSize(36, 36));
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -63,7 +63,16 @@ QIcon outlineIcon(bool folder, const QColor &color) {
         path.lineTo(11.5, 11);
     }
     painter.drawPath(path);
-    return QIcon(pixmap);
+    painter.end();
+    return pixmap;
+}
+
+// The outline in the tint, and in the highlighted text's colour on a selected row, whose
+// background is the tint.
+QIcon outlineIcon(bool folder, const QColor &color, const QColor &selectedColor) {
+    QIcon icon(outlinePicture(folder, color));
+    icon.addPixmap(outlinePicture(folder, selectedColor), QIcon::Selected);
+    return icon;
 }
 
 // Names in the order a person expects: runs of digits by their value ("2" before "10"), the
@@ -111,9 +120,9 @@ public:
         m_types = types;
         invalidateFilter();
     }
-    void setIconColor(const QColor &color) {
-        m_folderIcon = outlineIcon(true, color);
-        m_documentIcon = outlineIcon(false, color);
+    void setIconColors(const QColor &color, const QColor &selectedColor) {
+        m_folderIcon = outlineIcon(true, color, selectedColor);
+        m_documentIcon = outlineIcon(false, color, selectedColor);
         if (rowCount() > 0)
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
     }
@@ -344,7 +353,8 @@ void DocumentBrowserView::applyStyle() {
     m_bar->setPalette(barPalette);
     m_places->setPalette(palette);
     m_list->setPalette(palette);
-    static_cast<DocumentFilterModel *>(m_filter)->setIconColor(tint);
+    static_cast<DocumentFilterModel *>(m_filter)->setIconColors(
+        tint, palette.color(QPalette::HighlightedText));
 }
 
 void DocumentBrowserView::setAdditionalLeadingNavigationBarButtons(
@@ -472,7 +482,10 @@ void DocumentBrowserView::activate(const QModelIndex &index) {
 
 QList<QUrl> DocumentBrowserView::selectedURLs() const {
     QList<QUrl> urls;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows()) {
+    // The list selects the name column only, so its selection holds no whole rows.
+    for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes()) {
+        if (index.column() != 0)
+            continue;
         const QModelIndex source = sourceIndex(index);
         if (!m_model->isDir(source))
             urls.append(QUrl::fromLocalFile(m_model->filePath(source)));

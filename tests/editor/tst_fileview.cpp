@@ -1,3 +1,4 @@
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 
 #include "editor/EditorSettings.h"
@@ -269,6 +270,20 @@ void FileViewTest::screenshots() {
     const QColor paper =
         dark ? editor::rootSettings().darkPaperColor() : editor::rootSettings().paperColor();
     QCOMPARE(image.pixelColor(2, image.height() - 2), paper);
+    // The text in ink, and the lined paper's rules across the page.
+    const QColor ink =
+        dark ? editor::rootSettings().darkInkColor() : editor::rootSettings().inkColor();
+    QVERIFY(ScreenPixels::pixelsNear(image, image.rect(), ink, 60) > 200);
+    const QColor rule = ScreenPixels::over(dark ? editor::rootSettings().darkLinedPaperColor()
+                                                : editor::rootSettings().linedPaperColor(),
+                                           paper);
+    int rules = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (ScreenPixels::pixelsNear(image, QRect(0, y, image.width(), 1), rule, 6) >
+            image.width() / 2)
+            ++rules;
+    }
+    QVERIFY2(rules >= 5, qPrintable(QString::number(rules)));
     const QString folder =
         qEnvironmentVariable("KELVORA_BUILD_DIR") + QStringLiteral("/screenshots");
     QDir().mkpath(folder);

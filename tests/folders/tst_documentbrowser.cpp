@@ -2,6 +2,7 @@
 // screen, presenting documents in a running application with its editor, and the import into a
 // folder; with screenshots of the browser.
 
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 #include "app/ApplicationWiring.h"
 #include "editor/FileView.h"
@@ -773,6 +774,22 @@ void DocumentBrowserTest::screenshots() {
         const QImage shot = view->grab().toImage();
         QVERIFY(shot.save(target +
                           (dark ? "/document-browser-dark.png" : "/document-browser-light.png")));
+        // The list's paper below the rows, each row's name in ink beside its icon in the tint.
+        const auto *list = view->findChild<QListView *>();
+        QVERIFY(list);
+        const QColor paper = dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(Qt::white);
+        const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor tint = dark ? QColor(0, 255, 0) : QColor(8, 142, 58);
+        const auto place = [&](const QRect &area) {
+            return QRect(list->viewport()->mapTo(view, area.topLeft()), area.size());
+        };
+        const QRect last = place(list->visualRect(list->model()->index(5, 0)));
+        QCOMPARE(ScreenPixels::commonest(shot, last.translated(0, last.height() * 2)), paper);
+        const QRect first = place(list->visualRect(list->model()->index(0, 0)));
+        const int iconWidth = list->iconSize().width() + 8;
+        QVERIFY(ScreenPixels::pixelsNear(shot, first.adjusted(0, 0, iconWidth - first.width(), 0),
+                                         tint, 60) > 20);
+        QVERIFY(ScreenPixels::pixelsNear(shot, first.adjusted(iconWidth, 0, 0, 0), ink, 90) > 20);
         view->hide();
     }
     CurrentAppearance::setAppearance(CurrentAppearance::Appearance::Light);

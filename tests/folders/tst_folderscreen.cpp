@@ -1,6 +1,7 @@
 // The folder list in the running application: browsing, search, sort, rename and delete through
 // the interface, checked on disk; the title's rename rules; row colours; screenshots.
 
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 #include "app/StorePathServices.h"
 #include "folders/FolderServices.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void screenshots();
 
 private:
+    void checkRowsShown(const QImage &shot, const QWidget *surface, const FolderView *rows);
     FolderViewController *openFolder(const QString &relative);
     PathController *store() const { return FolderServices::currentPathController(); }
     void setSpinnerFlag(const QString &value) const {
@@ -549,6 +551,30 @@ void FolderScreenTest::rowColourAndAccessory() {
     store()->setPathActivity(PathActivityIdle, entry);
 }
 
+// What the rows look like in the appearance shown: the paper around them, the names in ink, the
+// rule under each row and the selected row's tint.
+void FolderScreenTest::checkRowsShown(const QImage &shot, const QWidget *surface,
+                                      const FolderView *rows) {
+    const shell::ViewSettings &settings = *root();
+    const auto place = [&](int row) {
+        const QRect onScreen = rows->globalRectForRow(row);
+        return QRect(surface->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+    };
+    QCOMPARE(ScreenPixels::commonest(shot, QRect(rows->mapTo(surface, QPoint(0, 0)), rows->size()))
+                 .rgb(),
+             settings.paper().rgb());
+    const QRect first = place(0);
+    QVERIFY(ScreenPixels::pixelsNear(shot, first, settings.ink(), 90) > 20);
+    const QRect rule(first.left(), first.bottom(), first.width(), 1);
+    QVERIFY(ScreenPixels::pixelsNear(shot, rule, settings.inkByPercent(0.15), 6) >
+            first.width() / 2);
+    const QRect selected = place(rows->selectedRow());
+    QCOMPARE(ScreenPixels::commonest(
+                 shot, selected.adjusted(selected.width() / 4, 3, -selected.width() / 4, -4))
+                 .rgb(),
+             settings.inkByPercent(0.1).rgb());
+}
+
 void FolderScreenTest::screenshots() {
     const QString folder = makeFolder("Screens");
     for (const QString &name : {QStringLiteral("Chapter 1.txt"), QStringLiteral("Chapter 2.txt"),
@@ -584,8 +610,8 @@ void FolderScreenTest::screenshots() {
         root()->clearDefaultsCaches(true);
         QTest::qWait(50);
         const QImage shot = surface->grab().toImage();
-        QVERIFY(!shot.isNull());
         QVERIFY(shot.save(target + "/" + name));
+        checkRowsShown(shot, surface, list->folderView());
     }
     CurrentAppearance::setAppearance(platform::Device::Appearance::Light);
     root()->clearDefaultsCaches(true);

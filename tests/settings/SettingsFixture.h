@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/table/TableView.h"
+#include "platform/ui/table/TableViewCell.h"
 #include "settings/kit/IFGenericTableViewController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellServices.h"
 #include "shell/views/ViewSettings.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -49,6 +53,30 @@ struct SettingsFixture {
     void present(platform::NavigationController *navigation) {
         root()->presentViewController(navigation, false);
         QCoreApplication::processEvents();
+    }
+
+    // What a settings table looks like in shot (a picture of shotOf) in the light or dark
+    // settings colours: the grouped background above the first row, the row's own colour and
+    // its title in ink.
+    static void checkTableShown(const QImage &shot, const QWidget *shotOf,
+                                const platform::TableView *table, bool dark) {
+        const QColor background = dark ? QColor(0, 0, 0) : QColor(242, 242, 247);
+        const QColor cellColor = dark ? QColor(28, 28, 30) : QColor(255, 255, 255);
+        const QColor ink = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        const auto place = [shotOf](const QWidget *widget) {
+            return QRect(widget->mapTo(shotOf, QPoint(0, 0)), widget->size());
+        };
+        const platform::TableViewCell *cell = table->cellForRowAtIndexPath({0, 0});
+        QVERIFY(cell);
+        const QRect tablePlace = place(table);
+        const QRect cellPlace = place(cell);
+        QVERIFY(cellPlace.top() > tablePlace.top());
+        QCOMPARE(ScreenPixels::commonest(shot, QRect(tablePlace.left(), tablePlace.top(),
+                                                     tablePlace.width(),
+                                                     cellPlace.top() - tablePlace.top())),
+                 background);
+        QCOMPARE(ScreenPixels::commonest(shot, cellPlace), cellColor);
+        QVERIFY(ScreenPixels::pixelsNear(shot, place(cell->textLabel()), ink, 90) > 20);
     }
 
     TestSandbox sandbox;

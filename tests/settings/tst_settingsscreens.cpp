@@ -532,12 +532,10 @@ void SettingsScreensTest::screenshots() {
     QWidget *view = navigation->view();
     const QColor background = dark ? QColor(0, 0, 0) : QColor(242, 242, 247);
     const QImage image = view->grab().toImage();
-    QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2 + 1).isValid(), true);
-    QCOMPARE(static_cast<platform::TableView *>(navigation->topViewController()->view())
-                 ->colors()
-                 .background,
-             background);
+    auto *table = static_cast<platform::TableView *>(navigation->topViewController()->view());
+    QCOMPARE(table->colors().background, background);
     saveScreenshot(view, QStringLiteral("settings-%1-%2").arg(screen, dark ? "dark" : "light"));
+    SettingsFixture::checkTableShown(image, view, table, dark);
     CurrentAppearance::setAppearance(CurrentAppearance::Appearance::Light);
 }
 

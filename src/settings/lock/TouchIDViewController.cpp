@@ -84,6 +84,9 @@ QLabel *TouchIDViewController::makeRowLabel(const QString &text, const QColor &c
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // In the list's viewport a label would draw in the list's text colour, hiding the grey of a
+    // row that cannot be used.
+    label->setForegroundRole(QPalette::WindowText);
     label->setContentsMargins(16, 0, 16, 0);
     return label;
 }

@@ -6,6 +6,7 @@
 #include "settings/appearance/ZelmColorPickerWheelGradientView.h"
 #include "settings/kit/HexColorWheelDelegate.h"
 
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 
 #include <QDir>
@@ -321,6 +322,10 @@ void ColorWheelTest::screenshots() {
         const QPoint bubble = view->colorBubble()->geometry().center();
         const QRect map = view->hueImage()->geometry();
         QVERIFY(map.contains(bubble));
+        // On screen the preview's text is in the colour.
+        const QRect preview(view->colorPreviewView()->mapTo(&window, QPoint(0, 0)),
+                            view->colorPreviewView()->size());
+        QVERIFY(ScreenPixels::pixelsNear(shot, preview, QColor(0x2E, 0x7D, 0x32), 40) > 30);
         root.dismissViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -203,17 +203,21 @@ void ExtraScreensTest::screenshots() {
         CurrentAppearance::setAppearance(dark ? platform::Device::Appearance::Dark
                                               : platform::Device::Appearance::Light);
         QPointer<platform::NavigationController> navigation;
-        presentScreen<ExtendedKeyboardSettingsViewController>(app, navigation);
+        auto *keyboard = presentScreen<ExtendedKeyboardSettingsViewController>(app, navigation);
         QCoreApplication::processEvents();
-        QVERIFY(app.window()->grab().save(
-            QDir(folder).filePath(dark ? QStringLiteral("extended-keyboard-dark.png")
-                                       : QStringLiteral("extended-keyboard-light.png"))));
+        QImage shot = app.window()->grab().toImage();
+        QVERIFY(
+            shot.save(QDir(folder).filePath(dark ? QStringLiteral("extended-keyboard-dark.png")
+                                                 : QStringLiteral("extended-keyboard-light.png"))));
+        SettingsFixture::checkTableShown(shot, app.window(), keyboard->tableView(), dark);
         navigation->dismissViewController(false);
         QPointer<platform::NavigationController> icons;
-        presentScreen<AltIconSettingsViewController>(app, icons);
+        auto *iconScreen = presentScreen<AltIconSettingsViewController>(app, icons);
         QCoreApplication::processEvents();
-        QVERIFY(app.window()->grab().save(QDir(folder).filePath(
-            dark ? QStringLiteral("app-icon-dark.png") : QStringLiteral("app-icon-light.png"))));
+        shot = app.window()->grab().toImage();
+        QVERIFY(shot.save(QDir(folder).filePath(dark ? QStringLiteral("app-icon-dark.png")
+                                                     : QStringLiteral("app-icon-light.png"))));
+        SettingsFixture::checkTableShown(shot, app.window(), iconScreen->tableView(), dark);
         icons->dismissViewController(false);
     }
     CurrentAppearance::setAppearance(platform::Device::Appearance::Light);

@@ -17,6 +17,7 @@
 #include "shell/ShellServices.h"
 #include "shell/views/ViewSettings.h"
 
+#include "ScreenPixels.h"
 #include "TestSandbox.h"
 
 #include <QCheckBox>
@@ -102,11 +103,13 @@ QList<platform::Alert *> alertsTitled(const QString &title) {
     return found;
 }
 
-void saveScreenshot(QWidget *window, const QString &name) {
+QImage saveScreenshot(QWidget *window, const QString &name) {
     const QString folder =
         QDir(qEnvironmentVariable("KELVORA_BUILD_DIR", QDir::tempPath())).filePath("screenshots");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    QDir().mkpath(folder);
+    const QImage shot = window->grab().toImage();
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return shot;
 }
 
 } // namespace
@@ -132,7 +135,6 @@ private Q_SLOTS:
     void attemptDelays();
     void wrongPasscodesWaitLongerAndLongerAcrossRuns();
     void screenshots();
-
     void touchIDRowsFollowThePasscode();
     void touchIDRefusalsAreAlerts();
     void touchIDLabelFollowsTheDevice();
@@ -141,6 +143,9 @@ private Q_SLOTS:
     void windowSceneAsksForThePasscode();
 
 private:
+    void shotOfThePasscodeScreen();
+    void shotOfTheTouchIDScreen();
+
     std::unique_ptr<TestSandbox> m_sandbox;
 };
 
@@ -424,17 +429,46 @@ void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
 }
 
 void LockScreensTest::screenshots() {
+    shotOfThePasscodeScreen();
+    shotOfTheTouchIDScreen();
+}
+
+void LockScreensTest::shotOfThePasscodeScreen() {
     Stage stage;
     PasscodeViewController *screen = stage.presentLock();
     type(screen, QStringLiteral("12"));
     QCoreApplication::processEvents();
-    saveScreenshot(&stage.window, QStringLiteral("passcode-enter-light"));
+    const QImage shot = saveScreenshot(&stage.window, QStringLiteral("passcode-enter-light"));
+    // Two boxes show a mark in black on white; the other two are still empty.
+    for (int index = 0; index < 4; ++index) {
+        const QWidget *box = screen->passcodeTextField(index);
+        const QRect inside =
+            QRect(box->mapTo(&stage.window, QPoint(0, 0)), box->size()).adjusted(4, 4, -4, -4);
+        QCOMPARE(ScreenPixels::commonest(shot, inside), QColor(Qt::white));
+        const int marks = ScreenPixels::pixelsNear(shot, inside, Qt::black, 90);
+        QVERIFY2(index < 2 ? marks > 3 : marks == 0, qPrintable(QString::number(index)));
+    }
+}
 
-    auto *touchID = new settings::TouchIDViewController();
-    stage.root->dismissViewController(false);
-    stage.root->presentViewController(touchID, false);
+void LockScreensTest::shotOfTheTouchIDScreen() {
+    Stage stage;
+    stage.root->presentViewController(new settings::TouchIDViewController(), false);
     QCoreApplication::processEvents();
-    saveScreenshot(&stage.window, QStringLiteral("passcode-touchid-light"));
+    const QImage shot = saveScreenshot(&stage.window, QStringLiteral("passcode-touchid-light"));
+    // With no passcode stored, "Set Passcode" is in black and "Delete Passcode" in grey.
+    const auto rowPlace = [&stage](const QString &text) {
+        for (const QLabel *label : stage.window.findChildren<QLabel *>()) {
+            if (label->text() == text && label->isVisible())
+                return QRect(label->mapTo(&stage.window, QPoint(0, 0)), label->size());
+        }
+        return QRect();
+    };
+    const QRect set = rowPlace(QStringLiteral("Set Passcode"));
+    const QRect remove = rowPlace(QStringLiteral("Delete Passcode"));
+    QVERIFY(!set.isEmpty() && !remove.isEmpty());
+    QVERIFY(ScreenPixels::pixelsNear(shot, set, Qt::black, 60) > 20);
+    QCOMPARE(ScreenPixels::pixelsNear(shot, remove, Qt::black, 60), 0);
+    QVERIFY(ScreenPixels::pixelsNear(shot, remove, Qt::gray, 60) > 20);
 }
 
 void LockScreensTest::touchIDRowsFollowThePasscode() {

@@ -1,3 +1,4 @@
+#include "ScreenPixels.h"
 #include "ViewTestSupport.h"
 
 #include "shell/views/ApplicationView.h"
@@ -180,6 +181,11 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
         QVERIFY(qAbs(list.center().x() - titleInRoot.center().x()) <= 1);
         // Five rows and two separators (the frame may round outwards by a point).
         QVERIFY(qAbs(list.height() - (5 * MenuView::sharedInstance()->rowHeight() + 2 * 10)) <= 1);
+        // The rows' titles are drawn: the menu's place is not bare paper.
+        const QRect listInWindow(root->mapTo(&window, list.topLeft()), list.size());
+        const QColor menuPaper = ScreenPixels::commonest(shot, listInWindow);
+        QVERIFY(ScreenPixels::pixelsNear(shot, listInWindow, menuPaper, 96) <
+                listInWindow.width() * listInWindow.height() - 200);
         return;
     }
     const QColor paper = dark ? QColor(24, 25, 26) : QColor(255, 255, 255);

@@ -350,28 +350,37 @@ void EditorJourney::keyCommandsOpenWhatTheyName_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("focused");
+    // How the user closes it: a button's name, or the key's name.
+    QTest::addColumn<QString>("closedBy");
     const int command = int(Qt::ControlModifier);
     const int option = int(Qt::AltModifier);
-    QTest::newRow("Statistics") << int(Qt::Key_5) << (command | option) << int(QAccessible::Button)
-                                << QStringLiteral("OK") << false;
-    QTest::newRow("Rename") << int(Qt::Key_2) << (command | option)
-                            << int(QAccessible::EditableText) << QStringLiteral("Document title")
-                            << true;
-    QTest::newRow("Begin Search") << int(Qt::Key_F) << command << int(QAccessible::EditableText)
-                                  << QStringLiteral("Search") << true;
+    const int button = int(QAccessible::Button);
+    const int field = int(QAccessible::EditableText);
+    QTest::newRow("Statistics") << int(Qt::Key_5) << (command | option) << button
+                                << QStringLiteral("OK") << false << QStringLiteral("OK");
+    QTest::newRow("Rename") << int(Qt::Key_2) << (command | option) << field
+                            << QStringLiteral("Document title") << true << QStringLiteral("Return");
+    QTest::newRow("Begin Search") << int(Qt::Key_F) << command << field << QStringLiteral("Search")
+                                  << true << QStringLiteral("Exit Search");
     QTest::newRow("Settings") << int(Qt::Key_S) << int(Qt::MetaModifier)
                               << int(QAccessible::ListItem) << QStringLiteral("Fonts & Colors")
-                              << false;
+                              << false << QStringLiteral("Close");
+    QTest::newRow("Print") << int(Qt::Key_P) << command << int(QAccessible::ComboBox)
+                           << QStringLiteral("Print to File (PDF)") << false
+                           << QStringLiteral("Cancel");
+    QTest::newRow("Export") << int(Qt::Key_6) << (command | option) << field
+                            << QStringLiteral("File name:") << true << QStringLiteral("Cancel");
 }
 
-// The keys that open something open it over the editor; closed again (each as the user closes
-// it), the keyboard is back in the text.
+// The keys that open something open it over the editor; closed again as the user closes it,
+// the keyboard is back in the text.
 void EditorJourney::keyCommandsOpenWhatTheyName() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, role);
     QFETCH(QString, shown);
     QFETCH(bool, focused);
+    QFETCH(QString, closedBy);
     RunningKelvora &kelvora = *m_kelvora;
     QTextEdit *text = surface();
     QVERIFY(kelvora.click(
@@ -383,17 +392,17 @@ void EditorJourney::keyCommandsOpenWhatTheyName() {
     if (focused)
         QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
 
-    if (role == QAccessible::Button) {
-        QVERIFY(kelvora.click(control));
-    } else if (shown == QStringLiteral("Search")) {
-        kelvora.press(Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier); // Exit Search
-    } else if (focused) {
+    if (closedBy == QStringLiteral("Return"))
         kelvora.type(QStringLiteral("\n")); // the title keeps its name
-    } else {
-        QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close"))));
-    }
-    if (!focused) {
+    else if (closedBy == QStringLiteral("Exit Search"))
+        kelvora.press(Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier);
+    else
+        QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, closedBy)));
+    if (role != QAccessible::EditableText || closedBy == QStringLiteral("Cancel")) {
         QTRY_VERIFY(!kelvora.find(QAccessible::Role(role), shown));
+        // A dialog of its own closed: the window manager hands the keyboard back to the window.
+        kelvora.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
         QVERIFY(kelvora.click(
             kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
     }

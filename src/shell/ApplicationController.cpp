@@ -73,6 +73,11 @@ ApplicationController::ApplicationController(QObject *parent)
         WindowHost *host = WindowHost::of(view);
         return host ? host->applicationViewController() : nullptr;
     });
+    // Light and dark are read as views paint; those that keep colours take them anew.
+    connect(&CurrentAppearance::instance(), &CurrentAppearance::appearanceChanged, this, [this] {
+        if (m_applicationViewController)
+            m_applicationViewController->clearDefaultsCaches(true);
+    });
 }
 
 ApplicationController::~ApplicationController() {

@@ -57,6 +57,7 @@ HexColorView::HexColorView(QWidget *parent)
 void HexColorView::createViews() {
     m_rgbTextField = new QLineEdit(this);
     m_rgbTextField->setObjectName(QStringLiteral("rgbTextField"));
+    m_rgbTextField->setAccessibleName(tr("Hexadecimal Color"));
     m_rgbTextField->setMaxLength(6);
     m_rgbTextField->setTextMargins(9, 0, 0, 0);
     m_rgbTextField->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);

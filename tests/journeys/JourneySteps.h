@@ -92,6 +92,26 @@ inline QAccessibleInterface *folderMenuButton(RunningKelvora &kelvora,
                  : nullptr;
 }
 
+// The control an action opened once it shows and, with focused, holds the keyboard; null when
+// that does not come to pass.
+inline QAccessibleInterface *waitForOpened(RunningKelvora &kelvora, QAccessible::Role role,
+                                           const QString &name, bool focused) {
+    QAccessibleInterface *control = nullptr;
+    const bool opened = RunningKelvora::waitFor([&] {
+        control = kelvora.find(role, name);
+        return control &&
+               (!focused || RunningKelvora::focusWidget() == RunningKelvora::widgetOf(control));
+    });
+    return opened ? control : nullptr;
+}
+
+// The settings opened with the Settings button of what the window shows, and the screen of
+// their row named row; false when a step finds nothing to press.
+inline bool openSettingsScreen(RunningKelvora &kelvora, const QString &row) {
+    return kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Settings"))) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
+}
+
 inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,
                            Qt::MouseButton button = Qt::LeftButton,
                            platform::Window *window = nullptr) {

@@ -102,12 +102,8 @@ void DropboxJourney::cleanup() {
 
 void DropboxJourney::linkThroughTheSettings() {
     RunningKelvora &kelvora = *m_kelvora;
-    QVERIFY2(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Settings"))),
+    QVERIFY2(openSettingsScreen(kelvora, QStringLiteral("Dropbox")),
              qPrintable(kelvora.describe()));
-    QAccessibleInterface *dropbox =
-        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Dropbox"));
-    QVERIFY2(dropbox, qPrintable(kelvora.describe()));
-    QVERIFY(kelvora.click(dropbox));
     QAccessibleInterface *link =
         kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Link to Dropbox Account"));
     QVERIFY2(link, qPrintable(kelvora.describe()));

@@ -387,10 +387,8 @@ void EditorJourney::keyCommandsOpenWhatTheyName() {
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
     QTRY_VERIFY(text->hasFocus());
     kelvora.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
-    QVERIFY2(control, qPrintable(kelvora.describe()));
-    if (focused)
-        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
+    QVERIFY2(waitForOpened(kelvora, QAccessible::Role(role), shown, focused),
+             qPrintable(kelvora.describe()));
 
     if (closedBy == QStringLiteral("Return"))
         kelvora.type(QStringLiteral("\n")); // the title keeps its name

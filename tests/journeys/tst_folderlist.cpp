@@ -242,10 +242,9 @@ void FolderListJourney::everyToolbarButtonOpensWhatItNames() {
     QFETCH(bool, focused);
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(kelvora.click(toolbarButton(button)), qPrintable(kelvora.describe()));
-    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
+    QAccessibleInterface *control = waitForOpened(kelvora, QAccessible::Role(role), shown, focused);
     QVERIFY2(control, qPrintable(kelvora.describe()));
     if (focused) {
-        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
         auto *field = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(control));
         QVERIFY(field);
         QCOMPARE(field->selectedText(), field->text());
@@ -295,10 +294,8 @@ void FolderListJourney::eachTitleMenuRowDoesWhatItSays() {
                      readText(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt")));
         return;
     }
-    QAccessibleInterface *control = kelvora.waitForControl(QAccessible::Role(role), shown);
-    QVERIFY2(control, qPrintable(kelvora.describe()));
-    if (focused)
-        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(control));
+    QVERIFY2(waitForOpened(kelvora, QAccessible::Role(role), shown, focused),
+             qPrintable(kelvora.describe()));
 }
 
 // A document picked from elsewhere is copied into the folder and listed.

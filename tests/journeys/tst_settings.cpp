@@ -87,12 +87,8 @@ void SettingsJourney::fromTheDocumentBrowserTheTintShowsAtOnce() {
     // Untinted, the browser wears its own green.
     QCOMPARE(tint(), qRgb(8, 142, 58));
 
-    QVERIFY2(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Settings"))),
+    QVERIFY2(openSettingsScreen(kelvora, QStringLiteral("Fonts & Colors")),
              qPrintable(kelvora.describe()));
-    QAccessibleInterface *fonts =
-        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors"));
-    QVERIFY2(fonts, qPrintable(kelvora.describe()));
-    QVERIFY(kelvora.click(fonts));
     QAccessibleInterface *tintSwitch =
         kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Tint Document Browser"));
     QVERIFY2(tintSwitch, qPrintable(kelvora.describe()));
@@ -238,9 +234,7 @@ void SettingsJourney::fontSizeSpacingAndPaperReachTheEditorAndTheList() {
     const double spacing = secondParagraphTop();
     const int rowHeight = folderRow(kelvora, QStringLiteral("Hello"))->rect().height();
 
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Settings"))));
-    QVERIFY(kelvora.click(
-        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors"))));
+    QVERIFY(openSettingsScreen(kelvora, QStringLiteral("Fonts & Colors")));
     for (const QString &row : {QStringLiteral("Font Size"), QStringLiteral("Line Spacing")}) {
         QAccessibleInterface *stepper = kelvora.waitForControl(QAccessible::ListItem, row);
         QVERIFY2(stepper, qPrintable(kelvora.describe()));
@@ -300,9 +294,7 @@ void SettingsJourney::lightAndDarkReachTheEditorAndTheList() {
     }
     QVERIFY(green > 50);
 
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Settings"))));
-    QVERIFY(
-        kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced"))));
+    QVERIFY(openSettingsScreen(kelvora, QStringLiteral("Advanced")));
     QAccessibleInterface *dark =
         kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("System Dark Mode"));
     QVERIFY2(dark, qPrintable(kelvora.describe()));

@@ -70,6 +70,11 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
                     QStringLiteral("Removed %1 temporary files of an earlier run").arg(leftovers));
     }
     startProbes();
+    // The records written in the last second reach the disk before the process ends.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &SyncController::saveStateIfPending);
+    }
 }
 
 SyncController *SyncController::of(const PathController *controller) {
@@ -318,6 +323,12 @@ void SyncController::saveStateSoon() {
             saveStateNow();
         }
     });
+}
+
+void SyncController::saveStateIfPending() {
+    if (m_savePending) {
+        saveStateNow();
+    }
 }
 
 void SyncController::saveStateNow() {

@@ -104,9 +104,11 @@ public:
 
     // Saves the shadow store soon, once for all the records written until then (each item
     // operation ends with a save; thousands of small files would otherwise mean thousands of
-    // transactions). saveStateNow() writes at once.
+    // transactions). saveStateNow() writes at once, and so does the application's quit when a
+    // save is pending.
     void saveStateSoon();
     void saveStateNow();
+    void saveStateIfPending();
     static constexpr int SaveDelayMs = 1000;
 
     QString BringSyncSpinnerView() const { return m_bringSyncSpinnerView; }

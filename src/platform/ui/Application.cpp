@@ -224,6 +224,10 @@ void Application::terminate() {
     m_state = State::NotRunning;
 }
 
+void Application::quit() {
+    QCoreApplication::quit();
+}
+
 QList<Application::Event> Application::eventsBetween(State from, State to) {
     if (from == to || from == State::NotRunning || to == State::NotRunning)
         return {};

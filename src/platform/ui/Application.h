@@ -65,6 +65,10 @@ public:
     // Ends the application: every scene goes to the background and disconnects, then the
     // delegate's termination runs, once.
     void terminate();
+    // Quits as the desktop's Quit command does: every window closes, the event loop stops, and
+    // termination runs as the loop ends. The one road out for the Quit key, the last window
+    // closing and a termination signal alike.
+    static void quit();
 
     // The application declares window scenes (as a bundle's scene manifest does).
     void setSupportsScenes(bool supports) { m_supportsScenes = supports; }

@@ -5,7 +5,9 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowScene.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -16,8 +18,22 @@ namespace platform {
 Window::Window(QWidget *parent)
     : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    addQuitAction();
     if (Application *application = Application::shared())
         application->addWindow(this);
+}
+
+void Window::addQuitAction() {
+    auto *quit = new QAction(tr("Quit"), this);
+    // Ctrl+Q also where the desktop's key theme names no Quit key.
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    const QKeySequence controlQ(Qt::CTRL | Qt::Key_Q);
+    if (!keys.contains(controlQ))
+        keys.append(controlQ);
+    quit->setShortcuts(keys);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, [] { Application::quit(); });
+    addAction(quit);
 }
 
 Window::~Window() {

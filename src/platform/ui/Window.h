@@ -21,6 +21,8 @@ class WindowScene;
 // the mouse, the keyboard, a shortcut nor a screen reader reaches it, and the keyboard focus is
 // taken back whenever it lands elsewhere in the window. What is presented meanwhile, and what is
 // handed to performWhenUnlocked(), waits for the lock to go, and then comes in the order given.
+//
+// Every window has the desktop's Quit command (Ctrl+Q), which quits the application.
 class Window : public QWidget {
     Q_OBJECT
 
@@ -70,6 +72,7 @@ protected:
 
 private:
     friend class ViewController;
+    void addQuitAction();
     void attachPresented(ViewController *controller);
     void detachPresented(ViewController *controller);
     void restack();

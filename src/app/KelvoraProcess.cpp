@@ -1,0 +1,56 @@
+#include "app/KelvoraProcess.h"
+
+#include "app/KelvoraApplication.h"
+#include "platform/TerminationSignals.h"
+#include "platform/instance/InstanceServer.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace KelvoraProcess {
+
+namespace {
+
+void report(const QStringList &errors) {
+    for (const QString &error : errors)
+        std::fprintf(stderr, "kelvora: %s\n", qPrintable(error));
+}
+
+} // namespace
+
+int run(QApplication &qtApplication) {
+    // Watched from the start: a signal during the launch is acted on once the loop runs.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &qtApplication,
+                     [] { platform::Application::quit(); });
+
+    // One Kelvora per user: a later launch hands its URLs, files and activities to the one
+    // running and ends.
+    const platform::LaunchMessage launch{QDir::currentPath(), QApplication::arguments().mid(1)};
+    platform::InstanceServer instanceServer;
+    const platform::SingleInstance::Election election = platform::SingleInstance::elect(
+        platform::SingleInstance::defaultServerName(), instanceServer, launch);
+    if (election.role == platform::SingleInstance::Role::Secondary) {
+        report(election.reply.errors);
+        return election.reply.handled ? 0 : 1;
+    }
+    if (election.role == platform::SingleInstance::Role::Failed)
+        report({election.error.description()});
+
+    KelvoraApplication kelvora;
+    kelvora.launch();
+    instanceServer.setHandler([&kelvora](const platform::LaunchMessage &message) {
+        return kelvora.dispatchLaterLaunch(message);
+    });
+    report(kelvora.dispatch(launch).errors);
+
+    const int result = QApplication::exec();
+    kelvora.terminate();
+    return result;
+}
+
+} // namespace KelvoraProcess

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class QSocketNotifier;
+
+// A keyboard for a test in another process: it reads one command a line from standard input,
+// presses keys in the focus window as a user's keyboard does, and answers one line on standard
+// output.
+//   type TEXT      waits until the keyboard focus is in a document's text, types TEXT ("\n" for a
+//                  new line); answers "typed" (or "error ..." when no document gets the focus)
+//   quit-key       presses Ctrl+Q in the focus window; answers "pressed"
+//   close-window   closes the active window as the desktop's close button does; answers "closed"
+class StandardInputKeyboard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit StandardInputKeyboard(QObject *parent = nullptr);
+
+private:
+    void readCommands();
+    void carryOut(const QByteArray &line);
+    void type(const QString &text);
+    static void answer(const QByteArray &line);
+
+    QSocketNotifier *m_notifier;
+    QByteArray m_pending;
+};

@@ -1,0 +1,13 @@
+// Kelvora as main runs it, with a keyboard that a test drives through standard input.
+
+#include "StandardInputKeyboard.h"
+
+#include "app/KelvoraProcess.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication qtApplication(argc, argv);
+    StandardInputKeyboard keyboard;
+    return KelvoraProcess::run(qtApplication);
+}

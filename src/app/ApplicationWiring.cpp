@@ -75,7 +75,7 @@ void install() {
     };
     // The Dropbox link flow opens its authorisation page in the user's browser.
     PathController::dropboxClientsManager().setOpenURLHandler(
-        [](const QUrl &url) { QDesktopServices::openUrl(url); });
+        [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
 } // namespace ApplicationWiring

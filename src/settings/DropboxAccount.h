@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QString>
+#include <QUrl>
 
 // The Dropbox side of the document store as the Dropbox settings screen drives it: the link
 // state, the server folder, linking through the browser, unlinking and the full sync.
@@ -16,6 +17,11 @@ public:
     virtual void setServerRoot(const QString &folderName) = 0;
     // Starts the link flow in the browser; false with the error when it cannot start.
     virtual bool authorize(platform::Error *error = nullptr) = 0;
+    // The page of the waiting link flow when no browser took it (the user opens it by hand),
+    // else empty.
+    virtual QUrl authorizationPageToOpenByHand() const { return {}; }
+    // Ends the waiting link flow.
+    virtual void cancelAuthorization() {}
     // Forgets the account in the Dropbox client.
     virtual void unlinkAndResetClients() = 0;
     // Forgets the link in the store: stops the sync, removes what is unchanged since its last

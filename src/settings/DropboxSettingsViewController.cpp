@@ -24,6 +24,7 @@
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
+#include "store/SyncController.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -62,6 +63,10 @@ void DropboxSettingsViewController::viewDidLoad() {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, shell::DropboxLoginSuccessNotification,
         [this](const platform::Notification &) { loginStatusChanged(); });
+    // A link that failed ends the wait too.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, PathControllerLinkFailedNotification,
+        [this](const platform::Notification &) { dismissPageToOpenByHand(); });
 }
 
 void DropboxSettingsViewController::viewWillAppear(bool animated) {
@@ -84,6 +89,7 @@ void DropboxSettingsViewController::viewWillAppear(bool animated) {
 }
 
 void DropboxSettingsViewController::loginStatusChanged() {
+    dismissPageToOpenByHand();
     updateAndReload();
 }
 
@@ -169,8 +175,33 @@ void DropboxSettingsViewController::link(QObject *sender) {
     if (!dropbox)
         return;
     platform::Error error;
-    if (!dropbox->authorize(&error))
+    if (!dropbox->authorize(&error)) {
         showError(error.description());
+        return;
+    }
+    if (const QUrl page = dropbox->authorizationPageToOpenByHand(); !page.isEmpty())
+        presentPageToOpenByHand(page);
+}
+
+void DropboxSettingsViewController::presentPageToOpenByHand(const QUrl &page) {
+    dismissPageToOpenByHand();
+    auto *alert = new platform::Alert(
+        tr("Open This Page in a Browser"),
+        tr("Kelvora could not open a web browser. Copy this address into a browser on this "
+           "computer to link your Dropbox account; Kelvora waits until Dropbox sends you back."));
+    alert->setCopyableText(tr("Dropbox page address"), page.toString(QUrl::FullyEncoded));
+    alert->addAction(QStringLiteral("Cancel"), platform::Alert::ActionStyle::Cancel, [] {
+        if (DropboxAccount *dropbox = account())
+            dropbox->cancelAuthorization();
+    });
+    m_pageToOpenByHand = alert;
+    presentViewController(alert, true);
+}
+
+void DropboxSettingsViewController::dismissPageToOpenByHand() {
+    if (m_pageToOpenByHand && platform::Alert::visibleAlerts().contains(m_pageToOpenByHand.data()))
+        m_pageToOpenByHand->dismissViewController(true);
+    m_pageToOpenByHand = nullptr;
 }
 
 void DropboxSettingsViewController::showError(const QString &message) {

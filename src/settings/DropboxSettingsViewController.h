@@ -2,6 +2,12 @@
 
 #include "settings/kit/IFGenericTableViewController.h"
 
+#include <QPointer>
+
+namespace platform {
+class Alert;
+}
+
 class DropboxAccount;
 
 // The Dropbox account screen. Before linking it edits the Dropbox folder the Documents folder
@@ -35,4 +41,9 @@ protected:
 private:
     static DropboxAccount *account();
     void showError(const QString &message);
+    // Without a browser: the address to open by hand, up until the link ends or is cancelled.
+    void presentPageToOpenByHand(const QUrl &page);
+    void dismissPageToOpenByHand();
+
+    QPointer<platform::Alert> m_pageToOpenByHand;
 };

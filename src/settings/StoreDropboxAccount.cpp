@@ -39,6 +39,17 @@ bool StoreDropboxAccount::authorize(platform::Error *error) {
     return clients().authorize(error);
 }
 
+QUrl StoreDropboxAccount::authorizationPageToOpenByHand() const {
+    const dropbox::ClientsManager &manager = clients();
+    if (!manager.isAuthorizing() || manager.isAuthorizationPageOpened())
+        return {};
+    return manager.authorizationPageURL();
+}
+
+void StoreDropboxAccount::cancelAuthorization() {
+    clients().cancelAuthorization();
+}
+
 void StoreDropboxAccount::unlinkAndResetClients() {
     clients().unlinkAndResetClients();
 }

@@ -26,6 +26,8 @@ public:
     QString serverRoot() const override;
     void setServerRoot(const QString &folderName) override;
     bool authorize(platform::Error *error = nullptr) override;
+    QUrl authorizationPageToOpenByHand() const override;
+    void cancelAuthorization() override;
     void unlinkAndResetClients() override;
     void unlink(bool resetClient) override;
     void beginFullSync() override;

@@ -232,7 +232,10 @@ void LockInAppTest::roadsWaitForTheUnlock() {
     }
     dropbox::ClientsManager &dropbox = PathController::dropboxClientsManager();
     if (road == Road::DropboxRedirect) {
-        dropbox.setOpenURLHandler([&browserOpened](const QUrl &url) { browserOpened << url; });
+        dropbox.setOpenURLHandler([&browserOpened](const QUrl &url) {
+            browserOpened << url;
+            return true;
+        });
         QVERIFY(dropbox.authorize());
         QCOMPARE(browserOpened.size(), 1);
     }

@@ -86,6 +86,51 @@ QStringList labels(platform::TableView *table, int section) {
 
 } // namespace
 
+// The Dropbox settings screen over a store of its own, with the process's Dropbox client and the
+// application's URL handling as far as the link goes.
+struct LinkScreen {
+    explicit LinkScreen(std::function<bool(const QUrl &)> browser)
+        : clients(keychain)
+        , controller(PathController::create())
+        , account([this]() { return controller.get(); }, &clients) {
+        clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
+        if (controller)
+            sync = new SyncController(*controller, clients);
+        SettingsServices::shared().dropboxAccount = [this]() -> DropboxAccount * {
+            return &account;
+        };
+        clients.setOpenURLHandler(std::move(browser));
+        QObject::connect(&clients, &dropbox::ClientsManager::redirectURLReceived, &clients,
+                         [this](const QUrl &url) {
+                             clients.handleRedirectURL(url, [this](const dropbox::OAuthResult &r) {
+                                 if (!r.succeeded()) {
+                                     sync->loginFailed();
+                                     return;
+                                 }
+                                 platform::NotificationCenter::defaultCenter().post(
+                                     shell::DropboxLoginSuccessNotification);
+                                 sync->loginSuccess();
+                             });
+                         });
+        screen = new DropboxSettingsViewController;
+        screen->setModel(std::make_shared<IFPreferencesModel>());
+        navigation = new platform::NavigationController(screen);
+        app.present(navigation);
+        table = screen->tableView();
+    }
+    ~LinkScreen() { SettingsServices::shared().clear(); }
+
+    SettingsFixture app;
+    platform::Keychain keychain{platform::Keychain::Backend::PrivateFile};
+    dropbox::ClientsManager clients;
+    std::unique_ptr<PathController> controller;
+    SyncController *sync = nullptr;
+    StoreDropboxAccount account;
+    DropboxSettingsViewController *screen = nullptr;
+    QPointer<platform::NavigationController> navigation;
+    platform::TableView *table = nullptr;
+};
+
 class DropboxLinkTest : public QObject {
     Q_OBJECT
 
@@ -99,51 +144,33 @@ private Q_SLOTS:
     void cleanupTestCase() { m_emulator.reset(); }
 
     void linkSyncAndUnlinkFromTheScreen();
+    void withoutABrowserTheAddressIsOpenedByHand();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
 };
 
 void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
-    SettingsFixture app;
     QVERIFY(m_emulator->reset());
-    platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
-    dropbox::ClientsManager clients(keychain);
-    clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
-    std::unique_ptr<PathController> controller = PathController::create();
-    QVERIFY(controller);
-    auto *sync = new SyncController(*controller, clients);
-    StoreDropboxAccount account([&controller]() { return controller.get(); }, &clients);
-    SettingsServices::shared().dropboxAccount = [&account]() -> DropboxAccount * {
-        return &account;
-    };
+    QUrl opened;
+    LinkScreen link([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
+    QVERIFY(link.controller);
+    PathController *controller = link.controller.get();
+    SyncController *sync = link.sync;
+    dropbox::ClientsManager &clients = link.clients;
+    DropboxSettingsViewController *screen = link.screen;
+    QPointer<platform::NavigationController> &navigation = link.navigation;
+    platform::TableView *table = link.table;
+    platform::Keychain &keychain = link.keychain;
+    SettingsFixture &app = link.app;
     QFile note(controller->localRoot() + QStringLiteral("/Note.txt"));
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.write("written here\n");
     note.close();
 
-    // The application's URL handling, as far as the link goes.
-    QUrl opened;
-    clients.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
-    QObject::connect(&clients, &dropbox::ClientsManager::redirectURLReceived, &clients,
-                     [&clients, sync](const QUrl &url) {
-                         clients.handleRedirectURL(url, [sync](const dropbox::OAuthResult &r) {
-                             if (!r.succeeded()) {
-                                 sync->loginFailed();
-                                 return;
-                             }
-                             platform::NotificationCenter::defaultCenter().post(
-                                 shell::DropboxLoginSuccessNotification);
-                             sync->loginSuccess();
-                         });
-                     });
-
-    auto *screen = new DropboxSettingsViewController;
-    screen->setModel(std::make_shared<IFPreferencesModel>());
-    QPointer<platform::NavigationController> navigation =
-        new platform::NavigationController(screen);
-    app.present(navigation);
-    platform::TableView *table = screen->tableView();
     QCOMPARE(labels(table, 1), QStringList{"Link to Dropbox Account"});
 
     auto *folderCell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, 0}));
@@ -201,7 +228,39 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
     QVERIFY(m_emulator->fileContents(QStringLiteral("/Notes/Note.txt")).has_value());
     navigation->rightBarButtonItem(screen)->trigger();
     QTRY_VERIFY(!navigation);
-    SettingsServices::shared().clear();
+}
+
+void DropboxLinkTest::withoutABrowserTheAddressIsOpenedByHand() {
+    QVERIFY(m_emulator->reset());
+    LinkScreen link([](const QUrl &) { return false; });
+    QVERIFY(link.controller);
+
+    // Cancelled: the listener closes, and the page opened later links nothing.
+    link.table->tapRowAtIndexPath({1, 0});
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().first();
+    const QUrl abandoned(alert->copyableText());
+    QCOMPARE(abandoned.path(), QStringLiteral("/oauth2/authorize"));
+    QVERIFY(link.clients.isAuthorizing());
+    QVERIFY(alert->pressButton(QStringLiteral("Cancel")));
+    QVERIFY(!link.clients.isAuthorizing());
+    followInBrowser(abandoned);
+    QTest::qWait(200);
+    QVERIFY(!link.clients.authorizedClient());
+    QCOMPARE(labels(link.table, 1), QStringList{"Link to Dropbox Account"});
+
+    // Opened by hand: the link completes and the address goes away.
+    link.table->tapRowAtIndexPath({1, 0});
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    const QUrl page(platform::Alert::visibleAlerts().first()->copyableText());
+    QVERIFY(page != abandoned);
+    followInBrowser(page);
+    QTRY_VERIFY_WITH_TIMEOUT(link.clients.authorizedClient(), ReplyTimeoutMs);
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(labels(link.table, 0),
+                              (QStringList{"Dropbox Status", "Sync Automatically"}),
+                              ReplyTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.sync->isSyncInProgress(), ReplyTimeoutMs);
 }
 
 QTEST_MAIN(DropboxLinkTest)

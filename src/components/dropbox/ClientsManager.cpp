@@ -101,8 +101,20 @@ bool ClientsManager::authorize(platform::Error *error) {
             endFlow();
         }
     });
-    m_openURL(flow->authorizeUrl());
+    m_pageOpened = m_openURL(flow->authorizeUrl());
+    if (!m_pageOpened) {
+        qCWarning(lcDropbox) << "no browser took the Dropbox authorisation page; waiting for it "
+                                "to be opened by hand";
+    }
     return true;
+}
+
+QUrl ClientsManager::authorizationPageURL() const {
+    return m_flow ? m_flow->authorizeUrl() : QUrl();
+}
+
+void ClientsManager::cancelAuthorization() {
+    endFlow();
 }
 
 UserClient *ClientsManager::authorizedClient() const {

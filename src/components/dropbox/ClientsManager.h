@@ -31,14 +31,17 @@ class UserClient;
 // redirect into tokens kept in the keychain, and unlinks.
 //
 // The link flow opens the authorisation page through the open-URL handler that the application
-// sets (this library links no GUI). The browser returns to a one-shot listener on 127.0.0.1,
-// which emits redirectURLReceived(); the application passes that URL, like every incoming URL,
-// to handleRedirectURL().
+// sets (this library links no GUI). When the handler cannot open it (no browser), the flow goes
+// on waiting, and the application shows the user the address to open by hand until the link ends
+// or the user cancels it (cancelAuthorization()). The browser returns to a one-shot listener on
+// 127.0.0.1, which emits redirectURLReceived(); the application passes that URL, like every
+// incoming URL, to handleRedirectURL().
 class ClientsManager : public QObject {
     Q_OBJECT
 
 public:
-    using OpenURLHandler = std::function<void(const QUrl &)>;
+    // True when the page was handed to a browser.
+    using OpenURLHandler = std::function<bool(const QUrl &)>;
     using RedirectCompletion = std::function<void(const OAuthResult &)>;
 
     // An abandoned link flow stops listening after this long.
@@ -67,6 +70,11 @@ public:
     // Starts the link flow (replacing one that is waiting) and opens the authorisation page.
     bool authorize(platform::Error *error = nullptr);
     bool isAuthorizing() const;
+    // The waiting link flow's page (empty when none waits), and whether a browser took it.
+    QUrl authorizationPageURL() const;
+    bool isAuthorizationPageOpened() const { return isAuthorizing() && m_pageOpened; }
+    // Ends the waiting link flow: its listener closes, and no later redirect links.
+    void cancelAuthorization();
 
     // False (no result) when url is not the redirect of the waiting link flow. Otherwise true;
     // when url carries the flow's state, completion is called later, on the main thread, with
@@ -98,6 +106,7 @@ private:
     QPointer<UserClient> m_client;
     QPointer<AuthorizationFlow> m_flow;
     OpenURLHandler m_openURL;
+    bool m_pageOpened = false;
     quint64 m_linkGeneration = 0;
 };
 

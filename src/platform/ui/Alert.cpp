@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,13 @@ void Alert::setMessage(const QString &message) {
         if (auto *label = view()->findChild<QLabel *>(QStringLiteral("message")))
             label->setText(message);
     }
+}
+
+void Alert::setCopyableText(const QString &name, const QString &text) {
+    m_copyableName = name;
+    m_copyableText = text;
+    if (isViewLoaded())
+        buildCopyableField();
 }
 
 void Alert::addAction(const QString &title, ActionStyle style, Handler handler) {
@@ -107,6 +115,10 @@ void Alert::loadView() {
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
     layout->addWidget(message);
+    auto *copyable = new QLineEdit(panel);
+    copyable->setObjectName(QStringLiteral("copyable"));
+    copyable->setReadOnly(true);
+    layout->addWidget(copyable);
     auto *buttons = new QWidget(panel);
     buttons->setObjectName(QStringLiteral("buttons"));
     new QHBoxLayout(buttons);
@@ -122,7 +134,20 @@ void Alert::loadView() {
     outer->addLayout(row);
     outer->addStretch();
     setView(backdrop);
+    buildCopyableField();
     buildButtons();
+}
+
+void Alert::buildCopyableField() {
+    auto *field = view()->findChild<QLineEdit *>(QStringLiteral("copyable"));
+    if (!field)
+        return;
+    field->setVisible(!m_copyableText.isEmpty());
+    field->setAccessibleName(m_copyableName);
+    field->setText(m_copyableText);
+    field->setCursorPosition(0);
+    field->selectAll();
+    field->setFocus();
 }
 
 void Alert::buildButtons() {

@@ -25,6 +25,10 @@ public:
     QString alertTitle() const { return m_alertTitle; }
     QString message() const { return m_message; }
     void setMessage(const QString &message);
+    // Text the user may need to copy (an address too long to wrap), shown below the message in a
+    // read-only field named name, selected and focused so that Ctrl+C copies it.
+    void setCopyableText(const QString &name, const QString &text);
+    QString copyableText() const { return m_copyableText; }
 
     void addAction(const QString &title, ActionStyle style = ActionStyle::Default,
                    Handler handler = {});
@@ -48,9 +52,12 @@ private:
 
     void buildButtons();
     static void stackButtonsWhenTheyDoNotFit(QWidget *buttons);
+    void buildCopyableField();
 
     QString m_alertTitle;
     QString m_message;
+    QString m_copyableName;
+    QString m_copyableText;
     QList<Action> m_actions;
     bool m_answered = false;
 };

@@ -601,7 +601,7 @@ void DropboxClientTest::refusedServerAddressSendsNothing() {
     const Outcome outcome =
         callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/a"));
     QVERIFY(isRequestError(outcome.requestError, RequestErrorCode::Configuration));
-    f.manager.setOpenURLHandler([](const QUrl &) {});
+    f.manager.setOpenURLHandler([](const QUrl &) { return true; });
     platform::Error error;
     QVERIFY(!f.manager.authorize(&error));
     QVERIFY(isRequestError(error, RequestErrorCode::Configuration));
@@ -883,7 +883,10 @@ void DropboxClientTest::linkFlowStoresTokensInTheKeychain() {
     f.manager.setupWithAppKey(AppKey);
     QVERIFY(!f.client());
     QUrl opened;
-    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
     QSignalSpy redirects(&f.manager, &ClientsManager::redirectURLReceived);
 
     platform::Error error;
@@ -948,7 +951,10 @@ void DropboxClientTest::redirectOutcomes() {
     QVERIFY(f.emulator.setConfig({{QStringLiteral("deny_authorization"), deny}}));
     f.manager.setupWithAppKey(AppKey);
     QUrl opened;
-    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
     QVERIFY(f.manager.authorize());
 
     // URLs that are not this flow's redirect give no result.
@@ -983,7 +989,10 @@ void DropboxClientTest::forgedRedirectsLeaveTheLinkWaiting() {
     Fixture f(*m_emulator);
     f.manager.setupWithAppKey(AppKey);
     QUrl opened;
-    f.manager.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    f.manager.setOpenURLHandler([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
     QSignalSpy redirects(&f.manager, &ClientsManager::redirectURLReceived);
     QVERIFY(f.manager.authorize());
     const QUrl redirectUri(

@@ -84,7 +84,7 @@ public:
     bool openFromDocumentBrowser(const QString &relativePath, platform::Window *window = nullptr);
 
     // The text typed on the keyboard into the focus window, one key at a time.
-    void type(const QString &text);
+    static void type(const QString &text);
     // One key (with modifiers) pressed and released in the focus window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The widget holding the keyboard focus.

@@ -1,5 +1,7 @@
 #include "StandardInputKeyboard.h"
 
+#include "RunningKelvora.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTest>
@@ -11,16 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-Qt::Key keyFor(QChar character) {
-    if (character == QLatin1Char('\n'))
-        return Qt::Key_Return;
-    if (character.unicode() < 0x80 && character.isLetter())
-        return Qt::Key(character.toUpper().unicode());
-    if (character.unicode() >= 0x20 && character.unicode() < 0x80)
-        return Qt::Key(character.unicode());
-    return Qt::Key_unknown;
-}
 
 // The document's text in the active window, when one is shown.
 QTextEdit *shownDocument() {
@@ -81,7 +73,8 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
                    QByteArray(focus ? focus->metaObject()->className() : "nothing") + " has");
             return;
         }
-        type(QString::fromUtf8(line.mid(5)).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+        RunningKelvora::type(
+            QString::fromUtf8(line.mid(5)).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         answer("typed");
     } else if (line == "quit-key") {
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Q, Qt::ControlModifier);
@@ -92,15 +85,6 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
         answer("closed");
     } else {
         answer("error unknown command");
-    }
-}
-
-void StandardInputKeyboard::type(const QString &text) {
-    for (const QChar character : text) {
-        const Qt::Key key = keyFor(character);
-        const QString typed = key == Qt::Key_Return ? QStringLiteral("\r") : QString(character);
-        QTest::sendKeyEvent(QTest::Click, QGuiApplication::focusWindow(), key, typed,
-                            Qt::NoModifier);
     }
 }
 

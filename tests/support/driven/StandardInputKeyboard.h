@@ -21,7 +21,6 @@ public:
 private:
     void readCommands();
     void carryOut(const QByteArray &line);
-    void type(const QString &text);
     static void answer(const QByteArray &line);
 
     QSocketNotifier *m_notifier;

@@ -9,14 +9,13 @@
 #include "folders/PathViewController.h"
 #include "folders/browser/Document.h"
 #include "folders/browser/DocumentBrowserViewController.h"
+#include "platform/ui/desktop/DesktopServices.h"
 #include "settings/SettingsWiring.h"
 #include "settings/extras/SettingsScreensWiring.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
 #include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
-
-#include <QDesktopServices>
 
 namespace ApplicationWiring {
 
@@ -75,7 +74,7 @@ void install() {
     };
     // The Dropbox link flow opens its authorisation page in the user's browser.
     PathController::dropboxClientsManager().setOpenURLHandler(
-        [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+        [](const QUrl &url) { return platform::DesktopServices::shared().openUrl(url); });
 }
 
 } // namespace ApplicationWiring

@@ -1,21 +1,20 @@
-#include "SettingsFixture.h"
+// Linking a Dropbox account in the running application, against the emulator: Settings, Dropbox,
+// "Link to Dropbox Account", the browser's trip through the authorisation page back to Kelvora,
+// the first sync, unlinking; and, when no browser takes the page, the address the user opens by
+// hand. The browser is the only stand-in: it records the page Kelvora hands to the desktop, and a
+// test follows the page as a browser would.
 
+#include "RunningKelvora.h"
+#include "components/snippets/SnippetTestSupport.h"
+#include "dropbox/DropboxEmulator.h"
+
+#include "app/KelvoraApplication.h"
+#include "app/StorePathServices.h"
 #include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/TokenStore.h"
-#include "dropbox/DropboxEmulator.h"
 #include "platform/Keychain.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ui/Alert.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/table/TableViewCell.h"
-#include "settings/DropboxSettingsViewController.h"
-#include "settings/SettingsKeys.h"
-#include "settings/SettingsServices.h"
-#include "settings/StoreDropboxAccount.h"
-#include "settings/kit/IFControlTableViewCell.h"
-#include "settings/kit/IFPreferencesModel.h"
-#include "settings/kit/IFTextViewTableView.h"
-#include "shell/ShellKeys.h"
+#include "platform/UserDefaults.h"
+#include "shell/ApplicationController.h"
 #include "shell/support/Logger.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -23,10 +22,11 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
+
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -77,135 +77,144 @@ QStringList filesHolding(const QString &folder, const QString &text) {
     return holding;
 }
 
-QStringList labels(platform::TableView *table, int section) {
-    QStringList result;
-    for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
-        result.append(table->cellForRowAtIndexPath({section, row})->textLabel()->text());
-    return result;
-}
+const QString LinkRow = QStringLiteral("Link to Dropbox Account");
+const QString PageAddress = QStringLiteral("Dropbox page address");
 
 } // namespace
-
-// The Dropbox settings screen over a store of its own, with the process's Dropbox client and the
-// application's URL handling as far as the link goes.
-struct LinkScreen {
-    explicit LinkScreen(std::function<bool(const QUrl &)> browser)
-        : clients(keychain)
-        , controller(PathController::create())
-        , account([this]() { return controller.get(); }, &clients) {
-        clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
-        if (controller)
-            sync = new SyncController(*controller, clients);
-        SettingsServices::shared().dropboxAccount = [this]() -> DropboxAccount * {
-            return &account;
-        };
-        clients.setOpenURLHandler(std::move(browser));
-        QObject::connect(&clients, &dropbox::ClientsManager::redirectURLReceived, &clients,
-                         [this](const QUrl &url) {
-                             clients.handleRedirectURL(url, [this](const dropbox::OAuthResult &r) {
-                                 if (!r.succeeded()) {
-                                     sync->loginFailed();
-                                     return;
-                                 }
-                                 platform::NotificationCenter::defaultCenter().post(
-                                     shell::DropboxLoginSuccessNotification);
-                                 sync->loginSuccess();
-                             });
-                         });
-        screen = new DropboxSettingsViewController;
-        screen->setModel(std::make_shared<IFPreferencesModel>());
-        navigation = new platform::NavigationController(screen);
-        app.present(navigation);
-        table = screen->tableView();
-    }
-    ~LinkScreen() { SettingsServices::shared().clear(); }
-
-    SettingsFixture app;
-    platform::Keychain keychain{platform::Keychain::Backend::PrivateFile};
-    dropbox::ClientsManager clients;
-    std::unique_ptr<PathController> controller;
-    SyncController *sync = nullptr;
-    StoreDropboxAccount account;
-    DropboxSettingsViewController *screen = nullptr;
-    QPointer<platform::NavigationController> navigation;
-    platform::TableView *table = nullptr;
-};
 
 class DropboxLinkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        // The Dropbox client reads the emulator's addresses when it is set up.
-        m_emulator = std::make_unique<DropboxEmulator>();
-        QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
-        platform::Animation::setAnimationsEnabled(false);
-    }
-    void cleanupTestCase() { m_emulator.reset(); }
+    // One emulator for the process: the application's Dropbox client reads its address once.
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void linkSyncAndUnlinkFromTheScreen();
     void withoutABrowserTheAddressIsOpenedByHand();
 
 private:
+    StorePathServices *store() const {
+        return dynamic_cast<StorePathServices *>(m_kelvora->kelvora().delegate().pathController());
+    }
+    static dropbox::ClientsManager &clients() { return PathController::dropboxClientsManager(); }
+    // Settings, then Dropbox, as the user opens them.
+    void openDropboxSettings();
+    // Clicks the row named name and waits for the next screen to show the row named next.
+    void clickRow(const QString &name, const QString &next);
+    // Whether the Dropbox screen shows the rows of a linked account.
+    bool showsLinkedRows() const;
+    // The address the alert shows when no browser took the page (empty when none shows).
+    QUrl addressToOpenByHand() const;
+
     std::unique_ptr<DropboxEmulator> m_emulator;
+    std::unique_ptr<RunningKelvora> m_kelvora;
+    std::unique_ptr<RecordingURLOpener> m_browser;
 };
 
-void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
+void DropboxLinkTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void DropboxLinkTest::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void DropboxLinkTest::init() {
     QVERIFY(m_emulator->reset());
-    QUrl opened;
-    LinkScreen link([&opened](const QUrl &url) {
-        opened = url;
-        return true;
-    });
-    QVERIFY(link.controller);
-    PathController *controller = link.controller.get();
-    SyncController *sync = link.sync;
-    dropbox::ClientsManager &clients = link.clients;
-    DropboxSettingsViewController *screen = link.screen;
-    QPointer<platform::NavigationController> &navigation = link.navigation;
-    platform::TableView *table = link.table;
-    platform::Keychain &keychain = link.keychain;
-    SettingsFixture &app = link.app;
-    QFile note(controller->localRoot() + QStringLiteral("/Note.txt"));
-    QVERIFY(note.open(QIODevice::WriteOnly));
-    note.write("written here\n");
-    note.close();
+    m_browser = std::make_unique<RecordingURLOpener>();
+    m_kelvora = std::make_unique<RunningKelvora>();
+    QVERIFY(m_kelvora->launch());
+    QVERIFY(store());
+    QVERIFY(!store()->isLinked());
+}
 
-    QCOMPARE(labels(table, 1), QStringList{"Link to Dropbox Account"});
+void DropboxLinkTest::cleanup() {
+    // The Dropbox client outlives a launch: the next test starts unlinked.
+    if (clients().authorizedClient())
+        clients().unlinkAndResetClients();
+    clients().cancelAuthorization();
+    m_kelvora.reset();
+    m_browser.reset();
+}
 
-    auto *folderCell = static_cast<IFControlTableViewCell *>(table->cellForRowAtIndexPath({0, 0}));
-    auto *folder = qobject_cast<QLineEdit *>(folderCell->view());
-    folder->selectAll();
-    QTest::keyClicks(folder, QStringLiteral("Notes"));
-    QCOMPARE(controller->serverRoot(), QStringLiteral("/Notes"));
-    QCOMPARE(SettingsFixture::defaults().stringForKey(ServerRootDefaultsKey),
+void DropboxLinkTest::clickRow(const QString &name, const QString &next) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
+    QVERIFY2(row, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(row));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, next), qPrintable(kelvora.describe()));
+}
+
+void DropboxLinkTest::openDropboxSettings() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
+    clickRow(QStringLiteral("Dropbox"), LinkRow);
+}
+
+bool DropboxLinkTest::showsLinkedRows() const {
+    return m_kelvora->find(QAccessible::ListItem, QStringLiteral("Dropbox Status")) &&
+           m_kelvora->find(QAccessible::ListItem, QStringLiteral("Sync Automatically")) &&
+           !m_kelvora->find(QAccessible::ListItem, LinkRow);
+}
+
+QUrl DropboxLinkTest::addressToOpenByHand() const {
+    QAccessibleInterface *field = m_kelvora->find(QAccessible::EditableText, PageAddress);
+    return field ? QUrl(field->text(QAccessible::Value)) : QUrl();
+}
+
+void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString note = kelvora.documentsPath() + QStringLiteral("/Note.txt");
+    QFile file(note);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("written here\n");
+    file.close();
+    openDropboxSettings();
+
+    // The Dropbox folder, typed before linking.
+    QAccessibleInterface *folder =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Link Folder"));
+    QVERIFY2(folder, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(folder));
+    kelvora.press(Qt::Key_A, Qt::ControlModifier);
+    RunningKelvora::type(QStringLiteral("Notes"));
+    QCOMPARE(store()->pathController()->serverRoot(), QStringLiteral("/Notes"));
+    QCOMPARE(platform::UserDefaults::standard().stringForKey(ServerRootDefaultsKey),
              QStringLiteral("/Notes"));
 
-    QSignalSpy idle(sync, &SyncController::syncIdle);
     std::optional<LogCapture> log(std::in_place);
-    table->tapRowAtIndexPath({1, 0});
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, LinkRow)));
+    QCOMPARE(m_browser->opened.size(), 1);
+    const QUrl opened = m_browser->opened.first();
     QCOMPARE(opened.path(), QStringLiteral("/oauth2/authorize"));
+    QVERIFY(addressToOpenByHand().isEmpty());
     // Another program on this machine answers first, with a state of its own: it is turned away
     // and the link goes on.
     QUrl forged(
         QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
     forged.setQuery(QStringLiteral("code=forged&state=forged"));
     QVERIFY(DropboxEmulator::followInBrowser(forged, ReplyTimeoutMs));
-    QVERIFY(!clients.authorizedClient());
-    QVERIFY(clients.isAuthorizing());
+    QVERIFY(!clients().authorizedClient());
+    QVERIFY(clients().isAuthorizing());
     QVERIFY(DropboxEmulator::followInBrowser(opened, ReplyTimeoutMs));
-    QTRY_VERIFY_WITH_TIMEOUT(clients.authorizedClient(), ReplyTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        labels(table, 0), (QStringList{"Dropbox Status", "Sync Automatically"}), ReplyTimeoutMs);
-    QCOMPARE(navigation->topViewController(), screen);
+    QTRY_VERIFY_WITH_TIMEOUT(clients().authorizedClient(), ReplyTimeoutMs);
+    // The screen stays, now showing the linked account.
+    QVERIFY2(RunningKelvora::waitFor([this] { return showsLinkedRows(); }, ReplyTimeoutMs),
+             qPrintable(kelvora.describe()));
     // Linking syncs the whole folder once.
     QTRY_VERIFY_WITH_TIMEOUT(m_emulator->fileContents(QStringLiteral("/Notes/Note.txt")) ==
                                  QByteArray("written here\n"),
                              ReplyTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), ReplyTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!store()->isSyncInProgress(), ReplyTimeoutMs);
     log.reset();
 
     // The tokens are in the private keychain file and nowhere else: no other file, no log line.
+    platform::Keychain &keychain = platform::Keychain::standard();
+    QCOMPARE(keychain.backend(), platform::Keychain::Backend::PrivateFile);
     const dropbox::Credentials tokens = dropbox::TokenStore(keychain).load();
     QVERIFY(!tokens.accessToken.isEmpty() && !tokens.refreshToken.isEmpty());
     struct stat keychainFile {};
@@ -213,54 +222,63 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
     QCOMPARE(keychainFile.st_mode & 0777, mode_t(0600));
     QVERIFY(capturedMessages.size() > 10);
     for (const QString &token : {tokens.accessToken, tokens.refreshToken}) {
-        QCOMPARE(filesHolding(app.sandbox.path(), token), QStringList{keychain.filePath()});
+        QCOMPARE(filesHolding(kelvora.sandbox().path(), token), QStringList{keychain.filePath()});
         for (const QString &message : std::as_const(capturedMessages)) {
             QVERIFY2(!message.contains(token), qPrintable(message));
         }
     }
 
-    table->tapRowAtIndexPath({1, 0});
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    QVERIFY(platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Unlink")));
-    QVERIFY(!clients.authorizedClient());
-    QVERIFY(!QFile::exists(note.fileName())); // unchanged since its sync
-    QCOMPARE(labels(table, 0), (QStringList{"Link Folder", "Sync File Types"}));
+    // Unlinking, confirmed, removes what is unchanged since its sync and keeps Dropbox's copy.
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::ListItem, QStringLiteral("Unlink from Dropbox Account"))));
+    QAccessibleInterface *unlink = kelvora.waitForControl(QAccessible::Button, "Unlink");
+    QVERIFY2(unlink, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(unlink));
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, LinkRow));
+    QVERIFY(!clients().authorizedClient());
+    QVERIFY(!QFile::exists(note));
+    QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Link Folder")));
+    QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Sync File Types")));
     QVERIFY(m_emulator->fileContents(QStringLiteral("/Notes/Note.txt")).has_value());
-    navigation->rightBarButtonItem(screen)->trigger();
-    QTRY_VERIFY(!navigation);
+
+    // Done closes the settings.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Done"))));
+    QVERIFY(RunningKelvora::waitFor(
+        [&kelvora] { return !kelvora.find(QAccessible::ListItem, LinkRow); }));
 }
 
 void DropboxLinkTest::withoutABrowserTheAddressIsOpenedByHand() {
-    QVERIFY(m_emulator->reset());
-    LinkScreen link([](const QUrl &) { return false; });
-    QVERIFY(link.controller);
+    RunningKelvora &kelvora = *m_kelvora;
+    m_browser->opens = false;
+    openDropboxSettings();
 
     // Cancelled: the listener closes, and the page opened later links nothing.
-    link.table->tapRowAtIndexPath({1, 0});
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    platform::Alert *alert = platform::Alert::visibleAlerts().first();
-    const QUrl abandoned(alert->copyableText());
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, LinkRow)));
+    QVERIFY2(kelvora.waitForControl(QAccessible::EditableText, PageAddress),
+             qPrintable(kelvora.describe()));
+    const QUrl abandoned = addressToOpenByHand();
     QCOMPARE(abandoned.path(), QStringLiteral("/oauth2/authorize"));
-    QVERIFY(link.clients.isAuthorizing());
-    QVERIFY(alert->pressButton(QStringLiteral("Cancel")));
-    QVERIFY(!link.clients.isAuthorizing());
-    followInBrowser(abandoned);
+    QCOMPARE(m_browser->opened, QList<QUrl>{abandoned});
+    QVERIFY(clients().isAuthorizing());
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Cancel"))));
+    QVERIFY(RunningKelvora::waitFor([this] { return addressToOpenByHand().isEmpty(); }));
+    QVERIFY(!clients().isAuthorizing());
+    QVERIFY(DropboxEmulator::followInBrowser(abandoned, ReplyTimeoutMs));
     QTest::qWait(200);
-    QVERIFY(!link.clients.authorizedClient());
-    QCOMPARE(labels(link.table, 1), QStringList{"Link to Dropbox Account"});
+    QVERIFY(!clients().authorizedClient());
+    QVERIFY(kelvora.find(QAccessible::ListItem, LinkRow));
 
     // Opened by hand: the link completes and the address goes away.
-    link.table->tapRowAtIndexPath({1, 0});
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    const QUrl page(platform::Alert::visibleAlerts().first()->copyableText());
-    QVERIFY(page != abandoned);
-    followInBrowser(page);
-    QTRY_VERIFY_WITH_TIMEOUT(link.clients.authorizedClient(), ReplyTimeoutMs);
-    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(labels(link.table, 0),
-                              (QStringList{"Dropbox Status", "Sync Automatically"}),
-                              ReplyTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!link.sync->isSyncInProgress(), ReplyTimeoutMs);
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, LinkRow)));
+    QVERIFY(kelvora.waitForControl(QAccessible::EditableText, PageAddress));
+    const QUrl page = addressToOpenByHand();
+    QVERIFY(page.isValid() && page != abandoned);
+    QVERIFY(DropboxEmulator::followInBrowser(page, ReplyTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(clients().authorizedClient(), ReplyTimeoutMs);
+    QVERIFY(RunningKelvora::waitFor([this] { return addressToOpenByHand().isEmpty(); }));
+    QVERIFY2(RunningKelvora::waitFor([this] { return showsLinkedRows(); }, ReplyTimeoutMs),
+             qPrintable(kelvora.describe()));
+    QTRY_VERIFY_WITH_TIMEOUT(!store()->isSyncInProgress(), ReplyTimeoutMs);
 }
 
 QTEST_MAIN(DropboxLinkTest)

@@ -321,9 +321,12 @@ platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
 bool linkInDropboxSettings(platform::TableView *table) {
     QUrl opened;
     dropbox::ClientsManager &clients = PathController::dropboxClientsManager();
-    clients.setOpenURLHandler([&opened](const QUrl &url) { opened = url; });
+    clients.setOpenURLHandler([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
     table->tapRowAtIndexPath({1, 0}); // "Link to Dropbox Account"
-    clients.setOpenURLHandler([](const QUrl &) {});
+    clients.setOpenURLHandler([](const QUrl &) { return true; });
     return opened.isValid() && DropboxEmulator::followInBrowser(opened) &&
            QTest::qWaitFor([&clients] { return clients.authorizedClient() != nullptr; }, 10000);
 }

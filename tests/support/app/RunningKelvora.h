@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackDropboxServers.h"
 #include "TestSandbox.h"
 
 #include <QAccessible>
@@ -24,7 +25,7 @@ class Window;
 // own, on the window-scene road it takes by default, driven only through its windows. Controls are
 // found as a screen reader finds them, by accessible role and name; clicks are mouse presses at
 // window coordinates and keys go to the focus window, so hit testing, focus, modality and stacking
-// are the user's.
+// are the user's. Dropbox is out of reach unless the test runs the emulator.
 class RunningKelvora {
 public:
     RunningKelvora();
@@ -113,6 +114,7 @@ private:
 
     class ItemViewRows;
 
+    LoopbackDropboxServers m_dropboxServers;
     TestSandbox m_sandbox;
     std::unique_ptr<ItemViewRows> m_itemViewRows;
     std::unique_ptr<KelvoraApplication> m_kelvora;

@@ -15,10 +15,10 @@ namespace {
 
 // WOFF as published: Qt reads it as it is, and it unpacks faster than WOFF2 at start-up.
 const QStringList FaceFiles{
-    QStringLiteral(":/fonts/ia-writer-quattro/ia-writer-quattro-latin-400-normal.woff"),
-    QStringLiteral(":/fonts/ia-writer-quattro/ia-writer-quattro-latin-400-italic.woff"),
-    QStringLiteral(":/fonts/ia-writer-quattro/ia-writer-quattro-latin-700-normal.woff"),
-    QStringLiteral(":/fonts/ia-writer-quattro/ia-writer-quattro-latin-700-italic.woff"),
+    QStringLiteral(":/fonts/typeface/regular.woff"),
+    QStringLiteral(":/fonts/typeface/italic.woff"),
+    QStringLiteral(":/fonts/typeface/bold.woff"),
+    QStringLiteral(":/fonts/typeface/bold-italic.woff"),
 };
 
 bool registerFace(const QString &resource) {

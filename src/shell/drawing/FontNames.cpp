@@ -17,7 +17,7 @@ QString withoutSpaces(QString text) {
 }
 
 // A PostScript name is the family and the style without their spaces, joined by a hyphen
-// ("iAWriterQuattroS-Regular" for the Regular face of "iA Writer Quattro S").
+// ("DejaVuSans-Bold" for the Bold face of "DejaVu Sans").
 std::optional<QFont> fontWithPostScriptName(const QString &name, const QStringList &families) {
     const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
     const QString family = dash > 0 ? name.left(dash) : name;

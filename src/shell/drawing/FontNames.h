@@ -14,7 +14,7 @@ namespace FontNames {
 QString fontName(const QFont &font);
 
 // The installed font of that name at pointSize, or none when no installed font has the name. A
-// name is a family, "Family-Style", or a PostScript name ("iAWriterQuattroS-Regular").
+// name is a family, "Family-Style", or a PostScript name ("DejaVuSans-Bold").
 std::optional<QFont> fontWithName(const QString &name, double pointSize);
 
 // The face names of an installed family ("Family-Style" for each of its styles).

@@ -7,7 +7,7 @@
 # manager's "Open With" does. Prints the medians of each program and the ratios
 # Kelvora / FocusWriter.
 # Not part of CI. Installs what it needs when missing (focuswriter, xvfb, libx11-dev,
-# libxtst-dev, as root), else finds them.
+# libxtst-dev, bc; through sudo when not root).
 # Usage: bench/startup/run.sh [build folder] [launches per program]
 #        (a release build gives the meaningful figures)
 set -eu
@@ -22,9 +22,15 @@ command -v focuswriter >/dev/null || missing="$missing focuswriter"
 command -v Xvfb >/dev/null || missing="$missing xvfb"
 [ -e /usr/include/X11/Xlib.h ] || missing="$missing libx11-dev"
 [ -e /usr/include/X11/extensions/XTest.h ] || missing="$missing libxtst-dev"
+command -v bc >/dev/null || missing="$missing bc"
 if [ -n "$missing" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "install first:$missing" >&2; exit 1; }
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    # The package lists of a fresh machine may be missing or stale.
+    $sudo apt-get install -y -q --no-install-recommends $missing >&2 ||
+        { $sudo apt-get update -q >&2 &&
+              $sudo apt-get install -y -q --no-install-recommends $missing >&2; }
 fi
 
 work=$(mktemp -d)

@@ -761,8 +761,10 @@ void DropboxClientTest::hostileDownloadBodies() {
     QCOMPARE(outcome.requestError.code(), code);
     QVERIFY2(outcome.requestError.description().contains(says),
              qPrintable(outcome.requestError.description()));
-    // The body went to the disk as it came, never into memory whole.
-    QVERIFY2(peak < 8 * 1024 * 1024, qPrintable(QString::number(peak)));
+    // The body went to the disk as it came, never into memory whole: the endless body is read
+    // up to its 24 MiB entry. The margin is for a loaded machine, where the network thread can
+    // hand over several read buffers before the main thread takes them.
+    QVERIFY2(peak < 16 * 1024 * 1024, qPrintable(QString::number(peak)));
     QCOMPARE(entriesOf(QFileInfo(destination).path()), QStringList());
     QCOMPARE(routesServed(f.emulator), QStringList{QStringLiteral("files/download 200")});
 

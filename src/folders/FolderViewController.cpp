@@ -354,6 +354,19 @@ void FolderViewController::didSelectRow(int row) {
     m_refreshSelection = true;
 }
 
+// The rows stand for their new paths at once: a row acted on before the new listing arrives (a
+// delete, say) reaches its file where it now is.
+void FolderViewController::itemMoved(const QString &oldPath) {
+    const QString newPath = path();
+    for (PathModelPtr &item : m_items) {
+        const QString parent = QDir::cleanPath(item->parent());
+        if (parent != oldPath && !parent.startsWith(oldPath + QLatin1Char('/')))
+            continue;
+        const QString movedParent = newPath + parent.mid(oldPath.size());
+        item = std::make_shared<PathModel>(movedParent, item->rawName(), item->isDirectory());
+    }
+}
+
 void FolderViewController::deleteConfirmationRequested(int row, const QPoint &globalPosition) {
     if (row < 0 || row >= m_items.size())
         return;

@@ -45,6 +45,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidLoad() override;
     void syncViewWithDisk(bool animated) override;
+    void itemMoved(const QString &oldPath) override;
 
     void pathViewPopupMenuView(shell::TitleFieldController *controller) override;
     // "Import From Cloud Storage": a copy of a document chosen anywhere goes into the open folder.

@@ -71,12 +71,15 @@ QString ItemViewController::path() const {
 }
 
 void ItemViewController::setPath(const QString &path) {
+    const QString oldPath = this->path();
     PathViewControllerDelegate *delegate = m_pathViewController->delegate();
     m_pathViewController->setDelegate(nullptr);
     m_pathViewController->setPath(path, isFolderViewController());
     m_pathViewController->setDelegate(delegate);
     if (DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr))
         saveOpenPathsState();
+    if (oldPath != this->path())
+        itemMoved(oldPath);
 }
 
 void ItemViewController::saveOpenPathsState() {

@@ -57,6 +57,8 @@ public:
     QList<QWidget *> paneToolbarItems() override { return toolbarItems(); }
     // Brings the item in step with the disk; the base records the path's modification date.
     virtual void syncViewWithDisk(bool animated);
+    // After setPath: what the item showed below oldPath now lies below its new path.
+    virtual void itemMoved(const QString &oldPath) { Q_UNUSED(oldPath); }
     // Keeps what the item holds before it goes (the application ends, its window closes): the
     // editor saves its text or puts it in a recovery copy; the base does nothing.
     virtual void saveBeforeLeaving() {}

@@ -1,8 +1,8 @@
 // Times one program's start as a user meets it on an X display: from exec to its first window
 // shown, and to the first typed character on screen. The program is started with its arguments;
-// once its window shows and its contents have settled (the document is drawn), "W" is typed into
-// it through the XTEST extension, and the character counts as shown when enough pixels of the
-// window changed (more than a blinking text cursor changes).
+// once its window shows and its contents have settled (the document is drawn), the text is
+// clicked and, 50 ms later, "W" is typed into it through the XTEST extension; the character counts
+// as shown when enough pixels of the window changed (more than a blinking text cursor changes).
 //
 // Usage: startup_probe COMMAND [ARGUMENT]...
 // Prints: window_ms=<exec to window shown> settled_ms=<exec to contents settled>
@@ -37,6 +37,7 @@ constexpr long SettledPixelsChanged = 60;
 // How long the window must stay unchanged to count as settled.
 constexpr int SettledForMs = 100;
 constexpr int TimeoutMs = 60000;
+constexpr int ClickSettleMs = 50;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -126,6 +127,25 @@ void fail(const char *message, pid_t child) {
     std::exit(1);
 }
 
+// A click where both programs' text lies (a little right of the window's middle, in its upper
+// half), as a user clicks into a document before typing: an editor that opens a document without
+// giving its text the keyboard focus gets it here. The pause lets the caret settle, so that only
+// the typed character counts as a change.
+void clickIntoTheText(Display *display, Window window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width * 3 / 5,
+                          attributes.height / 3, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ClickSettleMs));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -168,6 +188,8 @@ int main(int argc, char *argv[]) {
     const double settledMs = millisecondsSince(start);
 
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    clickIntoTheText(display, window);
+    settled = capture(display, window);
     const KeyCode key = XKeysymToKeycode(display, XK_W);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), True, 0);
     XTestFakeKeyEvent(display, key, True, 0);

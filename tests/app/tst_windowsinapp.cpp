@@ -379,6 +379,7 @@ private Q_SLOTS:
     void creatingAnItemEndsTextEditingFirst();
     void theKeyboardIsEachWindowsOwn_data();
     void theKeyboardIsEachWindowsOwn();
+    void closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheirWindow();
     void aURLCommandOverAnOutsideDocumentThenQuit();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
     void aRenamedOutsideDocumentIsShownAgainInItsWindow();
@@ -1069,6 +1070,49 @@ void WindowsInAppTest::theKeyboardIsEachWindowsOwn() {
     QCOMPARE(second->keyboardState().keyboardHeight, 0.0);
     QVERIFY(hide->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(first->keyboardState().keyboardHeight, 0.0);
+}
+
+// The Extended Keyboard settings of window 2 take the keyboard away as they close: the keyboard
+// focus goes from their keys field to window 2's root, not out of window 2, and window 1 keeps
+// what it had.
+void WindowsInAppTest::closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheirWindow() {
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    QVERIFY(app.editNoteBesideItsFolder());
+    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+    platform::Window *window1 = app.scene(0)->window();
+    QWidget *window1Focus = window1->focusWidget();
+
+    platform::NavigationController *navigation =
+        openSettingsScreen(toolbarButton(second, QStringLiteral("Settings")), second,
+                           QStringLiteral("Advanced"));
+    QVERIFY(navigation);
+    auto *advanced = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
+    QVERIFY(advanced);
+    const platform::IndexPath row =
+        rowLabelled(advanced->tableView(), QStringLiteral("Extended Keyboard"));
+    QVERIFY(row.section >= 0);
+    advanced->tableView()->tapRowAtIndexPath(row);
+    auto *screen = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
+    QVERIFY(screen && screen != advanced);
+    QLineEdit *keys = nullptr;
+    for (QLineEdit *field : screen->tableView()->findChildren<QLineEdit *>()) {
+        if (field->isVisible())
+            keys = field;
+    }
+    QVERIFY(keys);
+    QTest::mouseClick(keys, Qt::LeftButton, {}, keys->rect().center());
+    QTRY_VERIFY(keys->hasFocus());
+
+    QToolButton *close = navigation->rightButton();
+    QVERIFY(close && close->isVisible());
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    QTRY_VERIFY(!second->presentedViewController());
+    QCOMPARE(QApplication::focusWidget(), second->view());
+    QCOMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
+    QCOMPARE(window1->focusWidget(), window1Focus);
 }
 
 // A URL command arrives while window 2 shows a document from outside Documents over its document

@@ -21,7 +21,9 @@ void ExtendedKeyboardSettingsViewController::viewWillAppear(bool animated) {
 
 void ExtendedKeyboardSettingsViewController::viewWillDisappear(bool animated) {
     IFGenericTableViewController::viewWillDisappear(animated);
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
+    // The keyboard goes from the window these settings close in, and only from that one.
+    if (shell::ApplicationViewController *root =
+            SettingsEnvironment::rootControllerOf(screenWindow()))
         root->hideKeyboardDarnIt();
 }
 

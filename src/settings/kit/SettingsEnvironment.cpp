@@ -3,9 +3,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/drawing/CurrentAppearance.h"
 
 #include <QApplication>
@@ -15,6 +17,11 @@ namespace SettingsEnvironment {
 shell::ApplicationViewController *rootController() {
     shell::ApplicationController *application = shell::ApplicationController::shared();
     return application ? application->applicationViewController() : nullptr;
+}
+
+shell::ApplicationViewController *rootControllerOf(const platform::Window *window) {
+    shell::WindowHost *host = shell::WindowHost::of(window);
+    return host ? host->applicationViewController() : nullptr;
 }
 
 QFont editorFont() {

@@ -7,7 +7,8 @@
 
 namespace platform {
 class NavigationController;
-}
+class Window;
+} // namespace platform
 
 namespace shell {
 class ApplicationViewController;
@@ -20,6 +21,9 @@ namespace SettingsEnvironment {
 
 // The application delegate's root controller; null when the application has none yet.
 shell::ApplicationViewController *rootController();
+// The root controller of window, the window a settings screen shows in: its scene's on the
+// window-scene road, the application delegate's without scenes; null for no window of a scene.
+shell::ApplicationViewController *rootControllerOf(const platform::Window *window);
 // The root controller's editor font, else the application font.
 QFont editorFont();
 // The colour of the values shown at the right of the rows (lighter in the dark appearance, so

@@ -11,6 +11,7 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/support/PathChangeKeys.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/BrowserView.h"
@@ -179,16 +180,14 @@ ItemViewController *BrowserViewController::pop(bool animated) {
 }
 
 ApplicationViewController *BrowserViewController::windowRootController() const {
-    if (isViewLoaded()) {
-        if (platform::Window *window =
-                platform::Window::windowOf(const_cast<BrowserViewController *>(this)->view())) {
-            if (auto *root =
-                    qobject_cast<ApplicationViewController *>(window->rootViewController()))
-                return root;
-        }
-    }
-    ApplicationController *application = ApplicationController::shared();
-    return application ? application->applicationViewController() : nullptr;
+    // The root controller of this pane, wherever the window shows it: as its root or presented
+    // over its document browser.
+    if (auto *own = qobject_cast<ApplicationViewController *>(parent()))
+        return own;
+    WindowHost *host = isViewLoaded()
+                           ? WindowHost::of(const_cast<BrowserViewController *>(this)->view())
+                           : nullptr;
+    return host ? host->applicationViewController() : nullptr;
 }
 
 void BrowserViewController::back(QObject *sender) {

@@ -10,6 +10,8 @@
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/ItemViewController.h"
 #include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
@@ -79,6 +81,19 @@ void WindowHost::showRootControllerInWindow() {
             presenting->dismissViewController(false);
     }
     window->setRootViewController(root);
+}
+
+void WindowHost::closeOutsideDocument() {
+    platform::Window *window = this->window();
+    ApplicationViewController *root = applicationViewController();
+    if (!window || !root || window->rootViewController() == root ||
+        !platform::NavigationController::of(root))
+        return;
+    ItemViewController *item = root->primaryBrowser()->currentItemViewController();
+    if (!item || !item->isFileViewController())
+        item = root->secondaryBrowser()->currentItemViewController();
+    if (item)
+        item->dismissAVC();
 }
 
 platform::Window *WindowHost::makeWindow() {

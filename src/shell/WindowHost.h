@@ -58,6 +58,9 @@ public:
     // document browser, in a navigation controller presented there, it is taken out of that
     // navigation controller first and the presentation is dismissed, so that nothing covers it.
     void showRootControllerInWindow();
+    // Where the window shows an outside document over the document browser, closes it: its
+    // editor stores the text in the document, then the presentation goes (once the save is done).
+    void closeOutsideDocument();
 
     // A new application window at its default size, not shown yet.
     static platform::Window *makeWindow();

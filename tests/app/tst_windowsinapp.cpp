@@ -15,6 +15,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/UserActivity.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "platform/ui/controls/Switch.h"
@@ -40,6 +41,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
+#include "shell/views/Titlebar.h"
 #include "shell/views/Toolbar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -381,6 +383,7 @@ private Q_SLOTS:
     void theKeyboardIsEachWindowsOwn();
     void closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheirWindow();
     void aURLCommandOverAnOutsideDocumentThenQuit();
+    void aNewFolderFromTheDesktopOverAnOutsideDocument();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
     void aRenamedOutsideDocumentIsShownAgainInItsWindow();
     // Last: it leaves the process's Dropbox client unlinked.
@@ -1084,9 +1087,8 @@ void WindowsInAppTest::closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheir
     platform::Window *window1 = app.scene(0)->window();
     QWidget *window1Focus = window1->focusWidget();
 
-    platform::NavigationController *navigation =
-        openSettingsScreen(toolbarButton(second, QStringLiteral("Settings")), second,
-                           QStringLiteral("Advanced"));
+    platform::NavigationController *navigation = openSettingsScreen(
+        toolbarButton(second, QStringLiteral("Settings")), second, QStringLiteral("Advanced"));
     QVERIFY(navigation);
     auto *advanced = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
     QVERIFY(advanced);
@@ -1162,6 +1164,71 @@ void WindowsInAppTest::aURLCommandOverAnOutsideDocumentThenQuit() {
     // Quitting.
     app.reset();
     QVERIFY(QFile::exists(outside));
+}
+
+// The desktop's New Folder action (a user activity) while window 2 shows a document from outside
+// Documents over its document browser: the outside document stores what was typed and closes,
+// window 2 shows the new folder in its root controller with nothing over it, and the folder's Back
+// button goes back in window 2; window 1 is left as it was.
+void WindowsInAppTest::aNewFolderFromTheDesktopOverAnOutsideDocument() {
+    TestSandbox sandbox;
+    const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString documents = app.delegate->pathController()->localRoot();
+    const QString one = documents + QStringLiteral("/One");
+    QVERIFY(QDir(documents).mkpath(QStringLiteral("One")));
+    shell::ApplicationViewController *first = app.showRoot(0);
+    first->openItem(one, false);
+    shell::SceneController *scene = app.scene(1);
+    platform::Window *window = app.showActive(1);
+    QVERIFY(window);
+    auto *browser =
+        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    QVERIFY(browser);
+    browser->browserView()->pickDocuments({QUrl::fromLocalFile(outside)});
+    QTRY_VERIFY(browser->presentedViewController());
+    shell::ApplicationViewController *outsideRoot = scene->applicationViewController();
+    shell::BrowserViewController *editorPane =
+        platform::Device::isPad() ? outsideRoot->secondaryBrowser() : outsideRoot->primaryBrowser();
+    QTRY_VERIFY(editorPane->currentItemViewController());
+    auto *text =
+        qobject_cast<platform::TextView *>(editorPane->currentItemViewController()->view());
+    QVERIFY(text);
+    QTRY_COMPARE(text->text(), QStringLiteral("dear\n"));
+    text->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(text->hasFocus());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more"));
+
+    // As the launcher's action hands it to the running application.
+    QVERIFY(app.application->continueUserActivity(
+        platform::UserActivity{QStringLiteral("com.zt.Corvane.newFolder")}));
+    QTRY_COMPARE(readBytes(outside), QByteArray("dear\nmore"));
+    QTRY_VERIFY(!browser->presentedViewController());
+    shell::ApplicationViewController *root = scene->applicationViewController();
+    QCOMPARE(window->rootViewController(), static_cast<platform::ViewController *>(root));
+    QTRY_VERIFY(!root->presentedViewController());
+    shell::BrowserViewController *pane = root->primaryBrowser();
+    QTRY_VERIFY(pane->currentItemViewController());
+    // The new folder is made in the folder opened last (window 1's).
+    const QString folder = pane->currentItemViewController()->path();
+    QCOMPARE(QFileInfo(folder).path(), one);
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    QVERIFY(pane->view()->isVisible());
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != root->view() && child->isVisible())
+            QVERIFY2(!child->geometry().intersects(root->view()->geometry()),
+                     child->metaObject()->className());
+    }
+
+    shell::Button *back = pane->browserView()->titlebar()->leftButton();
+    QVERIFY(back && back->isVisible());
+    QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QTRY_COMPARE(pane->currentItemViewController()->path(), one);
+    QCOMPARE(first->primaryBrowser()->currentItemViewController()->path(), one);
+    QVERIFY(!first->presentedViewController());
 }
 
 // A new document the document browser cannot place (its folder is gone): the failure shows, the

@@ -4,11 +4,10 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/BrowserViewController.h"
 #include "shell/DocumentBrowserScreen.h"
-#include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/urls/URLFileWriting.h"
@@ -24,19 +23,6 @@ namespace {
 
 QString tr(const char *text) {
     return QCoreApplication::translate("HandedOverFile", text);
-}
-
-// Closes the outside document being edited in the root controller's panes.
-void closeOutsideDocument(ApplicationViewController *root) {
-    if (!root)
-        return;
-    ItemViewController *item =
-        root->primaryBrowser() ? root->primaryBrowser()->currentItemViewController() : nullptr;
-    if (!item || !item->isFileViewController())
-        item = root->secondaryBrowser() ? root->secondaryBrowser()->currentItemViewController()
-                                        : nullptr;
-    if (item)
-        item->dismissAVC();
 }
 
 } // namespace
@@ -106,9 +92,8 @@ void HandedOverFile::switchRoot() {
     }
     if (!m_context.isScene())
         return;
-    platform::ViewController *root = window->rootViewController();
-    if (root && root->presentedViewController())
-        closeOutsideDocument(m_context.applicationViewController());
+    if (WindowHost *host = m_context.host())
+        host->closeOutsideDocument();
     window->setRootViewController(m_screen);
 }
 

@@ -5,6 +5,7 @@
 #include "shell/DocumentBrowserScreen.h"
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 
 #include <QUrl>
 
@@ -31,6 +32,8 @@ bool UserActivityHandler::handle(const platform::UserActivity &activity) {
     platform::Window *window = m_context.window();
     if (screen && window && m_context.showsRootController())
         window->setRootViewController(screen);
+    else if (WindowHost *host = m_context.host())
+        host->closeOutsideDocument();
     m_context.markLocalDocument();
     if (type == NewFileActivityType)
         createAndPresent(false, screen);

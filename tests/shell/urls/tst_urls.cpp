@@ -13,6 +13,7 @@
 #include "platform/instance/LaunchDispatcher.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
@@ -700,7 +701,11 @@ void URLsTest::scenesHandleURLsAndActivitiesInTheirOwnWindow() {
     auto *browser = new RecordingBrowser();
     browser->setParent(scene);
     scene->window()->setRootViewController(browser);
-    browser->presentViewController(new platform::ViewController(), false);
+    // As the browser screen shows one: the root controller in a navigation controller presented
+    // over it.
+    auto *navigation = new platform::NavigationController(new platform::ViewController());
+    browser->presentViewController(navigation, false);
+    navigation->pushViewController(scene->applicationViewController(), false);
     BrowserViewController *primary = scene->applicationViewController()->primaryBrowser();
     primary->beginUpdates();
     primary->push(new OutsideEditor(QDir(program.sandbox.path()).filePath(QStringLiteral("o.txt"))),

@@ -6,7 +6,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Reachability.h"
-#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
@@ -209,7 +208,7 @@ void SyncController::beginFullSync() {
             m_presenter->presentSyncAlert(
                 localized("Dropbox isn't linked"),
                 localized("To sync you must first link to Dropbox in %1's settings.")
-                    .arg(platform::Sandbox::executableName()));
+                    .arg(QCoreApplication::applicationName()));
         }
         return;
     }

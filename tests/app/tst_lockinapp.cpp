@@ -336,6 +336,8 @@ void LockInAppTest::roadsWaitForTheUnlock() {
         QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
         platform::Alert *alert = platform::Alert::visibleAlerts().first();
         QCOMPARE(alert->alertTitle(), QStringLiteral("Dropbox isn't linked"));
+        QCOMPARE(alert->message(),
+                 QStringLiteral("To sync you must first link to Dropbox in Kelvora's settings."));
         QCOMPARE(alert->view()->window(), static_cast<QWidget *>(window));
         QVERIFY(alert->view()->isVisible());
         break;

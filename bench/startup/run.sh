@@ -2,10 +2,12 @@
 # Start-up against FocusWriter (a Qt writing application, Debian package focuswriter) on the same
 # machine in one run: for each program, the time from exec to its first window shown and to the
 # first character typed into a 1 MB document shown on screen, on a private X server (Xvfb). Each
-# program has a home of its own, launched once untimed first (its first-run work is not a daily
-# start); every timed launch opens a new copy of the document, given on the command line as a file
-# manager's "Open With" does. Prints the medians of each program and the ratios
-# Kelvora / FocusWriter.
+# program is launched once untimed first, without a document and ended before anything is typed
+# (its first-run work is not a daily start); the home that launch leaves is the one every timed
+# launch starts from, afresh, so that no launch meets what the one before left (a program killed
+# after an edit may offer to recover it at its next start, in a dialog over the document). Every
+# timed launch opens a new copy of the document, given on the command line as a file manager's
+# "Open With" does. Prints the medians of each program and the ratios Kelvora / FocusWriter.
 # Not part of CI. Installs what it needs when missing (focuswriter, xvfb, libx11-dev,
 # libxtst-dev, bc; through sudo when not root).
 # Usage: bench/startup/run.sh [build folder] [launches per program]
@@ -68,31 +70,43 @@ with open(sys.argv[1], "w") as f:
     f.write("".join(out)[:size])
 PY
 
-# One launch of a program in its home; prints the probe's figures. The copy opened is removed
-# after, wherever the program keeps it.
-launch() {
-    name=$1; run=$2; shift 2
-    home="$work/$name"
-    mkdir -p "$home"
-    cp "$work/Draft.txt" "$home/Draft-$run.txt"
+# Runs the probe with its arguments in the program's home.
+probe() {
+    home=$1; shift
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        KELVORA_HOME="$home/kelvora" "$work/startup_probe" "$@" "$home/Draft-$run.txt"
-    find "$home" -name "Draft-$run.txt" -delete
+        XDG_CACHE_HOME="$home/.cache" KELVORA_HOME="$home/kelvora" "$work/startup_probe" "$@"
 }
 
-launch kelvora 0 "$kelvora" >/dev/null
-launch focuswriter 0 focuswriter >/dev/null
+# The untimed first launch of a program, which leaves the home its timed launches start from.
+prepare() { # name command
+    mkdir -p "$work/$1.home"
+    probe "$work/$1.home" --no-typing "$2" >/dev/null
+}
+
+# One timed launch of a program, from a fresh copy of its prepared home, into a new copy of the
+# document; prints the probe's figures.
+launch() { # name command
+    home="$work/$1"
+    rm -rf "$home"
+    cp -a "$work/$1.home" "$home"
+    cp "$work/Draft.txt" "$home/Draft.txt"
+    probe "$home" "$2" "$home/Draft.txt" || { echo "$1: a timed launch failed" >&2; exit 1; }
+}
+
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
+prepare kelvora "$kelvora"
+prepare focuswriter focuswriter
 : >"$work/kelvora.txt"
 : >"$work/focuswriter.txt"
-for run in $(seq "$launches"); do
-    launch kelvora "$run" "$kelvora" >>"$work/kelvora.txt"
-    launch focuswriter "$run" focuswriter >>"$work/focuswriter.txt"
+for _ in $(seq "$launches"); do
+    launch kelvora "$kelvora" >>"$work/kelvora.txt"
+    launch focuswriter focuswriter >>"$work/focuswriter.txt"
 done
 
 median() { # file figure
     tr ' ' '\n' <"$1" | sed -n "s/^$2=//p" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
-echo "launches per program: $launches (medians, ms from exec)"
+echo "launches per program: $launches (medians, ms from exec); load average $load_at_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 for figure in window_ms settled_ms typed_ms; do
     ours=$(median "$work/kelvora.txt" $figure)
     theirs=$(median "$work/focuswriter.txt" $figure)

@@ -4,9 +4,11 @@
 // clicked and, 50 ms later, "W" is typed into it through the XTEST extension; the character counts
 // as shown when enough pixels of the window changed (more than a blinking text cursor changes).
 //
-// Usage: startup_probe COMMAND [ARGUMENT]...
+// Usage: startup_probe [--no-typing] COMMAND [ARGUMENT]...
+//        (--no-typing ends the program once its window settled, before anything is typed: an
+//        edit may leave a killed program something to recover at its next start)
 // Prints: window_ms=<exec to window shown> settled_ms=<exec to contents settled>
-//         typed_ms=<exec to the typed character shown>
+//         typed_ms=<exec to the typed character shown> (not with --no-typing)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -120,8 +122,8 @@ bool drawsSomething(const std::vector<unsigned int> &pixels) {
     return false;
 }
 
-void fail(const char *message, pid_t child) {
-    std::fprintf(stderr, "startup_probe: %s\n", message);
+void fail(const char *program, const char *message, pid_t child) {
+    std::fprintf(stderr, "startup_probe: %s: %s\n", program, message);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     std::exit(1);
@@ -146,11 +148,19 @@ void clickIntoTheText(Display *display, Window window) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ClickSettleMs));
 }
 
+void endProgram(Display *display, pid_t child) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(display);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_probe COMMAND [ARGUMENT]...\n");
+    const bool typing = !(argc > 1 && std::strcmp(argv[1], "--no-typing") == 0);
+    char **command = argv + (typing ? 1 : 2);
+    if (!command[0]) {
+        std::fprintf(stderr, "usage: startup_probe [--no-typing] COMMAND [ARGUMENT]...\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -161,14 +171,14 @@ int main(int argc, char *argv[]) {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        execvp(argv[1], argv + 1);
+        execvp(command[0], command);
         _exit(127);
     }
 
     Window window = 0;
     while (!(window = shownWindow(display, child))) {
         if (millisecondsSince(start) > TimeoutMs || waitpid(child, nullptr, WNOHANG) == child)
-            fail("no window", child);
+            fail(command[0], "no window", child);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double windowMs = millisecondsSince(start);
@@ -177,7 +187,7 @@ int main(int argc, char *argv[]) {
     std::vector<unsigned int> settled = capture(display, window);
     for (;;) {
         if (millisecondsSince(start) > TimeoutMs)
-            fail("the window never settled", child);
+            fail(command[0], "the window never settled", child);
         std::this_thread::sleep_for(std::chrono::milliseconds(SettledForMs));
         std::vector<unsigned int> next = capture(display, window);
         const bool still = changedPixels(settled, next) <= SettledPixelsChanged;
@@ -186,6 +196,11 @@ int main(int argc, char *argv[]) {
             break;
     }
     const double settledMs = millisecondsSince(start);
+    if (!typing) {
+        std::printf("window_ms=%.0f settled_ms=%.0f\n", windowMs, settledMs);
+        endProgram(display, child);
+        return 0;
+    }
 
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     clickIntoTheText(display, window);
@@ -198,13 +213,11 @@ int main(int argc, char *argv[]) {
     XFlush(display);
     while (changedPixels(settled, capture(display, window)) <= TypedPixelsChanged) {
         if (millisecondsSince(start) > TimeoutMs)
-            fail("the typed character never showed", child);
+            fail(command[0], "the typed character never showed", child);
     }
     const double typedMs = millisecondsSince(start);
 
     std::printf("window_ms=%.0f settled_ms=%.0f typed_ms=%.0f\n", windowMs, settledMs, typedMs);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    XCloseDisplay(display);
+    endProgram(display, child);
     return 0;
 }

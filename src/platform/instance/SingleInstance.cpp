@@ -1,6 +1,7 @@
 #include "platform/instance/SingleInstance.h"
 
 #include "platform/Sandbox.h"
+#include "platform/instance/ElectionLock.h"
 #include "platform/instance/InstanceClient.h"
 #include "platform/instance/InstanceServer.h"
 
@@ -8,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -38,7 +38,7 @@ QString SingleInstance::defaultServerName() {
 SingleInstance::Election SingleInstance::elect(const QString &serverName, InstanceServer &server,
                                                const LaunchMessage &message) {
     Election election;
-    QLockFile lock(serverName + QStringLiteral(".lock"));
+    ElectionLock lock(serverName + QStringLiteral(".lock"));
     if (!lock.tryLock(LockTimeoutMs)) {
         election.error = Error(InstanceMessage::ErrorDomain, 4,
                                tr("Another launch of Kelvora holds %1.").arg(lock.fileName()));

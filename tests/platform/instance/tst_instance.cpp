@@ -3,6 +3,7 @@
 // tasks of the application object.
 
 #include "platform/Sandbox.h"
+#include "platform/instance/ElectionLock.h"
 #include "platform/instance/FileHandOver.h"
 #include "platform/instance/InstanceClient.h"
 #include "platform/instance/InstanceMessage.h"
@@ -25,7 +26,11 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace platform;
@@ -114,6 +119,7 @@ private Q_SLOTS:
     void laterLaunchHandsItsArgumentsToTheRunningOne();
     void malformedAndOversizedMessagesAreAnsweredWithAnError();
     void socketIsPrivateAndLeftoverSocketFilesAreReplaced();
+    void electionLockIsHeldByOneAtATimeAndEndsWithItsProcess();
     void filesAreCopiedIntoTheInboxWithoutReplacing();
     void unsuitableFilesAreRefused();
     void dispatcherOpensURLsHandsOverFilesAndContinuesActivities();
@@ -350,6 +356,47 @@ void InstanceTest::socketIsPrivateAndLeftoverSocketFilesAreReplaced() {
     server.setHandler([](const LaunchMessage &) { return LaunchReply{true, {}}; });
     rawExchange(name, InstanceMessage::frame(InstanceMessage::encodeLaunch({})), &answered);
     QVERIFY(answered);
+}
+
+void InstanceTest::electionLockIsHeldByOneAtATimeAndEndsWithItsProcess() {
+    TestSandbox sandbox;
+    const QString path = socketName(sandbox) + QStringLiteral(".lock");
+    // The lock file of an earlier version, with its contents, stands in the way of no one.
+    sandbox.writeFile(QStringLiteral("k.socket.lock"), "4242\nkelvora\nhost\n");
+
+    ElectionLock first(path);
+    QVERIFY(first.tryLock(0));
+    ElectionLock second(path);
+    QVERIFY(!second.tryLock(30));
+    first.unlock();
+    QVERIFY(second.tryLock(0));
+    second.unlock();
+
+    // A launch killed while it holds the lock leaves it free.
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray encoded = QFile::encodeName(path);
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        const int descriptor = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+        const char taken = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 ? 1 : 0;
+        (void)::write(ready[1], &taken, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char taken = 0;
+    QCOMPARE(::read(ready[0], &taken, 1), ssize_t(1));
+    ::close(ready[0]);
+    QCOMPARE(taken, char(1));
+    QVERIFY(!first.tryLock(30));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    QVERIFY(first.tryLock(0));
+
+    ElectionLock nowhere(QDir(sandbox.path()).filePath(QStringLiteral("missing/k.lock")));
+    QVERIFY(!nowhere.tryLock(0));
 }
 
 void InstanceTest::filesAreCopiedIntoTheInboxWithoutReplacing() {

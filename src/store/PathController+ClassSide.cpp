@@ -72,8 +72,12 @@ void PathController::ensureClassInitialized() {
     for (const QString &key : {ServerRootDefaultsKey, TextFileExtensionsDefaultsKey}) {
         const QString mirrored = keychain.valueForKey(key);
         if (!mirrored.isNull()) {
-            defaults.setString(key, mirrored);
-            defaults.synchronize();
+            // Written only when it differs: the same value written at every start would only
+            // make each start wait for the disk.
+            if (!defaults.hasStoredValue(key) || defaults.stringForKey(key) != mirrored) {
+                defaults.setString(key, mirrored);
+                defaults.synchronize();
+            }
         } else {
             keychain.setValue(defaults.stringForKey(key), key);
         }

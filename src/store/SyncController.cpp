@@ -119,8 +119,15 @@ void SyncController::startProbes() {
     for (platform::Reachability *probe : {m_apiProbe, m_contentProbe}) {
         connect(probe, &platform::Reachability::reachabilityChanged, this,
                 &SyncController::reachabilityChanged);
-        probe->start();
     }
+    // Probing loads the system's network reports and looks the servers' names up: it begins
+    // once the event loop runs, not in the middle of the launch. Until a probe has an answer the
+    // servers count as reachable, as they do before the first answer anyway.
+    QTimer::singleShot(0, this, [this] {
+        for (platform::Reachability *probe : {m_apiProbe, m_contentProbe}) {
+            probe->start();
+        }
+    });
 }
 
 dropbox::UserClient *SyncController::client() const {

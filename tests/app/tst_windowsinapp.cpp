@@ -156,6 +156,27 @@ struct TwoWindows {
             return nullptr;
         return editInWindow2(notes + QStringLiteral("/Note.txt"));
     }
+    // The pane that shows the editor of a document from outside Documents in root.
+    static shell::BrowserViewController *outsideEditorPane(shell::ApplicationViewController *root) {
+        return platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
+    }
+    // Window 2, active, with path (a document outside Documents) picked in its document browser
+    // and shown in an editor presented over the browser; the browser, or null when it does not
+    // show.
+    DocumentBrowserViewController *pickOutsideDocumentInWindow2(const QString &path) const {
+        shell::SceneController *host = scene(1);
+        auto *browser =
+            dynamic_cast<DocumentBrowserViewController *>(host->documentBrowserViewController());
+        if (!showActive(1) || !browser)
+            return nullptr;
+        browser->browserView()->pickDocuments({QUrl::fromLocalFile(path)});
+        const bool shown = QTest::qWaitFor([host, browser, &path] {
+            shell::ItemViewController *editor =
+                outsideEditorPane(host->applicationViewController())->currentItemViewController();
+            return browser->presentedViewController() && editor && editor->path() == path;
+        });
+        return shown ? browser : nullptr;
+    }
     FolderViewController *folderList(int index) const {
         shell::ApplicationViewController *root = scene(index)->applicationViewController();
         return qobject_cast<FolderViewController *>(
@@ -248,6 +269,15 @@ ShadowRows shadowRows() {
     return rows;
 }
 
+// The class of a shown view of window that lies over view (empty when none does).
+QString viewCovering(const platform::Window *window, const QWidget *view) {
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != view && child->isVisible() && child->geometry().intersects(view->geometry()))
+            return QString::fromLatin1(child->metaObject()->className());
+    }
+    return {};
+}
+
 // The row of a settings table labelled label (an invalid path when there is none).
 platform::IndexPath rowLabelled(platform::TableView *table, const QString &label) {
     for (int section = 0; section < table->numberOfSections(); ++section) {
@@ -294,15 +324,10 @@ QAbstractButton *popupMenuButton(shell::ApplicationViewController *root) {
     return found;
 }
 
-// The settings opened by pressing settings (a button of what root shows), then the screen of the
-// row labelled screen, as a user opens them; the settings' navigation controller, or null when a
-// step failed.
-platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
-                                                   platform::ViewController *root,
-                                                   const QString &screen) {
-    if (!settings)
-        return nullptr;
-    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+// In the settings opening over root, the screen of the row labelled screen, as a user opens it;
+// the settings' navigation controller, or null when a step failed.
+platform::NavigationController *openSettingsRow(platform::ViewController *root,
+                                                const QString &screen) {
     if (!QTest::qWaitFor([root] { return root->presentedViewController() != nullptr; }))
         return nullptr;
     auto *navigation =
@@ -316,6 +341,18 @@ platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
         return nullptr;
     list->tableView()->tapRowAtIndexPath(row);
     return navigation->topViewController() != list ? navigation : nullptr;
+}
+
+// The settings opened by pressing settings (a button of what root shows), then the screen of the
+// row labelled screen, as a user opens them; the settings' navigation controller, or null when a
+// step failed.
+platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
+                                                   platform::ViewController *root,
+                                                   const QString &screen) {
+    if (!settings)
+        return nullptr;
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    return openSettingsRow(root, screen);
 }
 
 // The account linked from the Dropbox settings' table, as a user does: the row opens the
@@ -1087,8 +1124,10 @@ void WindowsInAppTest::closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheir
     platform::Window *window1 = app.scene(0)->window();
     QWidget *window1Focus = window1->focusWidget();
 
-    platform::NavigationController *navigation = openSettingsScreen(
-        toolbarButton(second, QStringLiteral("Settings")), second, QStringLiteral("Advanced"));
+    // The settings from the editor's key, then Advanced.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S, Qt::MetaModifier);
+    platform::NavigationController *navigation =
+        openSettingsRow(second, QStringLiteral("Advanced"));
     QVERIFY(navigation);
     auto *advanced = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
     QVERIFY(advanced);
@@ -1126,22 +1165,11 @@ void WindowsInAppTest::aURLCommandOverAnOutsideDocumentThenQuit() {
     auto app = std::make_unique<TwoWindows>();
     QVERIFY(app->launch());
     shell::SceneController *scene = app->scene(1);
-    platform::Window *window = app->showActive(1);
-    QVERIFY(window);
-    QTRY_COMPARE(app->application->keyWindow(), window);
-    auto *browser =
-        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    DocumentBrowserViewController *browser = app->pickOutsideDocumentInWindow2(outside);
     QVERIFY(browser);
+    platform::Window *window = scene->window();
+    QTRY_COMPARE(app->application->keyWindow(), window);
     QCOMPARE(window->rootViewController(), static_cast<platform::ViewController *>(browser));
-    browser->presentDocumentAtURL(QUrl::fromLocalFile(outside));
-    QTRY_VERIFY(browser->presentedViewController());
-    shell::ItemViewController *editor =
-        scene->applicationViewController()->primaryBrowser()->currentItemViewController();
-    if (platform::Device::isPad())
-        editor =
-            scene->applicationViewController()->secondaryBrowser()->currentItemViewController();
-    QVERIFY(editor);
-    QCOMPARE(editor->path(), outside);
 
     QVERIFY(app->application->openURL(QUrl(QStringLiteral("kelvora://new"))));
     shell::ApplicationViewController *root = scene->applicationViewController();
@@ -1151,11 +1179,7 @@ void WindowsInAppTest::aURLCommandOverAnOutsideDocumentThenQuit() {
     QCOMPARE(root->view()->window(), static_cast<QWidget *>(window));
     // Nothing stands over the root controller's view in the window.
     QVERIFY(root->view()->isVisible());
-    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != root->view() && child->isVisible())
-            QVERIFY2(!child->geometry().intersects(root->view()->geometry()),
-                     child->metaObject()->className());
-    }
+    QCOMPARE(viewCovering(window, root->view()), QString());
     // The new document is in Documents, shown in window 2.
     const QString documents = app->delegate->pathController()->localRoot();
     QTRY_VERIFY(root->secondaryBrowser()->currentItemViewController() ||
@@ -1181,19 +1205,13 @@ void WindowsInAppTest::aNewFolderFromTheDesktopOverAnOutsideDocument() {
     shell::ApplicationViewController *first = app.showRoot(0);
     first->openItem(one, false);
     shell::SceneController *scene = app.scene(1);
-    platform::Window *window = app.showActive(1);
-    QVERIFY(window);
-    auto *browser =
-        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    DocumentBrowserViewController *browser = app.pickOutsideDocumentInWindow2(outside);
     QVERIFY(browser);
-    browser->browserView()->pickDocuments({QUrl::fromLocalFile(outside)});
-    QTRY_VERIFY(browser->presentedViewController());
-    shell::ApplicationViewController *outsideRoot = scene->applicationViewController();
-    shell::BrowserViewController *editorPane =
-        platform::Device::isPad() ? outsideRoot->secondaryBrowser() : outsideRoot->primaryBrowser();
-    QTRY_VERIFY(editorPane->currentItemViewController());
-    auto *text =
-        qobject_cast<platform::TextView *>(editorPane->currentItemViewController()->view());
+    platform::Window *window = scene->window();
+    auto *text = qobject_cast<platform::TextView *>(
+        TwoWindows::outsideEditorPane(scene->applicationViewController())
+            ->currentItemViewController()
+            ->view());
     QVERIFY(text);
     QTRY_COMPARE(text->text(), QStringLiteral("dear\n"));
     text->setFocus(Qt::MouseFocusReason);
@@ -1216,11 +1234,7 @@ void WindowsInAppTest::aNewFolderFromTheDesktopOverAnOutsideDocument() {
     QCOMPARE(QFileInfo(folder).path(), one);
     QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     QVERIFY(pane->view()->isVisible());
-    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != root->view() && child->isVisible())
-            QVERIFY2(!child->geometry().intersects(root->view()->geometry()),
-                     child->metaObject()->className());
-    }
+    QCOMPARE(viewCovering(window, root->view()), QString());
 
     shell::Button *back = pane->browserView()->titlebar()->leftButton();
     QVERIFY(back && back->isVisible());
@@ -1262,9 +1276,8 @@ void WindowsInAppTest::aFailedNewOutsideDocumentIsShownAndLeavesNothing() {
 
     view->pickDocuments({QUrl::fromLocalFile(outside)});
     QTRY_VERIFY(browser->presentedViewController());
-    shell::ApplicationViewController *root = scene->applicationViewController();
     shell::BrowserViewController *pane =
-        platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
+        TwoWindows::outsideEditorPane(scene->applicationViewController());
     QTRY_VERIFY(pane->currentItemViewController());
     QCOMPARE(pane->currentItemViewController()->path(), outside);
 }
@@ -1278,19 +1291,13 @@ void WindowsInAppTest::aRenamedOutsideDocumentIsShownAgainInItsWindow() {
     TwoWindows app;
     QVERIFY(app.launch());
     shell::SceneController *scene = app.scene(1);
-    platform::Window *window = app.showActive(1);
-    QVERIFY(window);
-    auto *browser =
-        dynamic_cast<DocumentBrowserViewController *>(scene->documentBrowserViewController());
+    DocumentBrowserViewController *browser = app.pickOutsideDocumentInWindow2(outside);
     QVERIFY(browser);
-    browser->browserView()->pickDocuments({QUrl::fromLocalFile(outside)});
+    platform::Window *window = scene->window();
     const auto shownEditor = [scene]() -> shell::ItemViewController * {
-        shell::ApplicationViewController *root = scene->applicationViewController();
-        shell::BrowserViewController *pane =
-            platform::Device::isPad() ? root->secondaryBrowser() : root->primaryBrowser();
-        return pane ? pane->currentItemViewController() : nullptr;
+        return TwoWindows::outsideEditorPane(scene->applicationViewController())
+            ->currentItemViewController();
     };
-    QTRY_VERIFY(shownEditor() && shownEditor()->path() == outside);
     QPointer<shell::ItemViewController> before = shownEditor();
 
     // The title, as a user renames it.

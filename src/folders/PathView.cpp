@@ -26,6 +26,8 @@ PathView::PathView(QWidget *parent)
             setText(m_controller->title());
         }
     });
+    // The width the title wants follows its text.
+    connect(this, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (m_controller)
             m_controller->textFieldShouldReturn();
@@ -58,6 +60,11 @@ QString PathView::drawnTitle() const {
     return (root && root->allCapsHeadings()) ? text().toUpper() : text();
 }
 
+QString PathView::shownTitle() const {
+    return QFontMetricsF(font()).elidedText(drawnTitle(), Qt::ElideRight,
+                                            width() - IdleTitleMargin);
+}
+
 QRectF PathView::rightViewRectForBounds(const QRectF &bounds) const {
     const qreal arrowWidth = m_arrow.width() / m_arrow.devicePixelRatio();
     const qreal titleWidth = QFontMetricsF(font()).horizontalAdvance(text().toUpper());
@@ -67,7 +74,7 @@ QRectF PathView::rightViewRectForBounds(const QRectF &bounds) const {
 
 QSize PathView::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text().toUpper()) + 40)),
+    return QSize(int(std::ceil(metrics.horizontalAdvance(drawnTitle()) + IdleTitleMargin)),
                  int(std::ceil(metrics.height() + 4)));
 }
 
@@ -101,10 +108,8 @@ void PathView::paintEvent(QPaintEvent *event) {
     const QRectF arrow = rightViewRectForBounds(bounds);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    const QFontMetricsF metrics(font());
-    const QString elided = metrics.elidedText(drawnTitle(), Qt::ElideRight, bounds.width() - 30);
     // Centre the title in the field, leaving the arrow after it.
-    painter.drawText(QRectF(0, 0, bounds.width(), bounds.height()), Qt::AlignCenter, elided);
+    painter.drawText(QRectF(0, 0, bounds.width(), bounds.height()), Qt::AlignCenter, shownTitle());
     const QSizeF arrowSize = QSizeF(m_arrow.size()) / m_arrow.devicePixelRatio();
     painter.drawImage(QPointF(qMin(arrow.left(), bounds.width() - arrowSize.width()),
                               std::round((bounds.height() - arrowSize.height()) / 2)),

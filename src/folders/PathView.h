@@ -22,8 +22,11 @@ public:
     void selectAllWithNoMenuController(QObject *sender = nullptr);
     // The text as drawn while idle.
     QString drawnTitle() const;
+    // The title as shown while idle: elided when the field is too narrow for it.
+    QString shownTitle() const;
     // Where the arrow goes, for a width of the field.
     QRectF rightViewRectForBounds(const QRectF &bounds) const;
+    // As wide as the idle title needs to show whole with its arrow.
     QSize sizeHint() const override;
 
 protected:
@@ -32,6 +35,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the idle title leaves beside its text: room for the arrow after the centred title.
+    static constexpr int IdleTitleMargin = 30;
+
     PathViewController *m_controller = nullptr;
     QImage m_arrow;
     bool m_editing = false;

@@ -3,6 +3,8 @@
 #include "folders/PathView.h"
 #include "shell/views/Button.h"
 
+#include <QEvent>
+
 #include <cmath>
 
 PathViewWrapper::PathViewWrapper(QWidget *parent)
@@ -32,6 +34,13 @@ void PathViewWrapper::pathViewResigningFirstResponder() {
 
 QSize PathViewWrapper::sizeHint() const {
     return m_pathView->sizeHint();
+}
+
+bool PathViewWrapper::event(QEvent *event) {
+    // The title field wants another width: the bar hosting this view lays it out again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void PathViewWrapper::resizeEvent(QResizeEvent *event) {

@@ -2,11 +2,16 @@
 #include "RunningKelvora.h"
 
 #include "folders/FolderServices.h"
+#include "folders/PathView.h"
+#include "folders/PathViewWrapper.h"
 #include "platform/ui/Window.h"
+#include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -24,9 +29,13 @@ private Q_SLOTS:
     void alertsShowTheirMessageWhole();
     void theSearchBarAnswersUnderTheScrollToTopStrip();
     void theTitleBarStaysAtTheTopWithTypewriterScrolling();
+    void titlesAreElidedOnlyWhenTheyDoNotFit_data();
+    void titlesAreElidedOnlyWhenTheyDoNotFit();
+    void aRenamedTitleIsLaidOutForItsNewName();
 
 private:
     bool openHello();
+    void stepFontSizeUp(int steps);
     QWidget *editorTitleBar() const;
 
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -49,6 +58,131 @@ QWidget *PaneJourney::editorTitleBar() const {
     QAccessibleInterface *title =
         m_kelvora->find(QAccessible::Client, QStringLiteral("Document title"));
     return title ? RunningKelvora::widgetOf(title->parent()) : nullptr;
+}
+
+void PaneJourney::stepFontSizeUp(int steps) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    for (int step = 0; step < steps; ++step)
+        kelvora.press(Qt::Key_1, Qt::ControlModifier);
+}
+
+// The title view of a pane ("Folder title", "Document title") as a screen reader finds it.
+PathViewWrapper *titleView(RunningKelvora &kelvora, const QString &name) {
+    return qobject_cast<PathViewWrapper *>(
+        RunningKelvora::widgetOf(kelvora.find(QAccessible::Client, name)));
+}
+
+// Where the title lies against its bar's buttons: empty when it stays clear of them, else
+// what it overlaps.
+QString overlappedButtons(const PathViewWrapper *title) {
+    const auto *bar = qobject_cast<const shell::Titlebar *>(title->parentWidget());
+    if (!bar)
+        return QStringLiteral("no title bar");
+    QStringList overlapped;
+    for (const shell::Button *button : {bar->leftButton(), bar->rightButton()}) {
+        if (button && button->isVisible() && button->geometry().intersects(title->geometry()))
+            overlapped.append(button->accessibleName());
+    }
+    return overlapped.join(QStringLiteral(", "));
+}
+
+namespace {
+
+const QString LongName =
+    QStringLiteral("A title far longer than any pane of this window could show whole at this size");
+
+} // namespace
+
+void PaneJourney::titlesAreElidedOnlyWhenTheyDoNotFit_data() {
+    QTest::addColumn<QString>("document"); // the document opened
+    QTest::addColumn<QString>("folder");   // the folder the folder list then shows, if another
+    QTest::addColumn<QString>("title");    // the pane's title: "Folder title" or "Document title"
+    QTest::addColumn<int>("fontSteps");
+    QTest::addColumn<bool>("elided");
+    const QString hello = QStringLiteral("Hello.txt");
+    const QString folder = QStringLiteral("Folder title");
+    const QString document = QStringLiteral("Document title");
+    QTest::newRow("folder list usual size") << hello << QString() << folder << 0 << false;
+    // Beside its one button, the title takes the free side rather than being elided.
+    QTest::newRow("folder list large size") << hello << QString() << folder << 5 << false;
+    QTest::newRow("long folder name large size")
+        << hello << QStringLiteral("Letters and Correspondence") << folder << 6 << true;
+    QTest::newRow("document large size") << hello << QString() << document << 6 << false;
+    QTest::newRow("long document name large size")
+        << LongName + QStringLiteral(".txt") << QString() << document << 6 << true;
+}
+
+// A pane's title shows whole wherever it fits between the bar's buttons, elided only where it
+// does not, and never over a button.
+void PaneJourney::titlesAreElidedOnlyWhenTheyDoNotFit() {
+    QFETCH(QString, document);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    QFETCH(int, fontSteps);
+    QFETCH(bool, elided);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    QVERIFY(QDir().mkpath(documents + QStringLiteral("/Letters and Correspondence")));
+    QVERIFY(QFile::copy(documents + QStringLiteral("/Hello.txt"),
+                        documents + QLatin1Char('/') + LongName + QStringLiteral(".txt")));
+    QVERIFY2(kelvora.openFromDocumentBrowser(document), qPrintable(kelvora.describe()));
+    stepFontSizeUp(fontSteps);
+    if (!folder.isEmpty()) {
+        QVERIFY(clickFolderRow(kelvora, folder));
+        QTRY_VERIFY(folderRowNames(kelvora).isEmpty());
+    }
+
+    PathViewWrapper *view = titleView(kelvora, title);
+    QVERIFY2(view, qPrintable(kelvora.describe()));
+    PathView *field = view->pathView();
+    const QString drawn = field->drawnTitle();
+    QVERIFY(!drawn.isEmpty());
+    if (elided) {
+        QTRY_VERIFY2(field->shownTitle() != drawn, qPrintable(field->shownTitle()));
+        QVERIFY(field->shownTitle().endsWith(QChar(0x2026)));
+    } else {
+        QTRY_COMPARE(field->shownTitle(), drawn);
+    }
+    QCOMPARE(overlappedButtons(view), QString());
+    const QImage shot = kelvora.screenshot(
+        QStringLiteral("journey-title-") +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(inkIn(shot, field) > 100);
+}
+
+// A title renamed to a longer name takes the room the new name needs at once.
+void PaneJourney::aRenamedTitleIsLaidOutForItsNewName() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(openHello(), qPrintable(kelvora.describe()));
+    stepFontSizeUp(6);
+    PathViewWrapper *view = titleView(kelvora, QStringLiteral("Document title"));
+    QVERIFY2(view, qPrintable(kelvora.describe()));
+    const int centredWidth = view->width();
+
+    QVERIFY(kelvora.click(RunningKelvora::findInside(QAccessible::queryAccessibleInterface(view),
+                                                     QAccessible::Button,
+                                                     QStringLiteral("Popup Menu"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QTRY_VERIFY(RunningKelvora::focusWidget() == view->pathView());
+    // Wider than the title's centred place, narrower than the room beside the search button.
+    const QString name = QStringLiteral("A letter to my dear aunt");
+    kelvora.type(name);
+    // The field grows with the name as it is typed.
+    QTRY_VERIFY(view->width() > centredWidth);
+    QCOMPARE(overlappedButtons(view), QString());
+    kelvora.type(QStringLiteral("\n"));
+    QTRY_VERIFY(QFileInfo::exists(kelvora.documentsPath() + QLatin1Char('/') + name +
+                                  QStringLiteral(".txt")));
+    QTRY_VERIFY(RunningKelvora::focusWidget() != view->pathView());
+    PathView *field = view->pathView();
+    QCOMPARE(field->text(), name);
+    QTRY_COMPARE(field->shownTitle(), field->drawnTitle());
+    QVERIFY(view->width() > centredWidth);
+    QCOMPARE(overlappedButtons(view), QString());
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey-title-renamed"));
+    QVERIFY(inkIn(shot, field) > 100);
 }
 
 void PaneJourney::alertsShowTheirMessageWhole() {

@@ -69,6 +69,26 @@ QRectF BarLayout::titleFrame(const QRectF &bounds, const QMarginsF &padding,
     return integral(QRectF(r.x() + d, r.y(), r.width() - 2 * d, r.height()));
 }
 
+QRectF BarLayout::titleRoom(const QRectF &bounds, const QMarginsF &padding,
+                            const EdgeButtons &placed) {
+    QRectF room = contentRect(bounds, padding);
+    if (placed.left)
+        room.setLeft(std::max(room.left(), placed.left->frame.right()));
+    if (placed.right)
+        room.setRight(std::min(room.right(), placed.right->frame.left()));
+    return room;
+}
+
+QRectF BarLayout::titleFrameForWidth(const QRectF &centred, const QRectF &room,
+                                     double wantedWidth) {
+    if (wantedWidth <= centred.width() || room.width() <= centred.width())
+        return centred;
+    const double width = std::min(wantedWidth, room.width());
+    const double centredLeft = centred.center().x() - width / 2;
+    const double left = std::clamp(centredLeft, room.left(), room.right() - width);
+    return integral(QRectF(left, centred.y(), width, centred.height()));
+}
+
 QRectF BarLayout::searchFrame(const QRectF &remaining, double height) {
     const double y = remaining.y() + std::round((remaining.height() - height) / 2);
     return QRectF(remaining.x(), y, remaining.width(), height);

@@ -52,6 +52,14 @@ struct BarLayout {
     static QRectF titleFrame(const QRectF &bounds, const QMarginsF &padding,
                              std::optional<double> leftWidth, std::optional<double> rightWidth,
                              bool newCloud);
+    // The room a title may take: the content rectangle between the placed buttons' frames.
+    static QRectF titleRoom(const QRectF &bounds, const QMarginsF &padding,
+                            const EdgeButtons &placed);
+    // Where a title wantedWidth wide goes: the centred frame when it fits there; else as wide as
+    // it needs (at most the whole room), as near the centre as the room allows, so that it takes
+    // the space of a side without a button, or the spare space of the narrower button's side,
+    // before it is elided.
+    static QRectF titleFrameForWidth(const QRectF &centred, const QRectF &room, double wantedWidth);
     // The search view keeps its height and is centred vertically between the buttons.
     static QRectF searchFrame(const QRectF &remaining, double height);
 };

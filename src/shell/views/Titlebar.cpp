@@ -4,6 +4,7 @@
 #include "shell/views/ViewSettings.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace shell {
@@ -64,9 +65,19 @@ void Titlebar::layoutContent() {
         const auto leftWidth = m_left.button ? std::optional(m_left.original.width) : std::nullopt;
         const auto rightWidth =
             m_right.button ? std::optional(m_right.original.width) : std::nullopt;
+        const QRectF centred = BarLayout::titleFrame(bounds, pad, leftWidth, rightWidth, newCloud);
         m_pathViewWrapper->setGeometry(
-            BarLayout::titleFrame(bounds, pad, leftWidth, rightWidth, newCloud).toRect());
+            BarLayout::titleFrameForWidth(centred, BarLayout::titleRoom(bounds, pad, placed),
+                                          m_pathViewWrapper->sizeHint().width())
+                .toRect());
     }
+}
+
+bool Titlebar::event(QEvent *event) {
+    // The title asks for a new layout when the width it wants changes (its text, its font).
+    if (event->type() == QEvent::LayoutRequest)
+        layoutNow();
+    return Bar::event(event);
 }
 
 } // namespace shell

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-// The bar above a pane's content: the current item's title view, centred, between an optional
-// left and right button.
+// The bar above a pane's content: the current item's title view between an optional left and
+// right button, centred where it fits so, else moved aside into the room the buttons leave.
 class Titlebar : public Bar {
     Q_OBJECT
 
@@ -25,6 +25,7 @@ public:
 
 protected:
     void layoutContent() override;
+    bool event(QEvent *event) override;
 
 private:
     QPointer<QWidget> m_pathViewWrapper;

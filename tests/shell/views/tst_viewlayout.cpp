@@ -51,6 +51,8 @@ private Q_SLOTS:
     void paneDeviceVariants();
     void paneContentOffsetAndRidingTitle();
     void barGeometry();
+    void titleTakesTheRoomItNeeds_data();
+    void titleTakesTheRoomItNeeds();
     void toolbarSpreading_data();
     void toolbarSpreading();
     void scrollerThumb_data();
@@ -340,6 +342,44 @@ void ViewLayoutTest::barGeometry() {
     QCOMPARE(BarLayout::topDivider(bar, padded), QRectF(12, 3, 376, 1));
     QCOMPARE(BarLayout::bottomDivider(bar, padded), QRectF(12, 43, 376, 1));
     QCOMPARE(BarLayout::searchFrame(QRectF(0, 10, 300, 41), 30), QRectF(0, 16, 300, 30));
+}
+
+void ViewLayoutTest::titleTakesTheRoomItNeeds_data() {
+    QTest::addColumn<double>("left"); // the left button's width, 0 for none
+    QTest::addColumn<double>("right");
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<QRectF>("title");
+    // A bar 300 wide with 20 of padding on either side.
+    QTest::newRow("fits centred") << 0.0 << 50.0 << 150.0 << QRectF(70, 0, 160, 44);
+    QTest::newRow("takes the side without a button")
+        << 0.0 << 50.0 << 200.0 << QRectF(30, 0, 200, 44);
+    QTest::newRow("wider than the room") << 0.0 << 50.0 << 260.0 << QRectF(20, 0, 210, 44);
+    QTest::newRow("takes the narrower button's spare room")
+        << 30.0 << 60.0 << 160.0 << QRectF(60, 0, 160, 44);
+    QTest::newRow("no buttons, centred and wider") << 0.0 << 0.0 << 230.0 << QRectF(35, 0, 230, 44);
+}
+
+void ViewLayoutTest::titleTakesTheRoomItNeeds() {
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(double, wanted);
+    QFETCH(QRectF, title);
+    const QRectF bar(0, 0, 300, 44);
+    const QMarginsF padding = tlbr(0, 20, 0, 20);
+    const auto spec = [](double width) {
+        return width > 0 ? std::optional(BarLayout::ButtonSpec{width, {}}) : std::nullopt;
+    };
+    const auto width = [](double value) { return value > 0 ? std::optional(value) : std::nullopt; };
+    const auto placed = BarLayout::placeEdgeButtons(bar, padding, spec(left), spec(right));
+    const QRectF centred = BarLayout::titleFrame(bar, padding, width(left), width(right), false);
+    const QRectF room = BarLayout::titleRoom(bar, padding, placed);
+    const QRectF frame = BarLayout::titleFrameForWidth(centred, room, wanted);
+    QCOMPARE(frame, title);
+    // Never over a button.
+    if (placed.left)
+        QVERIFY(frame.left() >= placed.left->frame.right());
+    if (placed.right)
+        QVERIFY(frame.right() <= placed.right->frame.left());
 }
 
 void ViewLayoutTest::toolbarSpreading_data() {

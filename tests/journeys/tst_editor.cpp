@@ -3,7 +3,9 @@
 
 #include "platform/ui/Window.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -15,6 +17,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QUrlQuery>
+
+#include <optional>
 
 using namespace JourneySteps;
 
@@ -36,6 +41,12 @@ private Q_SLOTS:
     void keyCommandsChangeWhatTheWriterSees();
     void keyCommandsOpenWhatTheyName_data();
     void keyCommandsOpenWhatTheyName();
+    void typewriterScrollingKeepsTheCaretLineAtMidHeight();
+    void theLiveWordCountShowsHidesAndFollowsTyping();
+    void emailHandsTheDocumentToTheMailProgram_data();
+    void emailHandsTheDocumentToTheMailProgram();
+    void openInHandsTheSavedFileToTheDesktop_data();
+    void openInHandsTheSavedFileToTheDesktop();
 
 private:
     // A control of the editor's title bar (its title, its search button).
@@ -44,6 +55,9 @@ private:
     enum Measure { FontSize, LineStep, TextWidth };
     bool chooseTitleMenuRow(const QString &row);
     QTextEdit *surface() const;
+    bool setAdvancedSwitch(const QString &name, bool on);
+    void typeAtTheStart(const QString &text);
+    void scrollToTheTop();
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QString m_hello;
@@ -406,6 +420,303 @@ void EditorJourney::keyCommandsOpenWhatTheyName() {
     }
     QTRY_VERIFY(text->hasFocus());
     QVERIFY(QFileInfo::exists(m_hello));
+}
+
+// Turns a switch of the Advanced settings to on, through the settings the window offers, and
+// closes them again.
+bool EditorJourney::setAdvancedSwitch(const QString &name, bool on) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!openSettingsScreen(kelvora, QStringLiteral("Advanced")))
+        return false;
+    QAccessibleInterface *toggle = kelvora.waitForControl(QAccessible::CheckBox, name);
+    if (!toggle)
+        return false;
+    if (toggle->state().checked != on && !kelvora.click(toggle))
+        return false;
+    if (!RunningKelvora::waitFor([toggle, on] { return bool(toggle->state().checked) == on; }))
+        return false;
+    return kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close"))) &&
+           RunningKelvora::waitFor([&] { return !kelvora.find(QAccessible::CheckBox, name); });
+}
+
+// Clicks into the text and types at its start.
+void EditorJourney::typeAtTheStart(const QString &text) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    RunningKelvora::type(text);
+}
+
+// Scrolls the text to its top with the strip along the top of the pane, so that the title bar
+// that rides above the text shows.
+void EditorJourney::scrollToTheTop() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QAccessibleInterface *contents =
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+    QAccessibleInterface *strip = nullptr;
+    for (QAccessibleInterface *up = contents; up && !strip; up = up->parent())
+        strip =
+            RunningKelvora::findInside(up, QAccessible::Client, QStringLiteral("Scroll to Top"));
+    QVERIFY(kelvora.click(strip));
+    QTRY_VERIFY(RunningKelvora::widgetOf(
+                    kelvora.find(QAccessible::Client, QStringLiteral("Document title")))
+                    ->mapTo(kelvora.window(), QPoint(0, 0))
+                    .y() >= 0);
+}
+
+// Typewriter Mode, turned on in the settings, keeps the line being typed at half the text's
+// height however far down the writer goes; its key turns it off, and the caret line then runs
+// down to the foot of the view as in any editor.
+void EditorJourney::typewriterScrollingKeepsTheCaretLineAtMidHeight() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QTextEdit *text = surface();
+    // The view the text is shown in (the text's own surface moves within it).
+    QWidget *view = text->parentWidget();
+    const auto caretTop = [text, view] {
+        return text->mapTo(view, text->cursorRect().topLeft()).y();
+    };
+    const auto midHeight = [view] { return view->height() / 2; };
+    const int line = text->fontMetrics().lineSpacing();
+    QVERIFY2(setAdvancedSwitch(QStringLiteral("Typewriter Mode"), true),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(text->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    // Past the foot of the view: twice as many lines as it shows.
+    const int lines = 2 * view->height() / line;
+    for (int typed = 1; typed <= lines; ++typed) {
+        RunningKelvora::type(QStringLiteral("\nTypewriter line %1").arg(typed));
+        QVERIFY2(qAbs(caretTop() - midHeight()) <= line,
+                 qPrintable(QStringLiteral("line %1: caret at %2, mid-height %3")
+                                .arg(typed)
+                                .arg(caretTop())
+                                .arg(midHeight())));
+    }
+    // On screen: the typed line at mid-height, and no text below it (the left half of the
+    // view, away from the corner buttons).
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey4-typewriter"));
+    const int half = view->width() / 2;
+    QVERIFY(inkIn(shot, view, QRect(0, caretTop(), half, line)) > 50);
+    QCOMPARE(inkIn(shot, view,
+                   QRect(0, caretTop() + 2 * line, half, view->height() - caretTop() - 3 * line)),
+             0);
+
+    // Its key turns it off: the lines typed then run down to the foot of the view.
+    kelvora.press(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    for (int typed = 1; typed <= lines; ++typed)
+        RunningKelvora::type(QStringLiteral("\nPlain line %1").arg(typed));
+    QTRY_VERIFY2(
+        caretTop() > midHeight() + 2 * line,
+        qPrintable(QStringLiteral("caret at %1, mid-height %2").arg(caretTop()).arg(midHeight())));
+    QVERIFY(caretTop() + line <= view->height());
+    QTRY_VERIFY(readText(m_hello).endsWith(QStringLiteral("Plain line %1").arg(lines)));
+}
+
+// The live word count, turned on in the settings, shows the text's words and characters in the
+// window's corner and follows each word typed; its key hides it, and typing then shows none.
+void EditorJourney::theLiveWordCountShowsHidesAndFollowsTyping() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const auto shownCount = [&kelvora]() -> QString {
+        auto *display = qobject_cast<QAbstractButton *>(RunningKelvora::widgetOf(
+            kelvora.find(QAccessible::Button, QStringLiteral("Show Statistics"))));
+        return display ? display->text() : QString();
+    };
+    // "words | characters" as a number pair.
+    const auto counts = [](const QString &shown) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^([\\d,]+) \\| ([\\d,]+)$")).match(shown);
+        return match.hasMatch() ? std::pair(match.captured(1).remove(QLatin1Char(',')).toInt(),
+                                            match.captured(2).remove(QLatin1Char(',')).toInt())
+                                : std::pair(-1, -1);
+    };
+    QCOMPARE(shownCount(), QString());
+    QVERIFY2(setAdvancedSwitch(QStringLiteral("Live Word Count"), true),
+             qPrintable(kelvora.describe()));
+    typeAtTheStart(QStringLiteral("Counted "));
+    QTRY_VERIFY2(counts(shownCount()).first > 0, qPrintable(shownCount()));
+    const auto before = counts(shownCount());
+    QCOMPARE(before.second, editorText(kelvora).size());
+    RunningKelvora::type(QStringLiteral("two more "));
+    QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 2, before.second + 9));
+    QWidget *display = RunningKelvora::widgetOf(
+        kelvora.find(QAccessible::Button, QStringLiteral("Show Statistics")));
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey4-live-word-count"));
+    QVERIFY(inkIn(shot, display) > 20);
+
+    // Its key hides it, and typing brings back none.
+    kelvora.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(shownCount(), QString());
+    QTRY_VERIFY(surface()->hasFocus());
+    RunningKelvora::type(QStringLiteral("unseen "));
+    QTest::qWait(300);
+    QCOMPARE(shownCount(), QString());
+    // And shows it again.
+    kelvora.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY(surface()->hasFocus());
+    RunningKelvora::type(QStringLiteral("seen "));
+    QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 4, before.second + 21));
+    QVERIFY(setAdvancedSwitch(QStringLiteral("Live Word Count"), false));
+    QTRY_COMPARE(shownCount(), QString());
+}
+
+namespace {
+
+// What the desktop is handed when a document leaves the program: the URLs given to its opener
+// (the handler of their scheme), each with the text of the file it names at that moment.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopOpener(const QString &scheme)
+        : m_scheme(scheme) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QList<QUrl> urls;
+    QStringList texts;
+
+public Q_SLOTS:
+    void open(const QUrl &url) {
+        urls.append(url);
+        texts.append(url.isLocalFile() ? readText(url.toLocalFile()) : QString());
+    }
+
+private:
+    QString m_scheme;
+};
+
+// A folder of the desktop's programs that the test stands up in place of the real ones, on the
+// search path while it lives: each program writes its arguments, NUL-separated, to
+// <name>.arguments beside it and succeeds.
+class DesktopPrograms {
+public:
+    DesktopPrograms(const QString &folder, const QStringList &names)
+        : m_folder(folder)
+        , m_path(qgetenv("PATH")) {
+        QDir().mkpath(folder);
+        for (const QString &name : names) {
+            QFile program(folder + QLatin1Char('/') + name);
+            if (program.open(QIODevice::WriteOnly)) {
+                program.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.arguments\"\n");
+                program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        }
+        qputenv("PATH", QFile::encodeName(folder));
+    }
+    ~DesktopPrograms() { qputenv("PATH", m_path); }
+
+    QStringList argumentsOf(const QString &name) const {
+        QFile file(m_folder + QLatin1Char('/') + name + QStringLiteral(".arguments"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList arguments = QString::fromUtf8(file.readAll()).split(QChar(0));
+        arguments.removeLast();
+        return arguments;
+    }
+
+private:
+    QString m_folder;
+    QByteArray m_path;
+};
+
+} // namespace
+
+void EditorJourney::emailHandsTheDocumentToTheMailProgram_data() {
+    QTest::addColumn<QStringList>("programs"); // the desktop's programs on the search path
+    QTest::newRow("the mail program") << QStringList{QStringLiteral("xdg-email")};
+    QTest::newRow("a mailto link") << QStringList{QStringLiteral("xdg-open")};
+    QTest::newRow("no mail program") << QStringList();
+}
+
+// "Email" from the title menu hands the mail program the document as the writer sees it, just
+// typed words included: its name as the subject, its text as the body and its saved file as the
+// attachment; without a mail program on the desktop it says so.
+void EditorJourney::emailHandsTheDocumentToTheMailProgram() {
+    QFETCH(QStringList, programs);
+    RunningKelvora &kelvora = *m_kelvora;
+    const DesktopPrograms desktop(kelvora.sandbox().path() + QStringLiteral("/bin-") +
+                                      QString::number(programs.size()) + programs.join(QString()),
+                                  programs);
+    DesktopOpener mailto(QStringLiteral("mailto"));
+    typeAtTheStart(QStringLiteral("Sent by mail. "));
+    scrollToTheTop();
+    const QString text = editorText(kelvora);
+    const QString name = QFileInfo(m_hello).fileName();
+    QVERIFY2(chooseTitleMenuRow(QStringLiteral("Email")), qPrintable(kelvora.describe()));
+
+    if (programs.contains(QStringLiteral("xdg-email"))) {
+        QTRY_VERIFY(!desktop.argumentsOf(QStringLiteral("xdg-email")).isEmpty());
+        const QStringList arguments = desktop.argumentsOf(QStringLiteral("xdg-email"));
+        QCOMPARE(arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                         name, QStringLiteral("--body"), text,
+                                         QStringLiteral("--attach"), m_hello}));
+        QCOMPARE(readText(m_hello), text);
+        QVERIFY(mailto.urls.isEmpty());
+    } else if (programs.contains(QStringLiteral("xdg-open"))) {
+        QTRY_COMPARE(mailto.urls.size(), 1);
+        const QUrlQuery query(mailto.urls.constFirst());
+        QCOMPARE(mailto.urls.constFirst().scheme(), QStringLiteral("mailto"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), name);
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), text);
+    } else {
+        QAccessibleInterface *ok =
+            kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+        QVERIFY2(ok, qPrintable(kelvora.describe()));
+        QCOMPARE(alertShownWhole(ok),
+                 (QStringList{QStringLiteral("Can't send email"),
+                              QStringLiteral("You must setup email on your phone before you can "
+                                             "use this feature")}));
+        kelvora.screenshot(QStringLiteral("journey4-email-no-mail-program"));
+        QVERIFY(kelvora.click(ok));
+        QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+        QVERIFY(mailto.urls.isEmpty());
+    }
+    // Nothing stands over the text afterwards.
+    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+}
+
+void EditorJourney::openInHandsTheSavedFileToTheDesktop_data() {
+    QTest::addColumn<bool>("opener"); // whether the desktop has a program for the file
+    QTest::newRow("an opener") << true;
+    QTest::newRow("no opener") << false;
+}
+
+// "Open In..." from the title menu saves what the writer typed and hands the desktop the
+// document's file; where the desktop has nothing to open it with, an alert says so.
+void EditorJourney::openInHandsTheSavedFileToTheDesktop() {
+    QFETCH(bool, opener);
+    RunningKelvora &kelvora = *m_kelvora;
+    const DesktopPrograms desktop(kelvora.sandbox().path() + QStringLiteral("/bin-none"), {});
+    std::optional<DesktopOpener> files;
+    if (opener)
+        files.emplace(QStringLiteral("file"));
+    typeAtTheStart(QStringLiteral("Opened elsewhere. "));
+    scrollToTheTop();
+    const QString text = editorText(kelvora);
+    QVERIFY2(chooseTitleMenuRow(QStringLiteral("Open In...")), qPrintable(kelvora.describe()));
+    if (opener) {
+        QTRY_COMPARE(files->urls.size(), 1);
+        QCOMPARE(files->urls.constFirst(), QUrl::fromLocalFile(m_hello));
+        QCOMPARE(files->texts.constFirst(), text);
+        QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    } else {
+        QAccessibleInterface *ok =
+            kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+        QVERIFY2(ok, qPrintable(kelvora.describe()));
+        QCOMPARE(alertShownWhole(ok), QStringList{QStringLiteral("No application could open “%1”.")
+                                                      .arg(QFileInfo(m_hello).fileName())});
+        kelvora.screenshot(QStringLiteral("journey4-open-in-no-opener"));
+        QVERIFY(kelvora.click(ok));
+        QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+        QCOMPARE(readText(m_hello), text);
+    }
 }
 
 QTEST_MAIN(EditorJourney)

@@ -2,9 +2,14 @@
 """Inputs and the reference timings for the text diff benchmark.
 
   reference.py generate DIR      writes the benchmark cases into DIR
-  reference.py time DIR CASE N   times make-and-apply of CASE with the Python module, N runs;
-                                 prints the median in milliseconds and writes the merged text
-                                 to DIR/CASE.python
+  reference.py time DIR CASE N [WARMUP]
+                                 times make-and-apply of CASE with the Python module, N samples;
+                                 prints the median time of one make-and-apply in milliseconds
+                                 and writes the merged text to DIR/CASE.python
+
+Times are the process's processor time, and a case that runs for less than SAMPLE_SECONDS is
+repeated back to back within each sample (the repeats double until a sample lasts that long),
+as bench_textdiff does on the other side.
 """
 
 import os
@@ -97,21 +102,38 @@ def read(folder, name, suffix):
         return f.read()
 
 
-def time_case(folder, name, runs, warmup=0):
+SAMPLE_SECONDS = 0.05
+MAXIMUM_REPEATS = 1 << 16
+
+
+def time_sample(base, changed, target, repeats):
+    """The average seconds of REPEATS make-and-apply runs back to back, and the merged text."""
     import diff_match_patch
-    base, changed, target = (read(folder, name, s) for s in ("base", "changed", "target"))
-    timings = []
-    merged = None
-    for run in range(warmup + runs):
-        dmp = diff_match_patch.diff_match_patch()
-        started = time.perf_counter()
+    dmp = diff_match_patch.diff_match_patch()
+    started = time.process_time()
+    for _ in range(repeats):
         patches = dmp.patch_make(base, changed)
         merged, flags = dmp.patch_apply(patches, target)
-        if run >= warmup:
-            timings.append((time.perf_counter() - started) * 1000)
+    return (time.process_time() - started) / repeats, merged
+
+
+def time_case(folder, name, runs, warmup=0):
+    base, changed, target = (read(folder, name, s) for s in ("base", "changed", "target"))
+    for _ in range(warmup):
+        time_sample(base, changed, target, 1)
+    repeats = 1
+    while repeats < MAXIMUM_REPEATS:
+        seconds, merged = time_sample(base, changed, target, repeats)
+        if seconds * repeats >= SAMPLE_SECONDS:
+            break
+        repeats *= 2
+    timings = []
+    for _ in range(runs):
+        seconds, merged = time_sample(base, changed, target, repeats)
+        timings.append(seconds * 1000)
     with open(os.path.join(folder, name + ".python"), "w", encoding="utf-8", newline="") as f:
         f.write(merged)
-    print("%.3f" % statistics.median(timings))
+    print("%.4f" % statistics.median(timings))
 
 
 if __name__ == "__main__":

@@ -9,9 +9,14 @@
 #   pages fault in one by one, and that, not the diff, is most of its time;
 # - the C library's default settings.
 # Both sides first make WARMUP untimed runs, so that the median reflects a process whose
-# allocator has settled rather than the first faults of fresh memory. The short cases are timed
-# more often, so that their medians hold on a busy machine.
-#   RUNS=<timed runs per case, median reported; by default 51, 11 or 5 by the case's size>
+# allocator has settled rather than the first faults of fresh memory. Both sides time the
+# process's processor time (on a busy machine the wall clock mostly counts the waits for a
+# core), in samples of at least 50 ms: a case that runs for less is repeated back to back within
+# the sample (the repeats double until a sample lasts that long) and the sample's time divided
+# by the repeats. Our side of the 100 kB cases runs for a few dozen microseconds, where one
+# interrupt or migration would otherwise move the ratio; both sides are timed alike, so the
+# comparison stays fair.
+#   RUNS=<timed samples per case, median reported; by default 21, 11 or 5 by the case's size>
 #   WARMUP=2   BUILD_DIR=<repo>/build-diff-bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -36,7 +41,7 @@ keep="glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=10737418
 time_case() {
   local tunables=$1 name=$2 runs python_runs python_warmup=$warmup
   case "$name" in
-    *-100kb) runs=${RUNS:-51} ;;
+    *-100kb) runs=${RUNS:-21} ;;
     *-10mb) runs=${RUNS:-5} ;;
     *) runs=${RUNS:-11} ;;
   esac
@@ -73,7 +78,8 @@ table "malloc keeps freed memory (both sides):" "$keep"
 kept=$lowest
 table "default allocator settings (both sides):" ""
 default=$lowest
-echo "times are medians in milliseconds of make-and-apply; ratio: python / kelvora;"
+echo "times are medians of one make-and-apply in milliseconds of processor time (samples of 50 ms"
+echo "or more, short cases repeated within a sample); ratio: python / kelvora;"
 echo "same_result: identical merged text (a side whose diff reaches the default one-second time"
 echo "limit, as on a loaded machine, settles for a coarser diff, and the texts may then differ)"
 echo "lowest ratio python/kelvora, default allocator settings: $default"

@@ -286,7 +286,10 @@ template <typename Char>
 TEXTDIFF_WIDE_VECTORS Index findByEnds(BasicTextView<Char> haystack, BasicTextView<Char> needle,
                                        Index from, Index budget) {
     using Flags = LaneFlags<Char>;
-    constexpr std::ptrdiff_t Block = 32;
+    // Blocks are long, so that folding their flags into one costs little per position; a block
+    // with a candidate is filtered again in parts, so that few positions are checked one by one.
+    constexpr std::ptrdiff_t Block = 64;
+    constexpr std::ptrdiff_t Part = 16;
     const Char first = needle.front();
     const std::size_t lastOffset = needle.size() - 1;
     const Char final = needle[lastOffset];
@@ -294,6 +297,14 @@ TEXTDIFF_WIDE_VECTORS Index findByEnds(BasicTextView<Char> haystack, BasicTextVi
     const Char middle = needle[middleOffset];
     const Char *begin = haystack.data();
     const Char *last = begin + haystack.size() - needle.size();
+    // Whether any of the `count` positions from `p` passes the filter.
+    const auto anyCandidate = [&](const Char *p, std::ptrdiff_t count) {
+        Flags candidates = 0;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            candidates |= Flags(p[i] == first) & Flags(p[i + middleOffset] == middle) &
+                          Flags(p[i + lastOffset] == final);
+        return candidates != 0;
+    };
     // 1 where `p` holds the needle, -1 where it does not, 0 once the budget is spent.
     const auto check = [&](const Char *p) {
         if (p[0] != first || p[middleOffset] != middle || p[lastOffset] != final)
@@ -306,15 +317,15 @@ TEXTDIFF_WIDE_VECTORS Index findByEnds(BasicTextView<Char> haystack, BasicTextVi
     };
     const Char *p = begin + from;
     for (; last + 1 - p >= Block; p += Block) {
-        Flags candidates = 0;
-        for (std::ptrdiff_t i = 0; i < Block; ++i)
-            candidates |= Flags(p[i] == first) & Flags(p[i + middleOffset] == middle) &
-                          Flags(p[i + lastOffset] == final);
-        if (candidates == 0)
+        if (!anyCandidate(p, Block))
             continue;
-        for (std::ptrdiff_t i = 0; i < Block; ++i) {
-            if (const int found = check(p + i); found >= 0)
-                return found == 1 ? p + i - begin : -2;
+        for (const Char *part = p; part < p + Block; part += Part) {
+            if (!anyCandidate(part, Part))
+                continue;
+            for (std::ptrdiff_t i = 0; i < Part; ++i) {
+                if (const int found = check(part + i); found >= 0)
+                    return found == 1 ? part + i - begin : -2;
+            }
         }
     }
     for (; p <= last; ++p) {

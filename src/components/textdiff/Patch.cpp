@@ -639,13 +639,7 @@ auto BasicPatcher<Char>::apply(const Patches &input, View text, AppliedChange ap
         appendTo(copy, text);
         return {copy, {}};
     }
-    return *applyPadded(
-        input, length(text),
-        [text](auto &buffer) {
-            appendTo(buffer, text);
-            return true;
-        },
-        appliedChange);
+    return *applyPadded(input, text, appliedChange);
 }
 
 template <typename Char>
@@ -657,14 +651,8 @@ auto BasicPatcher<Char>::apply(const Patches &input, const QString &text,
     } else {
         if (input.empty())
             return {toText(text), {}};
-        // The code points are at most as many as the UTF-16 units.
-        return *applyPadded(
-            input, static_cast<Index>(text.size()),
-            [&text](BasicTextBuffer<Char> &buffer) {
-                appendText(buffer, text);
-                return true;
-            },
-            appliedChange);
+        const Text codePoints = toText(text);
+        return *applyPadded(input, codePoints, appliedChange);
     }
 }
 
@@ -677,34 +665,27 @@ auto BasicPatcher<Char>::applyToUnits(const Patches &input, const QString &text,
             return std::nullopt;
         if (input.empty())
             return PatchResult{text, {}};
-        return applyPadded(
-            input, static_cast<Index>(text.size()),
-            [&text](QString &buffer) { return appendUnits(buffer, narrowView(text)); },
-            appliedChange);
+        return applyPadded(input, narrowView(text), appliedChange,
+                           BasicGapText<Char>::SourceCheck::NoSurrogates);
     } else {
         return std::nullopt;
     }
 }
 
-// Applies the patches to the text that `appendText` adds to a buffer (at most `textLength`
-// characters), between paddings; nothing when `appendText` refuses the text.
+// Applies the patches to `text` between paddings; nothing when the text fails `check`. The text
+// is read in place, and copied only as far as the patches reach as they are applied in turn.
 template <typename Char>
-template <typename AppendText>
-auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, AppendText appendText,
-                                     AppliedChange appliedChange) const
+auto BasicPatcher<Char>::applyPadded(const Patches &input, View text, AppliedChange appliedChange,
+                                     typename BasicGapText<Char>::SourceCheck check) const
     -> std::optional<PatchResult> {
     PatchResult result;
     Patches patches = input;
     const Text padding = addPadding(patches);
-    const Index spare = textLength / 16 + 1024;
-    typename BasicGapText<Char>::Buffer padded;
-    padded.reserve(spare + textLength + 2 * length(padding));
-    padded.resize(spare);
-    appendTo(padded, padding);
-    if (!appendText(padded))
-        return std::nullopt;
-    appendTo(padded, padding);
-    BasicGapText<Char> buffer(std::move(padded), spare);
+    const Index spare = length(text) / 16 + 1024;
+    typename BasicGapText<Char>::Buffer head;
+    head.reserve(spare + length(text) + 2 * length(padding));
+    appendTo(head, padding);
+    BasicGapText<Char> buffer(std::move(head), text, padding, check);
 
     // How far the text has drifted from where the patches expect it.
     Index delta = 0;
@@ -728,6 +709,8 @@ auto BasicPatcher<Char>::applyPadded(const Patches &input, Index textLength, App
         }
     }
     result.text = buffer.take(length(padding));
+    if (buffer.sourceRefused())
+        return std::nullopt;
     return result;
 }
 
@@ -744,6 +727,23 @@ bool BasicPatcher<Char>::holdsApplied(const BasicSplitText<Char> &text, const Pa
     return true;
 }
 
+// Where the text that placing a patch reads ends, for a patch whose old text is `oldLength`
+// characters long and expected at `expected`: the matcher looks no further from the expected
+// place than its distance and threshold allow, plus the length of the pattern (or of its tail).
+// Without a distance it may look anywhere.
+template <typename Char>
+Index BasicPatcher<Char>::readsBefore(Index expected, Index oldLength) const {
+    constexpr Index Anywhere = std::numeric_limits<Index>::max();
+    if (m_options.matchDistance <= 0)
+        return Anywhere;
+    const double reach =
+        std::floor(std::max(m_options.matchThreshold, 0.0) * m_options.matchDistance) + 1;
+    if (reach > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return Anywhere;
+    return std::max<Index>(expected, 0) + oldLength + static_cast<Index>(reach) +
+           BasicMatcher<Char>(m_options).maxBits() + 1;
+}
+
 // Applies one patch (no longer than the matcher's width, or a long deletion) where its old text
 // matches best; whether it found a place. With `keepApplied`, a change the text already holds
 // is left as it is.
@@ -756,7 +756,7 @@ bool BasicPatcher<Char>::apply(BasicGapText<Char> &buffer, const Patch &patch, I
     const Index bits = matcher.maxBits();
     const Index expected = patch.start2 + delta;
     const Text oldText = sourceText(patch.diffs);
-    const BasicSplitText<Char> view = buffer.view();
+    const BasicSplitText<Char> view = buffer.viewBefore(readsBefore(expected, length(oldText)));
     const typename BasicMatcher<Char>::Found found = matcher.locate(view, oldText, expected);
     if (found.start == -1) {
         // Later patches expect the text without this one.
@@ -795,7 +795,7 @@ bool BasicPatcher<Char>::apply(BasicGapText<Char> &buffer, const Patch &patch, I
             if (to >= from)
                 buffer.replace(from, to - from, {});
             else
-                buffer.replace(from, 0, buffer.view().slice(to, from - to));
+                buffer.replace(from, 0, buffer.viewBefore(from).slice(to, from - to));
         }
         if (diff.operation != Operation::Delete)
             index1 += length(diff.text);

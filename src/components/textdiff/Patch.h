@@ -2,16 +2,12 @@
 
 #include "components/textdiff/Diff.h"
 #include "components/textdiff/Options.h"
+#include "components/textdiff/SplitText.h"
 
 #include <optional>
 #include <vector>
 
 namespace textdiff {
-
-template <typename Char>
-class BasicSplitText;
-template <typename Char>
-class BasicGapText;
 
 // One hunk: the diffs of a change with some unchanged text around it, and where it lies in the
 // old text (start1, length1) and in the new one (start2, length2). Starts count from 0.
@@ -104,10 +100,11 @@ private:
     int margin() const;
     Diffs cleaned(Diffs diffs) const;
     Patches splitPatch(const Patch &big, Index patchSize, Index marginSize) const;
-    template <typename AppendText>
-    std::optional<PatchResult> applyPadded(const Patches &input, Index textLength,
-                                           AppendText appendText,
-                                           AppliedChange appliedChange) const;
+    std::optional<PatchResult> applyPadded(const Patches &input, View text,
+                                           AppliedChange appliedChange,
+                                           typename BasicGapText<Char>::SourceCheck check =
+                                               BasicGapText<Char>::SourceCheck::None) const;
+    Index readsBefore(Index expected, Index oldLength) const;
     bool apply(BasicGapText<Char> &buffer, const Patch &patch, Index &delta,
                bool keepApplied) const;
     bool holdsApplied(const BasicSplitText<Char> &text, const Patch &patch, Index &delta) const;

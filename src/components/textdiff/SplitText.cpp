@@ -1,6 +1,7 @@
 #include "components/textdiff/SplitText.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace textdiff {
 
@@ -95,7 +96,24 @@ BasicGapText<Char>::BasicGapText(Buffer text, Index gap)
     , m_gapEnd(std::clamp<Index>(gap, 0, static_cast<Index>(m_buffer.size()))) {}
 
 template <typename Char>
-BasicSplitText<Char> BasicGapText<Char>::view() const {
+BasicGapText<Char>::BasicGapText(Buffer head, View source, View end, SourceCheck check)
+    : m_buffer(std::move(head))
+    , m_gapStart(static_cast<Index>(m_buffer.size()))
+    , m_gapEnd(m_gapStart)
+    , m_inPlace(true)
+    , m_source(source)
+    , m_end(end)
+    , m_check(check) {}
+
+template <typename Char>
+Index BasicGapText<Char>::size() const {
+    const Index inBuffer = static_cast<Index>(m_buffer.size()) - gapLength();
+    return m_inPlace ? inBuffer + length(m_source) + length(m_end) : inBuffer;
+}
+
+template <typename Char>
+BasicSplitText<Char> BasicGapText<Char>::view() {
+    copyAll();
     const BasicTextView<Char> all(reinterpret_cast<const Char *>(m_buffer.data()),
                                   static_cast<std::size_t>(m_buffer.size()));
     return BasicSplitText<Char>(all.substr(0, static_cast<std::size_t>(m_gapStart)),
@@ -103,9 +121,43 @@ BasicSplitText<Char> BasicGapText<Char>::view() const {
 }
 
 template <typename Char>
+BasicSplitText<Char> BasicGapText<Char>::viewBefore(Index count) {
+    if (!m_inPlace || count > m_gapStart + length(m_source))
+        return view();
+    return BasicSplitText<Char>(
+        View(reinterpret_cast<const Char *>(m_buffer.data()), static_cast<std::size_t>(m_gapStart)),
+        m_source);
+}
+
+// The gap is left where the copied text ends, where the edits were, as wide as the buffer's
+// room allows.
+template <typename Char>
+void BasicGapText<Char>::copyAll() {
+    if (!m_inPlace)
+        return;
+    const Index copied = static_cast<Index>(m_buffer.size());
+    const Index gap = std::max<Index>(static_cast<Index>(m_buffer.capacity()) - size(), 64);
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (m_check == SourceCheck::NoSurrogates && hasSurrogates(m_source))
+            m_sourceRefused = true;
+    }
+    m_buffer.resize(copied + gap + length(m_source) + length(m_end));
+    Char *data = bufferData(m_buffer);
+    std::copy(m_source.begin(), m_source.end(), data + copied + gap);
+    std::copy(m_end.begin(), m_end.end(), data + copied + gap + length(m_source));
+    m_gapStart = copied;
+    m_gapEnd = copied + gap;
+    m_inPlace = false;
+    m_source = m_end = {};
+}
+
+template <typename Char>
 void BasicGapText<Char>::moveGap(Index position) {
     Char *data = bufferData(m_buffer);
-    if (position < m_gapStart) {
+    if (gapLength() == 0) {
+        // An empty gap is anywhere at no cost.
+        m_gapStart = m_gapEnd = position;
+    } else if (position < m_gapStart) {
         const Index count = m_gapStart - position;
         std::move_backward(data + position, data + m_gapStart, data + m_gapEnd);
         m_gapStart -= count;
@@ -131,8 +183,19 @@ void BasicGapText<Char>::reserveGap(Index needed) {
     m_gapEnd += grow;
 }
 
+// An edit that comes after the copied text, or goes back into it by less than this, is made
+// without copying the text read in place whole.
+constexpr Index InPlaceStepBack = 4096;
+
 template <typename Char>
-void BasicGapText<Char>::replace(Index position, Index count, BasicTextView<Char> with) {
+void BasicGapText<Char>::replace(Index position, Index count, View with) {
+    const Index copied = m_gapStart;
+    if (m_inPlace && position + InPlaceStepBack >= copied &&
+        position + count <= copied + length(m_source)) {
+        replaceForward(position, count, with);
+        return;
+    }
+    copyAll();
     moveGap(position);
     m_gapEnd += count;
     reserveGap(length(with));
@@ -140,8 +203,56 @@ void BasicGapText<Char>::replace(Index position, Index count, BasicTextView<Char
     m_gapStart += length(with);
 }
 
+// An edit while the text is read in place: the source is copied up to where the edit starts, or
+// an edit that starts in the copied text replaces its last characters.
+template <typename Char>
+void BasicGapText<Char>::replaceForward(Index position, Index count, View with) {
+    const Index copied = m_gapStart;
+    if (position >= copied) {
+        copySource(position - copied);
+        skipSource(count);
+        appendTo(m_buffer, with);
+    } else {
+        copySource(std::max<Index>(position + count - copied, 0));
+        replaceIn(m_buffer, position, count, with);
+    }
+    m_gapStart = m_gapEnd = static_cast<Index>(m_buffer.size());
+}
+
+template <typename Char>
+void BasicGapText<Char>::copySource(Index count) {
+    const View copied = m_source.substr(0, static_cast<std::size_t>(count));
+    m_source.remove_prefix(copied.size());
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        // The units are checked as they are copied, in one pass.
+        if (m_check == SourceCheck::NoSurrogates) {
+            if (!appendUnits(m_buffer, copied))
+                m_sourceRefused = true;
+            return;
+        }
+    }
+    appendTo(m_buffer, copied);
+}
+
+template <typename Char>
+void BasicGapText<Char>::skipSource(Index count) {
+    const View skipped = m_source.substr(0, static_cast<std::size_t>(count));
+    m_source.remove_prefix(skipped.size());
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (m_check == SourceCheck::NoSurrogates && hasSurrogates(skipped))
+            m_sourceRefused = true;
+    }
+}
+
 template <typename Char>
 auto BasicGapText<Char>::take(Index trim) -> Buffer {
+    if (m_inPlace) {
+        copySource(length(m_source));
+        appendTo(m_buffer, m_end);
+        m_inPlace = false;
+        m_source = m_end = {};
+        m_gapStart = m_gapEnd = static_cast<Index>(m_buffer.size());
+    }
     moveGap(size());
     const Index end = std::max<Index>(m_gapStart - trim, 0);
     const Index start = std::min(trim, end);

@@ -525,6 +525,15 @@ void appendTo(Text &buffer, TextView text) {
     buffer.append(text);
 }
 
+void replaceIn(QString &buffer, Index position, Index count, NarrowTextView with) {
+    buffer.replace(position, count, reinterpret_cast<const QChar *>(with.data()),
+                   static_cast<qsizetype>(with.size()));
+}
+
+void replaceIn(Text &buffer, Index position, Index count, TextView with) {
+    buffer.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(count), with);
+}
+
 char16_t *bufferData(QString &buffer) {
     return reinterpret_cast<char16_t *>(buffer.data());
 }

@@ -51,6 +51,9 @@ void appendTo(QString &buffer, NarrowTextView text);
 // otherwise leaves `buffer` as it was and returns false.
 bool appendUnits(QString &buffer, NarrowTextView text);
 void appendTo(Text &buffer, TextView text);
+// Replaces `count` characters of `buffer` from `position` with `with`.
+void replaceIn(QString &buffer, Index position, Index count, NarrowTextView with);
+void replaceIn(Text &buffer, Index position, Index count, TextView with);
 char16_t *bufferData(QString &buffer);
 char32_t *bufferData(Text &buffer);
 

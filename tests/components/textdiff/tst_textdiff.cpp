@@ -1,6 +1,7 @@
 #include "components/textdiff/DiffCleanup.h"
 #include "components/textdiff/LineCoder.h"
 #include "components/textdiff/Match.h"
+#include "components/textdiff/SplitText.h"
 #include "components/textdiff/TextDiff.h"
 
 #include <QJsonArray>
@@ -163,6 +164,8 @@ private Q_SLOTS:
     void commonEndsFindSurrogatesAnywhere();
     void lineCodesFollowFirstAppearance_data();
     void lineCodesFollowFirstAppearance();
+    void gapTextReadInPlace_data();
+    void gapTextReadInPlace();
 };
 
 // Diffs, clean-ups, patch text, patch application and fuzzy matching give exactly the answers of
@@ -438,6 +441,81 @@ void TextDiffTest::matchUsesStringIndexes() {
     QCOMPARE(patch.length2, 4);
     QCOMPARE(applyPatches({patch}, QStringLiteral("abc")).text,
              QString::fromUcs4(U"a\U0001F600bc"));
+}
+
+void TextDiffTest::gapTextReadInPlace_data() {
+    QTest::addColumn<int>("stepBack");
+    QTest::addColumn<QString>("surrogateAt");
+    // How far back of the last edit the next one may start: within the copied text, or far
+    // enough that the rest of the text is copied and a gap takes over.
+    QTest::newRow("forward") << 0 << QString();
+    QTest::newRow("a little back") << 40 << QString();
+    QTest::newRow("far back") << 9000 << QString();
+    QTest::newRow("surrogate copied") << 0 << QStringLiteral("copied");
+    QTest::newRow("surrogate deleted") << 0 << QStringLiteral("deleted");
+    QTest::newRow("surrogate after the edits") << 0 << QStringLiteral("after");
+}
+
+// A text edited while it is read in place ends as the same edits make of a plain string, read
+// at any point between them, whether edits go forward, step back into the copied text, reach
+// into its end or come far back; a source checked for surrogates is refused wherever one is,
+// copied, deleted or never reached by an edit.
+void TextDiffTest::gapTextReadInPlace() {
+    QFETCH(int, stepBack);
+    QFETCH(QString, surrogateAt);
+    std::mt19937 random(DefaultSeed + stepBack);
+    QString source;
+    while (source.size() < 30000)
+        source += QStringLiteral("the lantern by the harbour window ").at(random() % 34);
+    const qsizetype surrogateIndex = surrogateAt == QStringLiteral("copied")    ? 1000
+                                     : surrogateAt == QStringLiteral("deleted") ? 2001
+                                                                                : 29000;
+    if (!surrogateAt.isEmpty())
+        source.replace(surrogateIndex, 2, QStringLiteral("\U0001F600"));
+    const QString end = QStringLiteral("\x01\x02\x03\x04");
+    QString head = end;
+    head.reserve(40000);
+    using Gap = BasicGapText<char16_t>;
+    Gap text(head, narrowView(source), narrowView(end),
+             surrogateAt.isEmpty() ? Gap::SourceCheck::None : Gap::SourceCheck::NoSurrogates);
+    QString expected = end + source + end;
+
+    Index position = 0;
+    // The edit that deletes the surrogate pair, if any, comes first.
+    if (surrogateAt == QStringLiteral("deleted")) {
+        text.replace(surrogateIndex + 4 - 1, 4, u"xy");
+        expected.replace(surrogateIndex + 4 - 1, 4, QStringLiteral("xy"));
+        position = surrogateIndex + 4;
+    }
+    for (int edit = 0; edit < 300 && position < 28000; ++edit) {
+        const bool back = stepBack > 0 && random() % 3 == 0;
+        const Index start = back ? std::max<Index>(0, position - Index(random() % stepBack))
+                                 : position + Index(random() % 60);
+        const Index count = random() % 12;
+        const QString with = QStringLiteral("quietly ").left(random() % 9);
+        text.replace(start, count, narrowView(with));
+        expected.replace(start, count, with);
+        position = std::max(position, start + length(narrowView(with)));
+        // A refused text is not the one given.
+        if (text.sourceRefused())
+            break;
+        QCOMPARE(text.size(), expected.size());
+        if (edit % 17 == 0) {
+            const Index until = position + 500;
+            const BasicSplitText<char16_t> view = text.viewBefore(until);
+            QVERIFY(view.size() >= std::min<Index>(until, expected.size()));
+            QCOMPARE(toQString(view.slice(0, until)), expected.left(until));
+        }
+    }
+    // An edit that reaches into the end.
+    text.replace(expected.size() - 6, 5, u"!");
+    expected.replace(expected.size() - 6, 5, QStringLiteral("!"));
+    if (surrogateAt.isEmpty())
+        QCOMPARE(toQString(text.view().slice(0, text.size())), expected);
+    const QString taken = text.take(4);
+    if (surrogateAt.isEmpty())
+        QCOMPARE(taken, expected.mid(4, expected.size() - 8));
+    QCOMPARE(text.sourceRefused(), !surrogateAt.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TextDiffTest)

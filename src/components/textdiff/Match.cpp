@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace textdiff {
@@ -13,7 +14,8 @@ namespace {
 using Bits = std::uint64_t;
 
 // For each character of the pattern, the bits of the positions where it occurs (the first
-// character in the highest bit).
+// character in the highest bit). Characters beyond ASCII are few in a pattern of at most 64, and
+// are looked up in a short list.
 template <typename Char>
 class Alphabet {
 public:
@@ -21,44 +23,65 @@ public:
         const auto n = pattern.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Bits bit = Bits(1) << (n - i - 1);
-            if (pattern[i] < 128)
+            if (pattern[i] < 128) {
                 m_ascii[pattern[i]] |= bit;
-            else
-                m_other[pattern[i]] |= bit;
+                continue;
+            }
+            const auto known = std::find(m_others.begin(), m_others.end(), pattern[i]);
+            if (known == m_others.end()) {
+                m_others.push_back(pattern[i]);
+                m_otherBits.push_back(bit);
+            } else {
+                m_otherBits[static_cast<std::size_t>(known - m_others.begin())] |= bit;
+            }
         }
     }
 
     Bits operator[](Char c) const {
         if (c < 128)
             return m_ascii[c];
-        const auto found = m_other.find(c);
-        return found == m_other.end() ? 0 : found->second;
+        const auto known = std::find(m_others.begin(), m_others.end(), c);
+        return known == m_others.end()
+                   ? 0
+                   : m_otherBits[static_cast<std::size_t>(known - m_others.begin())];
     }
 
 private:
     Bits m_ascii[128] = {};
-    std::unordered_map<Char, Bits> m_other;
+    std::vector<Char> m_others;
+    std::vector<Bits> m_otherBits;
 };
 
-// One row of bit vectors over text positions [first, last]; anything outside reads as 0.
-class Row {
+// Two rows of bit vectors of a search over text positions [first, last], the current one and
+// the one before it, in one allocation for every row. The rows narrow as the errors grow, so
+// each lies within the first (and widest); a row is cleared as it becomes current.
+class Rows {
 public:
-    Row() = default;
-    Row(Index first, Index last)
+    Rows(Index first, Index last)
         : m_first(first)
-        , m_values(static_cast<std::size_t>(std::max<Index>(last - first + 1, 0)), 0) {}
+        , m_width(std::max<Index>(last - first + 1, 0))
+        , m_values(static_cast<std::size_t>(2 * m_width), 0) {}
 
-    Bits get(Index j) const {
-        const Index i = j - m_first;
-        return i >= 0 && i < static_cast<Index>(m_values.size())
-                   ? m_values[static_cast<std::size_t>(i)]
-                   : 0;
+    // Makes the current row the last one and clears a new current row over [from, to].
+    void next(Index from, Index to) {
+        m_current = 1 - m_current;
+        std::fill(slot(m_current, from), slot(m_current, to) + 1, Bits(0));
     }
-    void set(Index j, Bits value) { m_values[static_cast<std::size_t>(j - m_first)] = value; }
+    Bits current(Index j) const { return *slot(m_current, j); }
+    Bits last(Index j) const { return *slot(1 - m_current, j); }
+    void set(Index j, Bits value) { *slot(m_current, j) = value; }
 
 private:
-    Index m_first = 0;
+    const Bits *slot(int row, Index j) const {
+        Q_ASSERT(j >= m_first && j - m_first < m_width);
+        return m_values.data() + row * m_width + (j - m_first);
+    }
+    Bits *slot(int row, Index j) { return const_cast<Bits *>(std::as_const(*this).slot(row, j)); }
+
+    Index m_first;
+    Index m_width;
     std::vector<Bits> m_values;
+    int m_current = 1;
 };
 
 } // namespace
@@ -143,7 +166,8 @@ Index BasicMatcher<Char>::bitap(const Text &text, View pattern, Index expected) 
     const Bits matchMask = Bits(1) << (m - 1);
     best = -1;
     Index binMax = m + textLength;
-    Row lastRow;
+    // The rows narrow as the errors grow: the first one is the widest.
+    std::optional<Rows> rows;
     for (Index d = 0; d < m; ++d) {
         // How far from the expected place a match with d errors can still score within the
         // threshold.
@@ -160,14 +184,18 @@ Index BasicMatcher<Char>::bitap(const Text &text, View pattern, Index expected) 
         const Index start = std::max<Index>(1, expected - binMid + 1);
         const Index finish = std::min(expected + binMid, textLength) + m;
 
-        Row row(start, finish + 1);
-        row.set(finish + 1, (Bits(1) << d) - 1);
+        if (!rows)
+            rows.emplace(start, finish + 1);
+        rows->next(start, finish + 1);
+        rows->set(finish + 1, (Bits(1) << d) - 1);
         for (Index j = finish; j >= start; --j) {
             const Bits charMatch = j - 1 < textLength ? alphabet[text.at(j - 1)] : 0;
-            Bits value = ((row.get(j + 1) << 1) | 1) & charMatch;
-            if (d != 0)
-                value |= (((lastRow.get(j + 1) | lastRow.get(j)) << 1) | 1) | lastRow.get(j + 1);
-            row.set(j, value);
+            Bits value = ((rows->current(j + 1) << 1) | 1) & charMatch;
+            if (d != 0) {
+                const Bits before = rows->last(j + 1);
+                value |= (((before | rows->last(j)) << 1) | 1) | before;
+            }
+            rows->set(j, value);
             if (value & matchMask) {
                 const double candidate = score(d, j - 1, expected, m);
                 if (candidate <= threshold) {
@@ -182,7 +210,6 @@ Index BasicMatcher<Char>::bitap(const Text &text, View pattern, Index expected) 
         // No match with one more error can beat the best so far.
         if (score(d + 1, expected, expected, m) > threshold)
             break;
-        lastRow = std::move(row);
     }
     return best;
 }

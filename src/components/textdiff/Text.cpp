@@ -120,6 +120,17 @@ struct NoteSurrogates {
     std::uint16_t operator()(char16_t unit) const { return isSurrogate(unit); }
 };
 
+// Whether the CompareBlock characters from `a` and `b` differ anywhere or `note` flags any of
+// `a`: one test for the two, as both are rare (the block is then looked at again to tell which).
+// Always inlined, so that it is built for the vector width of its caller.
+template <typename Char, typename Note>
+[[gnu::always_inline]] inline bool differsOrNoted(const Char *a, const Char *b, Note note) {
+    LaneFlags<Char> seen = 0;
+    for (std::size_t j = 0; j < CompareBlock; ++j)
+        seen |= LaneFlags<Char>(a[j] ^ b[j]) | note(a[j]);
+    return seen != 0;
+}
+
 // How many of the first `limit` characters of `a` and `b` are the same. With `noted`, also
 // whether `note` flagged any character of `a` it read (the common ones among them).
 template <typename Char, typename Note = NoteNothing>
@@ -128,6 +139,8 @@ TEXTDIFF_WIDE_VECTORS std::size_t sameAtStart(const Char *a, const Char *b, std:
     LaneFlags<Char> flags = 0;
     std::size_t i = 0;
     for (; i + CompareBlock <= limit; i += CompareBlock) {
+        if (!differsOrNoted(a + i, b + i, note))
+            continue;
         LaneFlags<Char> differ = 0;
         for (std::size_t j = i; j < i + CompareBlock; ++j) {
             differ |= LaneFlags<Char>(a[j] ^ b[j]);
@@ -153,6 +166,8 @@ TEXTDIFF_WIDE_VECTORS std::size_t sameAtEnd(const Char *aEnd, const Char *bEnd, 
     for (; i + CompareBlock <= limit; i += CompareBlock) {
         const Char *a = aEnd - i - CompareBlock;
         const Char *b = bEnd - i - CompareBlock;
+        if (!differsOrNoted(a, b, note))
+            continue;
         LaneFlags<Char> differ = 0;
         for (std::size_t j = 0; j < CompareBlock; ++j) {
             differ |= LaneFlags<Char>(a[j] ^ b[j]);

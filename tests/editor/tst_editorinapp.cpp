@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
+
+#include <optional>
 
 namespace {
 
@@ -32,6 +35,17 @@ using platform::TextRange;
 
 // Typing in order: each at an offset of the text as it then stands.
 using Edits = QList<std::pair<qsizetype, QString>>;
+
+// Whether a caret at cursor (the text edit's own when none is given) shows inside the part of
+// the text view that no bar covers.
+bool caretInSight(editor::FileView *view, std::optional<QTextCursor> cursor = std::nullopt) {
+    QTextEdit *surface = view->textEdit();
+    const QRect caret = cursor ? surface->cursorRect(*cursor) : surface->cursorRect();
+    const QPoint top = surface->viewport()->mapTo(view, caret.topLeft());
+    const QPoint bottom = surface->viewport()->mapTo(view, caret.bottomLeft());
+    const QMarginsF inset = view->model()->contentInset();
+    return top.y() >= inset.top() && bottom.y() <= view->height() - inset.bottom();
+}
 
 } // namespace
 
@@ -58,6 +72,7 @@ private Q_SLOTS:
     void rightMarginClickMovesPastTheSelection_data();
     void rightMarginClickMovesPastTheSelection();
     void readingTimeShowsBesideTheTitleWhenEditingEnds();
+    void keysBringAScrolledAwayCaretBackIntoSight();
 
 private:
     shell::ApplicationViewController *root() const { return m_app.root(); }
@@ -320,6 +335,34 @@ void EditorInAppTest::rightMarginClickMovesPastTheSelection() {
     m_app.clickAt(pane, inPane);
     QTRY_COMPARE(view->selectedRange(), (TextRange{caret, 0}));
     QVERIFY(view->isFirstResponder());
+}
+
+// ---- Keeping the caret in sight ----
+
+// A short document scrolled past its end with the wheel: Ctrl+Home puts the caret on the first
+// line, which the view brings back into sight (the text edit alone thinks it shows it).
+void EditorInAppTest::keysBringAScrolledAwayCaretBackIntoSight() {
+    editor::FileViewController *editor =
+        open(QStringLiteral("Scrolled.txt"), "First line.\nSecond line.\nThird line.\n");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    QTRY_VERIFY(view->isFirstResponder());
+    m_app.press(Qt::Key_End, Qt::ControlModifier);
+    QWidget *surface = view->textEdit()->viewport();
+    const QPointF point = surface->rect().center();
+    // Each turn as it reaches the text view, which owns the scrolling.
+    const QTextCursor firstLine(view->document());
+    for (int turn = 0; turn < 10 && caretInSight(view, firstLine); ++turn) {
+        QWheelEvent down(point, surface->mapToGlobal(point), QPoint(), QPoint(0, -120 * 3),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &down);
+        QTest::qWait(50);
+    }
+    QVERIFY(!caretInSight(view, firstLine));
+    m_app.press(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view->selectedRange(), (TextRange{0, 0}));
+    QTRY_VERIFY(caretInSight(view));
 }
 
 // ---- Reading time ----

@@ -199,8 +199,25 @@ void TextView::contentsChanged() {
 
 void TextView::selectionMoved() {
     restartCaretBlink();
+    if (m_codeChange == 0)
+        keepCaretInSight();
     if (m_codeChange == 0 && m_delegate)
         m_delegate->textViewDidChangeSelection(this);
+}
+
+// The text edit keeps its caret inside its own scroll range, but the offset may lie beyond that
+// range (above the top, past the end) and the insets cover part of the view: a caret the user
+// moves out of sight is brought back.
+void TextView::keepCaretInSight() {
+    if (!m_scrollEnabled)
+        return;
+    const QRect caret = m_surface->cursorRect();
+    const double top = caret.y() + m_surface->verticalScrollBar()->value();
+    const double bottom = top + caret.height();
+    const QMarginsF inset = model()->contentInset();
+    const double offset = model()->contentOffset().y();
+    if (top < offset + inset.top() || bottom > offset + height() - inset.bottom())
+        model()->scrollRectToVisible(QRectF(caret.x(), top, caret.width(), caret.height()), false);
 }
 
 // ---- Appearance ----

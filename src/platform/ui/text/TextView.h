@@ -177,6 +177,7 @@ private:
     void documentSizeChanged();
     void contentsChanged();
     void selectionMoved();
+    void keepCaretInSight();
     void applyBlockFormat();
     void applyFrameFormat();
     void applyPalette();

@@ -90,12 +90,6 @@ Index BasicSplitText<Char>::findLast(View needle, Index from) const {
 }
 
 template <typename Char>
-BasicGapText<Char>::BasicGapText(Buffer text, Index gap)
-    : m_buffer(std::move(text))
-    , m_gapStart(0)
-    , m_gapEnd(std::clamp<Index>(gap, 0, static_cast<Index>(m_buffer.size()))) {}
-
-template <typename Char>
 BasicGapText<Char>::BasicGapText(Buffer head, View source, View end, SourceCheck check)
     : m_buffer(std::move(head))
     , m_gapStart(static_cast<Index>(m_buffer.size()))

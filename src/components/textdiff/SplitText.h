@@ -36,22 +36,17 @@ private:
     Index m_headSize = 0;
 };
 
-// A text under repeated edits near a moving point: the gap sits where the last edit was, so a
-// run of edits from the start to the end of a long text moves each character once.
-//
-// Made from a text that is read in place, it copies that text only as far as the edits reach,
-// each character once, and keeps no gap until an edit comes before the furthest one so far by
-// more than a little, or the text is viewed whole: a run of edits from the start to the end of a
-// long text then copies it once in all.
+// A text under repeated edits near a moving point, made from a text that is read in place: it
+// copies that text only as far as the edits reach, each character once, so a run of edits from
+// the start to the end of a long text copies it once in all. When an edit comes before the
+// furthest one so far by more than a little, or the text is viewed whole, the rest is copied and
+// a gap sits where the last edit was from then on.
 template <typename Char>
 class BasicGapText {
 public:
     using Buffer = BasicTextBuffer<Char>;
     using View = BasicTextView<Char>;
 
-    // The first `gap` characters of `text` are room for growth, not text: a run of edits from
-    // the start to the end then moves each character at most once.
-    explicit BasicGapText(Buffer text, Index gap = 0);
     // What is checked of the source as it is read: nothing, or (for UTF-16 units) that none is
     // half of a surrogate pair.
     enum class SourceCheck { None, NoSurrogates };

@@ -2,14 +2,15 @@
 # Start-up against FocusWriter (a Qt writing application, Debian package focuswriter) on the same
 # machine in one run: for each program, the time from exec to its first window shown and to the
 # first character typed into a 1 MB document shown on screen, on a private X server (Xvfb). Each
-# program is launched once untimed first, without a document and ended before anything is typed
-# (its first-run work is not a daily start); the home that launch leaves is the one every timed
-# launch starts from, afresh, so that no launch meets what the one before left (a program killed
-# after an edit may offer to recover it at its next start, in a dialog over the document). Every
-# timed launch opens a new copy of the document, given on the command line as a file manager's
-# "Open With" does. Prints the medians of each program and the ratios Kelvora / FocusWriter.
-# Not part of CI. Installs what it needs when missing (focuswriter, xvfb, libx11-dev,
-# libxtst-dev, bc; through sudo when not root).
+# program is launched twice untimed first, without a document and ended before anything is typed
+# (the work of its first run and of its first rerun is not a daily start); the home these
+# launches leave is the one every timed launch starts from, afresh, so that no launch meets what
+# the one before left (a program killed after an edit may offer to recover it at its next start,
+# in a dialog over the document). Every timed launch opens a new copy of the document, given on
+# the command line as a file manager's "Open With" does. Both run with a private session bus, as
+# in a desktop session. Prints the medians of each program and the ratios Kelvora / FocusWriter.
+# Not part of CI. Installs what it needs when missing (focuswriter, xvfb, dbus-daemon,
+# libx11-dev, libxtst-dev, bc; through sudo when not root).
 # Usage: bench/startup/run.sh [build folder] [launches per program]
 #        (a release build gives the meaningful figures)
 set -eu
@@ -22,6 +23,7 @@ kelvora="$build/kelvora"
 missing=""
 command -v focuswriter >/dev/null || missing="$missing focuswriter"
 command -v Xvfb >/dev/null || missing="$missing xvfb"
+command -v dbus-daemon >/dev/null || missing="$missing dbus-daemon"
 [ -e /usr/include/X11/Xlib.h ] || missing="$missing libx11-dev"
 [ -e /usr/include/X11/extensions/XTest.h ] || missing="$missing libxtst-dev"
 command -v bc >/dev/null || missing="$missing bc"
@@ -37,8 +39,10 @@ fi
 
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,6 +57,12 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
+
+# The session bus of the desktop session; without one, each program would have the X server
+# start a bus of its own at its first use of D-Bus (autolaunch), which no desktop start pays.
+dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus"
+export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p "$work/bus")"
+bus_pid=$(sed -n 2p "$work/bus")
 
 python3 - "$work/Draft.txt" <<'PY'
 import random, sys
@@ -77,9 +87,10 @@ probe() {
         XDG_CACHE_HOME="$home/.cache" KELVORA_HOME="$home/kelvora" "$work/startup_probe" "$@"
 }
 
-# The untimed first launch of a program, which leaves the home its timed launches start from.
+# The untimed first launches of a program, which leave the home its timed launches start from.
 prepare() { # name command
     mkdir -p "$work/$1.home"
+    probe "$work/$1.home" --no-typing "$2" >/dev/null
     probe "$work/$1.home" --no-typing "$2" >/dev/null
 }
 

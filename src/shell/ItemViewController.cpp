@@ -169,6 +169,10 @@ void ItemViewController::restoreContentOffset() {
 
 void ItemViewController::pathViewReturnKeypressed(TitleFieldController *controller) {
     Q_UNUSED(controller);
+    moveKeyboardIntoContent();
+}
+
+void ItemViewController::moveKeyboardIntoContent() {
     // The keyboard goes where the content takes it: a text view's own field, say.
     QWidget *content = view();
     // A text view is made editable through its own call, which a locked text view refuses.

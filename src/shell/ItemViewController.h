@@ -36,6 +36,8 @@ public:
     bool isFileViewController() const { return m_kind == Kind::File; }
 
     QString path() const;
+    // Gives the keyboard to what the item shows: a document's text, made editable.
+    void moveKeyboardIntoContent();
     // The root controller whose pane shows the item, so that the item's commands act in its own
     // window; none while the item is in no pane.
     ApplicationViewController *applicationViewController() const;

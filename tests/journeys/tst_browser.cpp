@@ -30,6 +30,7 @@ private Q_SLOTS:
     void cleanup();
     void aSelectedRowKeepsItsIcon();
     void aNewDocumentIsEditedAndClosedWithDone();
+    void aNewDocumentInKelvoraTakesTheTypingAtOnce();
     void aDocumentOpensInANewWindow();
 
 private:
@@ -154,6 +155,32 @@ void BrowserJourney::aNewDocumentIsEditedAndClosedWithDone() {
     QAccessibleInterface *newRow = kelvora.find(QAccessible::ListItem, shown);
     const QRect rowPlace = newRow->rect().translated(-kelvora.window()->mapToGlobal(QPoint(0, 0)));
     QVERIFY(RunningKelvora::inkPixels(shot, rowPlace, paper) > 20);
+}
+
+// Made in Kelvora's own folder, the new document opens in the editor with the keyboard in its
+// text: what the user types goes straight into it.
+void BrowserJourney::aNewDocumentInKelvoraTakesTheTypingAtOnce() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+                                                  QCoreApplication::applicationName())),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")));
+    const QDir documents(kelvora.documentsPath());
+    const QStringList before = documents.entryList(QDir::Files);
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Create Document"))));
+
+    QAccessibleInterface *contents =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Document contents"));
+    QVERIFY2(contents, qPrintable(kelvora.describe()));
+    QTRY_VERIFY(RunningKelvora::widgetOf(contents)->hasFocus());
+    kelvora.type(QStringLiteral("Straight in"));
+    QTRY_COMPARE(editorText(kelvora), QStringLiteral("Straight in"));
+    QStringList made = documents.entryList(QDir::Files);
+    for (const QString &name : before)
+        made.removeAll(name);
+    QCOMPARE(made.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(readText(documents.filePath(made.constFirst())),
+                              QStringLiteral("Straight in"), 6000);
 }
 
 void BrowserJourney::aDocumentOpensInANewWindow() {

@@ -12,6 +12,8 @@
 #include "platform/ui/WindowSceneDelegate.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/ItemViewController.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
@@ -220,7 +222,27 @@ void DocumentBrowserViewController::documentBrowserDidImportDocument(
     platform::DocumentBrowserView *browser, const QUrl &source, const QUrl &destination) {
     Q_UNUSED(browser);
     Q_UNUSED(source);
+    // Taken first: once the document shows, this screen is no longer the window's root.
+    platform::Window *window = presentingWindow();
     presentDocumentAtURL(destination);
+    // A document the user has just made is there to be written in.
+    if (window)
+        beginWritingIn(window, destination);
+}
+
+void DocumentBrowserViewController::beginWritingIn(platform::Window *window, const QUrl &url) {
+    auto *root = dynamic_cast<shell::ApplicationViewController *>(window->rootViewController());
+    if (!root)
+        return;
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    for (shell::BrowserViewController *pane : {root->secondaryBrowser(), root->primaryBrowser()}) {
+        shell::ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
+        if (item && item->isFileViewController() &&
+            QFileInfo(item->path()).canonicalFilePath() == path) {
+            item->moveKeyboardIntoContent();
+            return;
+        }
+    }
 }
 
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(

@@ -75,6 +75,8 @@ private:
     void applyBrowserStyle();
     void installNewWindowAction();
     platform::Window *presentingWindow();
+    // Gives the keyboard to the text of the document at url where window shows it.
+    void beginWritingIn(platform::Window *window, const QUrl &url);
     shell::SceneController *sceneController();
     void recordMarker(const QString &marker);
     shell::ApplicationViewController *rootControllerForPresenting();

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void eachTitleMenuRowDoesWhatItSays_data();
     void eachTitleMenuRowDoesWhatItSays();
     void importFromCloudStorageListsTheDocument();
+    void aNameClashAsksWithEveryButtonWhole_data();
+    void aNameClashAsksWithEveryButtonWhole();
     void renameByTheTitleDeleteByTheRowsMenu();
     void searchByNameAndByContent();
 
@@ -52,6 +54,7 @@ private:
     void makePlaceholders();
     void makeNotes();
     QAccessibleInterface *toolbarButton(const QString &name) const;
+    bool importThroughThePicker(const QString &path);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -323,6 +326,100 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
     QVERIFY(QFileInfo::exists(elsewhere));
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Recipe")));
     QTRY_COMPARE(editorText(kelvora), QStringLiteral("Flour, water, salt.\n"));
+}
+
+// Imports the file at path with the title menu's row and the picker, as a user does.
+bool FolderListJourney::importThroughThePicker(const QString &path) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(folderMenuButton(kelvora)) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+                                              QStringLiteral("Import From Cloud Storage"))))
+        return false;
+    QAccessibleInterface *name =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
+    if (!name || !RunningKelvora::waitFor([name] {
+            return RunningKelvora::focusWidget() == RunningKelvora::widgetOf(name);
+        }))
+        return false;
+    kelvora.type(path + QLatin1Char('\n'));
+    return true;
+}
+
+void FolderListJourney::aNameClashAsksWithEveryButtonWhole_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Replace") << QStringLiteral("Replace");
+    QTest::newRow("Keep Both") << QStringLiteral("Keep Both");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+}
+
+// A document imported under a name the folder already holds: the alert asks what to do with its
+// three buttons one above the other, each whole inside the alert, and each does what it says.
+void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
+    QFETCH(QString, button);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString hello = kelvora.documentsPath() + QStringLiteral("/Hello.txt");
+    const QString helloText = readText(hello);
+    const QString elsewhere = kelvora.sandbox().path() + QStringLiteral("/Downloads/Hello.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QFile picked(elsewhere);
+    QVERIFY(picked.open(QIODevice::WriteOnly));
+    QCOMPARE(picked.write("Hello from elsewhere.\n"), 22);
+    picked.close();
+    const auto documents = [&kelvora] {
+        return QDir(kelvora.documentsPath()).entryList(QDir::Files, QDir::Name);
+    };
+    const QStringList before = documents();
+    // The user narrows the window (to a column beside another program's): the three buttons no
+    // longer fit side by side in the alert.
+    kelvora.window()->resize(300, kelvora.window()->height());
+
+    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
+    QAccessibleInterface *pressed = kelvora.waitForControl(QAccessible::Button, button);
+    QVERIFY2(pressed, qPrintable(kelvora.describe()));
+    QCOMPARE(alertShownWhole(pressed),
+             (QStringList{QStringLiteral("Hello.txt already exist"),
+                          QStringLiteral("A file with the same name already exists in this "
+                                         "folder of Kelvora. Do you want to overwrite the "
+                                         "existing file or want to keep both?")}));
+    // One above the other, in the order given, each inside the panel.
+    QWidget *panel = alertPanel(pressed);
+    const QRect inPanel = RunningKelvora::placeInWindow(panel, panel->rect());
+    QRect previous;
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey2-import-name-clash"));
+    for (const QString &title :
+         {QStringLiteral("Replace"), QStringLiteral("Keep Both"), QStringLiteral("Cancel")}) {
+        QWidget *each = RunningKelvora::widgetOf(kelvora.find(QAccessible::Button, title));
+        QVERIFY2(each, qPrintable(title));
+        const QRect place = RunningKelvora::placeInWindow(each, each->rect());
+        QVERIFY2(inPanel.contains(place), qPrintable(title));
+        if (!previous.isNull())
+            QVERIFY2(place.top() >= previous.bottom(), qPrintable(title));
+        previous = place;
+        QVERIFY2(inkIn(shot, each) > 20, qPrintable(title));
+    }
+
+    QVERIFY(kelvora.click(pressed));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, button));
+    const QString imported = QStringLiteral("Hello from elsewhere.\n");
+    if (button == QStringLiteral("Replace")) {
+        QTRY_COMPARE(readText(hello), imported);
+        QTRY_COMPARE(editorText(kelvora), imported);
+        QCOMPARE(documents(), before);
+    } else if (button == QStringLiteral("Keep Both")) {
+        QTRY_COMPARE(documents().size(), before.size() + 1);
+        QStringList added = documents();
+        for (const QString &name : before)
+            added.removeOne(name);
+        QCOMPARE(readText(kelvora.documentsPath() + QLatin1Char('/') + added.value(0)), imported);
+        QTRY_COMPARE(editorText(kelvora), imported);
+        QCOMPARE(readText(hello), helloText);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(readText(hello), helloText);
+        QCOMPARE(documents(), before);
+    }
+    // The picked file stays where it was.
+    QCOMPARE(readText(elsewhere), imported);
 }
 
 // Renaming the folder by its title renames it on disk and keeps its list; a row's own menu

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,8 +135,18 @@ void Alert::loadView() {
     outer->addLayout(row);
     outer->addStretch();
     setView(backdrop);
+    // A narrower window gives the panel less room: the buttons are stacked again to fit it.
+    backdrop->installEventFilter(this);
     buildCopyableField();
     buildButtons();
+}
+
+bool Alert::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view()) {
+        if (auto *buttons = view()->findChild<QWidget *>(QStringLiteral("buttons")))
+            stackButtonsWhenTheyDoNotFit(buttons);
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void Alert::buildCopyableField() {
@@ -169,10 +180,18 @@ void Alert::buildButtons() {
     stackButtonsWhenTheyDoNotFit(buttons);
 }
 
-// Side by side when every button fits at its full size, else one above the other.
+// Side by side when every button fits at its full size in the panel's width (the widest a panel
+// grows, less where the window is narrower), else one above the other.
 void Alert::stackButtonsWhenTheyDoNotFit(QWidget *buttons) {
     auto *row = static_cast<QBoxLayout *>(buttons->layout());
-    const QMargins panelMargins = buttons->parentWidget()->layout()->contentsMargins();
+    QWidget *panel = buttons->parentWidget();
+    int panelWidth = PanelMaximumWidth;
+    if (QWidget *backdrop = panel->parentWidget(); backdrop && backdrop->width() > 0) {
+        const QMargins backdropMargins = backdrop->layout()->contentsMargins();
+        panelWidth = std::min(panelWidth,
+                              backdrop->width() - backdropMargins.left() - backdropMargins.right());
+    }
+    const QMargins panelMargins = panel->layout()->contentsMargins();
     const QMargins rowMargins = row->contentsMargins();
     int needed =
         panelMargins.left() + panelMargins.right() + rowMargins.left() + rowMargins.right();
@@ -180,8 +199,7 @@ void Alert::stackButtonsWhenTheyDoNotFit(QWidget *buttons) {
     for (const QPushButton *push : pushes)
         needed += push->sizeHint().width();
     needed += row->spacing() * std::max<qsizetype>(0, pushes.size() - 1);
-    row->setDirection(needed > PanelMaximumWidth ? QBoxLayout::TopToBottom
-                                                 : QBoxLayout::LeftToRight);
+    row->setDirection(needed > panelWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 } // namespace platform

@@ -301,24 +301,23 @@ void FolderListJourney::eachTitleMenuRowDoesWhatItSays() {
              qPrintable(kelvora.describe()));
 }
 
+// A file of the user's outside Kelvora, in the sandbox's Downloads, written with contents.
+QString downloaded(RunningKelvora &kelvora, const QString &name, const QByteArray &contents) {
+    const QString path = kelvora.sandbox().path() + QStringLiteral("/Downloads/") + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return {};
+    return path;
+}
+
 // A document picked from elsewhere is copied into the folder and listed.
 void FolderListJourney::importFromCloudStorageListsTheDocument() {
     RunningKelvora &kelvora = *m_kelvora;
-    const QString elsewhere = kelvora.sandbox().path() + QStringLiteral("/Downloads/Recipe.txt");
-    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
-    QFile recipe(elsewhere);
-    QVERIFY(recipe.open(QIODevice::WriteOnly));
-    QCOMPARE(recipe.write("Flour, water, salt.\n"), 20);
-    recipe.close();
-
-    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
-                                                 QStringLiteral("Import From Cloud Storage"))));
-    QAccessibleInterface *name =
-        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
-    QVERIFY2(name, qPrintable(kelvora.describe()));
-    QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(name));
-    kelvora.type(elsewhere + QLatin1Char('\n'));
+    const QString elsewhere =
+        downloaded(kelvora, QStringLiteral("Recipe.txt"), "Flour, water, salt.\n");
+    QVERIFY(!elsewhere.isEmpty());
+    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
     QTRY_VERIFY(folderRowNames(kelvora).contains(QStringLiteral("Recipe")));
     QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
     QCOMPARE(readText(kelvora.documentsPath() + QStringLiteral("/Recipe.txt")),
@@ -359,12 +358,9 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
     RunningKelvora &kelvora = *m_kelvora;
     const QString hello = kelvora.documentsPath() + QStringLiteral("/Hello.txt");
     const QString helloText = readText(hello);
-    const QString elsewhere = kelvora.sandbox().path() + QStringLiteral("/Downloads/Hello.txt");
-    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
-    QFile picked(elsewhere);
-    QVERIFY(picked.open(QIODevice::WriteOnly));
-    QCOMPARE(picked.write("Hello from elsewhere.\n"), 22);
-    picked.close();
+    const QString elsewhere =
+        downloaded(kelvora, QStringLiteral("Hello.txt"), "Hello from elsewhere.\n");
+    QVERIFY(!elsewhere.isEmpty());
     const auto documents = [&kelvora] {
         return QDir(kelvora.documentsPath()).entryList(QDir::Files, QDir::Name);
     };

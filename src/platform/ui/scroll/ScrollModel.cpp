@@ -76,13 +76,16 @@ void ScrollModel::finishAnimation() {
 }
 
 void ScrollModel::scrollRectToVisible(const QRectF &rect, bool animated) {
-    const double top = m_offset.y();
-    const double visibleHeight = m_viewport.height() - m_inset.top() - m_inset.bottom();
-    double y = top;
-    if (rect.top() < top + m_inset.top()) {
+    const double top = m_offset.y() + m_inset.top();
+    const double bottom = m_offset.y() + m_viewport.height() - m_inset.bottom();
+    double y = 0;
+    if (rect.top() < top) {
         y = rect.top() - m_inset.top();
-    } else if (rect.bottom() > top + m_inset.top() + visibleHeight) {
-        y = rect.bottom() - visibleHeight - m_inset.top();
+    } else if (rect.bottom() > bottom) {
+        y = rect.bottom() - m_viewport.height() + m_inset.bottom();
+    } else {
+        // In sight already: the offset stays where it is, also beyond either end.
+        return;
     }
     setContentOffset(QPointF(m_offset.x(), clampedOffsetY(y)), animated);
 }

@@ -209,15 +209,8 @@ void TextView::selectionMoved() {
 // range (above the top, past the end) and the insets cover part of the view: a caret the user
 // moves out of sight is brought back.
 void TextView::keepCaretInSight() {
-    if (!m_scrollEnabled)
-        return;
-    const QRect caret = m_surface->cursorRect();
-    const double top = caret.y() + m_surface->verticalScrollBar()->value();
-    const double bottom = top + caret.height();
-    const QMarginsF inset = model()->contentInset();
-    const double offset = model()->contentOffset().y();
-    if (top < offset + inset.top() || bottom > offset + height() - inset.bottom())
-        model()->scrollRectToVisible(QRectF(caret.x(), top, caret.width(), caret.height()), false);
+    if (m_scrollEnabled)
+        model()->scrollRectToVisible(systemCaretRect(m_surface->textCursor()), false);
 }
 
 // ---- Appearance ----
@@ -443,6 +436,10 @@ QRectF TextView::visibleContentRect() const {
 QRectF TextView::systemCaretRectForPosition(qsizetype position) const {
     QTextCursor cursor(m_surface->document());
     cursor.setPosition(documentPosition(position));
+    return systemCaretRect(cursor);
+}
+
+QRectF TextView::systemCaretRect(const QTextCursor &cursor) const {
     // The text edit lays text out lazily; make sure the caret's line has its place.
     m_surface->document()->documentLayout()->blockBoundingRect(cursor.block());
     const QRect rect = m_surface->cursorRect(cursor);

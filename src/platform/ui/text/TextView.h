@@ -178,6 +178,8 @@ private:
     void contentsChanged();
     void selectionMoved();
     void keepCaretInSight();
+    // Where the caret of cursor stands, in content coordinates.
+    QRectF systemCaretRect(const QTextCursor &cursor) const;
     void applyBlockFormat();
     void applyFrameFormat();
     void applyPalette();

@@ -6,6 +6,8 @@
 #include "shell/WindowHost.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace {
 
@@ -19,6 +21,7 @@ AlertSyncPresenter::AlertSyncPresenter(WindowLookup window)
     : m_window(std::move(window)) {}
 
 AlertSyncPresenter::~AlertSyncPresenter() {
+    QObject::disconnect(m_waitForWindow);
     dismissSyncProgress();
 }
 
@@ -26,6 +29,33 @@ void AlertSyncPresenter::presentSyncAlert(const QString &title, const QString &m
     auto *alert = new platform::Alert(title, message);
     alert->addAction(localized("Cancel"), platform::Alert::ActionStyle::Cancel);
     present(alert);
+}
+
+void AlertSyncPresenter::presentSyncNotice(const QString &title, const QString &message) {
+    m_waitingNotices.append({title, message});
+    presentWaitingNotices();
+}
+
+void AlertSyncPresenter::presentWaitingNotices() {
+    while (!m_waitingNotices.isEmpty()) {
+        const Notice &notice = m_waitingNotices.constFirst();
+        auto *alert = new platform::Alert(notice.title, notice.message);
+        alert->addAction(localized("OK"), platform::Alert::ActionStyle::Default);
+        if (!present(alert)) {
+            if (!m_waitForWindow && qGuiApp != nullptr) {
+                m_waitForWindow = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                                                   qGuiApp, [this](QWindow *window) {
+                                                       if (window != nullptr) {
+                                                           presentWaitingNotices();
+                                                       }
+                                                   });
+            }
+            return;
+        }
+        m_waitingNotices.removeFirst();
+    }
+    QObject::disconnect(m_waitForWindow);
+    m_waitForWindow = {};
 }
 
 void AlertSyncPresenter::presentSyncProgress(const QString &title, const QString &message,

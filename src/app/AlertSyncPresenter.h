@@ -2,7 +2,10 @@
 
 #include "store/SyncPresenter.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -26,6 +29,7 @@ public:
     ~AlertSyncPresenter() override;
 
     void presentSyncAlert(const QString &title, const QString &message) override;
+    void presentSyncNotice(const QString &title, const QString &message) override;
     void presentSyncProgress(const QString &title, const QString &message,
                              std::function<void()> onCancel) override;
     void setSyncProgressMessage(const QString &message) override;
@@ -37,6 +41,16 @@ private:
     // there is no window to show it in.
     bool present(platform::Alert *alert);
 
+    // Shows the notices that wait, in order, as far as a window can show them; the rest wait
+    // for a window to become active.
+    void presentWaitingNotices();
+
     WindowLookup m_window;
     QPointer<platform::Alert> m_progress;
+    struct Notice {
+        QString title;
+        QString message;
+    };
+    QList<Notice> m_waitingNotices;
+    QMetaObject::Connection m_waitForWindow;
 };

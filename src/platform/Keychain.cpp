@@ -47,6 +47,10 @@ Keychain::Keychain(Backend backend, const QString &privateFilePath)
 
 Keychain::~Keychain() = default;
 
+QStringList Keychain::takeDamagedFilesSetAside() {
+    return PrivateKeychainFile::takeDamagedFilesSetAside();
+}
+
 bool Keychain::secretServiceAvailable() {
     static const bool available = askSecretService();
     return available;

@@ -1,7 +1,10 @@
 #include "platform/PrivateKeychainFile.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +68,12 @@ bool writeAll(int fd, const QByteArray &data) {
     return true;
 }
 
+// The damaged files set aside and not yet handed out (main thread only, as every keychain use).
+QStringList &damagedFilesSetAside() {
+    static QStringList paths;
+    return paths;
+}
+
 } // namespace
 
 PrivateKeychainFile::PrivateKeychainFile(QString path)
@@ -84,7 +93,7 @@ bool PrivateKeychainFile::ensureFolder(Error *error) const {
     return true;
 }
 
-bool PrivateKeychainFile::read(QJsonArray *items, Error *error) const {
+bool PrivateKeychainFile::read(QJsonArray *items, Error *error, bool lockHeld) const {
     *items = {};
     const QByteArray nativePath = QFile::encodeName(m_path);
     struct stat status {};
@@ -115,14 +124,53 @@ bool PrivateKeychainFile::read(QJsonArray *items, Error *error) const {
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
         !document.object().value(ItemsKey).isArray()) {
-        Error::assign(error, keychainError(Malformed, QStringLiteral("The keychain file “%1” is "
-                                                                     "damaged; it was left as "
-                                                                     "it is.")
-                                                          .arg(m_path)));
-        return false;
+        file.close();
+        return setAsideDamaged(lockHeld, items, error);
     }
     *items = document.object().value(ItemsKey).toArray();
     return true;
+}
+
+bool PrivateKeychainFile::setAsideDamaged(bool lockHeld, QJsonArray *items, Error *error) const {
+    if (!lockHeld) {
+        // Under the lock, and read again: another process may just have written a good file.
+        QLockFile lock(m_path + QStringLiteral(".lock"));
+        if (!lock.tryLock(5000)) {
+            Error::assign(error, keychainError(BackendFailed, QStringLiteral("The keychain file "
+                                                                             "is in use.")));
+            return false;
+        }
+        return read(items, error, true);
+    }
+    Error failure;
+    const QString aside = DamagedFile::setAside(m_path, {}, &failure);
+    if (aside.isNull()) {
+        Error::assign(error, keychainError(Malformed, QStringLiteral("The keychain file “%1” is "
+                                                                     "damaged and could not be "
+                                                                     "set aside: %2")
+                                                          .arg(m_path, failure.description())));
+        return false;
+    }
+    qCWarning(lcKeychain) << "The keychain file" << m_path << "was damaged; it was kept as"
+                          << aside;
+    damagedFilesSetAside().append(aside);
+    // Told at the next turn of the event loop, once the lock is free again: an observer may
+    // store what was lost.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [aside] {
+                NotificationCenter::defaultCenter().post(KeychainFileSetAsideNotification, nullptr,
+                                                         {{QStringLiteral("path"), aside}});
+            },
+            Qt::QueuedConnection);
+    }
+    *items = {};
+    return true;
+}
+
+QStringList PrivateKeychainFile::takeDamagedFilesSetAside() {
+    return std::exchange(damagedFilesSetAside(), {});
 }
 
 bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
@@ -153,7 +201,7 @@ bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
 QString PrivateKeychainFile::password(const QString &service, const QString &account,
                                       Error *error) const {
     QJsonArray items;
-    if (!read(&items, error)) {
+    if (!read(&items, error, false)) {
         return {};
     }
     const qsizetype index = indexOfItem(items, service, account);
@@ -182,7 +230,7 @@ bool PrivateKeychainFile::setPassword(const QString &service, const QString &acc
         return false;
     }
     QJsonArray items;
-    if (!read(&items, error)) {
+    if (!read(&items, error, true)) {
         return false;
     }
     const QJsonObject item{{ServiceKey, service}, {AccountKey, account}, {PasswordKey, password}};
@@ -210,7 +258,7 @@ bool PrivateKeychainFile::deletePassword(const QString &service, const QString &
         return false;
     }
     QJsonArray items;
-    if (!read(&items, error)) {
+    if (!read(&items, error, true)) {
         return false;
     }
     const qsizetype index = indexOfItem(items, service, account);

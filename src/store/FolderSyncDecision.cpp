@@ -72,6 +72,7 @@ struct Name {
     QList<LocalEntry> locals; // files and folders
     std::optional<LocalEntry> link;
     QList<dropbox::Metadata> servers;
+    QList<dropbox::Metadata> refused; // server entries whose names cannot be local names
 };
 
 // One pass's view of the names of the folder.
@@ -91,6 +92,10 @@ private:
     void decideForLink(Item &item, const std::optional<Record> &record, const LocalEntry &link,
                        const dropbox::Metadata *server);
     void add(Item item);
+    // The local file holds the recorded version under another stamp: that stamp is recorded.
+    void keepStamp(Item &item, const LocalEntry &local, const Record &record);
+    // A file on both sides: recorded when its content hash is the server's, else downloaded.
+    void recordOrDownload(Item &item, const LocalEntry &local, const dropbox::Metadata &server);
     QString serverPathOf(const LocalEntry &local) const;
     QString newLocalPath(const dropbox::Metadata &server) const;
 
@@ -114,12 +119,12 @@ void Pass::gather() {
     m_listingEmpty = m_input.serverEntries.isEmpty();
     for (const dropbox::Metadata &entry : m_input.serverEntries) {
         const QString name = lastComponent(entry.pathDisplay);
-        if (entry.isDeleted() || !SyncFiles::isAcceptableName(name) ||
-            parentOfLower(entry.pathLower) != m_input.folderLower ||
+        if (entry.isDeleted() || parentOfLower(entry.pathLower) != m_input.folderLower ||
             !isSyncedName(name, entry.isFolder(), m_input.types)) {
             continue;
         }
-        m_names[keyOf(name)].servers.append(entry);
+        Name &named = m_names[keyOf(name)];
+        (SyncFiles::isAcceptableName(name) ? named.servers : named.refused).append(entry);
     }
 }
 
@@ -138,9 +143,10 @@ void Pass::add(Item item) {
         item.clientMTime.reset();
         item.folderName.reset();
         item.folderID.clear();
+        item.localStamp.reset();
     }
-    const bool updatesRecord =
-        item.forgetRecord || item.clientMTime || item.folderName || !item.folderID.isEmpty();
+    const bool updatesRecord = item.forgetRecord || item.clientMTime || item.folderName ||
+                               !item.folderID.isEmpty() || item.localStamp;
     if (item.action != Action::Keep || updatesRecord) {
         m_items.append(item);
     }
@@ -156,6 +162,17 @@ QString Pass::newLocalPath(const dropbox::Metadata &server) const {
 }
 
 void Pass::decideName(const QString &key, Name &name) {
+    if (!name.refused.isEmpty()) {
+        // Held: whatever stands here under that name (a record, a local file) is left as it is,
+        // neither uploaded nor deleted for want of the server's entry.
+        for (const dropbox::Metadata &entry : std::as_const(name.refused)) {
+            Item refused = itemFor(key, Action::RefuseName);
+            refused.serverEntry = entry;
+            refused.serverPath = entry.pathDisplay;
+            add(refused);
+        }
+        return;
+    }
     const QString recordedName = name.record ? name.record->lastSyncName : QString();
     const LocalEntry *local = nullptr;
     const dropbox::Metadata *server = nullptr;
@@ -214,7 +231,7 @@ void Pass::decideWithoutRecord(Item &item, const LocalEntry *local,
         if (local->isFolder() && server->isFolder()) {
             item.action = Action::RecordFolder;
         } else if (!local->isFolder() && server->isFile()) {
-            item.action = Action::Download;
+            recordOrDownload(item, *local, *server);
         } else {
             item.action = Action::MoveAsideHere;
         }
@@ -237,10 +254,13 @@ void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *
         if (local == nullptr) {
             item.action = Action::Forget;
             item.forgetRecord = true;
-        } else if (!local->isFolder() && isChangedSince(*local, record.lastSyncDate)) {
+        } else if (!local->isFolder() && !holdsSyncedVersion(*local, record)) {
             item.action = Action::Upload;
             item.localPath = local->path;
             item.serverPath = serverPathOf(*local);
+        } else if (!local->isFolder()) {
+            item.localPath = local->path;
+            keepStamp(item, *local, record);
         }
         return;
     }
@@ -323,14 +343,34 @@ void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *
         return;
     }
 
-    const bool localChanged = !placeholder && !(record.state == PathStateError && neverSynced) &&
-                              isChangedSince(*local, record.lastSyncDate);
+    const bool holdsSynced = !placeholder && holdsSyncedVersion(*local, record);
+    const bool localChanged =
+        !placeholder && !(record.state == PathStateError && neverSynced) && !holdsSynced;
+    if (holdsSynced) {
+        keepStamp(item, *local, record);
+    }
     if (serverChanged) {
-        // Download first; a merged result goes up with the cleanup pass.
-        item.action = Action::Download;
+        // Download first; a merged result goes up with the cleanup pass. The same bytes on both
+        // sides need neither.
+        recordOrDownload(item, *local, *server);
     } else if (localChanged || (placeholder && local->size > 0)) {
         item.action = Action::Upload;
         item.expectedRev = server->rev;
+    }
+}
+
+void Pass::keepStamp(Item &item, const LocalEntry &local, const Record &record) {
+    if (local.stamp && local.stamp != record.localStamp) {
+        item.localStamp = local.stamp;
+    }
+}
+
+void Pass::recordOrDownload(Item &item, const LocalEntry &local, const dropbox::Metadata &server) {
+    if (!local.contentHash.isEmpty() && local.contentHash == server.contentHash) {
+        item.action = Action::RecordFile;
+        item.localStamp = local.stamp;
+    } else {
+        item.action = Action::Download;
     }
 }
 
@@ -370,9 +410,42 @@ bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types
     return isFolder || types.contains(PathController::extensionOfName(name));
 }
 
-bool isChangedSince(const LocalEntry &entry, const QDateTime &lastSyncDate) {
-    return !entry.modified || !lastSyncDate.isValid() || entry.modified->nanoseconds != 0 ||
-           entry.modified->seconds != lastSyncDate.toSecsSinceEpoch();
+bool holdsSyncedVersion(const LocalEntry &entry, const Record &record) {
+    if (entry.stamp && entry.stamp == record.localStamp) {
+        return true;
+    }
+    return !entry.contentHash.isEmpty() && entry.contentHash == record.lastSyncHash;
+}
+
+QStringList pathsToHash(const Input &input) {
+    QMultiHash<QString, qint64> serverFileSizes;
+    for (const dropbox::Metadata &entry : input.serverEntries) {
+        const QString name = lastComponent(entry.pathDisplay);
+        if (entry.isFile() && SyncFiles::isAcceptableName(name) &&
+            parentOfLower(entry.pathLower) == input.folderLower) {
+            serverFileSizes.insert(keyOf(name), entry.size);
+        }
+    }
+    QStringList paths;
+    for (const LocalEntry &local : input.localEntries) {
+        if (local.kind != LocalEntry::Kind::File || !isSyncedName(local.name, false, input.types)) {
+            continue;
+        }
+        const QString key = keyOf(local.name);
+        const auto record = input.records.constFind(key);
+        const bool syncedFile = record != input.records.cend() && !record->isFolder &&
+                                !isPlaceholderState(record->state) &&
+                                !record->lastSyncHash.isEmpty();
+        if (syncedFile) {
+            if (!local.stamp || local.stamp != record->localStamp) {
+                paths.append(local.path);
+            }
+        } else if ((record == input.records.cend() || isUnsyncedFile(*record)) &&
+                   serverFileSizes.contains(key, local.size)) {
+            paths.append(local.path);
+        }
+    }
+    return paths;
 }
 
 QList<Item> decide(const Input &input) {

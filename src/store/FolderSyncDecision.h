@@ -39,6 +39,8 @@ struct Record {
     QDateTime clientMTime;
     // The version of the local file whose upload the server refused for good, if any.
     std::optional<SyncFiles::FileTime> refusedUpload;
+    // The local file's stamp when it held the last-synced version (see ShadowMetadata).
+    std::optional<SyncFiles::FileStamp> localStamp;
 };
 
 // One entry of the local folder, as the scan found it.
@@ -51,6 +53,9 @@ struct LocalEntry {
     // The modification time (links not followed); nothing when it could not be read.
     std::optional<SyncFiles::FileTime> modified;
     qint64 size = 0;
+    std::optional<SyncFiles::FileStamp> stamp;
+    // Dropbox's content hash of the file, for the files pathsToHash() names; null otherwise.
+    QString contentHash;
 
     bool isFolder() const { return kind == Kind::Folder; }
 };
@@ -69,6 +74,8 @@ struct Input {
 enum class Action {
     Keep,           // nothing moves; the record updates apply
     RecordFolder,   // a folder on both sides without a record: it is recorded as synced
+    RecordFile,     // the same bytes on both sides (by content hash), though no record says so:
+                    // the server's entry is recorded as synced, nothing moves
     Forget,         // gone on both sides (or no longer of a synced type): the record goes
     Download,       // the server's file comes down over (merged with) the local file
     CreateHere,     // a new server item: a local folder, or a placeholder that a download fills
@@ -82,6 +89,8 @@ enum class Action {
     MoveAsideThere, // a server look-alike of a name that is taken: it gets a conflict name there
     RefuseLink,     // a symbolic link holds the name of a server folder: nothing moves, the row
                     // shows why
+    RefuseName,     // a server name that cannot be a local name (SyncFiles::isAcceptableName):
+                    // nothing of that name moves on either side, and the folder says why
 };
 
 struct Item {
@@ -97,15 +106,26 @@ struct Item {
     std::optional<QDateTime> clientMTime; // the server's client_modified, when it changed
     std::optional<QString> folderName;    // the server's name of a folder on both sides
     QString folderID;                     // a folder id the record did not have yet
+    // The local file's stamp, when it was found (by its content hash) to hold the version
+    // recorded: it is recorded, so that the file is not read again while it keeps that stamp.
+    std::optional<SyncFiles::FileStamp> localStamp;
 };
 
 // Whether a name is synced at all: folders always, files when their extension (see
 // PathController::extensionOfName) is one of types; never a temporary file of the sync.
 bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types);
 
-// Whether the local file's time differs from the record's last-sync date (no date, a time that
-// cannot be read or a fraction of a second count as a change).
-bool isChangedSince(const LocalEntry &entry, const QDateTime &lastSyncDate);
+// Whether the local file still holds the version its record last synced: it has the stamp the
+// record keeps, or else its content hash is the record's. Anything else (another stamp and no
+// hash, a record without a hash) is a local change: a file's time alone never decides, since
+// tools set times back and a same-size edit within one second keeps the time.
+bool holdsSyncedVersion(const LocalEntry &entry, const Record &record);
+
+// The local files whose content hash the decisions need, by path: files whose stamp is not the
+// one recorded (a candidate for a change; the hash tells), and files without a record that meet
+// a server file of the same name and size (equal content is recorded rather than transferred).
+// Files whose stamp is the recorded one are never read.
+QStringList pathsToHash(const Input &input);
 
 // The decisions of one pass, one item per name that needs anything, in path order.
 QList<Item> decide(const Input &input);

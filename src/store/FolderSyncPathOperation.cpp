@@ -279,6 +279,10 @@ bool FolderSyncPathOperation::scanLocalFolder(platform::Error *error) {
                                                : FolderSyncDecision::LocalEntry::Kind::File;
         local.modified = SyncFiles::FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
         local.size = status.st_size;
+        local.stamp = SyncFiles::FileStamp{*local.modified,
+                                           {status.st_ctim.tv_sec, status.st_ctim.tv_nsec},
+                                           status.st_size,
+                                           status.st_ino};
         m_localEntries.append(local);
     }
     ::closedir(directory);
@@ -391,12 +395,20 @@ void FolderSyncPathOperation::compareAndSchedule() {
                                      {recordIsFolder(child), child->lastSyncName(),
                                       child->lastSyncDate(), child->lastSyncHash(),
                                       child->lastSyncID(), child->pathState(), child->clientMTime(),
-                                      child->refusedUpload()});
+                                      child->refusedUpload(), child->localStamp()});
             }
         }
     }
     input.localEntries = m_localEntries;
     input.serverEntries = m_listing;
+    // Only files that may have changed, or may match a server file, are read.
+    const QStringList candidates = FolderSyncDecision::pathsToHash(input);
+    const QSet<QString> toHash(candidates.cbegin(), candidates.cend());
+    for (FolderSyncDecision::LocalEntry &entry : input.localEntries) {
+        if (toHash.contains(entry.path)) {
+            entry.contentHash = SyncFiles::contentHash(entry.path);
+        }
+    }
     carryOut(FolderSyncDecision::decide(input));
 }
 
@@ -422,6 +434,9 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
             break;
         case Action::RecordFolder:
             recordFolder(item.localPath, *item.serverEntry);
+            break;
+        case Action::RecordFile:
+            recordFile(item);
             break;
         case Action::Download:
             if (!item.localPath.isNull()) {
@@ -455,6 +470,9 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
         case Action::RefuseLink:
             refuseLink(item.localPath);
             break;
+        case Action::RefuseName:
+            refuseName(*item.serverEntry);
+            break;
         case Action::MoveAsideThere:
             if (PathOperation *aside = moveAsideThere(item)) {
                 puts.append(aside);
@@ -471,8 +489,8 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
     for (const dropbox::Metadata &entry : std::as_const(newServerItems)) {
         const QString path = SyncFiles::childPath(folder, lastComponent(entry.pathDisplay), root);
         if (path.isNull()) {
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("Refusing the server name %1").arg(entry.pathDisplay));
+            KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Refusing the server name %1")
+                                               .arg(SyncFiles::printableName(entry.pathDisplay)));
         } else if (entry.isFolder()) {
             makeLocalFolder(path, entry);
         } else {
@@ -524,6 +542,9 @@ void FolderSyncPathOperation::applyRecordUpdates(const FolderSyncDecision::Item 
         record->setLastSyncID(item.folderID);
         record->setLastSyncIsDirectory(true);
     }
+    if (item.localStamp) {
+        record->setLocalStamp(item.localStamp);
+    }
 }
 
 bool FolderSyncPathOperation::actHere(const FolderSyncDecision::Item &item) {
@@ -570,6 +591,47 @@ void FolderSyncPathOperation::refuseLink(const QString &path) {
     }
     controller->enqueuePathChangedNotification(path, StateChangedPathsKey);
     KELVORA_LOG(Logger::LevelWarn, error.description());
+}
+
+void FolderSyncPathOperation::refuseName(const dropbox::Metadata &entry) {
+    const platform::Error error = platform::Error::posix(
+        EILSEQ, QCoreApplication::translate("FolderSyncPathOperation",
+                                            "“%1” in your Dropbox is not synced: its name holds a "
+                                            "control character or a broken character, which no "
+                                            "file name here may hold. Rename it in Dropbox to "
+                                            "sync it.")
+                    .arg(SyncFiles::printableName(lastComponent(entry.pathDisplay))));
+    KELVORA_LOG(Logger::LevelWarn, error.description());
+    // The folder's row says so until the name is changed (the first refusal of a pass).
+    if (m_childSyncError.isNull()) {
+        m_childSyncError = error;
+    }
+}
+
+void FolderSyncPathOperation::recordFile(const FolderSyncDecision::Item &item) {
+    // The same bytes on both sides: the server's entry is recorded as synced, with the text as
+    // the base of later merges, and nothing is transferred.
+    const dropbox::Metadata &entry = *item.serverEntry;
+    ShadowMetadata *record = pathController()->shadowMetadataForLocalPath(item.localPath, true);
+    if (record == nullptr) {
+        return;
+    }
+    QString text;
+    if (entry.size <= SyncFiles::MaximumMergeSize) {
+        if (const std::optional<QByteArray> bytes = SyncFiles::readFile(item.localPath)) {
+            text = StringAdditions::decodeText(*bytes);
+        }
+    }
+    record->setLastSyncName(QFileInfo(item.localPath).fileName());
+    record->setLastSyncHash(entry.contentHash);
+    record->setClientMTime(entry.clientModified);
+    record->setLastSyncDate(entry.serverModified);
+    record->setLastSyncIsDirectory(false);
+    record->setLastSyncText(text);
+    record->setLocalStamp(item.localStamp);
+    record->setPathError({});
+    record->setPathState(PathStateSynced);
+    pathController()->enqueuePathChangedNotification(item.localPath, StateChangedPathsKey);
 }
 
 void FolderSyncPathOperation::recordFolder(const QString &path, const dropbox::Metadata &entry) {

@@ -74,7 +74,10 @@ private:
     bool moveAside(const QString &path);
     // A symbolic link holds the name of a server folder: its row says why nothing comes down.
     void refuseLink(const QString &path);
+    // A server name that cannot be a local name: logged, and the folder ends with the reason.
+    void refuseName(const dropbox::Metadata &entry);
     void recordFolder(const QString &path, const dropbox::Metadata &entry);
+    void recordFile(const FolderSyncDecision::Item &item);
 
     bool m_loadedMetadata = false;
     bool m_needsCleanupSync = false;

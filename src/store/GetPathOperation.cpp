@@ -225,8 +225,10 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     pathController()->enqueuePathChangedNotification(path, localExists ? ModifiedPathsKey
                                                                        : CreatedPathsKey);
     if (ShadowMetadata *record = shadowMetadata(true)) {
-        // The base is what the server holds; a merged local text is a local change on top of it.
+        // The base is what the server holds; a merged local text is a local change on top of it,
+        // so the file's stamp is kept only when it holds the server's bytes.
         record->setLastSyncText(serverText);
+        record->setLocalStamp(merged ? std::nullopt : SyncFiles::fileStamp(path));
     }
     finishWith();
 }
@@ -239,7 +241,7 @@ bool GetPathOperation::hasLocalChanges() {
     if (isPlaceholderState(record->pathState())) {
         return QFileInfo(localPath()).size() > 0;
     }
-    return !SyncFiles::hasModificationDate(localPath(), record->lastSyncDate());
+    return !PathController::fileHoldsSyncedVersion(localPath(), record);
 }
 
 bool GetPathOperation::placeDownload(const QString &serverText, platform::Error *error) {

@@ -172,21 +172,7 @@ bool PathController::removeItemAtPath(const QString &path, platform::Error *erro
     return true;
 }
 
-QDateTime PathController::fileModificationDate(const QString &path, platform::Error *error) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        const int code = errno;
-        platform::Error::assign(
-            error, posixError(code, QCoreApplication::translate(
-                                        "PathController", "The date of “%1” could not be read.")
-                                        .arg(QFileInfo(path).fileName())));
-        return {};
-    }
-    return QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, Qt::UTC);
-}
-
-bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record,
-                                         platform::Error *error) {
+bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record) {
     // Only the entry that was synced under this name: a twin that differs in case or composition
     // is someone's own file, and a symbolic link is never synced.
     if (record == nullptr || SyncFiles::isSymbolicLink(path) ||
@@ -199,16 +185,25 @@ bool PathController::removeUnchangedFile(const QString &path, const ShadowMetada
         // A placeholder is an empty file; once something was written into it, it is the user's.
         unchanged = QFileInfo(path).size() == 0;
     } else if (record->lastSyncDate().isValid()) {
-        const QDateTime modified = fileModificationDate(path, error);
-        // The sync leaves whole seconds on the files it writes; a fraction means a later save.
-        unchanged = modified.isValid() && modified == record->lastSyncDate() &&
-                    SyncFiles::hasModificationDate(path, record->lastSyncDate());
+        unchanged = fileHoldsSyncedVersion(path, record);
     }
     if (!unchanged || !QFile::remove(path)) {
         return false;
     }
     enqueuePathChangedNotification(path, RemovedPathsKey);
     return true;
+}
+
+bool PathController::fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record) {
+    const std::optional<SyncFiles::FileStamp> stamp = SyncFiles::fileStamp(path);
+    if (!stamp || record == nullptr) {
+        return false;
+    }
+    if (record->localStamp() == stamp) {
+        return true;
+    }
+    return !record->lastSyncHash().isEmpty() &&
+           SyncFiles::contentHash(path) == record->lastSyncHash();
 }
 
 void PathController::removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error) {
@@ -230,7 +225,7 @@ bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::E
         const ShadowMetadata *record = ownedShadowMetadata(target);
         const QFileInfo info(target);
         if (!info.isDir() || info.isSymLink()) {
-            gone = removeUnchangedFile(target, record, error);
+            gone = removeUnchangedFile(target, record);
         } else if (record != nullptr && !record->lastSyncID().isEmpty()) {
             removeUnchangedEntriesOfFolder(target, error);
             const bool empty = QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |

@@ -1,5 +1,6 @@
 #include "store/PathController.h"
 
+#include "platform/DamagedFile.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/PathControllerManagedObjectContext.h"
@@ -33,7 +34,8 @@ bool PathController::initManagedObjectContext(platform::Error *error) {
     m_context = std::make_unique<PathControllerManagedObjectContext>(this);
     m_storeError = {};
     QDir().mkpath(QFileInfo(m_persistentStorePath).path());
-    if (!m_context->open(m_persistentStorePath, &m_storeError)) {
+    if (!m_context->open(m_persistentStorePath, &m_storeError) &&
+        !(ShadowMetadataDatabase::isDamage(m_storeError) && rebuildDamagedShadowStore())) {
         KELVORA_LOG(
             Logger::LevelError,
             QStringLiteral("Failed to open the shadow store: %1").arg(m_storeError.description()));
@@ -49,6 +51,30 @@ bool PathController::initManagedObjectContext(platform::Error *error) {
         }
         m_shadowMetadataCache.insert(key, record);
     }
+    return true;
+}
+
+bool PathController::isShadowStoreOpen() const {
+    return m_context && m_context->isOpen();
+}
+
+bool PathController::rebuildDamagedShadowStore() {
+    const platform::Error damage = m_storeError;
+    platform::Error failure;
+    const QString aside = platform::DamagedFile::setAside(
+        m_persistentStorePath, ShadowMetadataDatabase::sideSuffixes(), &failure);
+    if (aside.isNull() || !m_context->open(m_persistentStorePath, &failure)) {
+        KELVORA_LOG(Logger::LevelError,
+                    QStringLiteral("The damaged shadow store could not be rebuilt: %1 (%2)")
+                        .arg(damage.description(), failure.description()));
+        return false;
+    }
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The shadow store was damaged (%1); it was kept as %2 and an "
+                               "empty one started")
+                    .arg(damage.description(), aside));
+    m_storeError = {};
+    m_shadowStoreRebuild = ShadowStoreRebuild{aside, damage};
     return true;
 }
 
@@ -244,6 +270,8 @@ int PathController::resolvePendingDownloads() {
             }
             record->setLastSyncText(row.lastSyncText);
             record->setLastSyncIsDirectory(false);
+            // The file's stamp was not kept: the next pass reads it once.
+            record->setLocalStamp(std::nullopt);
             record->setPathState(PathStateSynced);
         }
         m_context->removePendingDownload(row.localPath);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dropbox {
 class ClientsManager;
@@ -123,9 +124,10 @@ public:
                                     bool *removedAll = nullptr);
     bool moveItemAtPath(const QString &fromPath, const QString &toPath,
                         platform::Error *error = nullptr);
-    // The item's modification date in whole seconds (UTC), the precision every stored date has;
-    // invalid with *error when it cannot be read.
-    static QDateTime fileModificationDate(const QString &path, platform::Error *error = nullptr);
+    // Whether the file at path still holds the version its record last synced: the stamp the
+    // record keeps (nothing can have touched it), or else the same content hash. A file that
+    // cannot be read, or a record without a hash, counts as changed.
+    static bool fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record);
 
     // Change reports -----------------------------------------------------------------------
 
@@ -139,8 +141,23 @@ public:
     // Opens the store and loads every record into the cache. A store that cannot be opened is
     // logged and kept as storeError(); the controller then works without stored records and
     // never writes over the file.
+    //
+    // A store found damaged (cut off, overwritten, malformed, not laid out as ours) is kept
+    // beside itself under a dated name and an empty one takes its place: every path then counts
+    // as never synced (files of equal content on both sides are matched by their content hash,
+    // nothing is deleted on either side for want of a record). shadowStoreRebuild() says so
+    // until the user has been told.
     bool initManagedObjectContext(platform::Error *error = nullptr);
     const platform::Error &storeError() const { return m_storeError; }
+    bool isShadowStoreOpen() const;
+    struct ShadowStoreRebuild {
+        QString damagedCopyPath; // where the damaged store was kept
+        platform::Error damage;  // what was wrong with it
+    };
+    const std::optional<ShadowStoreRebuild> &shadowStoreRebuild() const {
+        return m_shadowStoreRebuild;
+    }
+    void forgetShadowStoreRebuild() { m_shadowStoreRebuild.reset(); }
     ShadowMetadata *shadowMetadataForLocalPath(const QString &localPath,
                                                bool createNewLocalIfNeeded);
     void uncacheShadowMetadata(ShadowMetadata *record);
@@ -196,12 +213,12 @@ private:
 
     bool isLocalRoot(const QString &path) const;
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
+    bool rebuildDamagedShadowStore();
     ShadowMetadata *ownedShadowMetadata(const QString &localPath) const;
     QString untitledPath(bool folder, platform::Error *error) const;
     // An entry of path's folder, other than except, whose name has the same key as path's.
     QString folderEntryWithSameKey(const QString &path, const QString &except = {}) const;
-    bool removeUnchangedFile(const QString &path, const ShadowMetadata *record,
-                             platform::Error *error);
+    bool removeUnchangedFile(const QString &path, const ShadowMetadata *record);
     void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error);
     void requestParentSync(const QString &path);
     bool sceneWindowFillsScreen() const;
@@ -226,6 +243,7 @@ private:
 
     std::unique_ptr<PathControllerManagedObjectContext> m_context;
     platform::Error m_storeError;
+    std::optional<ShadowStoreRebuild> m_shadowStoreRebuild;
     QHash<QString, ShadowMetadata *> m_shadowMetadataCache;
     QHash<QString, PathActivity> m_pathActivities;
 };

@@ -1,11 +1,42 @@
 #include "store/PathControllerManagedObjectContext.h"
 
+#include "platform/DamagedFile.h"
+#include "shell/support/Logger.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+
+namespace {
+
+constexpr qint64 NanosecondsPerSecond = 1000000000;
+
+qint64 nanosecondsOf(const SyncFiles::FileTime &time) {
+    return time.seconds * NanosecondsPerSecond + time.nanoseconds;
+}
+
+SyncFiles::FileTime fileTimeOf(qint64 nanoseconds) {
+    qint64 seconds = nanoseconds / NanosecondsPerSecond;
+    qint64 rest = nanoseconds % NanosecondsPerSecond;
+    if (rest < 0) {
+        --seconds;
+        rest += NanosecondsPerSecond;
+    }
+    return {seconds, long(rest)};
+}
+
+std::optional<SyncFiles::FileStamp> stampOf(const ShadowMetadataRow &row) {
+    if (!row.localModified || !row.localChanged || !row.localSize || !row.localInode) {
+        return std::nullopt;
+    }
+    return SyncFiles::FileStamp{fileTimeOf(*row.localModified), fileTimeOf(*row.localChanged),
+                                *row.localSize, quint64(*row.localInode)};
+}
+
+} // namespace
 
 PathControllerManagedObjectContext::PathControllerManagedObjectContext(
     PathController *pathController)
@@ -50,6 +81,7 @@ void PathControllerManagedObjectContext::adoptLoadedRows(const QList<ShadowMetad
             record->m_clientMTime = QDateTime::fromSecsSinceEpoch(*row.clientMTime, Qt::UTC);
         }
         record->m_lastSyncText = row.lastSyncText;
+        record->m_localStamp = stampOf(row);
         record->m_pathState =
             row.temporaryPlaceholder ? PathStateTemporaryPlaceholder : PathStateUnknown;
         byId.insert(row.id, record.get());
@@ -186,6 +218,12 @@ ShadowMetadataRow PathControllerManagedObjectContext::rowForRecord(const ShadowM
     }
     row.lastSyncText = record->m_lastSyncText;
     row.temporaryPlaceholder = record->m_pathState == PathStateTemporaryPlaceholder;
+    if (const std::optional<SyncFiles::FileStamp> &stamp = record->m_localStamp) {
+        row.localModified = nanosecondsOf(stamp->modified);
+        row.localChanged = nanosecondsOf(stamp->changed);
+        row.localSize = stamp->size;
+        row.localInode = qint64(stamp->inode);
+    }
     return row;
 }
 
@@ -243,11 +281,14 @@ bool PathControllerManagedObjectContext::save(platform::Error *error) {
         return true;
     }
     QList<QPair<ShadowMetadata *, qint64>> insertedIds;
-    if (!m_database.beginTransaction(error)) {
-        return false;
-    }
-    if (!writeChanges(&insertedIds, error) || !m_database.commitTransaction(error)) {
+    platform::Error failure;
+    if (!m_database.beginTransaction(&failure) || !writeChanges(&insertedIds, &failure) ||
+        !m_database.commitTransaction(&failure)) {
         m_database.rollbackTransaction();
+        if (ShadowMetadataDatabase::isDamage(failure)) {
+            return rewriteInNewFile(failure, error);
+        }
+        platform::Error::assign(error, failure);
         return false;
     }
     for (const auto &[record, id] : std::as_const(insertedIds)) {
@@ -257,4 +298,43 @@ bool PathControllerManagedObjectContext::save(platform::Error *error) {
     m_deletedRowIds.clear();
     m_changedPendingDownloads.clear();
     return true;
+}
+
+bool PathControllerManagedObjectContext::rewriteInNewFile(const platform::Error &damage,
+                                                          platform::Error *error) {
+    // Every record is in memory: the file that went bad is set aside and a new one gets them all
+    // (once: a new file that fails as well is reported).
+    if (m_rewritingFile) {
+        platform::Error::assign(error, damage);
+        return false;
+    }
+    const QScopedValueRollback<bool> rewriting(m_rewritingFile, true);
+    const QString path = m_database.path();
+    m_database.close();
+    platform::Error failure;
+    const QString aside =
+        platform::DamagedFile::setAside(path, ShadowMetadataDatabase::sideSuffixes(), &failure);
+    if (aside.isNull() || !m_database.open(path, &failure)) {
+        KELVORA_LOG(
+            Logger::LevelError,
+            QStringLiteral("The shadow store went bad and could not be written anew: %1 (%2)")
+                .arg(damage.description(), failure.description()));
+        platform::Error::assign(error, failure);
+        return false;
+    }
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The shadow store went bad (%1); it was kept as %2 and its records "
+                               "written anew")
+                    .arg(damage.description(), aside));
+    m_deletedRowIds.clear();
+    for (const auto &record : m_records) {
+        record->m_rowId = 0;
+        if (!record->m_deleted) {
+            m_changedRecords.insert(record.get());
+        }
+    }
+    for (auto it = m_pendingDownloads.cbegin(); it != m_pendingDownloads.cend(); ++it) {
+        m_changedPendingDownloads.insert(it.key());
+    }
+    return save(error);
 }

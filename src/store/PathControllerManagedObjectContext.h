@@ -50,6 +50,8 @@ public:
     void removePendingDownload(const QString &localPath);
 
     bool hasChanges() const;
+    // Writes the changes. A file that turns out damaged as it is written is set aside and every
+    // record written into a new one.
     bool save(platform::Error *error = nullptr);
 
     // Called by the records.
@@ -58,6 +60,7 @@ public:
 
 private:
     void markDeleted(ShadowMetadata *record);
+    bool rewriteInNewFile(const platform::Error &damage, platform::Error *error);
     bool writeChanges(QList<QPair<ShadowMetadata *, qint64>> *insertedIds, platform::Error *error);
     void adoptLoadedRows(const QList<ShadowMetadataRow> &rows);
     static ShadowMetadataRow rowForRecord(const ShadowMetadata *record, qint64 parentId);
@@ -71,4 +74,5 @@ private:
     QList<qint64> m_deletedRowIds;
     QHash<QString, PendingDownloadRow> m_pendingDownloads;
     QSet<QString> m_changedPendingDownloads;
+    bool m_rewritingFile = false;
 };

@@ -153,19 +153,18 @@ void PutPathOperation::refused(const dropbox::RouteError &error) {
     const bool passing = error.tags().contains(QStringLiteral("insufficient_space")) ||
                          error.tags().contains(QStringLiteral("too_many_write_operations"));
     if (ShadowMetadata *record = shadowMetadata(true); record != nullptr && !passing) {
-        record->setRefusedUpload(SyncFiles::FileTime{m_snapshotSeconds, m_snapshotNanoseconds});
+        record->setRefusedUpload(m_snapshotStamp.modified);
     }
     finishWith(routeFailure(error));
 }
 
 bool PutPathOperation::takeSnapshot(platform::Error *error) {
-    const std::optional<SyncFiles::FileTime> time = SyncFiles::modificationTime(localPath());
-    if (!time) {
+    const std::optional<SyncFiles::FileStamp> stamp = SyncFiles::fileStamp(localPath());
+    if (!stamp) {
         platform::Error::assign(error, platform::Error::posix(EIO, localPath()));
         return false;
     }
-    m_snapshotSeconds = time->seconds;
-    m_snapshotNanoseconds = time->nanoseconds;
+    m_snapshotStamp = *stamp;
     m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
     m_snapshotText.clear();
     m_snapshotIsText = false;
@@ -188,13 +187,17 @@ void PutPathOperation::uploaded(const dropbox::Metadata &entry) {
     m_filesMetaData = entry;
     removeTempUploadPath();
     PathController *controller = pathController();
-    const std::optional<SyncFiles::FileTime> now = SyncFiles::modificationTime(localPath());
-    if (now && now->seconds == m_snapshotSeconds && now->nanoseconds == m_snapshotNanoseconds &&
+    // Still the snapshot's file: it takes the server's date, and its stamp from then on says
+    // it holds the synced version. A file saved meanwhile keeps its own and goes up again.
+    std::optional<SyncFiles::FileStamp> synced;
+    if (SyncFiles::fileStamp(localPath()) == m_snapshotStamp &&
         SyncFiles::setModificationDate(localPath(), entry.serverModified)) {
+        synced = SyncFiles::fileStamp(localPath());
         controller->enqueuePathChangedNotification(localPath(), ModifiedPathsKey);
     }
     if (ShadowMetadata *record = shadowMetadata(true)) {
         record->setLastSyncText(m_snapshotIsText ? m_snapshotText : QString());
+        record->setLocalStamp(synced);
         record->setRefusedUpload(std::nullopt);
     }
     finishWith();

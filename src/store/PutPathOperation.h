@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/PathOperation.h"
+#include "store/SyncFiles.h"
 
 // Sends one local item to the server: a folder is created there; a file is uploaded from a
 // snapshot copy, replacing only the server version the pass saw (or, for a new file, nothing),
@@ -33,6 +34,7 @@ private:
     QString m_tempUploadPath;
     QString m_snapshotText;
     bool m_snapshotIsText = false;
-    qint64 m_snapshotSeconds = 0;
-    long m_snapshotNanoseconds = 0;
+    // The file's stamp as the snapshot was taken: the same stamp after the upload means the file
+    // still holds what went up.
+    SyncFiles::FileStamp m_snapshotStamp;
 };

@@ -113,6 +113,13 @@ void ShadowMetadata::setLastSyncText(const QString &text) {
     }
 }
 
+void ShadowMetadata::setLocalStamp(const std::optional<SyncFiles::FileStamp> &stamp) {
+    if (stamp != m_localStamp) {
+        m_localStamp = stamp;
+        markChanged();
+    }
+}
+
 void ShadowMetadata::setPathState(PathState state) {
     const bool wasPlaceholder = m_pathState == PathStateTemporaryPlaceholder;
     if (state != m_pathState) {

@@ -57,6 +57,12 @@ public:
     const QString &lastSyncText() const { return m_lastSyncText; }
     void setLastSyncText(const QString &text);
 
+    // The local file's stamp when it was known to hold the last-synced version (its content hash
+    // is lastSyncHash()): a file with this stamp is unchanged without being read; any other
+    // stamp makes it a candidate whose content decides. Nothing: the file must be read.
+    const std::optional<SyncFiles::FileStamp> &localStamp() const { return m_localStamp; }
+    void setLocalStamp(const std::optional<SyncFiles::FileStamp> &stamp);
+
     // The local file's time when the server last refused its upload for good (in memory
     // only): that version is not sent again.
     const std::optional<SyncFiles::FileTime> &refusedUpload() const { return m_refusedUpload; }
@@ -96,6 +102,7 @@ private:
     bool m_lastSyncIsDirectory = false;
     QDateTime m_clientMTime;
     QString m_lastSyncText;
+    std::optional<SyncFiles::FileStamp> m_localStamp;
 
     PathState m_pathState = PathStateUnknown;
     platform::Error m_pathError;

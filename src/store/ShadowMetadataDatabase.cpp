@@ -1,28 +1,53 @@
 #include "store/ShadowMetadataDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
 namespace {
 
 const QString ShadowStoreErrorDomain = QStringLiteral("ShadowStoreErrorDomain");
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 constexpr int BusyTimeoutMilliseconds = 1000;
+// Every SQLite database begins with a header of this size; a shorter file was cut off.
+constexpr qint64 HeaderSize = 100;
 
 // Column order shared by the insert and update statements (the update adds the id last).
 constexpr const char *InsertSql =
     "INSERT INTO ShadowMetadata (parent, normalizedName, lastSyncName, lastSyncDate, lastSyncID, "
-    "lastSyncHash, lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+    "lastSyncHash, lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder, "
+    "localModified, localChanged, localSize, localInode) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 constexpr const char *UpdateSql =
     "UPDATE ShadowMetadata SET parent = ?1, normalizedName = ?2, lastSyncName = ?3, "
     "lastSyncDate = ?4, lastSyncID = ?5, lastSyncHash = ?6, lastSyncIsDirectory = ?7, "
-    "clientMTime = ?8, lastSyncText = ?9, temporaryPlaceholder = ?10 WHERE id = ?11";
+    "clientMTime = ?8, lastSyncText = ?9, temporaryPlaceholder = ?10, localModified = ?11, "
+    "localChanged = ?12, localSize = ?13, localInode = ?14 WHERE id = ?15";
 constexpr const char *SelectSql =
     "SELECT id, parent, normalizedName, lastSyncName, lastSyncDate, lastSyncID, lastSyncHash, "
-    "lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder FROM ShadowMetadata "
-    "ORDER BY id";
+    "lastSyncIsDirectory, clientMTime, lastSyncText, temporaryPlaceholder, localModified, "
+    "localChanged, localSize, localInode FROM ShadowMetadata ORDER BY id";
+
+// The columns of the first two versions, which every store of ours has.
+const QStringList RecordColumns = {QStringLiteral("id"),
+                                   QStringLiteral("parent"),
+                                   QStringLiteral("normalizedName"),
+                                   QStringLiteral("lastSyncName"),
+                                   QStringLiteral("lastSyncDate"),
+                                   QStringLiteral("lastSyncID"),
+                                   QStringLiteral("lastSyncHash"),
+                                   QStringLiteral("lastSyncIsDirectory"),
+                                   QStringLiteral("clientMTime"),
+                                   QStringLiteral("lastSyncText"),
+                                   QStringLiteral("temporaryPlaceholder")};
+// The local file's stamp, added in version 3.
+const QStringList StampColumns = {QStringLiteral("localModified"), QStringLiteral("localChanged"),
+                                  QStringLiteral("localSize"), QStringLiteral("localInode")};
+const QStringList PendingDownloadColumns = {
+    QStringLiteral("localPath"),    QStringLiteral("temporaryPath"), QStringLiteral("lastSyncName"),
+    QStringLiteral("lastSyncDate"), QStringLiteral("lastSyncHash"),  QStringLiteral("clientMTime"),
+    QStringLiteral("lastSyncText")};
 
 void bindText(sqlite3_stmt *statement, int index, const QString &text) {
     if (text.isNull()) {
@@ -80,6 +105,14 @@ platform::Error ShadowMetadataDatabase::lastError(const QString &what) const {
 bool ShadowMetadataDatabase::open(const QString &path, platform::Error *error) {
     close();
     m_path = path;
+    const QFileInfo existing(path);
+    if (existing.exists() && existing.size() < HeaderSize) {
+        // SQLite would take a file cut off before its header for a new, empty store.
+        platform::Error::assign(
+            error, platform::Error(ShadowStoreErrorDomain, SQLITE_NOTADB,
+                                   QStringLiteral("The shadow store %1 is cut off.").arg(path)));
+        return false;
+    }
     const QByteArray file = QFile::encodeName(path);
     const int result = sqlite3_open_v2(file.constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -133,13 +166,6 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
         return false;
     }
     const int storedVersion = sqlite3_column_int(version.handle, 0);
-    if (storedVersion == SchemaVersion) {
-        return true;
-    }
-    if (storedVersion == 1) {
-        return execute("BEGIN IMMEDIATE", error) && createPendingDownloadTable(error) &&
-               execute("PRAGMA user_version = 2", error) && execute("COMMIT", error);
-    }
     if (storedVersion > SchemaVersion) {
         platform::Error::assign(
             error, platform::Error(ShadowStoreErrorDomain, SQLITE_CANTOPEN,
@@ -148,6 +174,24 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
                                        .arg(m_path)));
         return false;
     }
+    if (storedVersion == 0) {
+        return createTables(error);
+    }
+    // An older store of ours: its tables as that version made them, then what came since.
+    if (!hasColumns("ShadowMetadata", RecordColumns, error) ||
+        (storedVersion >= 2 && !hasColumns("PendingDownload", PendingDownloadColumns, error)) ||
+        (storedVersion >= 3 && !hasColumns("ShadowMetadata", StampColumns, error))) {
+        return false;
+    }
+    if (storedVersion == SchemaVersion) {
+        return true;
+    }
+    return execute("BEGIN IMMEDIATE", error) &&
+           (storedVersion >= 2 || createPendingDownloadTable(error)) && addStampColumns(error) &&
+           execute("PRAGMA user_version = 3", error) && execute("COMMIT", error);
+}
+
+bool ShadowMetadataDatabase::createTables(platform::Error *error) {
     Statement tables;
     if (!prepare("SELECT count(*) FROM sqlite_master", &tables.handle, error)) {
         return false;
@@ -173,9 +217,44 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
                    "lastSyncText TEXT, "
                    "temporaryPlaceholder INTEGER NOT NULL DEFAULT 0)",
                    error) &&
+           addStampColumns(error) &&
            execute("CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent)", error) &&
-           createPendingDownloadTable(error) && execute("PRAGMA user_version = 2", error) &&
+           createPendingDownloadTable(error) && execute("PRAGMA user_version = 3", error) &&
            execute("COMMIT", error);
+}
+
+bool ShadowMetadataDatabase::addStampColumns(platform::Error *error) {
+    return execute("ALTER TABLE ShadowMetadata ADD COLUMN localModified INTEGER", error) &&
+           execute("ALTER TABLE ShadowMetadata ADD COLUMN localChanged INTEGER", error) &&
+           execute("ALTER TABLE ShadowMetadata ADD COLUMN localSize INTEGER", error) &&
+           execute("ALTER TABLE ShadowMetadata ADD COLUMN localInode INTEGER", error);
+}
+
+bool ShadowMetadataDatabase::hasColumns(const char *table, const QStringList &columns,
+                                        platform::Error *error) {
+    QStringList found;
+    const QByteArray sql = QByteArrayLiteral("PRAGMA table_info(") + table + ')';
+    if (!selectRows(
+            sql.constData(), [&found](sqlite3_stmt *row) { found.append(columnText(row, 1)); },
+            error)) {
+        return false;
+    }
+    for (const QString &column : columns) {
+        if (!found.contains(column)) {
+            platform::Error::assign(
+                error, platform::Error(ShadowStoreErrorDomain, SQLITE_NOTADB,
+                                       QStringLiteral("The shadow store %1 has no column %2.%3.")
+                                           .arg(m_path, QString::fromLatin1(table), column)));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ShadowMetadataDatabase::isDamage(const platform::Error &error) {
+    const int primary = error.code() & 0xff;
+    return error.domain() == ShadowStoreErrorDomain &&
+           (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 bool ShadowMetadataDatabase::createPendingDownloadTable(platform::Error *error) {
@@ -254,6 +333,10 @@ bool ShadowMetadataDatabase::loadRows(QList<ShadowMetadataRow> *rows, platform::
             row.clientMTime = columnOptional(select, 8);
             row.lastSyncText = columnText(select, 9);
             row.temporaryPlaceholder = sqlite3_column_int(select, 10) != 0;
+            row.localModified = columnOptional(select, 11);
+            row.localChanged = columnOptional(select, 12);
+            row.localSize = columnOptional(select, 13);
+            row.localInode = columnOptional(select, 14);
             rows->append(row);
         },
         error);
@@ -320,6 +403,10 @@ void ShadowMetadataDatabase::bindRow(sqlite3_stmt *statement, const ShadowMetada
     bindOptional(statement, 8, row.clientMTime);
     bindText(statement, 9, row.lastSyncText);
     sqlite3_bind_int(statement, 10, row.temporaryPlaceholder ? 1 : 0);
+    bindOptional(statement, 11, row.localModified);
+    bindOptional(statement, 12, row.localChanged);
+    bindOptional(statement, 13, row.localSize);
+    bindOptional(statement, 14, row.localInode);
 }
 
 qint64 ShadowMetadataDatabase::insertRow(const ShadowMetadataRow &row, platform::Error *error) {
@@ -340,7 +427,7 @@ bool ShadowMetadataDatabase::updateRow(const ShadowMetadataRow &row, platform::E
         return false;
     }
     bindRow(update.handle, row);
-    sqlite3_bind_int64(update.handle, 11, row.id);
+    sqlite3_bind_int64(update.handle, 15, row.id);
     return runToEnd(update.handle, error);
 }
 
@@ -353,9 +440,12 @@ bool ShadowMetadataDatabase::deleteRow(qint64 id, platform::Error *error) {
     return runToEnd(remove.handle, error);
 }
 
+QStringList ShadowMetadataDatabase::sideSuffixes() {
+    return {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
 bool ShadowMetadataDatabase::removeFiles(const QString &path, platform::Error *error) {
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString &suffix : QStringList{QString()} + sideSuffixes()) {
         QFile file(path + suffix);
         if (file.exists() && !file.remove()) {
             platform::Error::assign(

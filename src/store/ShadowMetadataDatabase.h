@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,12 @@ struct ShadowMetadataRow {
     std::optional<qint64> clientMTime;
     QString lastSyncText;
     bool temporaryPlaceholder = false;
+    // The local file's stamp (see ShadowMetadata::localStamp()): times in nanoseconds since the
+    // epoch; all four or none.
+    std::optional<qint64> localModified;
+    std::optional<qint64> localChanged;
+    std::optional<qint64> localSize;
+    std::optional<qint64> localInode;
 };
 
 // A download that is about to take its file's place: the record values it brings, kept in the
@@ -52,9 +59,14 @@ public:
     ShadowMetadataDatabase(const ShadowMetadataDatabase &) = delete;
     ShadowMetadataDatabase &operator=(const ShadowMetadataDatabase &) = delete;
 
-    // Opens (creating when missing) the store at path and makes sure its table exists. A file that
-    // is not a store of ours, or one written by a newer version, is refused and left untouched.
+    // Opens (creating when missing) the store at path and makes sure its tables exist, bringing
+    // a store of an older version up to date. A file that is not a store of ours, or one written
+    // by a newer version, is refused and left untouched.
     bool open(const QString &path, platform::Error *error = nullptr);
+    // Whether error says the file is damaged (cut off, overwritten, malformed, not laid out as a
+    // store of ours), rather than out of reach for now (locked, no room, no permission) or
+    // written by a newer version.
+    static bool isDamage(const platform::Error &error);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
@@ -74,6 +86,9 @@ public:
     // Deletes the row and, through the parent key, every row below it.
     bool deleteRow(qint64 id, platform::Error *error = nullptr);
 
+    // The files SQLite keeps beside the store: its path plus each of these.
+    static QStringList sideSuffixes();
+
     // Removes the store file and its side files (journal, WAL, shared memory). Missing files are
     // fine; the first file that stays is reported.
     static bool removeFiles(const QString &path, platform::Error *error = nullptr);
@@ -88,6 +103,10 @@ private:
     bool runToEnd(sqlite3_stmt *statement, platform::Error *error);
     void bindRow(sqlite3_stmt *statement, const ShadowMetadataRow &row);
     bool createSchema(platform::Error *error);
+    bool createTables(platform::Error *error);
+    bool addStampColumns(platform::Error *error);
+    // Whether the table has the columns; a damage error (SQLITE_NOTADB) when it lacks one.
+    bool hasColumns(const char *table, const QStringList &columns, platform::Error *error);
     bool createPendingDownloadTable(platform::Error *error);
     platform::Error lastError(const QString &what) const;
 

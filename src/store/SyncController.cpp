@@ -3,6 +3,7 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/Endpoints.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Reachability.h"
@@ -61,6 +62,9 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
                        [this](const platform::Notification &notification) {
                            endingSyncNotification(notification.userInfo.value(PathKey).toString());
                        });
+    // A keychain file found damaged while running: the user is told when the link is gone.
+    center.addObserver(this, platform::KeychainFileSetAsideNotification,
+                       [this](const platform::Notification &) { presentPendingNotices(); });
     // What a run that was killed left: downloads half moved into place, temporary files.
     pathController.resolvePendingDownloads();
     const int leftovers = SyncFiles::removeTemporaryFiles(pathController.localRoot());
@@ -74,6 +78,68 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &SyncController::saveStateIfPending);
     }
+}
+
+void SyncController::setPresenter(SyncPresenter *presenter) {
+    m_presenter = presenter;
+    presentPendingNotices();
+}
+
+void SyncController::presentPendingNotices() {
+    if (m_presenter == nullptr || m_pathController.isNull()) {
+        return;
+    }
+    if (const std::optional<PathController::ShadowStoreRebuild> &rebuild =
+            m_pathController->shadowStoreRebuild()) {
+        m_presenter->presentSyncNotice(
+            localized("Sync records rebuilt"),
+            localized("%1's record of what was last synced with Dropbox was damaged. It was kept "
+                      "as “%2” and a new record was started.\n\nThe next sync compares your "
+                      "documents with Dropbox afresh: documents that are the same on both sides "
+                      "are recorded as they are, and where the two differ both texts are kept "
+                      "(one in a conflicted copy). Documents deleted here or in Dropbox since "
+                      "the last sync may come back.")
+                .arg(QCoreApplication::applicationName(),
+                     QFileInfo(rebuild->damagedCopyPath).fileName()));
+        m_pathController->forgetShadowStoreRebuild();
+    }
+    for (const QString &path : platform::Keychain::takeDamagedFilesSetAside()) {
+        if (isLinked()) {
+            // The client still holds its authorisation, and stores it again (ClientsManager).
+            KELVORA_LOG(Logger::LevelWarn,
+                        QStringLiteral("The keychain file was damaged and kept as %1; Dropbox "
+                                       "stays linked")
+                            .arg(path));
+        } else {
+            presentKeychainSetAside(path);
+        }
+    }
+}
+
+void SyncController::presentKeychainSetAside(const QString &damagedCopyPath) {
+    m_presenter->presentSyncNotice(
+        localized("Dropbox must be linked again"),
+        localized("%1's keychain file was damaged, so the Dropbox link it held is lost and "
+                  "nothing syncs until Dropbox is linked again. The damaged file was kept as "
+                  "“%2”.\n\nTo link again, open Settings, choose Dropbox and press “Link to "
+                  "Dropbox Account”.")
+            .arg(QCoreApplication::applicationName(), QFileInfo(damagedCopyPath).fileName()));
+}
+
+bool SyncController::canSync() {
+    if (m_pathController.isNull()) {
+        return false;
+    }
+    if (m_pathController->isShadowStoreOpen()) {
+        return true;
+    }
+    if (!m_storeRefusalLogged) {
+        m_storeRefusalLogged = true;
+        KELVORA_LOG(Logger::LevelError,
+                    QStringLiteral("Not syncing: the shadow store cannot be opened (%1)")
+                        .arg(m_pathController->storeError().description()));
+    }
+    return false;
 }
 
 SyncController *SyncController::of(const PathController *controller) {
@@ -170,8 +236,7 @@ bool SyncController::isQueued(const QString &folder) const {
 
 void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localFolderPath) {
     Q_ASSERT_X(!localFolderPath.isNull(), "SyncController", "no folder to sync");
-    if (localFolderPath.isNull() || m_pathController.isNull() || !isLinked() ||
-        !isServerReachable()) {
+    if (localFolderPath.isNull() || !canSync() || !isLinked() || !isServerReachable()) {
         return;
     }
     // The folder is worked on under its name on disk, whatever normalisation the caller used.
@@ -216,6 +281,14 @@ void SyncController::beginFullSync() {
                 localized("Dropbox isn't linked"),
                 localized("To sync you must first link to Dropbox in %1's settings.")
                     .arg(QCoreApplication::applicationName()));
+        }
+        return;
+    }
+    if (!canSync()) {
+        if (m_presenter != nullptr) {
+            m_presenter->presentSyncAlert(localized("The sync records cannot be opened"),
+                                          localized("Nothing is synced until they can be: %1")
+                                              .arg(m_pathController->storeError().description()));
         }
         return;
     }

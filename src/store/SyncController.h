@@ -68,7 +68,9 @@ public:
     // The linked account's client, asked anew each time; nullptr when not linked.
     dropbox::UserClient *client() const;
 
-    void setPresenter(SyncPresenter *presenter) { m_presenter = presenter; }
+    // A presenter set while notices wait (the shadow store was found damaged and rebuilt, the
+    // keychain file was found damaged and set aside) is given them at once, each once.
+    void setPresenter(SyncPresenter *presenter);
     SyncPresenter *presenter() const { return m_presenter; }
 
     bool isLinked() const;
@@ -122,6 +124,11 @@ Q_SIGNALS:
 
 private:
     void startProbes();
+    void presentPendingNotices();
+    void presentKeychainSetAside(const QString &damagedCopyPath);
+    // False (logged, once) while the shadow store is not open: without its records every file
+    // would count as never synced, and deletions would be undone.
+    bool canSync();
     void reachabilityChanged();
     void beginingSyncNotification(const QString &folder);
     void endingSyncNotification(const QString &folder);
@@ -147,5 +154,6 @@ private:
     quint64 m_generation = 0;
     bool m_networkActivity = false;
     bool m_savePending = false;
+    bool m_storeRefusalLogged = false;
     QString m_bringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
 };

@@ -1,5 +1,6 @@
 #include "store/SyncFiles.h"
 
+#include "components/dropbox/ContentHash.h"
 #include "platform/SafeFileWrite.h"
 #include "shell/support/StringAdditions.h"
 
@@ -60,9 +61,55 @@ platform::Error containmentError(const QString &folder, const QString &text) {
 
 } // namespace
 
+namespace {
+
+bool isControlCharacter(char16_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+// The length of the character at index: 2 for a surrogate pair, 1 for any other code unit, 0
+// for a surrogate half without its partner.
+qsizetype characterLength(const QString &name, qsizetype index) {
+    const QChar c = name.at(index);
+    if (c.isHighSurrogate()) {
+        return index + 1 < name.size() && name.at(index + 1).isLowSurrogate() ? 2 : 0;
+    }
+    return c.isLowSurrogate() ? 0 : 1;
+}
+
+} // namespace
+
 bool isAcceptableName(const QString &name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QChar(0));
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('/'))) {
+        return false;
+    }
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype length = characterLength(name, i);
+        if (length == 0 || isControlCharacter(name.at(i).unicode())) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+QString printableName(const QString &name) {
+    QString shown;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype length = characterLength(name, i);
+        const char16_t c = name.at(i).unicode();
+        if (length == 0) {
+            shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            ++i;
+        } else if (isControlCharacter(c)) {
+            shown += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+            ++i;
+        } else {
+            shown += name.mid(i, length);
+            i += length;
+        }
+    }
+    return shown;
 }
 
 QString childPath(const QString &folder, const QString &name, const QString &localRoot) {
@@ -137,6 +184,17 @@ std::optional<FileTime> modificationTime(const QString &path) {
         return std::nullopt;
     }
     return FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> fileStamp(const QString &path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{{status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+                     {status.st_ctim.tv_sec, status.st_ctim.tv_nsec},
+                     status.st_size,
+                     status.st_ino};
 }
 
 bool hasModificationDate(const QString &path, const QDateTime &date) {
@@ -245,6 +303,35 @@ std::optional<QByteArray> readFile(const QString &path, platform::Error *error) 
         return std::nullopt;
     }
     return file.readAll();
+}
+
+QString contentHash(const QString &path, platform::Error *error) {
+    const int fd = openWithoutFollowing(path, error);
+    if (fd < 0) {
+        return {};
+    }
+    dropbox::ContentHash hash;
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t count = ::read(fd, piece.data(), size_t(piece.size()));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            const int code = errno;
+            ::close(fd);
+            platform::Error::assign(
+                error,
+                fileError(code, QCoreApplication::translate("SyncFiles", "Could not read"), path));
+            return {};
+        }
+        if (count == 0) {
+            break;
+        }
+        hash.addData(QByteArrayView(piece.constData(), count));
+    }
+    ::close(fd);
+    return hash.result();
 }
 
 bool copyFile(const QString &source, const QString &destination, platform::Error *error) {

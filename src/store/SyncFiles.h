@@ -13,8 +13,14 @@
 namespace SyncFiles {
 
 // A name the server gave that can stand as one local entry: not empty, not "." or "..", without
-// "/" or NUL.
+// "/", without control characters (C0, DEL, C1: a terminal listing the folder would obey them)
+// and without a surrogate half that has no partner (it has no UTF-8 form, so the file would get
+// another name than the server's).
 bool isAcceptableName(const QString &name);
+
+// The name as a log line or a message may show it: control characters and unpaired surrogate
+// halves written as escapes ("\x1b", "\ud800"), everything else as it stands.
+QString printableName(const QString &name);
 
 // folder + "/" + name when name is acceptable and the result lies strictly inside localRoot
 // (judged by components); a null string otherwise.
@@ -42,6 +48,24 @@ struct FileTime {
     bool operator==(const FileTime &other) const = default;
 };
 std::optional<FileTime> modificationTime(const QString &path);
+
+// What the file system tells of a file at one moment. A write, a truncation, a file renamed over
+// it or a change of its times gives another stamp: the change time (ctime) moves with each of
+// them, and no tool can set it back the way modification times are set back (cp -p, rsync -a,
+// touch -r, a restore from a backup).
+struct FileStamp {
+    FileTime modified;
+    FileTime changed;
+    qint64 size = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp &other) const = default;
+};
+// Links are not followed; nothing when the entry cannot be read.
+std::optional<FileStamp> fileStamp(const QString &path);
+
+// Dropbox's content hash of the file's bytes (a symbolic link is refused, not followed); a null
+// string with *error when the file cannot be read.
+QString contentHash(const QString &path, platform::Error *error = nullptr);
 
 // Whether the file's time is exactly date (whole seconds, no fraction).
 bool hasModificationDate(const QString &path, const QDateTime &date);

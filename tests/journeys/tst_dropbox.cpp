@@ -4,6 +4,8 @@
 
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
+#include "components/dropbox/ClientsManager.h"
+#include "platform/Keychain.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "store/PathController.h"
@@ -60,13 +62,20 @@ private:
 
 // Dropbox as a new user sets it up: linked through the settings screen against the emulator, the
 // sample documents synced up, then one document changed on both sides at once; the folder list
-// shows the conflict copy, and neither side's words are lost.
+// shows the conflict copy, and neither side's words are lost. And as a user whose keychain file
+// was damaged meets it: told at launch that Dropbox must be linked again and how, and linking
+// again from the settings works.
 class DropboxJourney : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
+    // First: the process's Dropbox client reads the keychain once, as the first launch sets it
+    // up.
+    void damagedKeychainAsksToLinkAgain();
     void linkSyncAndFindTheConflictCopyInTheList();
 
 private:
@@ -83,21 +92,38 @@ private:
     std::unique_ptr<Browser> m_browser;
 };
 
-void DropboxJourney::init() {
-    // The program's Dropbox client reads the emulator's address when it is set up.
+void DropboxJourney::initTestCase() {
+    // The program's Dropbox client reads the emulator's address when it is first set up, once
+    // for the process: one emulator serves every journey.
     m_emulator = std::make_unique<DropboxEmulator>();
     QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void DropboxJourney::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void DropboxJourney::init() {
+    QVERIFY(m_emulator->reset());
     m_browser = std::make_unique<Browser>();
     m_kelvora = std::make_unique<RunningKelvora>();
+    if (QTest::currentTestFunction() == QByteArrayLiteral("damagedKeychainAsksToLinkAgain")) {
+        // Linked on an earlier run; since then the keychain file was cut off.
+        QVERIFY(m_emulator->storeIssuedTokens(platform::Keychain::standard()));
+        QFile keychain(platform::Keychain::privateFilePath());
+        QVERIFY(keychain.size() > 2);
+        QVERIFY(keychain.resize(keychain.size() / 2));
+    }
     QVERIFY(m_kelvora->launch());
     QVERIFY(engine());
     QVERIFY(!engine()->isLinked());
 }
 
 void DropboxJourney::cleanup() {
+    // The process's Dropbox client outlives the launch: the next journey starts unlinked.
+    PathController::dropboxClientsManager().unlinkAndResetClients();
     m_kelvora.reset();
     m_browser.reset();
-    m_emulator.reset();
 }
 
 void DropboxJourney::linkThroughTheSettings() {
@@ -234,6 +260,36 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
     QCOMPARE(RunningKelvora::inkPixels(shot, helloRight, paper), 0);
     QVERIFY(inkIn(shot, surface->viewport(), QRect(0, caret.top(), caret.left(), caret.height())) >
             200);
+}
+
+void DropboxJourney::damagedKeychainAsksToLinkAgain() {
+    RunningKelvora &kelvora = *m_kelvora;
+    // Told once, as the window shows, what happened and what to do.
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), SyncTimeoutMs);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const QStringList texts = alertShownWhole(ok);
+    QVERIFY2(texts.contains(QStringLiteral("Dropbox must be linked again")),
+             qPrintable(texts.join(u'|')));
+    const QString message = texts.filter(QStringLiteral("keychain")).value(0);
+    QVERIFY2(message.contains(QStringLiteral("Link to Dropbox Account")), qPrintable(message));
+    const QStringList setAside = QDir(QFileInfo(platform::Keychain::privateFilePath()).path())
+                                     .entryList({QStringLiteral("keychain.json.damaged-*")});
+    QCOMPARE(setAside.size(), 1);
+    QVERIFY2(message.contains(setAside.first()), qPrintable(message));
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(!engine()->isLinked());
+
+    // Linking again works, and the sync with it.
+    linkThroughTheSettings();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(engine()->isLinked());
+    const QString serverHello =
+        engine()->pathController()->serverRoot() + QStringLiteral("/Hello.txt");
+    QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverHello); }, SyncTimeoutMs));
+    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 }
 
 QTEST_MAIN(DropboxJourney)

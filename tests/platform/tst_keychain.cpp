@@ -36,7 +36,7 @@ private Q_SLOTS:
     void itemsAreKeptByServiceAndAccount_data();
     void itemsAreKeptByServiceAndAccount();
     void privateFileIsTheUsersAlone();
-    void damagedFileIsLeftAloneAndNothingSecretIsLogged();
+    void damagedFileIsSetAsideAndNothingSecretIsLogged();
     void standardKeychainOfASandboxIsItsPrivateFile();
 };
 
@@ -112,7 +112,7 @@ void KeychainTest::privateFileIsTheUsersAlone() {
     QCOMPARE(modeOf(path), mode_t(0600));
 }
 
-void KeychainTest::damagedFileIsLeftAloneAndNothingSecretIsLogged() {
+void KeychainTest::damagedFileIsSetAsideAndNothingSecretIsLogged() {
     TestSandbox sandbox;
     const QString secret = QStringLiteral("hunter2-do-not-log");
     const QString path = sandbox.path() + QStringLiteral("/keys/keychain.json");
@@ -123,6 +123,7 @@ void KeychainTest::damagedFileIsLeftAloneAndNothingSecretIsLogged() {
         QtMessageHandler handler;
         ~Restore() { qInstallMessageHandler(handler); }
     } restore{previous};
+    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
 
     QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), secret));
     QFile file(path);
@@ -133,14 +134,35 @@ void KeychainTest::damagedFileIsLeftAloneAndNothingSecretIsLogged() {
     file.close();
     ::chmod(QFile::encodeName(path).constData(), 0644);
 
+    // What it held is gone; the file is kept beside, the user's alone, and reported once.
     Error error;
     QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("a"), &error).isNull());
-    QCOMPARE(error.domain(), platform::KeychainErrorDomain);
-    QVERIFY(!keychain.setPassword(QStringLiteral("s"), QStringLiteral("b"), secret, &error));
-    QVERIFY(!keychain.deletePassword(QStringLiteral("s"), QStringLiteral("a"), &error));
-    QVERIFY(!error.description().contains(secret));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), damaged);
+    QVERIFY2(!error, qPrintable(error.description()));
+    const QStringList setAside = Keychain::takeDamagedFilesSetAside();
+    QCOMPARE(setAside.size(), 1);
+    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
+    QCOMPARE(QFileInfo(setAside.first()).path(), QFileInfo(path).path());
+    QVERIFY2(
+        QFileInfo(setAside.first()).fileName().startsWith(QStringLiteral("keychain.json.damaged-")),
+        qPrintable(setAside.first()));
+    QFile aside(setAside.first());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), damaged);
+    QCOMPARE(modeOf(setAside.first()), mode_t(0600));
+
+    // New items are kept again.
+    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("b"), secret, &error));
+    QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("b")), secret);
+    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
+
+    // Damaged again, and met first by a write (relinking stores its tokens): the write succeeds.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("c"), secret, &error));
+    QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("c")), secret);
+    QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("b")).isNull());
+    QCOMPARE(Keychain::takeDamagedFilesSetAside().size(), 1);
     for (const QString &message : std::as_const(capturedMessages)) {
         QVERIFY2(!message.contains(secret), qPrintable(message));
     }

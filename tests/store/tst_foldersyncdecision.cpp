@@ -22,12 +22,27 @@ struct Case {
     QSet<QString> types{QStringLiteral("txt")};
 };
 
+// A file's stamp: written at time (its change time then too), of size bytes.
+SyncFiles::FileStamp stampAt(const QDateTime &time, qint64 size = 5) {
+    const SyncFiles::FileTime at{time.toSecsSinceEpoch(), 0};
+    return {at, at, size, 1};
+}
+
 LocalEntry file(const QString &name, const QDateTime &modified = Synced, qint64 size = 5) {
     LocalEntry entry;
     entry.name = name;
     entry.path = Folder + QLatin1Char('/') + name;
     entry.modified = SyncFiles::FileTime{modified.toSecsSinceEpoch(), 0};
     entry.size = size;
+    entry.stamp = stampAt(modified, size);
+    return entry;
+}
+
+// A file whose stamp is not the recorded one (its change time is later), read for its hash.
+LocalEntry readFile(const QString &name, const QString &contentHash, qint64 size = 5) {
+    LocalEntry entry = file(name, Synced, size);
+    entry.stamp->changed.seconds = Later.toSecsSinceEpoch();
+    entry.contentHash = contentHash;
     return entry;
 }
 
@@ -66,11 +81,11 @@ dropbox::Metadata serverFolder(const QString &name) {
 }
 
 Record fileRecord(const QString &name, PathState state = PathStateSynced) {
-    return {false, name, Synced, QStringLiteral("hash"), {}, state, Synced, {}};
+    return {false, name, Synced, QStringLiteral("hash"), {}, state, Synced, {}, stampAt(Synced)};
 }
 
 Record folderRecord(const QString &name) {
-    return {true, name, {}, {}, QStringLiteral("id:") + name, PathStateSynced, {}, {}};
+    return {true, name, {}, {}, QStringLiteral("id:") + name, PathStateSynced, {}, {}, {}};
 }
 
 QString key(const QString &name) {
@@ -83,6 +98,8 @@ QString actionName(Action action) {
         return QStringLiteral("Keep");
     case Action::RecordFolder:
         return QStringLiteral("RecordFolder");
+    case Action::RecordFile:
+        return QStringLiteral("RecordFile");
     case Action::Forget:
         return QStringLiteral("Forget");
     case Action::Download:
@@ -103,6 +120,8 @@ QString actionName(Action action) {
         return QStringLiteral("MoveAsideThere");
     case Action::RefuseLink:
         return QStringLiteral("RefuseLink");
+    case Action::RefuseName:
+        return QStringLiteral("RefuseName");
     }
     return {};
 }
@@ -128,10 +147,13 @@ QString describe(const Item &item) {
     if (item.folderName) {
         parts.append(QStringLiteral("name=") + *item.folderName);
     }
+    if (item.localStamp) {
+        parts.append(QStringLiteral("stamp"));
+    }
     return parts.join(QLatin1Char(' '));
 }
 
-QStringList decideCase(const Case &c) {
+Input inputOf(const Case &c) {
     Input input;
     input.folderPath = Folder;
     input.folderServerPath = QStringLiteral("/Pennrow/Notes");
@@ -141,8 +163,12 @@ QStringList decideCase(const Case &c) {
     input.records = c.records;
     input.localEntries = c.local;
     input.serverEntries = c.server;
+    return input;
+}
+
+QStringList decideCase(const Case &c) {
     QStringList lines;
-    for (const Item &item : decide(input)) {
+    for (const Item &item : decide(inputOf(c))) {
         lines.append(describe(item));
     }
     return lines;
@@ -158,7 +184,7 @@ class FolderSyncDecisionTest : public QObject {
 private Q_SLOTS:
     void decisions_data();
     void decisions();
-    void changeIsTheExactSecond();
+    void onlyFilesThatMayDifferAreRead();
 };
 
 void FolderSyncDecisionTest::decisions_data() {
@@ -177,6 +203,12 @@ void FolderSyncDecisionTest::decisions_data() {
                                << QStringList{"CreateHere here=a.txt " + there};
     QTest::newRow("new file on both sides")
         << Case{{}, {file(a)}, {serverFile(a)}} << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("new file on both sides, other content")
+        << Case{{}, {readFile(a, QStringLiteral("mine"))}, {serverFile(a)}}
+        << QStringList{"Download here=a.txt " + there};
+    QTest::newRow("new file on both sides, the same content: recorded, nothing moves")
+        << Case{{}, {readFile(a, QStringLiteral("hash"))}, {serverFile(a)}}
+        << QStringList{"RecordFile here=a.txt " + there + " stamp"};
     QTest::newRow("new folder on both sides")
         << Case{{}, {folder("Sub")}, {serverFolder("Sub")}}
         << QStringList{"RecordFolder here=Sub there=/Pennrow/Notes/Sub"};
@@ -198,6 +230,33 @@ void FolderSyncDecisionTest::decisions_data() {
     sameDateNewHash.server[0].contentHash = QStringLiteral("other");
     QTest::newRow("same date, other content there")
         << sameDateNewHash << QStringList{"Download here=a.txt " + there};
+    // A local file whose stamp is not the recorded one is judged by its content: a time put
+    // back (cp -p, touch -r) or a same-size edit within the second does not hide a change, and
+    // a touch without a change transfers nothing.
+    QTest::newRow("same size, time put back, other content here")
+        << Case{synced, {readFile(a, QStringLiteral("mine"))}, {serverFile(a)}}
+        << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
+    QTest::newRow("same size, time put back, other content on both sides")
+        << Case{synced, {readFile(a, QStringLiteral("mine"))}, {serverFile(a, Later)}}
+        << QStringList{"Download here=a.txt " + there + " client-date"};
+    QTest::newRow("touched, same content: the new stamp is recorded")
+        << Case{synced, {readFile(a, QStringLiteral("hash"))}, {serverFile(a)}}
+        << QStringList{"Keep here=a.txt " + there + " stamp"};
+    Record older = fileRecord(a);
+    older.localStamp.reset();
+    QTest::newRow("record of an older version, same content")
+        << Case{{{a, older}}, {readFile(a, QStringLiteral("hash"))}, {serverFile(a)}}
+        << QStringList{"Keep here=a.txt " + there + " stamp"};
+    QTest::newRow("record of an older version, other content")
+        << Case{{{a, older}}, {readFile(a, QStringLiteral("mine"))}, {serverFile(a)}}
+        << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
+    QTest::newRow("empty listing, touched, same content")
+        << Case{synced, {readFile(a, QStringLiteral("hash"))}, {}}
+        << QStringList{"Keep here=a.txt stamp"};
+    Case sameChange{synced, {readFile(a, QStringLiteral("both"))}, {serverFile(a, Later)}};
+    sameChange.server[0].contentHash = QStringLiteral("both");
+    QTest::newRow("the same change on both sides: recorded")
+        << sameChange << QStringList{"RecordFile here=a.txt " + there + " client-date stamp"};
     QTest::newRow("deleted there")
         << Case{synced, {file(a)}, {serverFile("b.txt")}}
         << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt "
@@ -258,7 +317,9 @@ void FolderSyncDecisionTest::decisions_data() {
         << Case{placeholder, {file(a, Later, 12)}, {serverFile(a)}}
         << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
     QTest::newRow("never synced, in error")
-        << Case{{{a, {false, a, {}, {}, {}, PathStateError, {}, {}}}}, {file(a)}, {serverFile(a)}}
+        << Case{{{a, {false, a, {}, {}, {}, PathStateError, {}, {}, {}}}},
+                {file(a)},
+                {serverFile(a)}}
         << QStringList{"Download here=a.txt " + there + " client-date"};
 
     // An empty listing deletes nothing here.
@@ -317,6 +378,23 @@ void FolderSyncDecisionTest::decisions_data() {
         << Case{synced, {link("A.txt"), file(a, Later)}, {serverFile(a)}}
         << QStringList{"Upload here=a.txt " + there + " rev=0123456789"};
 
+    // Server names that cannot be local names: refused one by one, the rest of the listing
+    // synced; a record or a local file of the same name is left as it is.
+    const QString bell = QStringLiteral("bell\u0007.txt");
+    const QString alone = QStringLiteral("high ") + QChar(0xd800) + QStringLiteral(" alone.txt");
+    QTest::newRow("control character there, beside a good name")
+        << Case{{}, {}, {serverFile(bell), serverFile(a)}}
+        << QStringList{"CreateHere here=a.txt " + there, "RefuseName there=/Pennrow/Notes/" + bell};
+    QTest::newRow("lone surrogate there, nothing here")
+        << Case{{}, {}, {serverFile(alone)}}
+        << QStringList{"RefuseName there=/Pennrow/Notes/" + alone};
+    QTest::newRow("refused name with a record and a changed file here: held")
+        << Case{{{key(bell), fileRecord(bell)}}, {file(bell, Later)}, {serverFile(bell)}}
+        << QStringList{"RefuseName there=/Pennrow/Notes/" + bell};
+    QTest::newRow("refused folder there")
+        << Case{{}, {}, {serverFolder(QStringLiteral("esc\u001b"))}}
+        << QStringList{"RefuseName there=/Pennrow/Notes/esc\u001b"};
+
     // Look-alikes.
     QTest::newRow("two names here that differ in case")
         << Case{{}, {file("notes.txt"), file("Notes.txt")}, {}}
@@ -347,14 +425,24 @@ void FolderSyncDecisionTest::decisions() {
     QCOMPARE(decideCase(input), expected);
 }
 
-void FolderSyncDecisionTest::changeIsTheExactSecond() {
-    LocalEntry entry = file(QStringLiteral("a.txt"));
-    QVERIFY(!isChangedSince(entry, Synced));
-    entry.modified->nanoseconds = 1;
-    QVERIFY(isChangedSince(entry, Synced));
-    entry.modified.reset();
-    QVERIFY(isChangedSince(entry, Synced));
-    QVERIFY(isChangedSince(file(QStringLiteral("a.txt")), QDateTime()));
+void FolderSyncDecisionTest::onlyFilesThatMayDifferAreRead() {
+    // Recorded and unchanged, touched, without a record beside a server file of the same size or
+    // of another size, alone, a placeholder, a folder.
+    Case c{{{QStringLiteral("kept.txt"), fileRecord(QStringLiteral("kept.txt"))},
+            {QStringLiteral("touched.txt"), fileRecord(QStringLiteral("touched.txt"))},
+            {QStringLiteral("waiting.txt"),
+             fileRecord(QStringLiteral("waiting.txt"), PathStateTemporaryPlaceholder)}},
+           {file(QStringLiteral("kept.txt")), file(QStringLiteral("touched.txt"), Later),
+            file(QStringLiteral("Same.txt")), file(QStringLiteral("other.txt"), Synced, 9),
+            file(QStringLiteral("alone.txt")), file(QStringLiteral("waiting.txt"), Later, 0),
+            folder(QStringLiteral("Sub"))},
+           {serverFile(QStringLiteral("same.TXT")), serverFile(QStringLiteral("other.txt"))}};
+    for (dropbox::Metadata &entry : c.server) {
+        entry.size = 5;
+    }
+    QStringList read = pathsToHash(inputOf(c));
+    read.sort();
+    QCOMPARE(read, (QStringList{Folder + "/Same.txt", Folder + "/touched.txt"}));
 }
 
 QTEST_GUILESS_MAIN(FolderSyncDecisionTest)

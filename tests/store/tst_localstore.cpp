@@ -1,9 +1,11 @@
+#include "components/dropbox/ContentHash.h"
 #include "platform/UserDefaults.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
 #include "store/PathControllerScene.h"
 #include "store/PathOrder.h"
 #include "store/ShadowMetadata.h"
+#include "store/SyncFiles.h"
 
 #include "StoreFixture.h"
 
@@ -384,9 +386,10 @@ void LocalStoreTest::removeUnchangedItems_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("removed");
     QTest::newRow("no record") << "none" << false;
-    QTest::newRow("date equal") << "equal" << true;
-    QTest::newRow("same second, saved after the sync") << "equal-ms" << false;
-    QTest::newRow("date differs") << "differs" << false;
+    QTest::newRow("the stamp recorded") << "stamp" << true;
+    QTest::newRow("another stamp, the content synced") << "hash" << true;
+    QTest::newRow("time put back, other content") << "time-back" << false;
+    QTest::newRow("record without hash or stamp") << "nohash" << false;
     QTest::newRow("record without date") << "nodate" << false;
     QTest::newRow("empty placeholder") << "placeholder" << true;
     QTest::newRow("written placeholder") << "placeholder-text" << false;
@@ -410,19 +413,18 @@ void LocalStoreTest::removeUnchangedItems() {
     if (setup != u"none" && setup != u"gone") {
         ShadowMetadata *record = store.controller->shadowMetadataForLocalPath(path, true);
         record->setLastSyncName(QFileInfo(path).fileName());
-        if (setup == u"equal" || setup == u"equal-ms") {
+        if (setup == u"stamp" || setup == u"hash" || setup == u"time-back" || setup == u"nohash") {
+            // The file as the sync left it: dated with the server's time.
             record->setLastSyncDate(QDateTime::fromSecsSinceEpoch(syncedAt, Qt::UTC));
-            if (setup == u"equal") {
-                setModified(path, syncedAt);
-            } else {
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::ReadWrite));
-                QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(syncedAt * 1000 + 700),
-                                         QFileDevice::FileModificationTime));
+            setModified(path, syncedAt);
+            if (setup == u"stamp") {
+                record->setLastSyncHash(QStringLiteral("not read"));
+                record->setLocalStamp(SyncFiles::fileStamp(path));
+            } else if (setup == u"hash") {
+                record->setLastSyncHash(dropbox::ContentHash::ofData(contents(path)));
+            } else if (setup == u"time-back") {
+                record->setLastSyncHash(dropbox::ContentHash::ofData("as synced"));
             }
-        } else if (setup == u"differs") {
-            record->setLastSyncDate(QDateTime::fromSecsSinceEpoch(syncedAt, Qt::UTC));
-            setModified(path, syncedAt + 1);
         } else if (setup.startsWith(QStringLiteral("placeholder"))) {
             record->setPathState(PathStateTemporaryPlaceholder);
         } else if (setup == u"folder-id") {
@@ -432,6 +434,7 @@ void LocalStoreTest::removeUnchangedItems() {
             ShadowMetadata *innerRecord = store.controller->shadowMetadataForLocalPath(inner, true);
             innerRecord->setLastSyncName(QStringLiteral("b.txt"));
             innerRecord->setLastSyncDate(QDateTime::fromSecsSinceEpoch(syncedAt, Qt::UTC));
+            innerRecord->setLastSyncHash(dropbox::ContentHash::ofData("b"));
             setModified(inner, syncedAt);
         } else if (setup == u"folder-noid") {
             record->setLastSyncIsDirectory(true);
@@ -462,6 +465,7 @@ void LocalStoreTest::removeUnchangedKeepsNewFilesOfASyncedFolder() {
     ShadowMetadata *oldRecord = store.controller->shadowMetadataForLocalPath(old, true);
     oldRecord->setLastSyncName(QStringLiteral("old.txt"));
     oldRecord->setLastSyncDate(QDateTime::fromSecsSinceEpoch(syncedAt, Qt::UTC));
+    oldRecord->setLastSyncHash(dropbox::ContentHash::ofData("old"));
     setModified(old, syncedAt);
     const QString fresh = store.write(QStringLiteral("Notes/new.txt"), "new");
     const QString hidden = store.write(QStringLiteral("Notes/.hidden"), "h");
@@ -683,6 +687,7 @@ void LocalStoreTest::twinNamesKeepTheirOwnState() {
     ShadowMetadata *record = store.controller->shadowMetadataForLocalPath(synced, true);
     record->setLastSyncName(QStringLiteral("Notes.txt"));
     record->setLastSyncDate(QDateTime::fromSecsSinceEpoch(syncedAt, Qt::UTC));
+    record->setLastSyncHash(dropbox::ContentHash::ofData("synced"));
     record->setPathState(PathStateSynced);
 
     QCOMPARE(store.controller->stateForPath(synced), PathStateSynced);

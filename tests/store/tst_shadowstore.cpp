@@ -1,8 +1,10 @@
+#include "platform/Sandbox.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 
 #include "StoreFixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,7 +52,10 @@ private Q_SLOTS:
     void recordsSurviveARelaunch();
     void deletingARecordTakesItsSubtree();
     void aFailedSaveIsKeptForTheNext();
-    void anUnreadableStoreIsReportedAndLeftAlone();
+    void aDamagedStoreIsSetAsideAndRebuilt();
+    void aStoreOutOfReachIsLeftAlone();
+    void anOlderStoreIsBroughtUpToDate();
+    void aStoreThatGoesBadWhileOpenIsWrittenAnew();
     void rowsThatReachNoRootAreNotLoaded();
     void resetRemovesTheSideFiles();
     void pathStateIsReported();
@@ -99,6 +104,8 @@ void ShadowStoreTest::recordsSurviveARelaunch() {
     TestSandbox sandbox;
     const QDateTime synced = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const QDateTime client = QDateTime::fromSecsSinceEpoch(1690000000, Qt::UTC);
+    const SyncFiles::FileStamp stamp{
+        {1700000000, 123456789}, {1700000001, 987654321}, 4242, quint64(1) << 63 | 17};
     {
         auto controller = PathController::create();
         const QString root = controller->localRoot();
@@ -114,6 +121,7 @@ void ShadowStoreTest::recordsSurviveARelaunch() {
         file->setLastSyncHash(QStringLiteral("abc123"));
         file->setClientMTime(client);
         file->setLastSyncText(QStringLiteral("text \u00e9\n"));
+        file->setLocalStamp(stamp);
         ShadowMetadata *empty =
             controller->shadowMetadataForLocalPath(root + "/Notes/empty.txt", true);
         empty->setLastSyncText(QString(QLatin1String("")));
@@ -139,6 +147,8 @@ void ShadowStoreTest::recordsSurviveARelaunch() {
     QCOMPARE(file->lastSyncHash(), QStringLiteral("abc123"));
     QCOMPARE(file->clientMTime(), client);
     QCOMPARE(file->lastSyncText(), QStringLiteral("text \u00e9\n"));
+    QCOMPARE(file->localStamp(), std::optional<SyncFiles::FileStamp>(stamp));
+    QVERIFY(!folder->localStamp());
     QVERIFY(!file->lastSyncIsDirectory());
     QCOMPARE(file->pathState(), PathStateUnknown);
     ShadowMetadata *empty =
@@ -210,27 +220,153 @@ void ShadowStoreTest::aFailedSaveIsKeptForTheNext() {
     QVERIFY(controller->shadowMetadataForLocalPath(controller->localRoot() + "/b.txt", false));
 }
 
-void ShadowStoreTest::anUnreadableStoreIsReportedAndLeftAlone() {
+void ShadowStoreTest::aDamagedStoreIsSetAsideAndRebuilt() {
     TestSandbox sandbox;
     const QByteArray garbage(4096, 'x');
+    QString storePath;
     {
         auto first = PathController::create();
-        QFile file(first->persistentStorePath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(garbage);
+        first->shadowMetadataForLocalPath(first->localRoot() + "/a.txt", true);
+        QVERIFY(first->saveState());
+        storePath = first->persistentStorePath();
     }
+    QFile file(storePath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(garbage);
+    file.close();
+
+    auto controller = PathController::create();
+    QVERIFY(!controller->storeError());
+    QVERIFY(controller->isShadowStoreOpen());
+    QVERIFY(!controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", false));
+    QVERIFY(controller->shadowStoreRebuild());
+    const QString kept = controller->shadowStoreRebuild()->damagedCopyPath;
+    QCOMPARE(QFileInfo(kept).path(), QFileInfo(storePath).path());
+    QFile keptFile(kept);
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), garbage);
+    controller->shadowMetadataForLocalPath(controller->localRoot() + "/b.txt", true);
+    QVERIFY(controller->saveState());
+
+    // The next start finds the new store whole: nothing more is set aside.
+    controller = PathController::create();
+    QVERIFY(!controller->shadowStoreRebuild());
+    QVERIFY(controller->shadowMetadataForLocalPath(controller->localRoot() + "/b.txt", false));
+}
+
+void ShadowStoreTest::aStoreOutOfReachIsLeftAlone() {
+    TestSandbox sandbox;
+    QString storePath;
+    {
+        auto first = PathController::create();
+        storePath = first->persistentStorePath();
+    }
+    // Written by a newer version: not damaged, and not ours to change.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(storePath).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile file(storePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
     auto controller = PathController::create();
     QVERIFY(controller);
     QVERIFY(controller->storeError());
-    ShadowMetadata *record =
-        controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", true);
-    QVERIFY(record);
+    QVERIFY(!controller->isShadowStoreOpen());
+    QVERIFY(!controller->shadowStoreRebuild());
+    controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", true);
     platform::Error error;
     QVERIFY(!controller->saveState(&error));
     QVERIFY(error);
-    QFile file(controller->persistentStorePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(QFileInfo(storePath).path()).entryList({QStringLiteral("*.damaged-*")}),
+             QStringList());
+}
+
+void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
+    TestSandbox sandbox;
+    const QString storePath =
+        platform::Sandbox::applicationSupportPath() + QStringLiteral("/ShadowMetadata.sqlite");
+    QVERIFY(QDir().mkpath(QFileInfo(storePath).path()));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(storePath).constData(), &db), SQLITE_OK);
+    const char *olderStore =
+        "CREATE TABLE ShadowMetadata (id INTEGER PRIMARY KEY, parent INTEGER REFERENCES "
+        "ShadowMetadata(id) ON DELETE CASCADE, normalizedName TEXT NOT NULL, lastSyncName TEXT, "
+        "lastSyncDate INTEGER, lastSyncID TEXT, lastSyncHash TEXT, lastSyncIsDirectory INTEGER "
+        "NOT NULL DEFAULT 0, clientMTime INTEGER, lastSyncText TEXT, temporaryPlaceholder "
+        "INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent);"
+        "CREATE TABLE PendingDownload (localPath TEXT PRIMARY KEY, temporaryPath TEXT NOT NULL, "
+        "lastSyncName TEXT, lastSyncDate INTEGER, lastSyncHash TEXT, clientMTime INTEGER, "
+        "lastSyncText TEXT);"
+        "INSERT INTO ShadowMetadata (id, parent, normalizedName) VALUES (1, NULL, '/');"
+        "INSERT INTO ShadowMetadata (id, parent, normalizedName, lastSyncName, lastSyncDate, "
+        "lastSyncHash, lastSyncText) VALUES (2, 1, 'a.txt', 'a.txt', 1700000000, 'abc', 'text');"
+        "PRAGMA user_version = 2;";
+    QCOMPARE(sqlite3_exec(db, olderStore, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const SyncFiles::FileStamp stamp{{1700000000, 5}, {1700000000, 6}, 4, 99};
+    {
+        auto controller = PathController::create();
+        QVERIFY2(!controller->storeError(), qPrintable(controller->storeError().description()));
+        QVERIFY(!controller->shadowStoreRebuild());
+        ShadowMetadata *record =
+            controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", false);
+        QVERIFY(record);
+        QCOMPARE(record->lastSyncHash(), QStringLiteral("abc"));
+        QCOMPARE(record->lastSyncText(), QStringLiteral("text"));
+        QVERIFY(!record->localStamp());
+        record->setLocalStamp(stamp);
+        QVERIFY(controller->saveState());
+    }
+    auto controller = PathController::create();
+    QCOMPARE(controller->shadowMetadataForLocalPath(controller->localRoot() + "/a.txt", false)
+                 ->localStamp(),
+             std::optional<SyncFiles::FileStamp>(stamp));
+}
+
+void ShadowStoreTest::aStoreThatGoesBadWhileOpenIsWrittenAnew() {
+    TestSandbox sandbox;
+    QStringList paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.append(QStringLiteral("/Notes/n%1.txt").arg(i));
+    }
+    {
+        auto controller = PathController::create();
+        for (const QString &path : std::as_const(paths)) {
+            controller->shadowMetadataForLocalPath(controller->localRoot() + path, true)
+                ->setLastSyncHash(path);
+        }
+        QVERIFY(controller->saveState());
+        // Overwritten in place while open, as a faulty disk or program might.
+        QFile file(controller->persistentStorePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(int(file.size()), '\x5a'));
+        file.close();
+        controller->shadowMetadataForLocalPath(controller->localRoot() + "/late.txt", true);
+        QVERIFY(controller->saveState());
+        QCOMPARE(QDir(QFileInfo(controller->persistentStorePath()).path())
+                     .entryList({QStringLiteral("ShadowMetadata.sqlite.damaged-*")})
+                     .size(),
+                 1);
+    }
+    auto controller = PathController::create();
+    QVERIFY(!controller->storeError());
+    QVERIFY(!controller->shadowStoreRebuild());
+    paths.append(QStringLiteral("/late.txt"));
+    for (const QString &path : std::as_const(paths)) {
+        const ShadowMetadata *record =
+            controller->shadowMetadataForLocalPath(controller->localRoot() + path, false);
+        QVERIFY2(record, qPrintable(path));
+    }
+    QCOMPARE(controller->shadowMetadataForLocalPath(controller->localRoot() + paths.first(), false)
+                 ->lastSyncHash(),
+             paths.first());
 }
 
 void ShadowStoreTest::rowsThatReachNoRootAreNotLoaded() {

@@ -1314,7 +1314,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 entries = [state.entries[key].metadata() for key in sorted(state.entries)]
                 return json_reply({"entries": entries})
             if name == "file" and method in ("GET", "PUT"):
-                path = control_path(self.query_value("path"))
+                if method == "PUT" and self.query_value("path_json") is not None:
+                    # A name another device gave that the API itself would refuse (a surrogate
+                    # half without its partner), written as a JSON string.
+                    try:
+                        path = json.loads(self.query_value("path_json"))
+                    except ValueError:
+                        raise BadRequest("path_json must be a JSON string")
+                    if not isinstance(path, str) or not path.startswith("/"):
+                        raise BadRequest("path_json must be a JSON string of an absolute path")
+                else:
+                    path = control_path(self.query_value("path"))
                 entry = state.lookup(path.lower())
                 if method == "GET":
                     if entry is None or entry.is_folder:

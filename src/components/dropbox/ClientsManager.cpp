@@ -6,6 +6,8 @@
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/TokenService.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 
 #include <QNetworkAccessManager>
 #include <QTimer>
@@ -32,7 +34,19 @@ ClientsManager::ClientsManager(platform::Keychain &keychain, QObject *parent)
     : QObject(parent)
     , m_tokenStore(keychain)
     , m_network(new QNetworkAccessManager(this))
-    , m_tokenService(new TokenService(m_network, this)) {}
+    , m_tokenService(new TokenService(m_network, this)) {
+    // A damaged keychain file was set aside while linked: the authorisation this client holds is
+    // stored again, so that the link outlives the file.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::KeychainFileSetAsideNotification, [this](const platform::Notification &) {
+            platform::Error error;
+            if (m_client && !m_tokenStore.save(m_client->credentials(), &error)) {
+                qCWarning(lcDropbox).noquote()
+                    << "the Dropbox authorisation could not be stored again:"
+                    << error.description();
+            }
+        });
+}
 
 ClientsManager::~ClientsManager() {
     delete m_client; // its requests end before the network they use

@@ -29,12 +29,16 @@ inline const QString ServerRoot = QStringLiteral("/Pennrow");
 // What the sync asked of the user interface.
 struct RecordingPresenter : SyncPresenter {
     QStringList alerts;
+    QStringList notices; // title and message, a line between them
     QStringList progressMessages;
     QStringList shownFolders;
     bool progressShown = false;
     std::function<void()> cancel;
 
     void presentSyncAlert(const QString &title, const QString &) override { alerts.append(title); }
+    void presentSyncNotice(const QString &title, const QString &message) override {
+        notices.append(title + QLatin1Char('\n') + message);
+    }
     void presentSyncProgress(const QString &, const QString &,
                              std::function<void()> onCancel) override {
         progressShown = true;
@@ -57,6 +61,7 @@ struct SyncFixture {
     std::unique_ptr<PathController> controller;
     SyncController *sync = nullptr;
     RecordingPresenter presenter;
+    QString documents; // the local root, also between a quit and the next launch
 
     explicit SyncFixture(DropboxEmulator &emulator, bool link = true)
         : emulator(emulator) {
@@ -65,9 +70,22 @@ struct SyncFixture {
             linkWithIssuedTokens();
         }
         clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
+        launch();
+    }
+
+    // A new path controller and sync over the sandbox's Documents folder and shadow store, as a
+    // launch makes them.
+    void launch() {
         controller = PathController::create({}, ServerRoot);
+        documents = controller->localRoot();
         sync = new SyncController(*controller, clients);
         sync->setPresenter(&presenter);
+    }
+    // Ends them as quitting does (the records written meanwhile saved).
+    void quit() {
+        sync->saveStateIfPending();
+        sync = nullptr;
+        controller.reset();
     }
 
     bool linkWithIssuedTokens() {
@@ -80,7 +98,7 @@ struct SyncFixture {
         return !credentials.accessToken.isEmpty() && store.save(credentials);
     }
 
-    QString root() const { return controller->localRoot(); }
+    QString root() const { return documents; }
     QString local(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
     QString server(const QString &relative) const {
         return ServerRoot + QLatin1Char('/') + relative;

@@ -4,7 +4,9 @@
 
 // Names against the emulator: composed and decomposed look-alikes, case-only look-alikes and
 // names of up to 255 bytes, on either side. Every file arrives on both sides, nothing is
-// stranded, and the sync ends quiet.
+// stranded, and the sync ends quiet. Server names that cannot be local names (control
+// characters, a surrogate half without its partner) are refused one by one, never written here
+// and never sent back.
 namespace {
 
 const QString CafeComposed = QStringLiteral("Caf\u00e9");
@@ -33,6 +35,44 @@ QMultiMap<QString, QByteArray> textsOf(const QMap<QString, QByteArray> &tree) {
     return texts;
 }
 
+// A path as a JSON string, every character beyond ASCII (a lone surrogate half included) and
+// every control character escaped.
+QByteArray jsonString(const QString &path) {
+    QByteArray json = "\"";
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f || c == u'"' || c == u'\\') {
+            json +=
+                QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toLatin1();
+        } else {
+            json += char(c.unicode());
+        }
+    }
+    return json + "\"";
+}
+
+// Places a file on the server under any name, as another device might have.
+bool putServerFileNamed(DropboxEmulator &emulator, const QString &path, const QByteArray &text) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("path_json"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(jsonString(path))));
+    return emulator.control("PUT", QStringLiteral("file"), text, &query).has_value();
+}
+
+// A control character, a surrogate half without its partner, or the replacement character one
+// becomes.
+bool holdsRefusedCharacter(const QString &name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f) ||
+                   c.isSurrogate() || c == QChar::ReplacementCharacter) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Placed>)
@@ -44,6 +84,7 @@ private Q_SLOTS:
     void initTestCase();
     void everyNameArrives_data();
     void everyNameArrives();
+    void namesThatCannotBeLocalNamesAreRefused();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -123,6 +164,55 @@ void SyncNamesTest::everyNameArrives() {
     for (auto it = local.cbegin(); it != local.cend(); ++it) {
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
     }
+}
+
+void SyncNamesTest::namesThatCannotBeLocalNamesAreRefused() {
+    SyncFixture f(*m_emulator);
+    // One listing: the refused names beside names that sync (a surrogate pair is fine).
+    const QStringList refused = {
+        QStringLiteral("escape \u001b[31mred.txt"),
+        QStringLiteral("bell \u0007.txt"),
+        QStringLiteral("tab\there.txt"),
+        QStringLiteral("delete \u007f.txt"),
+        QStringLiteral("new\nline.txt"),
+        QStringLiteral("next line \u0085.txt"),
+        QStringLiteral("high ") + QChar(0xd800) + QStringLiteral(" alone.txt"),
+        QStringLiteral("low ") + QChar(0xdc80) + QStringLiteral(" alone.txt"),
+        QStringLiteral("folder \u001b/inside.txt")};
+    const QStringList accepted = {
+        QStringLiteral("plain.txt"), QStringLiteral("pair \U0001F600.txt"),
+        CafeComposed + QStringLiteral(".txt"), QStringLiteral("Sub/inside.txt")};
+    for (const QString &name : refused + accepted) {
+        QVERIFY2(putServerFileNamed(f.emulator, f.server(QStringLiteral("Mixed/") + name),
+                                    name.toUtf8()),
+                 qPrintable(name));
+    }
+    const QMap<QString, QByteArray> serverBefore = f.serverTree();
+
+    QVERIFY(f.syncAll());
+    // The rest of the listing came down; no refused name became a local name.
+    QStringList arrived;
+    const QMap<QString, QByteArray> local = f.localTree();
+    for (auto it = local.cbegin(); it != local.cend(); ++it) {
+        QVERIFY2(!holdsRefusedCharacter(it.key()), qPrintable(it.key()));
+        if (!it.key().endsWith(QLatin1Char('/'))) {
+            arrived.append(it.key().mid(QStringLiteral("Mixed/").size()));
+            QCOMPARE(it.value(), it.key().mid(QStringLiteral("Mixed/").size()).toUtf8());
+        }
+    }
+    QStringList expected = accepted;
+    arrived.sort();
+    expected.sort();
+    QCOMPARE(arrived, expected);
+    // The folder's row says which name was refused.
+    QCOMPARE(f.controller->stateForPath(f.local("Mixed")), PathStateError);
+    const QString reason = f.controller->errorForPath(f.local("Mixed")).description();
+    QVERIFY2(reason.contains(QStringLiteral("Rename it in Dropbox")), qPrintable(reason));
+    QVERIFY2(!holdsRefusedCharacter(reason), qPrintable(reason));
+
+    // Nothing went back up, and the next sync is quiet.
+    QVERIFY(f.syncUntilQuiet(1));
+    QCOMPARE(f.serverTree(), serverBefore);
 }
 
 QTEST_GUILESS_MAIN(SyncNamesTest)

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void damagedStoreIsRebuiltWithoutLoss_data();
     void damagedStoreIsRebuiltWithoutLoss();
     void keychainDamagedWhileLinkedKeepsTheLink();
+    void storeOutOfReachSyncsNothing();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -333,6 +334,32 @@ void SyncRecordsTest::keychainDamagedWhileLinkedKeepsTheLink() {
     QVERIFY(f.writeServer(QStringLiteral("a.txt"), Original));
     QVERIFY(f.syncUntilQuiet());
     QCOMPARE(f.readLocal(QStringLiteral("a.txt")), Original);
+}
+
+void SyncRecordsTest::storeOutOfReachSyncsNothing() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer(QStringLiteral("a.txt"), Original));
+    QVERIFY(f.syncUntilQuiet());
+    const QString store = f.controller->persistentStorePath();
+    f.quit();
+    // Written by a newer version: not damaged, kept as it is, and without its records nothing
+    // may be judged.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(store).constData(), &db), SQLITE_OK);
+    const int marked = sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(marked, SQLITE_OK);
+    QVERIFY(f.writeLocal(QStringLiteral("a.txt"), "typed here\n"));
+    QVERIFY(f.emulator.remove(f.server(QStringLiteral("a.txt"))));
+
+    f.launch();
+    QVERIFY(f.controller->storeError());
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.presenter.alerts, QStringList{QStringLiteral("The sync records cannot be opened")});
+    QCOMPARE(f.transfers(), QStringList());
+    QCOMPARE(f.readLocal(QStringLiteral("a.txt")), QByteArray("typed here\n"));
+    QCOMPARE(f.presenter.notices, QStringList());
 }
 
 QTEST_GUILESS_MAIN(SyncRecordsTest)

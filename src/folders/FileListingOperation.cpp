@@ -1,13 +1,12 @@
 #include "folders/FileListingOperation.h"
 
 #include "folders/TextSearch.h"
+#include "folders/TreeSearch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <thread>
-#include <vector>
 
 std::shared_ptr<FileListingOperation>
 FileListingOperation::create(const QString &path, bool isRecursive, const QString &filter,
@@ -72,54 +71,7 @@ void FileListingOperation::listResultsAtPath(const QString &folder) {
         return;
     }
     const TextSearch search(m_filter);
-    // Walk the tree first (entries in the order they are found, depth first), then read the
-    // files whose names do not match on a few threads at once; the results keep the walk's order.
-    std::vector<Candidate> candidates;
-    collectCandidates(folder, search, candidates);
-    if (m_cancelled.load())
-        return;
-    std::vector<std::size_t> unread;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates[i].matches && !candidates[i].entry->isDirectory())
-            unread.push_back(i);
-    }
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (;;) {
-            const std::size_t slot = next.fetch_add(1);
-            if (slot >= unread.size() || m_cancelled.load(std::memory_order_relaxed))
-                return;
-            Candidate &candidate = candidates[unread[slot]];
-            candidate.matches = search.fileMatches(candidate.entry->path(), m_cancelled);
-        }
-    };
-    const unsigned helpers =
-        std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers && unread.size() > 16; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
-    if (m_cancelled.load())
-        return;
-    for (const Candidate &candidate : candidates) {
-        if (candidate.matches)
-            m_results.append(candidate.entry);
-    }
-}
-
-void FileListingOperation::collectCandidates(const QString &folder, const TextSearch &search,
-                                             std::vector<Candidate> &candidates) {
-    const std::optional<PathModelList> entries =
-        PathModel::pathModelContentsOfDirectory(folder, false, m_types);
-    if (!entries)
-        return;
-    for (const PathModelPtr &entry : *entries) {
-        if (m_cancelled.load())
-            return;
-        candidates.push_back({entry, search.matches(entry->name())});
-        if (m_isRecursive && entry->isDirectory())
-            collectCandidates(entry->path(), search, candidates);
-    }
+    const PathModelList found = TreeSearch(search, m_types, m_isRecursive, m_cancelled).run(folder);
+    if (!m_cancelled.load())
+        m_results.append(found);
 }

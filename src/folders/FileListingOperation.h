@@ -7,10 +7,8 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 class FileListingOperation;
-class TextSearch;
 
 // The call-backs of a folder listing; both arrive on the main thread.
 class FileListingOperationDelegate {
@@ -53,15 +51,8 @@ public:
     void listResultsAtPath(const QString &folder);
 
 private:
-    struct Candidate {
-        PathModelPtr entry;
-        bool matches;
-    };
-
     FileListingOperation(const QString &path, bool isRecursive, const QString &filter,
                          FileListingOperationDelegate *delegate, const QSet<QString> &types);
-    void collectCandidates(const QString &folder, const TextSearch &search,
-                           std::vector<Candidate> &candidates);
     void main();
     void notifiyDelegateOnMainThread();
 

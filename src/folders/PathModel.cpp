@@ -22,13 +22,15 @@ bool isDirectoryEntry(const QByteArray &folder, const dirent *entry) {
 
 } // namespace
 
-PathModel::PathModel(const QString &parent, const QString &rawName, bool isDirectory)
+PathModel::PathModel(const QString &parent, const QString &rawName, bool isDirectory,
+                     bool isListedAsRegularFile)
     : m_parent(parent)
     , m_name(rawName.normalized(QString::NormalizationForm_C))
     , m_rawName(rawName)
     , m_path(parent.endsWith(QLatin1Char('/')) ? parent + rawName
                                                : parent + QLatin1Char('/') + rawName)
-    , m_isDirectory(isDirectory) {}
+    , m_isDirectory(isDirectory)
+    , m_isListedAsRegularFile(isListedAsRegularFile) {}
 
 std::optional<QDateTime> PathModel::modified() const {
     if (!m_statRead)
@@ -62,7 +64,8 @@ PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttr
         // The sync's own rule, so that the list shows exactly what is synced.
         if (!FolderSyncDecision::isSyncedName(rawName, isDirectory, types))
             continue;
-        auto model = std::make_shared<PathModel>(folder, rawName, isDirectory);
+        auto model =
+            std::make_shared<PathModel>(folder, rawName, isDirectory, entry->d_type == DT_REG);
         if (prefetchAttributes)
             model->lstat();
         models.append(std::move(model));

@@ -13,7 +13,9 @@
 // removes it. Two models are equal when their names are.
 class PathModel {
 public:
-    PathModel(const QString &parent, const QString &rawName, bool isDirectory);
+    // isListedAsRegularFile: the folder's listing gave the entry's type as a regular file.
+    PathModel(const QString &parent, const QString &rawName, bool isDirectory,
+              bool isListedAsRegularFile = false);
 
     const QString &parent() const { return m_parent; }
     // The precomposed name.
@@ -23,6 +25,9 @@ public:
     // The on-disk path: parent joined with the raw name.
     const QString &path() const { return m_path; }
     bool isDirectory() const { return m_isDirectory; }
+    // Whether the folder's listing said the entry is a regular file: not a link, pipe, device or
+    // socket (false also where the file system does not say).
+    bool isListedAsRegularFile() const { return m_isListedAsRegularFile; }
 
     // The modification time in whole seconds, read on first use without following a symbolic
     // link; none when the entry cannot be read.
@@ -44,6 +49,7 @@ private:
     QString m_rawName;
     QString m_path;
     bool m_isDirectory;
+    bool m_isListedAsRegularFile;
     mutable bool m_statRead = false;
     mutable std::optional<QDateTime> m_modified;
 };

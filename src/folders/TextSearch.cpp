@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,16 +14,107 @@
 
 namespace {
 
-bool isAscii(const char *data, qsizetype size) {
-    for (qsizetype i = 0; i < size; ++i) {
-        if (static_cast<unsigned char>(data[i]) >= 0x80)
+using StringAdditions::TextEncoding;
+
+bool isHigh(char byte) {
+    return static_cast<unsigned char>(byte) >= 0x80;
+}
+
+// The index of the first byte from from on that is not ASCII, or the size.
+qsizetype firstNonAscii(QByteArrayView bytes, qsizetype from) {
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype index = from;
+    // Eight bytes at a time, four such words before each test.
+    for (; index + 32 <= size; index += 32) {
+        quint64 words[4];
+        std::memcpy(words, data + index, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & HighBits)
+            break;
+    }
+    for (; index < size; ++index) {
+        if (isHigh(data[index]))
+            return index;
+    }
+    return size;
+}
+
+// The index of the first ASCII byte from from on, or the size.
+qsizetype firstAscii(QByteArrayView bytes, qsizetype from) {
+    qsizetype index = from;
+    while (index < bytes.size() && isHigh(bytes[index]))
+        ++index;
+    return index;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return firstNonAscii(bytes, 0) == bytes.size();
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
+
+// How often a byte stands in prose, either case counted: letters and the space by their share of
+// English text, every other byte as rare.
+int commonness(char byte) {
+    static constexpr std::string_view RarestFirst = "zqjxkvbpygfwmucldrhsnioate ";
+    const std::string_view::size_type rank = RarestFirst.find(asciiLower(byte));
+    return rank == std::string_view::npos ? 0 : int(rank) + 1;
+}
+
+qsizetype rarestByteIndex(const QByteArray &needle) {
+    qsizetype rarest = 0;
+    for (qsizetype i = 1; i < needle.size(); ++i) {
+        if (commonness(needle[i]) < commonness(needle[rarest]))
+            rarest = i;
+    }
+    return rarest;
+}
+
+const char *findByte(const char *from, const char *end, char byte) {
+    if (from >= end)
+        return end;
+    const void *found = std::memchr(from, byte, size_t(end - from));
+    return found ? static_cast<const char *>(found) : end;
+}
+
+bool equalsIgnoringAsciiCase(const char *text, const QByteArray &lowerNeedle) {
+    for (qsizetype i = 0; i < lowerNeedle.size(); ++i) {
+        if (asciiLower(text[i]) != lowerNeedle[i])
             return false;
     }
     return true;
 }
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+// Whether bytes hold the needle (lower-case ASCII) in any mix of cases: looks for the needle's
+// rarest byte in either case and compares the whole needle where one stands.
+bool containsIgnoringAsciiCase(QByteArrayView bytes, const QByteArray &needle, qsizetype rare) {
+    if (bytes.size() < needle.size())
+        return false;
+    const char lower = needle[rare];
+    const char upper = asciiUpper(lower);
+    // Where the rare byte of a whole needle can stand.
+    const char *from = bytes.data() + rare;
+    const char *end = bytes.data() + bytes.size() - needle.size() + rare + 1;
+    const char *nextLower = findByte(from, end, lower);
+    const char *nextUpper = upper == lower ? end : findByte(from, end, upper);
+    for (;;) {
+        const char *candidate = std::min(nextLower, nextUpper);
+        if (candidate == end)
+            return false;
+        if (equalsIgnoringAsciiCase(candidate - rare, needle))
+            return true;
+        if (candidate == nextLower)
+            nextLower = findByte(candidate + 1, end, lower);
+        else
+            nextUpper = findByte(candidate + 1, end, upper);
+    }
 }
 
 class FileDescriptor {
@@ -44,8 +136,7 @@ private:
 // Of bytes in encoding, how many hold whole characters: a character that the end cuts (in UTF-8
 // a sequence, in UTF-16 a code unit or a surrogate pair, in UTF-32 a code unit) is left out.
 // Invalid bytes count as whole: the strict decoder refuses them.
-qsizetype wholeCharacters(QByteArrayView bytes, StringAdditions::TextEncoding encoding) {
-    using StringAdditions::TextEncoding;
+qsizetype wholeCharacters(QByteArrayView bytes, TextEncoding encoding) {
     const qsizetype size = bytes.size();
     const auto byte = [&bytes](qsizetype index) {
         return static_cast<unsigned char>(bytes[index]);
@@ -83,55 +174,167 @@ qsizetype wholeCharacters(QByteArrayView bytes, StringAdditions::TextEncoding en
     return size;
 }
 
-// Looks for the folded needle in a text that arrives in pieces of whole characters; a match may
-// straddle pieces. Folding works character by character, so the folded pieces joined are the
-// folded text.
-class FoldedMatcher {
+// The end of the folded text read so far, as long as the longest part of a match that can lie
+// before a piece's start: a match that straddles the start lies in it joined with the start of
+// the piece's folded text.
+class FoldedTail {
 public:
-    FoldedMatcher(const QString &needle, const QByteArray &asciiNeedle)
+    explicit FoldedTail(const QString &needle)
         : m_needle(needle)
-        , m_asciiNeedle(asciiNeedle)
         , m_overlap(needle.size() - 1) {}
 
-    bool found() const { return m_found; }
-
-    void feedText(const QString &text) {
-        const QString folded = TextSearch::fold(text);
-        checkBoundary(folded.left(m_overlap));
-        m_found = m_found || folded.contains(m_needle);
-        keepTail(folded);
+    qsizetype overlap() const { return m_overlap; }
+    // head: at least the first overlap() characters of the next piece's folded text, or all.
+    bool straddles(const QString &head) const {
+        return !m_tail.isEmpty() && (m_tail + head).contains(m_needle);
     }
-
-    // ASCII bytes: lower-cased, they are the folded text.
-    void feedAscii(QByteArrayView bytes) {
-        if (m_asciiNeedle.isEmpty()) {
-            feedText(QString::fromLatin1(bytes)); // only the boundary can matter
-            return;
-        }
-        QByteArray lowered(bytes.data(), bytes.size());
-        char *data = lowered.data();
-        for (qsizetype i = 0; i < lowered.size(); ++i)
-            data[i] = asciiLower(data[i]);
-        checkBoundary(QString::fromLatin1(lowered.left(m_overlap)));
-        m_found =
-            m_found || ::memmem(lowered.constData(), size_t(lowered.size()),
-                                m_asciiNeedle.constData(), size_t(m_asciiNeedle.size())) != nullptr;
-        keepTail(QString::fromLatin1(lowered.right(m_overlap)));
-    }
-
-private:
-    void checkBoundary(const QString &head) {
-        m_found = m_found || (!m_tail.isEmpty() && (m_tail + head).contains(m_needle));
-    }
-    void keepTail(const QString &folded) {
+    // folded: at least the last overlap() characters of a piece's folded text, or all.
+    void keep(const QString &folded) {
         m_tail = folded.size() >= m_overlap ? folded.right(m_overlap)
                                             : (m_tail + folded).right(m_overlap);
     }
 
+private:
+    const QString &m_needle;
+    const qsizetype m_overlap;
+    QString m_tail;
+};
+
+// Looks for the folded needle in a file's text, which arrives in pieces of whole characters, and
+// checks that the text is valid in its encoding to the end (a match in a file that turns out not
+// to be valid does not count).
+//
+// UTF-8 and Windows-1252 pieces are searched as bytes. An ASCII character folds to itself in
+// lower case, so a match made of ASCII characters alone is found by a byte search that ignores
+// ASCII case. A match with some other character in it holds at most as many ASCII characters as
+// the needle has units, so it lies in a stretch made of runs of non-ASCII bytes that lie that
+// close to each other and that many ASCII bytes on either side: only such stretches are decoded
+// and folded. They begin and end at ASCII characters, where folding can cut, and together they
+// hold every non-ASCII byte, so decoding them also tells whether the piece is valid.
+// UTF-16 and UTF-32 pieces are decoded and folded whole.
+class PieceMatcher {
+public:
+    PieceMatcher(const QString &needle, const QByteArray &asciiNeedle, qsizetype rareIndex,
+                 TextEncoding encoding)
+        : m_needle(needle)
+        , m_asciiNeedle(asciiNeedle)
+        , m_rareIndex(rareIndex)
+        , m_encoding(encoding)
+        , m_tail(needle) {}
+
+    bool found() const { return m_found; }
+
+    // Tests the next piece; false when it is not valid text in the encoding.
+    bool feed(QByteArrayView piece) {
+        return m_encoding == TextEncoding::UTF8 || m_encoding == TextEncoding::Windows1252
+                   ? feedBytes(piece)
+                   : feedDecoded(piece);
+    }
+
+private:
+    // Runs of non-ASCII bytes this close share one stretch even after a match, when the
+    // stretches only check that the text is valid.
+    static constexpr qsizetype ShortGap = 64;
+
+    bool feedDecoded(QByteArrayView piece) {
+        const QString text = StringAdditions::decodeStrictly(piece, m_encoding);
+        if (text.isNull())
+            return false;
+        if (!m_found) {
+            const QString folded = TextSearch::fold(text);
+            m_found = m_tail.straddles(folded.left(m_tail.overlap())) || folded.contains(m_needle);
+            m_tail.keep(folded);
+        }
+        return true;
+    }
+
+    bool feedBytes(QByteArrayView piece) {
+        // A NUL byte is text in UTF-8 but marks a binary file otherwise.
+        if (m_encoding == TextEncoding::Windows1252 && piece.contains('\0'))
+            return false;
+        const qsizetype firstHigh = firstNonAscii(piece, 0);
+        const bool tracksTail = m_tail.overlap() > 0;
+        if (!m_found && tracksTail)
+            m_found = m_tail.straddles(foldedStart(piece, firstHigh));
+        if (!m_found && !m_asciiNeedle.isEmpty())
+            m_found = containsIgnoringAsciiCase(piece, m_asciiNeedle, m_rareIndex);
+        if (firstHigh < piece.size() && !testStretches(piece, firstHigh))
+            return false;
+        if (!m_found && tracksTail)
+            m_tail.keep(foldedEnd(piece));
+        return true;
+    }
+
+    // Decodes and folds the stretches around the piece's non-ASCII runs (the first at
+    // firstHigh); false when one is not valid in the encoding.
+    bool testStretches(QByteArrayView piece, qsizetype firstHigh) {
+        const qsizetype size = piece.size();
+        qsizetype run = firstHigh;
+        while (run < size) {
+            const qsizetype reach = m_found ? 0 : m_needle.size();
+            const qsizetype joins = qMax(2 * reach, ShortGap);
+            qsizetype runEnd = firstAscii(piece, run);
+            qsizetype next = firstNonAscii(piece, runEnd);
+            while (next < size && next - runEnd <= joins) {
+                runEnd = firstAscii(piece, next);
+                next = firstNonAscii(piece, runEnd);
+            }
+            const qsizetype start = qMax<qsizetype>(0, run - reach);
+            const qsizetype end = qMin(size, runEnd + reach);
+            const QString text =
+                StringAdditions::decodeStrictly(piece.sliced(start, end - start), m_encoding);
+            if (text.isNull())
+                return false;
+            if (!m_found)
+                m_found = TextSearch::fold(text).contains(m_needle);
+            run = next;
+        }
+        return true;
+    }
+
+    bool isContinuation(QByteArrayView bytes, qsizetype index) const {
+        return m_encoding == TextEncoding::UTF8 && (bytes[index] & 0xC0) == 0x80;
+    }
+
+    QString foldBytes(QByteArrayView bytes) const {
+        if (isAscii(bytes))
+            return QString::fromLatin1(bytes).toLower();
+        return TextSearch::fold(StringAdditions::decodeStrictly(bytes, m_encoding));
+    }
+
+    // At least the first overlap characters of the piece's folded text, or all of it.
+    QString foldedStart(QByteArrayView piece, qsizetype firstHigh) const {
+        const qsizetype count = m_tail.overlap();
+        if (firstHigh >= count)
+            return QString::fromLatin1(piece.first(qMin(count, piece.size()))).toLower();
+        for (qsizetype take = count;; take *= 2) {
+            qsizetype end = qMin(take, piece.size());
+            while (end < piece.size() && isContinuation(piece, end))
+                ++end;
+            const QString folded = foldBytes(piece.first(end));
+            if (folded.size() >= count || end == piece.size())
+                return folded;
+        }
+    }
+
+    // At least the last overlap characters of the piece's folded text, or all of it.
+    QString foldedEnd(QByteArrayView piece) const {
+        const qsizetype count = m_tail.overlap();
+        for (qsizetype take = count;; take *= 2) {
+            qsizetype start = qMax<qsizetype>(0, piece.size() - take);
+            while (start > 0 && isContinuation(piece, start))
+                --start;
+            const QString folded = foldBytes(piece.sliced(start));
+            if (folded.size() >= count || start == 0)
+                return folded;
+        }
+    }
+
     const QString &m_needle;
     const QByteArray &m_asciiNeedle;
-    const qsizetype m_overlap; // the longest part of a match that can lie in one piece's end
-    QString m_tail;            // the end of the folded text so far, m_overlap characters
+    const qsizetype m_rareIndex;
+    const TextEncoding m_encoding;
+    FoldedTail m_tail;
     bool m_found = false;
 };
 
@@ -140,8 +343,10 @@ private:
 TextSearch::TextSearch(const QString &needle)
     : m_folded(fold(needle)) {
     const QByteArray latin = m_folded.toUtf8();
-    if (isAscii(latin.constData(), latin.size()))
+    if (isAscii(latin)) {
         m_asciiNeedle = latin;
+        m_rareIndex = rarestByteIndex(m_asciiNeedle);
+    }
 }
 
 QString TextSearch::fold(const QString &text) {
@@ -200,25 +405,42 @@ bool TextSearch::matches(const QString &text) const {
 }
 
 bool TextSearch::fileMatches(const QString &path, const std::atomic<bool> &cancelled) const {
-    if (m_folded.isEmpty())
+    return FileReader(*this).fileMatches(path, cancelled);
+}
+
+TextSearch::FileReader::FileReader(const TextSearch &search, qsizetype pieceSize)
+    : m_search(search)
+    , m_pieceSize(qMax<qsizetype>(pieceSize, 4)) {}
+
+bool TextSearch::FileReader::fileMatches(const QString &path, const std::atomic<bool> &cancelled) {
+    return fileMatchesAt(AT_FDCWD, QFile::encodeName(path), false, cancelled);
+}
+
+bool TextSearch::FileReader::fileMatchesAt(int folderFd, const QByteArray &name,
+                                           bool listedAsRegularFile,
+                                           const std::atomic<bool> &cancelled) {
+    if (m_search.isEmpty())
         return true;
-    const QByteArray encoded = QFile::encodeName(path);
     struct stat status {};
     // Ask before opening: opening a pipe or some devices blocks or has effects of its own.
-    if (::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!listedAsRegularFile &&
+        (::fstatat(folderFd, name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode)))
         return false;
-    const FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(
+        ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    m_fileSize = qint64(status.st_size);
+    if (!readFirstPiece(file.get()))
         return false;
 
     // A mark names the encoding; otherwise the text is UTF-8 if all of it is, else Windows-1252.
-    char head[4];
-    const ssize_t headSize = ::pread(file.get(), head, sizeof head, 0);
     const std::optional<StringAdditions::ByteOrderMarkFound> mark =
-        StringAdditions::byteOrderMarkOf(QByteArrayView(head, qMax<ssize_t>(headSize, 0)));
+        StringAdditions::byteOrderMarkOf(
+            QByteArrayView(m_buffer.constData(), qMin<qsizetype>(m_filled, 4)));
     if (mark)
         return scan(file.get(), mark->encoding, mark->size, cancelled) == Outcome::Match;
-    switch (scan(file.get(), StringAdditions::TextEncoding::UTF8, 0, cancelled)) {
+    switch (scan(file.get(), TextEncoding::UTF8, 0, cancelled)) {
     case Outcome::Match:
         return true;
     case Outcome::NoMatch:
@@ -226,55 +448,70 @@ bool TextSearch::fileMatches(const QString &path, const std::atomic<bool> &cance
     case Outcome::Invalid:
         break;
     }
-    return !cancelled.load(std::memory_order_relaxed) &&
-           scan(file.get(), StringAdditions::TextEncoding::Windows1252, 0, cancelled) ==
-               Outcome::Match;
+    if (cancelled.load(std::memory_order_relaxed))
+        return false;
+    if (!m_holdsWhole && (::lseek(file.get(), 0, SEEK_SET) != 0 || !readFirstPiece(file.get())))
+        return false;
+    return scan(file.get(), TextEncoding::Windows1252, 0, cancelled) == Outcome::Match;
 }
 
-TextSearch::Outcome TextSearch::scan(int fd, StringAdditions::TextEncoding encoding, qsizetype skip,
-                                     const std::atomic<bool> &cancelled) const {
-    using StringAdditions::TextEncoding;
-    if (::lseek(fd, skip, SEEK_SET) < 0)
-        return Outcome::NoMatch;
-    const bool bytesAreCharacters =
-        encoding == TextEncoding::UTF8 || encoding == TextEncoding::Windows1252;
-    FoldedMatcher matcher(m_folded, m_asciiNeedle);
-    // The bytes of a character cut by the end of a piece wait for the next piece.
-    QByteArray piece;
-    qsizetype carried = 0;
-    for (;;) {
-        if (cancelled.load(std::memory_order_relaxed))
-            return Outcome::NoMatch;
-        piece.resize(carried + PieceSize);
-        const ssize_t count = ::read(fd, piece.data() + carried, size_t(PieceSize));
+bool TextSearch::FileReader::readFirstPiece(int fd) {
+    m_fileRead = 0;
+    const bool read = readPiece(fd, 0);
+    m_holdsWhole = read && m_atEnd;
+    return read;
+}
+
+bool TextSearch::FileReader::readPiece(int fd, qsizetype kept) {
+    const qsizetype full = kept + m_pieceSize;
+    m_buffer.resize(full);
+    m_filled = kept;
+    m_atEnd = false;
+    while (m_filled < full) {
+        // The file is read as long as it was when opened; a size of 0 may also mean that the
+        // file system does not know it, so then the end is where reading ends.
+        if (m_fileSize > 0 && m_fileRead >= m_fileSize) {
+            m_atEnd = true;
+            break;
+        }
+        const ssize_t count = ::read(fd, m_buffer.data() + m_filled, size_t(full - m_filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return Outcome::NoMatch;
-        if (count == 0)
+            return false;
+        if (count == 0) {
+            m_atEnd = true;
             break;
-        piece.truncate(carried + qsizetype(count));
-        const qsizetype whole = wholeCharacters(piece, encoding);
-        const QByteArrayView usable(piece.constData(), whole);
-        const bool ascii = bytesAreCharacters && isAscii(usable.data(), usable.size());
-        if (ascii) {
-            // A NUL byte is text in UTF-8 but marks a binary file otherwise.
-            if (encoding == TextEncoding::Windows1252 && usable.contains('\0'))
-                return Outcome::Invalid;
-            if (!matcher.found())
-                matcher.feedAscii(usable);
-        } else {
-            // The whole file must be valid, so decoding goes on after a match.
-            const QString text = StringAdditions::decodeStrictly(usable, encoding);
-            if (text.isNull())
-                return Outcome::Invalid;
-            if (!matcher.found())
-                matcher.feedText(text);
         }
-        piece.remove(0, whole);
-        carried = piece.size();
+        m_filled += qsizetype(count);
+        m_fileRead += qint64(count);
     }
-    if (carried > 0)
-        return Outcome::Invalid; // the file ends inside a character
-    return matcher.found() ? Outcome::Match : Outcome::NoMatch;
+    return true;
+}
+
+TextSearch::FileReader::Outcome TextSearch::FileReader::scan(int fd, TextEncoding encoding,
+                                                             qsizetype skip,
+                                                             const std::atomic<bool> &cancelled) {
+    PieceMatcher matcher(m_search.m_folded, m_search.m_asciiNeedle, m_search.m_rareIndex, encoding);
+    qsizetype start = skip;
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return Outcome::NoMatch;
+        const QByteArrayView bytes(m_buffer.constData() + start, m_filled - start);
+        const qsizetype whole = wholeCharacters(bytes, encoding);
+        if (!matcher.feed(bytes.first(whole)))
+            return Outcome::Invalid;
+        // The bytes of a character cut by the end of a piece wait for the next piece.
+        const qsizetype carried = bytes.size() - whole;
+        if (m_atEnd) {
+            if (carried > 0)
+                return Outcome::Invalid; // the file ends inside a character
+            return matcher.found() ? Outcome::Match : Outcome::NoMatch;
+        }
+        std::memmove(m_buffer.data(), bytes.data() + whole, size_t(carried));
+        m_holdsWhole = false;
+        if (!readPiece(fd, carried))
+            return Outcome::NoMatch;
+        start = 0;
+    }
 }

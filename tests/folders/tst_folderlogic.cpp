@@ -9,6 +9,8 @@
 #include "folders/SearchView.h"
 #include "folders/SearchViewController.h"
 #include "folders/TextSearch.h"
+#include "folders/TreeSearch.h"
+#include "shell/support/StringAdditions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +56,64 @@ QStringList listSynchronously(const QString &folder, const QString &filter, bool
     QStringList result = names(operation->results());
     result.sort();
     return result;
+}
+
+// What a file search must say: whether the text that the text reader makes of the bytes holds
+// the needle (a needle that folds to nothing is in every file).
+bool decodedTextMatches(const QString &needle, const QByteArray &bytes) {
+    const TextSearch search(needle);
+    if (search.isEmpty())
+        return true;
+    const QString text = StringAdditions::decodeText(bytes);
+    return !text.isNull() && search.matches(text);
+}
+
+QByteArray encoded(const QString &text, StringAdditions::TextEncoding encoding) {
+    using StringAdditions::TextEncoding;
+    QByteArray bytes;
+    const auto appendUnit = [&bytes](quint32 unit, int size, bool little) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((unit >> (8 * (little ? i : size - 1 - i))) & 0xFF);
+    };
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return text.toUtf8();
+    case TextEncoding::UTF16LittleEndian:
+    case TextEncoding::UTF16BigEndian:
+        for (const QChar c : text)
+            appendUnit(c.unicode(), 2, encoding == TextEncoding::UTF16LittleEndian);
+        return bytes;
+    case TextEncoding::UTF32LittleEndian:
+    case TextEncoding::UTF32BigEndian:
+        for (const char32_t c : text.toUcs4())
+            appendUnit(c, 4, encoding == TextEncoding::UTF32LittleEndian);
+        return bytes;
+    case TextEncoding::Windows1252:
+        return text.toLatin1(); // the tests keep to Latin-1 outside 0x80...0x9F
+    }
+    return bytes;
+}
+
+// The file reader with pieces small enough to put their ends anywhere in a short text, and with
+// the pieces it reads in use.
+const QList<qsizetype> PieceSizes = {4, 5, 7, 13, 64, TextSearch::PieceSize};
+
+// The file search with each piece size, compared with what it must say.
+void compareFileSearchWithDecodedText(const QString &needle, const QByteArray &bytes) {
+    TestSandbox sandbox;
+    const QString path = sandbox.writeFile("f.txt", bytes);
+    const bool expected = decodedTextMatches(needle, bytes);
+    const TextSearch search(needle);
+    const std::atomic<bool> notCancelled{false};
+    for (const qsizetype piece : PieceSizes) {
+        TextSearch::FileReader reader(search, piece);
+        QVERIFY2(reader.fileMatches(path, notCancelled) == expected,
+                 qPrintable(QStringLiteral("needle \"%1\", pieces of %2 bytes, expected %3: %4")
+                                .arg(needle)
+                                .arg(piece)
+                                .arg(expected)
+                                .arg(QString::fromLatin1(bytes.toHex(' ')))));
+    }
 }
 
 // A clock for the debounce: calls run when the test moves time past them.
@@ -115,8 +178,12 @@ private Q_SLOTS:
     void decomposedNamesAreComposed();
     void searchFolding_data();
     void searchFolding();
+    void searchMatchesTheDecodedText_data();
+    void searchMatchesTheDecodedText();
+    void searchAgreesWithTheDecodedTextOnMixedTexts();
     void searchRecursion_data();
     void searchRecursion();
+    void searchOfATreeKeepsTheWalkOrder();
     void searchSkipsPipesAndDevices();
     void searchReadsFilesOfAnySize_data();
     void searchReadsFilesOfAnySize();
@@ -211,6 +278,207 @@ void FolderLogicTest::searchFolding() {
     QCOMPARE(TextSearch(needle).fileMatches(path, notCancelled), matches);
 }
 
+void FolderLogicTest::searchMatchesTheDecodedText_data() {
+    using StringAdditions::TextEncoding;
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("matches");
+    const auto utf8 = [](const QString &text) { return text.toUtf8(); };
+    const auto withMark = [](const char *mark, int size, const QString &text,
+                             TextEncoding encoding) {
+        return QByteArray(mark, size) + encoded(text, encoding);
+    };
+    QTest::newRow("ASCII in any case") << "Quixotic" << utf8("a QUIXOTIC plan") << true;
+    QTest::newRow("ASCII not there") << "quixotic" << utf8("a quixote plan") << false;
+    QTest::newRow("accented needle and text")
+        << QStringLiteral("Caf\u00e9") << utf8(QStringLiteral("un caf\u00e9 cr\u00e8me")) << true;
+    QTest::newRow("accent in the middle of an ASCII needle")
+        << "naive" << utf8(QStringLiteral("so NA\u00cfVE")) << true;
+    QTest::newRow("marks between every letter")
+        << "abc" << utf8(QStringLiteral("xa\u0301b\u0302c\u0303y")) << true;
+    QTest::newRow("a long run of marks inside a match")
+        << "ab" << utf8(QStringLiteral("a") + QString(200, QChar(0x0301)) + QStringLiteral("b"))
+        << true;
+    QTest::newRow("precomposed needle, decomposed text")
+        << QStringLiteral("caf\u00e9") << utf8(QStringLiteral("CAFE\u0301")) << true;
+    QTest::newRow("decomposed needle, precomposed text")
+        << QStringLiteral("cafe\u0301") << utf8(QStringLiteral("CAF\u00c9")) << true;
+    QTest::newRow("sharp s finds capital sharp s")
+        << QStringLiteral("gro\u00df") << utf8(QStringLiteral("GRO\u1e9e")) << true;
+    QTest::newRow("capital sharp s finds sharp s")
+        << QStringLiteral("\u1e9e") << utf8(QStringLiteral("Stra\u00dfe")) << true;
+    QTest::newRow("sharp s is not ss") << "strasse" << utf8(QStringLiteral("Stra\u00dfe")) << false;
+    QTest::newRow("dotted capital I finds i")
+        << "istanbul" << utf8(QStringLiteral("\u0130STANBUL")) << true;
+    QTest::newRow("dotless i is not i")
+        << "ilik" << utf8(QStringLiteral("\u0131l\u0131k")) << false;
+    QTest::newRow("dotless i finds itself")
+        << QStringLiteral("\u0131l") << utf8(QStringLiteral("\u0131l\u0131k")) << true;
+    QTest::newRow("capital I is not dotless i")
+        << QStringLiteral("\u0131") << utf8("ISTANBUL") << false;
+    QTest::newRow("ligature") << "office" << utf8(QStringLiteral("the O\ufb03CE")) << true;
+    QTest::newRow("Kelvin sign") << "kelvin" << utf8(QStringLiteral("\u212aelvin")) << true;
+    QTest::newRow("long s") << "sun" << utf8(QStringLiteral("\u017fun")) << true;
+    QTest::newRow("full width") << "abc" << utf8(QStringLiteral("\uff21\uff22\uff23")) << true;
+    QTest::newRow("final sigma") << QStringLiteral("\u03c3\u03bf\u03c6\u03bf\u03c3")
+                                 << utf8(QStringLiteral("\u03a3\u039f\u03a6\u039f\u03c2")) << true;
+    QTest::newRow("CJK") << QStringLiteral("\u65e5\u672c")
+                         << utf8(QStringLiteral("x\u65e5\u672c\u8a9e")) << true;
+    QTest::newRow("CJK apart") << QStringLiteral("\u65e5\u672c")
+                               << utf8(QStringLiteral("\u65e5 \u672c")) << false;
+    QTest::newRow("ASCII beside CJK")
+        << QStringLiteral("x\u65e5") << utf8(QStringLiteral("ax\u65e5b")) << true;
+    QTest::newRow("beyond the BMP")
+        << QStringLiteral("\U0001F600!") << utf8(QStringLiteral("smile \U0001F600!")) << true;
+    QTest::newRow("NUL is text in UTF-8") << "def" << QByteArray("abc\0def", 7) << true;
+    QTest::newRow("UTF-8 with its mark") << "abc"
+                                         << QByteArray("\xEF\xBB\xBF"
+                                                       "ABC")
+                                         << true;
+    QTest::newRow("UTF-16 LE with its mark")
+        << QStringLiteral("GR\u00dc\u1e9eE")
+        << withMark("\xFF\xFE", 2, QStringLiteral("Gr\u00fc\u00dfe"),
+                    TextEncoding::UTF16LittleEndian)
+        << true;
+    QTest::newRow("UTF-16 BE with its mark")
+        << "nandu"
+        << withMark("\xFE\xFF", 2, QStringLiteral("\u00d1and\u00fa"), TextEncoding::UTF16BigEndian)
+        << true;
+    QTest::newRow("UTF-16 LE with its mark, not there")
+        << "nandu" << withMark("\xFF\xFE", 2, "nand", TextEncoding::UTF16LittleEndian) << false;
+    QTest::newRow("UTF-32 LE with its mark")
+        << QStringLiteral("\u03c9mega")
+        << withMark("\xFF\xFE\0\0", 4, QStringLiteral("\u03a9MEGA \U0001F600"),
+                    TextEncoding::UTF32LittleEndian)
+        << true;
+    QTest::newRow("UTF-32 BE with its mark")
+        << "omega" << withMark("\0\0\xFE\xFF", 4, "OMEGA", TextEncoding::UTF32BigEndian) << true;
+    // Without a mark UTF-16 of ASCII is UTF-8 with a NUL after each letter.
+    QTest::newRow("UTF-16 without a mark, ASCII")
+        << "hello" << encoded("hello", TextEncoding::UTF16LittleEndian) << false;
+    QTest::newRow("UTF-16 without a mark, one letter")
+        << "h" << encoded("hello", TextEncoding::UTF16LittleEndian) << true;
+    // Not UTF-8, so Windows-1252, where a NUL marks a binary file.
+    QTest::newRow("UTF-16 without a mark, accented")
+        << "e" << encoded(QStringLiteral("\u00e9t\u00e9"), TextEncoding::UTF16BigEndian) << false;
+    QTest::newRow("UTF-16 cut in a unit")
+        << "abc" << withMark("\xFF\xFE", 2, "abc", TextEncoding::UTF16LittleEndian) + "x" << false;
+    QTest::newRow("UTF-16 lone surrogate") << "ab"
+                                           << QByteArray("\xFF\xFE"
+                                                         "a\0\0\xD8"
+                                                         "b\0",
+                                                         8)
+                                           << false;
+    QTest::newRow("Windows-1252") << QStringLiteral("caf\u00e9 cr\u00e8me")
+                                  << QByteArray("CAF\xC9 cr\xE8me") << true;
+    QTest::newRow("Windows-1252 folded to ASCII") << "creme" << QByteArray("cr\xE8me") << true;
+    QTest::newRow("Windows-1252 euro sign")
+        << QStringLiteral("5\u20ac") << QByteArray("price 5\x80") << true;
+    QTest::newRow("Windows-1252 quotes")
+        << QStringLiteral("\u201cquoted\u201d") << QByteArray("say \x93QUOTED\x94") << true;
+    QTest::newRow("Windows-1252 binary") << "needle" << QByteArray("needle \xE9\0", 9) << false;
+    QTest::newRow("binary") << "needle" << QByteArray("\0\x01needle\xFF\xFE\0", 11) << false;
+    QTest::newRow("invalid UTF-8 after a match")
+        << "abc" << QByteArray("abc \xC0\xAF") << true; // Windows-1252: "abc À¯"
+    QTest::newRow("invalid UTF-8 read as Windows-1252")
+        << QStringLiteral("\u00c3\u00a9") << QByteArray("caf\xC3\xA9 \xFF") << true;
+    QTest::newRow("UTF-8 that only Windows-1252 reads")
+        << QStringLiteral("caf\u00e9") << QByteArray("caf\xC3\xA9 \xFF") << false;
+    QTest::newRow("UTF-8 cut at the end") << "cafa" << QByteArray("caf\xC3") << true;
+    QTest::newRow("encoded surrogate") << "a" << QByteArray("a\xED\xA0\x80") << true;
+    QTest::newRow("mark that names UTF-16 before ASCII") << "ab"
+                                                         << QByteArray("\xFF\xFE"
+                                                                       "ab")
+                                                         << false;
+    QTest::newRow("empty file") << "a" << QByteArray() << false;
+    QTest::newRow("needle that folds to nothing, binary file")
+        << QStringLiteral("\u0301") << QByteArray("\0\xFF", 2) << true;
+}
+
+void FolderLogicTest::searchMatchesTheDecodedText() {
+    QFETCH(QString, needle);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, matches);
+    QCOMPARE(decodedTextMatches(needle, bytes), matches);
+    compareFileSearchWithDecodedText(needle, bytes);
+}
+
+void FolderLogicTest::searchAgreesWithTheDecodedTextOnMixedTexts() {
+    using StringAdditions::TextEncoding;
+    const QStringList fragments = {"cafe ",
+                                   QStringLiteral("CAF\u00c9"),
+                                   QStringLiteral("cafe\u0301"),
+                                   " ",
+                                   "\n",
+                                   QStringLiteral("Stra\u00dfe"),
+                                   QStringLiteral("STRA\u1e9eE"),
+                                   QStringLiteral("\u0130s"),
+                                   QStringLiteral("\u0131l"),
+                                   QStringLiteral("\ufb01ne"),
+                                   QStringLiteral("\uff21\uff22"),
+                                   QStringLiteral("\u03a9mega"),
+                                   QStringLiteral("\u65e5\u672c"),
+                                   QStringLiteral("\U0001F600"),
+                                   QStringLiteral("e\u0301\u0302"),
+                                   QStringLiteral("na\u00efve"),
+                                   QStringLiteral("\u212a"),
+                                   QStringLiteral("\u017f"),
+                                   "x",
+                                   "Quixotic"};
+    const QList<TextEncoding> encodings = {TextEncoding::UTF8,
+                                           TextEncoding::UTF8,
+                                           TextEncoding::UTF16LittleEndian,
+                                           TextEncoding::UTF16BigEndian,
+                                           TextEncoding::UTF32LittleEndian,
+                                           TextEncoding::Windows1252};
+    QRandomGenerator random(31);
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int count = random.bounded(1, 14); count > 0; --count)
+            text += fragments[random.bounded(fragments.size())];
+        // A stretch of the text, often in another case or form, or a fragment of its own.
+        QString needle = fragments[random.bounded(fragments.size())];
+        if (random.bounded(4) != 0) {
+            const int start = random.bounded(text.size());
+            needle = text.mid(start, random.bounded(1, 9));
+        }
+        switch (random.bounded(4)) {
+        case 0:
+            needle = needle.toUpper();
+            break;
+        case 1:
+            needle = needle.normalized(QString::NormalizationForm_D);
+            break;
+        case 2:
+            needle = needle.normalized(QString::NormalizationForm_C);
+            break;
+        }
+        TextEncoding encoding = encodings[random.bounded(encodings.size())];
+        const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        });
+        if (encoding == TextEncoding::Windows1252 && !latin)
+            encoding = TextEncoding::UTF8;
+        QByteArray bytes = encoded(text, encoding);
+        if (encoding == TextEncoding::UTF16LittleEndian)
+            bytes.prepend("\xFF\xFE");
+        else if (encoding == TextEncoding::UTF16BigEndian)
+            bytes.prepend("\xFE\xFF");
+        else if (encoding == TextEncoding::UTF32LittleEndian)
+            bytes.prepend(QByteArray("\xFF\xFE\0\0", 4));
+        else if (encoding == TextEncoding::UTF8 && random.bounded(5) == 0)
+            bytes.prepend("\xEF\xBB\xBF");
+        // Now and then a byte that is not valid, or a NUL.
+        if (random.bounded(8) == 0)
+            bytes.insert(random.bounded(bytes.size() + 1), '\xFF');
+        if (random.bounded(12) == 0)
+            bytes.insert(random.bounded(bytes.size() + 1), '\0');
+        compareFileSearchWithDecodedText(needle, bytes);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 void FolderLogicTest::searchRecursion_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("recursive");
@@ -236,6 +504,53 @@ void FolderLogicTest::searchRecursion() {
     sandbox.writeFile("s/notes/inner.txt", "the notes");
     sandbox.writeFile("s/.git/hidden.txt", "secret");
     QCOMPARE(listSynchronously(sandbox.path() + "/s", filter, recursive), found);
+}
+
+void FolderLogicTest::searchOfATreeKeepsTheWalkOrder() {
+    // Folders of more files than one thread reads at a time, some matching by name, some by
+    // text, one folder by its name.
+    TestSandbox sandbox;
+    const QString root = sandbox.path() + "/tree";
+    int expectedCount = 0;
+    const QStringList folders = {"", "/a", "/a/deep", "/b", "/c needle", "/c needle/d"};
+    for (const QString &folder : folders) {
+        const int files = int(TreeSearch::FilesPerBatch) * 2 + 3;
+        for (int i = 0; i < files; ++i) {
+            const bool byName = i % 7 == 0;
+            const bool byText = i % 5 == 0;
+            sandbox.writeFile(
+                QStringLiteral("tree%1/%2%3.txt").arg(folder, byName ? "Needle " : "note ").arg(i),
+                byText ? "a NEEDLE in the text" : "hay");
+            expectedCount += byName || byText;
+        }
+    }
+    ++expectedCount; // the folder "c needle"
+    // The same search walked in order on one thread.
+    const TextSearch search("needle");
+    const std::atomic<bool> notCancelled{false};
+    std::function<QStringList(const QString &)> walk = [&](const QString &folder) {
+        QStringList found;
+        const std::optional<PathModelList> entries =
+            PathModel::pathModelContentsOfDirectory(folder, false, SyncedTypes);
+        for (const PathModelPtr &entry : *entries) {
+            if (search.matches(entry->name()) ||
+                (!entry->isDirectory() && search.fileMatches(entry->path(), notCancelled)))
+                found << entry->path();
+            if (entry->isDirectory())
+                found << walk(entry->path());
+        }
+        return found;
+    };
+    const QStringList inOrder = walk(root);
+    QCOMPARE(inOrder.size(), expectedCount);
+    for (int round = 0; round < 5; ++round) {
+        auto operation = FileListingOperation::create(root, true, "needle", nullptr, SyncedTypes);
+        operation->listResultsAtPath(root);
+        QStringList found;
+        for (const PathModelPtr &entry : operation->results())
+            found << entry->path();
+        QCOMPARE(found, inOrder);
+    }
 }
 
 void FolderLogicTest::searchSkipsPipesAndDevices() {

@@ -1,105 +1,60 @@
-// Times the folder list's content search over a tree, and the listing of a large folder up to its
-// first shown rows while the main thread keeps running.
-//   bench_search search <folder> <text>   prints "search: <seconds> s, <matches> matches"
-//   bench_search list <folder>            prints the time to the first rows and the longest
-//                                         stall of the main thread meanwhile
+// Times the folder list's content search over a tree, as the folder list runs it: on a thread of
+// its own, with the main thread waiting on its event loop.
+//   bench_search <folder> <text>   prints "search: <seconds> s, <seconds> s processor,
+//                                  <matches> matches" for the search alone (every thread's user
+//                                  and system time)
 
 #include "folders/FileListingOperation.h"
-#include "folders/FolderSort.h"
-#include "folders/FolderView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
 const QSet<QString> SyncedTypes{"css", "ft", "html", "brindle", "txt", "xml"};
 
-class Waiter : public FileListingOperationDelegate, public FolderViewDataSource {
+class Waiter : public FileListingOperationDelegate {
 public:
     void fileListingOperationStarted(FileListingOperation *) override {}
     void fileListingOperationCompleted(FileListingOperation *operation) override {
-        entries = operation->results();
+        matches = operation->results().size();
         done = true;
     }
-    int numberOfRows() const override { return int(entries.size()); }
-    FolderRow rowAt(int row) override {
-        FolderRow content;
-        content.name = entries[row]->name();
-        content.accessory = entries[row]->isDirectory() ? FolderRow::Accessory::Chevron
-                                                        : FolderRow::Accessory::None;
-        return content;
-    }
-    PathModelList entries;
+    qsizetype matches = 0;
     bool done = false;
 };
 
-int search(const QString &folder, const QString &text) {
-    Waiter waiter;
-    QElapsedTimer timer;
-    timer.start();
-    auto operation = FileListingOperation::create(folder, true, text, &waiter, SyncedTypes);
-    operation->start();
-    while (!waiter.done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    std::printf("search: %.3f s, %lld matches\n", timer.nsecsElapsed() / 1e9,
-                static_cast<long long>(waiter.entries.size()));
-    return 0;
-}
-
-int list(const QString &folder) {
-    FolderView table;
-    table.resize(400, 800);
-    table.show();
-    Waiter waiter;
-    table.setDataSource(&waiter);
-    // A timer on the main thread that notes how late it comes while the listing runs.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longestStall = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestStall = qMax(longestStall, now - last);
-        last = now;
-    });
-    ticker.start();
-    QElapsedTimer timer;
-    timer.start();
-    auto operation = FileListingOperation::create(folder, true, QString(), &waiter, SyncedTypes);
-    operation->start();
-    const double started = timer.nsecsElapsed() / 1e9;
-    while (!waiter.done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    FolderSort::sort(waiter.entries, 0, 0, {});
-    table.reloadData();
-    table.repaint();
-    const double firstRows = timer.nsecsElapsed() / 1e9;
-    std::printf("listing: %lld entries, start returned after %.4f s, first rows shown after "
-                "%.3f s, longest main-thread stall while listing %lld ms\n",
-                static_cast<long long>(waiter.entries.size()), started, firstRows,
-                static_cast<long long>(longestStall));
-    return 0;
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // The search needs no screen, so it runs without the widget set's start-up.
-    if (argc == 4 && QByteArray(argv[1]) == "search") {
-        QCoreApplication application(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
-        return search(arguments[2], arguments[3]);
+    QCoreApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_search <folder> <text>\n");
+        return 2;
     }
-    if (argc == 3 && QByteArray(argv[1]) == "list") {
-        QApplication application(argc, argv);
-        return list(QCoreApplication::arguments()[2]);
-    }
-    std::fprintf(stderr, "usage: bench_search search <folder> <text> | list <folder>\n");
-    return 2;
+    const QStringList arguments = QCoreApplication::arguments();
+    Waiter waiter;
+    const double processorBefore = processorSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    auto operation =
+        FileListingOperation::create(arguments[1], true, arguments[2], &waiter, SyncedTypes);
+    operation->start();
+    // Waits without spinning (the overload with a time limit never sleeps).
+    while (!waiter.done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("search: %.3f s, %.3f s processor, %lld matches\n", timer.nsecsElapsed() / 1e9,
+                processorSeconds() - processorBefore, static_cast<long long>(waiter.matches));
+    return 0;
 }

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/prctl.h>
 
 namespace KelvoraProcess {
 
@@ -23,6 +27,12 @@ void report(const QStringList &errors) {
 } // namespace
 
 int run(QApplication &qtApplication) {
+    // The Dropbox tokens, the passcode's hash and the documents' text pass through this process's
+    // memory: it is never written to a core file (nor read by another process of the user's).
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        report({QStringLiteral("could not opt out of core dumps: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno)))});
+
     // Watched from the start: a signal during the launch is acted on once the loop runs.
     platform::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &qtApplication,

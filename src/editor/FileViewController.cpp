@@ -10,12 +10,12 @@
 #include "editor/TextEncoder.h"
 #include "folders/FolderServices.h"
 #include "folders/browser/Document.h"
-#include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -67,7 +67,6 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
 }
 
 FileViewController::~FileViewController() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(this);
     saveBeforeLeaving();
@@ -111,9 +110,8 @@ void FileViewController::loadView() {
         }
     }
     textExpanderEnabledChanged();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, shell::TextExpanderEnabledChangedNotification,
-        [this](const platform::Notification &) { textExpanderEnabledChanged(); });
+    shell::LiveSettings::onChange(this, {shell::TextExpanderEnabledDefaultsKey},
+                                  [this] { textExpanderEnabledChanged(); });
 }
 
 void FileViewController::textExpanderEnabledChanged() {

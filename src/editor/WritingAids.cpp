@@ -3,10 +3,10 @@
 #include "editor/EditorSettings.h"
 #include "editor/FileView.h"
 #include "editor/search/TextRangeRects.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/MenuController.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/TextViewAdditions.h"
@@ -74,13 +74,11 @@ WritingAids::WritingAids(FileView *view)
     view->textEdit()->installEventFilter(this);
     view->textEdit()->viewport()->installEventFilter(this);
     setDetectsLinks(rootSettings().detectLinks());
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, shell::DetectLinksChangedNotification,
-        [this](const platform::Notification &) { setDetectsLinks(rootSettings().detectLinks()); });
+    shell::LiveSettings::onChange(this, {shell::DetectLinksDefaultsKey},
+                                  [this] { setDetectsLinks(rootSettings().detectLinks()); });
 }
 
 WritingAids::~WritingAids() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_beginEditing.stop();
     delete m_editMenu.data();
     if (m_view) {

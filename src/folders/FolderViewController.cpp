@@ -9,6 +9,7 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/views/BrowserView.h"
@@ -58,16 +59,12 @@ FolderViewController::FolderViewController(const QString &path, QObject *parent)
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, PathsChangedNotification,
                        [this](const platform::Notification &n) { pathsChangedNotification(n); });
-    center.addObserver(this, shell::ShowFileExtensionsChangedNotification,
-                       [this](const platform::Notification &) {
-                           if (isViewLoaded())
-                               folderView()->reloadData();
-                       });
-    for (const QString &name :
-         {shell::SortByChangedNotification, shell::SortFoldersChangedNotification}) {
-        center.addObserver(this, name,
-                           [this](const platform::Notification &) { syncViewWithDisk(false); });
-    }
+    shell::LiveSettings::onChange(this, {shell::ShowFileExtensionsDefaultsKey}, [this] {
+        if (isViewLoaded())
+            folderView()->reloadData();
+    });
+    shell::LiveSettings::onChange(this, {shell::SortByDefaultsKey, shell::SortFoldersDefaultsKey},
+                                  [this] { syncViewWithDisk(false); });
     // Rows show sync activity only while the engine's spinner flag allows it.
     if (SyncController *sync = SyncController::of(FolderServices::currentPathController())) {
         connect(sync, &SyncController::BringSyncSpinnerViewChanged, this, [this] {

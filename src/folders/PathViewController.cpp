@@ -3,9 +3,9 @@
 #include "folders/FolderServices.h"
 #include "folders/PathView.h"
 #include "folders/PathViewWrapper.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
 #include "shell/ShellKeys.h"
@@ -36,22 +36,15 @@ QString joined(const QString &folder, const QString &name) {
 
 PathViewController::PathViewController(QObject *parent)
     : TextFieldViewController(parent) {
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     // The title follows the file-extension setting, without any path-change message.
-    center.addObserver(this, shell::ShowFileExtensionsChangedNotification,
-                       [this](const platform::Notification &) {
-                           if (!m_path.isNull())
-                               setPath(m_path, m_isDirectory);
-                       });
-    center.addObserver(this, shell::AllCapsHeadingsChangedNotification,
-                       [this](const platform::Notification &) {
-                           if (isViewLoaded())
-                               pathView()->update();
-                       });
-}
-
-PathViewController::~PathViewController() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    shell::LiveSettings::onChange(this, {shell::ShowFileExtensionsDefaultsKey}, [this] {
+        if (!m_path.isNull())
+            setPath(m_path, m_isDirectory);
+    });
+    shell::LiveSettings::onChange(this, {shell::AllCapsHeadingsDefaultsKey}, [this] {
+        if (isViewLoaded())
+            pathView()->update();
+    });
 }
 
 void PathViewController::loadView() {

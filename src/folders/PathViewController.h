@@ -15,7 +15,6 @@ class PathViewController : public TextFieldViewController, public shell::TitleFi
 
 public:
     explicit PathViewController(QObject *parent = nullptr);
-    ~PathViewController() override;
 
     // shell::TitleFieldController
     QString path() const override { return m_path; }

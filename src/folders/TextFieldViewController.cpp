@@ -2,8 +2,8 @@
 
 #include "components/snippets/TextFieldExpansionController.h"
 #include "folders/FolderServices.h"
-#include "platform/NotificationCenter.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
 
 #include <QLineEdit>
@@ -12,7 +12,6 @@ TextFieldViewController::TextFieldViewController(QObject *parent)
     : shell::ViewController(parent) {}
 
 TextFieldViewController::~TextFieldViewController() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
     detachTextExpander();
 }
 
@@ -22,9 +21,8 @@ QLineEdit *TextFieldViewController::textField() {
 
 void TextFieldViewController::loadView() {
     textExpanderEnabledChanged();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, shell::TextExpanderEnabledChangedNotification,
-        [this](const platform::Notification &) { textExpanderEnabledChanged(); });
+    shell::LiveSettings::onChange(this, {shell::TextExpanderEnabledDefaultsKey},
+                                  [this] { textExpanderEnabledChanged(); });
 }
 
 void TextFieldViewController::textExpanderEnabledChanged() {

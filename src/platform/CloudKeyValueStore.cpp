@@ -90,6 +90,11 @@ FileState readMirror(const QString &path, QVariantMap *values) {
     return FileState::Read;
 }
 
+void dropKeys(QVariantMap *values, const QSet<QString> &keys) {
+    for (const QString &key : keys)
+        values->remove(key);
+}
+
 bool sameValue(const QVariant &a, const QVariant &b) {
     return a.isValid() == b.isValid() && a.typeId() == b.typeId() && a == b;
 }
@@ -122,6 +127,8 @@ struct CloudKeyValueStore::Private {
     QString snapshotPath;
     // Keys changed in the defaults since the file was last written.
     QSet<QString> localChanges;
+    // Keys of this machine alone.
+    QSet<QString> localKeys;
     QFileSystemWatcher *watcher = nullptr;
     QTimer outsideChangeTimer;
     QTimer writeTimer;
@@ -184,6 +191,11 @@ bool CloudKeyValueStore::isRegistered() const {
     return d->registered;
 }
 
+void CloudKeyValueStore::setLocalKeys(const QStringList &keys) {
+    d->localKeys = QSet<QString>(keys.cbegin(), keys.cend());
+    dropKeys(&d->lastKnown, d->localKeys);
+}
+
 void CloudKeyValueStore::registerMirror() {
     if (d->registered) {
         return;
@@ -232,7 +244,7 @@ void CloudKeyValueStore::watch() {
 }
 
 void CloudKeyValueStore::defaultsChanged(const QString &key) {
-    if (d->importing) {
+    if (d->importing || d->localKeys.contains(key)) {
         return;
     }
     d->localChanges.insert(key);
@@ -246,6 +258,7 @@ void CloudKeyValueStore::importOutsideChanges() {
     watch();
     QVariantMap fresh;
     const FileState state = readMirror(d->filePath, &fresh);
+    dropKeys(&fresh, d->localKeys);
     if (state == FileState::Damaged) {
         qCWarning(lcCloud) << "The mirror file" << d->filePath
                            << "is damaged; it is set aside at the next write";
@@ -293,7 +306,8 @@ bool CloudKeyValueStore::writeFile() {
     // What others wrote since the last look comes in first, so that writing the defaults out
     // keeps it.
     importOutsideChanges();
-    const QVariantMap values = d->defaults->dictionaryRepresentation();
+    QVariantMap values = d->defaults->dictionaryRepresentation();
+    dropKeys(&values, d->localKeys);
     QVariantMap onDisk;
     const FileState state = readMirror(d->filePath, &onDisk);
     if (state == FileState::Read && sameValues(values, onDisk)) {
@@ -325,6 +339,7 @@ void CloudKeyValueStore::loadLastKnown() {
     if (readJsonObject(d->snapshotPath, &snapshot) &&
         snapshot.value(QStringLiteral("file")).toString() == d->filePath) {
         d->lastKnown = decodedValues(snapshot.value(QStringLiteral("values")).toObject());
+        dropKeys(&d->lastKnown, d->localKeys);
     }
 }
 

@@ -19,7 +19,8 @@ class UserDefaults;
 // synchronize() writes the defaults out and flushes both at once.
 //
 // A key changed here and not yet written keeps its local value when the file changes at the same
-// time; it is written out next. A file that cannot be read as a mirror is moved aside (".damaged")
+// time; it is written out next. Keys kept local (setLocalKeys) belong to this machine alone: they
+// are never written to the file, and what the file says of them is never taken. A file that cannot be read as a mirror is moved aside (".damaged")
 // before it is replaced, so nothing in it is lost.
 class CloudKeyValueStore : public QObject {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
 
     QString filePath() const;
     bool isRegistered() const;
+
+    // The keys that never travel through the mirror, either way.
+    void setLocalKeys(const QStringList &keys);
 
     // Starts mirroring: reads the file once, then watches it.
     void registerMirror();

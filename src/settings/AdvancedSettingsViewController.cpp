@@ -59,10 +59,11 @@ bool AdvancedSettingsViewController::isUsableFileExtension(const QString &extens
 }
 
 void AdvancedSettingsViewController::viewWillAppear(bool animated) {
-    // Before the rows are drawn, so that the switch shows what is stored.
+    // Before the rows are drawn, so that the switch shows the lock as it is: on whenever a
+    // passcode is stored, whatever the settings file says.
     const SettingsServices &services = SettingsServices::shared();
-    if (!services.hasPasscode || !services.hasPasscode())
-        defaults().setBool(shell::PasscodeEnableDefaultsKey, false);
+    defaults().setBool(shell::PasscodeEnableDefaultsKey,
+                       services.hasPasscode && services.hasPasscode());
     IFGenericTableViewController::viewWillAppear(animated);
     setRightBarButtonItem(
         makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
@@ -128,9 +129,9 @@ void AdvancedSettingsViewController::constructTableGroups() {
     QList<IFCellController *> sorting{
         choice(tr("Sort By"),
                {tr("Name \u2191"), tr("Name \u2193"), tr("Modified \u2191"), tr("Modified \u2193")},
-               false, shell::SortByDefaultsKey, &Self::sortByChanged),
+               false, shell::SortByDefaultsKey, {}),
         choice(tr("Sort Folders"), {tr("To Top \u2191"), tr("To Bottom \u2193"), tr("With Files")},
-               false, shell::SortFoldersDefaultsKey, &Self::sortFoldersChanged),
+               false, shell::SortFoldersDefaultsKey, {}),
         choice(tr("Browser Style"), {tr("White"), tr("Light"), tr("Dark")}, true,
                shell::DocumentBrowserStyleDefaultsKey, {}),
     };
@@ -149,10 +150,8 @@ void AdvancedSettingsViewController::constructTableGroups() {
             display.append(new IFLinkCellController(tr("Extended Keyboard"), screen, model()));
     }
     display.append(toggle(tr("Night Mode Keyboard"), shell::DarkNightKeyboard));
-    display.append(
-        toggle(tr("Detect Links"), shell::DetectLinksDefaultsKey, &Self::detectLinksChanged));
-    display.append(toggle(tr("Scroll Headings"), shell::ScrollsHeadingsDefaultsKey,
-                          &Self::scrollsHeadingsChanged));
+    display.append(toggle(tr("Detect Links"), shell::DetectLinksDefaultsKey));
+    display.append(toggle(tr("Scroll Headings"), shell::ScrollsHeadingsDefaultsKey));
     if (platform::Device::hasDarkAppearance())
         display.append(toggle(tr("System Dark Mode"), shell::SystemDarkModeOption,
                               &Self::changeUserInterfaceMode));
@@ -162,17 +161,14 @@ void AdvancedSettingsViewController::constructTableGroups() {
         toggle(tr("Lined Paper"), shell::EnableLinedPaperKey),
         toggle(tr("Paragraph Number"), shell::EnableParagraphNumberKey),
         toggle(tr("Synonyms/Antonyms/Rhymes"), shell::EnableSynAntRhysKey),
-        toggle(tr("Text Right to Left"), shell::TextRightToLeftDefaultsKey,
-               &Self::textRightToLeftChanged),
+        toggle(tr("Text Right to Left"), shell::TextRightToLeftDefaultsKey),
         toggle(tr("Draggable Scroller"), shell::DraggableScrollerDefaultsKey),
     };
     if (!windowFillsScreenOnPad())
         writing.append(toggle(tr("Lock Orientation"), shell::LockOrientationDefaultsKey,
                               &Self::lockOrientationChanged));
-    writing.append(toggle(tr("ALL-CAPS Headings"), shell::AllCapsHeadingsDefaultsKey,
-                          &Self::allCapsHeadingsChanged));
-    writing.append(toggle(tr("Show File Extensions"), shell::ShowFileExtensionsDefaultsKey,
-                          &Self::showFileExtensionsChanged));
+    writing.append(toggle(tr("ALL-CAPS Headings"), shell::AllCapsHeadingsDefaultsKey));
+    writing.append(toggle(tr("Show File Extensions"), shell::ShowFileExtensionsDefaultsKey));
     auto *extension = new IFTextCellController(
         tr("New File Extension"), QString(), shell::TextFileDefaultExtensionDefaultsAKey, model());
     extension->setAutocorrectionType(IFTextCellController::AutocorrectionType::No);
@@ -204,46 +200,10 @@ void AdvancedSettingsViewController::dismissModalViewControllerAction(QObject *s
         navigation->dismissViewController(true);
 }
 
-void AdvancedSettingsViewController::sortByChanged(QObject *sender) {
-    Q_UNUSED(sender);
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setSortBy(defaults().integerForKey(shell::SortByDefaultsKey));
-}
-
-void AdvancedSettingsViewController::sortFoldersChanged(QObject *sender) {
-    Q_UNUSED(sender);
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setSortFolders(defaults().integerForKey(shell::SortFoldersDefaultsKey));
-}
-
-void AdvancedSettingsViewController::detectLinksChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setDetectLinks(switchState(sender));
-}
-
-void AdvancedSettingsViewController::scrollsHeadingsChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setScrollsHeadings(switchState(sender));
-}
-
-void AdvancedSettingsViewController::textRightToLeftChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setTextRightToLeft(switchState(sender));
-}
-
-void AdvancedSettingsViewController::allCapsHeadingsChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setAllCapsHeadings(switchState(sender));
-}
-
-void AdvancedSettingsViewController::showFileExtensionsChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setShowFileExtensions(switchState(sender));
-}
-
 void AdvancedSettingsViewController::showStatusBarChanged(QObject *sender) {
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setShowStatusBar(switchState(sender));
+    Q_UNUSED(sender);
+    // The row has stored the switch, which every window follows; the settings' own bar is laid
+    // out again for the status bar's new room.
     if (windowFillsScreenOnPad())
         return;
     if (platform::NavigationController *navigation = navigationController()) {
@@ -330,11 +290,12 @@ void AdvancedSettingsViewController::defaultFileExtensionFieldUpdated(QObject *s
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, usable ? SettingsEnvironment::valueColor() : QColor(Qt::red));
     field->setPalette(palette);
+    // The row has stored what was typed; an unusable name gives way to the last usable one, which
+    // the path controller keeps under its own key.
     if (!usable) {
         defaults().setString(shell::TextFileDefaultExtensionDefaultsAKey,
-                             shell::ApplicationViewController::defaultTextFileTypeA());
+                             PathController::defaultTextFileType());
         return;
     }
-    shell::ApplicationViewController::setDefaultTextFileTypeA(extension);
     PathController::setDefaultTextFileType(extension);
 }

@@ -8,7 +8,7 @@ class MyADNavigationController;
 // The behaviour settings: sorting, the document browser style, the lock, the
 // status bar and keyboard, the writing aids, right-to-left text, the rotation lock, headings,
 // file extensions and the extension of new files, with a link to the debug settings. Every row
-// writes its setting at once; some then hand the value to the root controller.
+// writes its setting into the defaults at once, and that is all: every window follows them.
 class AdvancedSettingsViewController : public IFGenericTableViewController {
     Q_OBJECT
 
@@ -30,17 +30,10 @@ public:
     const platform::UserActivity &userActivity() const { return m_userActivity; }
 
     // Row handlers.
-    void sortByChanged(QObject *sender);
-    void sortFoldersChanged(QObject *sender);
     void passcodeCellChanged(QObject *sender);
     void showStatusBarChanged(QObject *sender);
-    void detectLinksChanged(QObject *sender);
-    void scrollsHeadingsChanged(QObject *sender);
     void changeUserInterfaceMode(QObject *sender);
-    void textRightToLeftChanged(QObject *sender);
     void lockOrientationChanged(QObject *sender);
-    void allCapsHeadingsChanged(QObject *sender);
-    void showFileExtensionsChanged(QObject *sender);
     void defaultFileExtensionFieldUpdated(QObject *sender);
 
 private:

@@ -142,7 +142,11 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     Q_UNUSED(launchOptions);
     // Before anything reads the text font: the default font is the bundled typeface.
     BundledTypeface::registerFaces();
-    platform::CloudKeyValueStore::shared().registerMirror();
+    // Whether this machine asks for its passcode is its own matter: another machine's settings
+    // never switch the lock off here.
+    platform::CloudKeyValueStore &mirror = platform::CloudKeyValueStore::shared();
+    mirror.setLocalKeys({PasscodeEnableDefaultsKey});
+    mirror.registerMirror();
     const ShellServices &services = ShellServices::shared();
     if (biometricsUsable() && services.configureLockComponent)
         services.configureLockComponent();

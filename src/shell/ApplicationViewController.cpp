@@ -3,24 +3,20 @@
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "shell/BrowserViewController.h"
-#include "shell/ColorBlend.h"
 #include "shell/DocumentKind.h"
 #include "shell/LiveSettings.h"
 #include "shell/SettingsDefaults.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/CurrentAppearance.h"
-#include "shell/drawing/FontNames.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/ViewAdditions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPointer>
@@ -32,22 +28,6 @@ namespace {
 
 platform::UserDefaults &defaults() {
     return platform::UserDefaults::standard();
-}
-
-// Sends refreshFromDefaults to view and every view below it, as they are at the call.
-void refreshSelfAndSubviews(QWidget *view) {
-    QList<QPointer<QWidget>> views{view};
-    for (QWidget *child : view->findChildren<QWidget *>())
-        views.append(child);
-    for (const QPointer<QWidget> &each : views) {
-        if (auto *refreshable = dynamic_cast<Refreshable *>(each.data()))
-            refreshable->refreshFromDefaults();
-    }
-}
-
-QString &cachedDefaultExtension() {
-    static QString extension;
-    return extension;
 }
 
 // The defaults file changes with the sandbox (each test has its own), so registration is done
@@ -74,147 +54,78 @@ ApplicationViewController::ApplicationViewController(QObject *parent)
     m_primaryBrowser = new BrowserViewController(this);
     m_secondaryBrowser = new BrowserViewController(this);
 
-    loadCachedSwitches();
     // Every window shows the settings as they are stored, whichever window changed them.
     LiveSettings &live = LiveSettings::shared();
     connect(&live, &LiveSettings::settingChanged, this, &ApplicationViewController::settingChanged);
     connect(&live, &LiveSettings::appearanceRefreshed, this, [this] {
         if (isViewLoaded() && !platform::Window::windowOf(view()))
-            refreshSelfAndSubviews(view());
+            ViewAdditions::refreshSelfAndSubviewsFromDefaults(view());
     });
-}
-
-void ApplicationViewController::loadCachedSwitches() {
-    platform::UserDefaults &store = defaults();
-    m_tintCursor = store.boolForKey(TintCursorDefaultsKey);
-    m_showFileExtensions = store.boolForKey(ShowFileExtensionsDefaultsKey);
-    m_scrollsHeadings = store.boolForKey(ScrollsHeadingsDefaultsKey);
-    m_allCapsHeadings = store.boolForKey(AllCapsHeadingsDefaultsKey);
-    m_detectLinks = store.boolForKey(DetectLinksDefaultsKey);
-    m_showStatusBar = store.boolForKey(ShowStatusBarDefaultsKey);
-    m_textExpanderEnabled = store.boolForKey(TextExpanderEnabledDefaultsKey);
-    m_iconBadgeNumberEnabled = store.boolForKey(ShowIconBadgeNumberDefaultsKey);
-    m_autocorrectionType = store.integerForKey(AutocorrectionTypeDefaultsKey);
-    m_sortBy = store.integerForKey(SortByDefaultsKey);
-    m_sortFolders = store.integerForKey(SortFoldersDefaultsKey);
-    m_secondaryBrightness = double(float(store.doubleForKey(SecondaryBrightnessDefaultsKey)));
-    m_textRightToLeft = store.boolForKey(TextRightToLeftDefaultsKey);
-}
-
-void ApplicationViewController::settingChanged(const QString &key) {
-    const bool statusBarWasShown = m_showStatusBar;
-    loadCachedSwitches();
-    if (LiveSettings::isAppearanceKey(key))
-        clearDefaultsCaches(false);
-    if (m_showStatusBar != statusBarWasShown && isViewLoaded()) {
-        view()->updateGeometry();
-        if (view()->layout())
-            view()->layout()->activate();
-    }
 }
 
 ApplicationViewController::~ApplicationViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    // The panes' views live inside the root view; take the panes down while it still exists.
+    // The panes' views live in the root view; take the panes down while it still exists.
     delete m_primaryBrowser.data();
     delete m_secondaryBrowser.data();
 }
 
-void ApplicationViewController::postChange(const QString &notification) {
-    platform::NotificationCenter::defaultCenter().post(notification, this);
+void ApplicationViewController::settingChanged(const QString &key) {
+    if (key == ShowStatusBarDefaultsKey)
+        layOutView();
 }
 
-void ApplicationViewController::writeBool(const QString &key, bool value) {
-    defaults().setBool(key, value);
+void ApplicationViewController::layOutView() {
+    if (!isViewLoaded())
+        return;
+    view()->updateGeometry();
+    if (view()->layout())
+        view()->layout()->activate();
 }
 
-void ApplicationViewController::setShowFileExtensions(bool show) {
-    m_showFileExtensions = show;
-    writeBool(ShowFileExtensionsDefaultsKey, show);
-    postChange(ShowFileExtensionsChangedNotification);
+bool ApplicationViewController::showFileExtensions() const {
+    return defaults().boolForKey(ShowFileExtensionsDefaultsKey);
 }
-
-void ApplicationViewController::setScrollsHeadings(bool scrolls) {
-    m_scrollsHeadings = scrolls;
-    writeBool(ScrollsHeadingsDefaultsKey, scrolls);
-    postChange(ScrollsHeadingsChangedNotification);
+bool ApplicationViewController::scrollsHeadings() const {
+    return defaults().boolForKey(ScrollsHeadingsDefaultsKey);
 }
-
-void ApplicationViewController::setIconBadgeNumberEnabled(bool enabled) {
-    m_iconBadgeNumberEnabled = enabled;
-    writeBool(ShowIconBadgeNumberDefaultsKey, enabled);
-    if (!enabled) {
-        if (platform::Application *application = platform::Application::shared())
-            application->setApplicationIconBadgeNumber(0);
-    }
-    postChange(ShowIconBadgeNumberChangedNotification);
+bool ApplicationViewController::iconBadgeNumberEnabled() const {
+    return defaults().boolForKey(ShowIconBadgeNumberDefaultsKey);
 }
-
-void ApplicationViewController::setAllCapsHeadings(bool allCaps) {
-    m_allCapsHeadings = allCaps;
-    writeBool(AllCapsHeadingsDefaultsKey, allCaps);
-    postChange(AllCapsHeadingsChangedNotification);
+bool ApplicationViewController::allCapsHeadings() const {
+    return defaults().boolForKey(AllCapsHeadingsDefaultsKey);
 }
-
-void ApplicationViewController::setDetectLinks(bool detect) {
-    m_detectLinks = detect;
-    writeBool(DetectLinksDefaultsKey, detect);
-    postChange(DetectLinksChangedNotification);
+bool ApplicationViewController::detectLinks() const {
+    return defaults().boolForKey(DetectLinksDefaultsKey);
 }
-
-void ApplicationViewController::setTextRightToLeft(bool rightToLeft) {
-    m_textRightToLeft = rightToLeft;
-    writeBool(TextRightToLeftDefaultsKey, rightToLeft);
-    postChange(TextRightToLeftChangedNotification);
+bool ApplicationViewController::textRightToLeft() const {
+    return defaults().boolForKey(TextRightToLeftDefaultsKey);
 }
-
-void ApplicationViewController::setTextExpanderEnabled(bool enabled) {
-    m_textExpanderEnabled = enabled;
-    writeBool(TextExpanderEnabledDefaultsKey, enabled);
-    postChange(TextExpanderEnabledChangedNotification);
+bool ApplicationViewController::textExpanderEnabled() const {
+    return defaults().boolForKey(TextExpanderEnabledDefaultsKey);
 }
-
-void ApplicationViewController::setSortBy(qint64 sortBy) {
-    m_sortBy = sortBy;
-    defaults().setInteger(SortByDefaultsKey, sortBy);
-    postChange(SortByChangedNotification);
+qint64 ApplicationViewController::sortBy() const {
+    return defaults().integerForKey(SortByDefaultsKey);
 }
-
-void ApplicationViewController::setSortFolders(qint64 sortFolders) {
-    m_sortFolders = sortFolders;
-    defaults().setInteger(SortFoldersDefaultsKey, sortFolders);
-    postChange(SortFoldersChangedNotification);
+qint64 ApplicationViewController::sortFolders() const {
+    return defaults().integerForKey(SortFoldersDefaultsKey);
 }
-
-void ApplicationViewController::setAutocorrectionType(qint64 type) {
-    m_autocorrectionType = type;
-    defaults().setInteger(AutocorrectionTypeDefaultsKey, type);
-    clearDefaultsCaches(true);
+qint64 ApplicationViewController::autocorrectionType() const {
+    return defaults().integerForKey(AutocorrectionTypeDefaultsKey);
 }
 
 bool ApplicationViewController::tintCursor() const {
-    return m_tintCursor && !presentedViewController();
+    return defaults().boolForKey(TintCursorDefaultsKey) && !presentedViewController();
 }
 
-void ApplicationViewController::setTintCursor(bool tint) {
-    m_tintCursor = tint;
-    writeBool(TintCursorDefaultsKey, tint);
-    clearDefaultsCaches(true);
+bool ApplicationViewController::showStatusBar() const {
+    return defaults().boolForKey(ShowStatusBarDefaultsKey);
 }
 
-void ApplicationViewController::setShowStatusBar(bool show) {
-    const auto apply = [this, show]() {
-        m_showStatusBar = show;
-        writeBool(ShowStatusBarDefaultsKey, show);
-        if (platform::Application *application = platform::Application::shared())
-            application->setStatusBarHidden(!show);
-        if (isViewLoaded()) {
-            view()->updateGeometry();
-            if (view()->layout())
-                view()->layout()->activate();
-        }
-    };
-    apply();
+void ApplicationViewController::applyStatusBar() {
+    if (platform::Application *application = platform::Application::shared())
+        application->setStatusBarHidden(!showStatusBar());
+    layOutView();
 }
 
 int ApplicationViewController::keyboardAppearance() const {
@@ -226,27 +137,11 @@ QColor ApplicationViewController::highlightColor() const {
 }
 
 QFont ApplicationViewController::font() const {
-    if (!m_font) {
-        const QString name = defaults().stringForKey(FontNameDefaultsKey);
-        const double size = double(float(defaults().doubleForKey(FontSizeDefaultsKey)));
-        QFont font = FontNames::fontWithName(name, size)
-                         .value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-        if (size > 0)
-            font.setPointSizeF(size);
-        m_font = font;
-    }
-    return *m_font;
-}
-
-void ApplicationViewController::setFont(const QFont &font) {
-    m_font = font;
+    return LiveSettings::shared().font();
 }
 
 double ApplicationViewController::lineHeightMultiple() const {
-    if (m_lineHeightMultiple == 0)
-        m_lineHeightMultiple =
-            double(float(defaults().doubleForKey(LineHeightMultipleDefaultsKey)));
-    return m_lineHeightMultiple;
+    return LiveSettings::shared().lineHeightMultiple();
 }
 
 double ApplicationViewController::leading() const {
@@ -271,63 +166,45 @@ bool ApplicationViewController::fillsScreen() const {
         isViewLoaded() ? const_cast<ApplicationViewController *>(this)->view() : nullptr);
 }
 
-QColor ApplicationViewController::cachedColor(std::optional<QColor> &cache, const QString &key,
-                                              const QColor &fallback) const {
-    if (!cache) {
-        const QColor stored = SettingsDefaults::decodeColor(defaults().object(key));
-        cache = stored.isValid() ? stored : fallback;
-    }
-    return *cache;
-}
-
 QColor ApplicationViewController::inkColor() const {
-    return cachedColor(m_inkColor, InkColorDefaultsKey, QColor(0, 0, 0));
+    return LiveSettings::shared().color(InkColorDefaultsKey);
 }
 QColor ApplicationViewController::darkInkColor() const {
-    return cachedColor(m_darkInkColor, DarkInkColorDefaultsKey, QColor(0, 255, 0));
+    return LiveSettings::shared().color(DarkInkColorDefaultsKey);
 }
 QColor ApplicationViewController::paperColor() const {
-    return cachedColor(m_paperColor, PaperColorDefaultsKey, QColor(255, 255, 255));
+    return LiveSettings::shared().color(PaperColorDefaultsKey);
 }
 QColor ApplicationViewController::darkPaperColor() const {
-    return cachedColor(m_darkPaperColor, DarkPaperColorDefaultsKey, QColor(24, 25, 26));
+    return LiveSettings::shared().color(DarkPaperColorDefaultsKey);
 }
 QColor ApplicationViewController::linedPaperColor() const {
-    return cachedColor(m_linedPaperColor, LinedPaperColorDefaultsKey, QColor(93, 108, 121));
+    return LiveSettings::shared().color(LinedPaperColorDefaultsKey);
 }
 QColor ApplicationViewController::darkLinedPaperColor() const {
-    return cachedColor(m_darkLinedPaperColor, DarkLinedPaperColorDefaultsKey, QColor(1, 121, 111));
+    return LiveSettings::shared().color(DarkLinedPaperColorDefaultsKey);
 }
 QColor ApplicationViewController::cursorTintColor() const {
-    return cachedColor(m_cursorTintColor, CursorTintColorDefaultsKey, QColor(0, 0, 0));
+    return LiveSettings::shared().color(CursorTintColorDefaultsKey);
 }
 QColor ApplicationViewController::darkCursorTintColor() const {
-    return cachedColor(m_darkCursorTintColor, DarkCursorTintColorDefaultsKey, QColor(0, 255, 0));
-}
-
-QColor ApplicationViewController::blended(QHash<float, QColor> &cache, const QColor &base,
-                                          const QColor &top, double percent) const {
-    const double fraction = ColorBlend::clampedFraction(m_secondaryBrightness, percent);
-    const float key = ColorBlend::cacheKey(fraction);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return found.value();
-    const QColor color = ColorBlend::blend(base, top, fraction);
-    cache.insert(key, color);
-    return color;
+    return LiveSettings::shared().color(DarkCursorTintColorDefaultsKey);
 }
 
 QColor ApplicationViewController::inkColorByPercent(double percent) const {
-    return blended(m_inkByPercent, paperColor(), inkColor(), percent);
+    return LiveSettings::shared().blended(LiveSettings::Blend::Ink, percent);
 }
 QColor ApplicationViewController::darkInkColorByPercent(double percent) const {
-    return blended(m_darkInkByPercent, darkPaperColor(), darkInkColor(), percent);
+    return LiveSettings::shared().blended(LiveSettings::Blend::DarkInk, percent);
 }
 QColor ApplicationViewController::cursorTintColorByPercent(double percent) const {
-    return blended(m_cursorTintByPercent, paperColor(), cursorTintColor(), percent);
+    return LiveSettings::shared().blended(LiveSettings::Blend::CursorTint, percent);
 }
 QColor ApplicationViewController::darkCursorTintColorByPercent(double percent) const {
-    return blended(m_darkCursorTintByPercent, darkPaperColor(), darkCursorTintColor(), percent);
+    return LiveSettings::shared().blended(LiveSettings::Blend::DarkCursorTint, percent);
+}
+double ApplicationViewController::secondaryBrightness() const {
+    return LiveSettings::shared().secondaryBrightness();
 }
 
 bool ApplicationViewController::isDarkAppearance() const {
@@ -371,7 +248,7 @@ DeviceTraits ApplicationViewController::deviceTraits(const QWidget *view) const 
 QString ApplicationViewController::displayNameForPath(const QString &path, bool isDirectory) const {
     const QString clean = QDir::cleanPath(path);
     QString name = QFileInfo(clean).fileName();
-    if (!isDirectory && !m_showFileExtensions) {
+    if (!isDirectory && !showFileExtensions()) {
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot > 0)
             name = name.left(dot);
@@ -391,43 +268,15 @@ bool ApplicationViewController::isTouchIDSupported() const {
 }
 
 QString ApplicationViewController::defaultTextFileTypeA() {
-    QString &cached = cachedDefaultExtension();
-    if (cached.isEmpty()) {
-        registerDefaults();
-        cached = defaults().stringForKey(TextFileDefaultExtensionDefaultsAKey);
-    }
-    return cached;
-}
-
-void ApplicationViewController::setDefaultTextFileTypeA(const QString &extension) {
-    QString &cached = cachedDefaultExtension();
-    if (cached == extension)
-        return;
-    cached = extension;
-    defaults().setString(TextFileDefaultExtensionDefaultsAKey, extension);
+    registerDefaults();
+    return defaults().stringForKey(TextFileDefaultExtensionDefaultsAKey);
 }
 
 void ApplicationViewController::clearDefaultsCaches(bool reTheme) {
-    m_inkByPercent.clear();
-    m_darkInkByPercent.clear();
-    m_cursorTintByPercent.clear();
-    m_darkCursorTintByPercent.clear();
-    m_font.reset();
-    for (std::optional<QColor> *color :
-         {&m_inkColor, &m_darkInkColor, &m_paperColor, &m_darkPaperColor, &m_linedPaperColor,
-          &m_darkLinedPaperColor, &m_cursorTintColor, &m_darkCursorTintColor})
-        color->reset();
-    m_lineHeightMultiple = 0;
-    m_tintCursor = defaults().boolForKey(TintCursorDefaultsKey);
-    m_secondaryBrightness = double(float(defaults().doubleForKey(SecondaryBrightnessDefaultsKey)));
-    if (!reTheme)
-        return;
-    if (platform::Application *application = platform::Application::shared()) {
-        for (platform::Window *window : application->windows())
-            refreshSelfAndSubviews(window);
-    }
-    if (isViewLoaded() && !platform::Window::windowOf(view()))
-        refreshSelfAndSubviews(view());
+    LiveSettings &live = LiveSettings::shared();
+    live.clearCaches();
+    if (reTheme)
+        live.reThemeEveryWindow();
 }
 
 } // namespace shell

@@ -7,11 +7,9 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QPointer>
 #include <QString>
 
-#include <optional>
 
 class QUndoStack;
 
@@ -20,11 +18,11 @@ namespace shell {
 class ApplicationView;
 class PathServices;
 
-// The root view controller of the application window. It is the live settings object (registered
-// defaults, cached colours and font, blended colours, setters that store a setting and announce
-// the change, the re-theming of every window) and the single navigator: every folder and file
-// shown in a pane is opened by path through openItem(). The views read their settings through
-// the ViewSettings side of the application delegate's root controller.
+// The root view controller of the application window. It answers for the live settings (the
+// registered defaults, the colours, font and blends of LiveSettings, the re-theming of every
+// window) and is the single navigator: every folder and file shown in a pane is opened by path
+// through openItem(). The views read their settings through the ViewSettings side of the root
+// controller of their window; every root controller answers the same, from the defaults.
 class ApplicationViewController : public platform::ViewController, public ViewSettings {
     Q_OBJECT
 
@@ -36,41 +34,32 @@ public:
     static void registerDefaults();
 
     // ---- Live settings ----
-    bool showFileExtensions() const { return m_showFileExtensions; }
-    void setShowFileExtensions(bool show);
-    bool scrollsHeadings() const { return m_scrollsHeadings; }
-    void setScrollsHeadings(bool scrolls);
-    bool iconBadgeNumberEnabled() const { return m_iconBadgeNumberEnabled; }
-    void setIconBadgeNumberEnabled(bool enabled);
-    bool allCapsHeadings() const { return m_allCapsHeadings; }
-    void setAllCapsHeadings(bool allCaps);
-    bool detectLinks() const { return m_detectLinks; }
-    void setDetectLinks(bool detect);
-    bool textRightToLeft() const { return m_textRightToLeft; }
-    void setTextRightToLeft(bool rightToLeft);
-    bool textExpanderEnabled() const { return m_textExpanderEnabled; }
-    void setTextExpanderEnabled(bool enabled);
-    qint64 sortBy() const { return m_sortBy; }
-    void setSortBy(qint64 sortBy);
-    qint64 sortFolders() const { return m_sortFolders; }
-    void setSortFolders(qint64 sortFolders);
-    qint64 autocorrectionType() const { return m_autocorrectionType; }
-    void setAutocorrectionType(qint64 type);
-    // The cached flag, and only while nothing is presented over the controller.
+    // Each read is of the defaults (through LiveSettings, which keeps the one cache of what drawing
+    // asks for); nothing here stores a setting: whoever changes one writes the defaults, and every
+    // window follows their change signal.
+    bool showFileExtensions() const;
+    bool scrollsHeadings() const;
+    bool iconBadgeNumberEnabled() const;
+    bool allCapsHeadings() const;
+    bool detectLinks() const;
+    bool textRightToLeft() const;
+    bool textExpanderEnabled() const;
+    qint64 sortBy() const;
+    qint64 sortFolders() const;
+    qint64 autocorrectionType() const;
+    // The stored flag, and only while nothing is presented over the controller.
     bool tintCursor() const;
-    void setTintCursor(bool tint);
 
-    // The stored status-bar switch (true: shown). setShowStatusBar() stores and applies it;
-    // applying the same value again changes nothing.
-    bool showStatusBar() const { return m_showStatusBar; }
-    void setShowStatusBar(bool show);
-    bool statusBarHidden() const override { return !m_showStatusBar; }
+    // The stored status-bar switch (true: shown); applyStatusBar() gives it to the application
+    // and lays the root view out for it.
+    bool showStatusBar() const;
+    void applyStatusBar();
+    bool statusBarHidden() const override { return !showStatusBar(); }
 
     int keyboardAppearance() const;
     QColor highlightColor() const;
 
     QFont font() const override;
-    void setFont(const QFont &font);
     double lineHeightMultiple() const;
     double leading() const override;
     double unadjustedLeading() const;
@@ -99,15 +88,15 @@ public:
     QColor darkInkColorByPercent(double percent) const override;
     QColor cursorTintColorByPercent(double percent) const;
     QColor darkCursorTintColorByPercent(double percent) const;
-    double secondaryBrightness() const { return m_secondaryBrightness; }
+    double secondaryBrightness() const;
 
     QString displayNameForPath(const QString &path, bool isDirectory) const;
 
     bool isFaceIDSupported() const;
     bool isTouchIDSupported() const;
 
+    // The extension of new documents made in the document browser, as stored.
     static QString defaultTextFileTypeA();
-    static void setDefaultTextFileTypeA(const QString &extension);
 
     // Drops every cached colour, blend, the font and the line-height multiple; with reTheme every
     // window's views re-read their appearance.
@@ -159,43 +148,15 @@ protected:
     void loadView() override;
 
 private:
-    // Reads the switches the controller caches from the defaults.
-    void loadCachedSwitches();
-    // A stored setting changed, here or in another window: the caches follow the defaults.
+    // A stored setting changed, here or in another window.
     void settingChanged(const QString &key);
-    void postChange(const QString &notification);
-    void writeBool(const QString &key, bool value);
-    QColor cachedColor(std::optional<QColor> &cache, const QString &key,
-                       const QColor &fallback) const;
-    QColor blended(QHash<float, QColor> &cache, const QColor &base, const QColor &top,
-                   double percent) const;
+    void layOutView();
     bool fillsScreen() const;
     void createItem(bool folder);
     // Remembers the folder this window shows as the open folder, where new items go.
     void rememberShownFolder();
     void queueSync(const QString &folder, bool animated);
     static PathServices *pathServices();
-
-    // Settings (the caches fill on first use)
-    mutable std::optional<QFont> m_font;
-    mutable std::optional<QColor> m_inkColor, m_darkInkColor, m_paperColor, m_darkPaperColor,
-        m_linedPaperColor, m_darkLinedPaperColor, m_cursorTintColor, m_darkCursorTintColor;
-    bool m_tintCursor = false;
-    bool m_showFileExtensions = false;
-    bool m_scrollsHeadings = true;
-    bool m_allCapsHeadings = true;
-    bool m_detectLinks = false;
-    bool m_showStatusBar = false;
-    bool m_textExpanderEnabled = false;
-    bool m_iconBadgeNumberEnabled = false;
-    qint64 m_autocorrectionType = 0;
-    qint64 m_sortBy = 0;
-    qint64 m_sortFolders = 0;
-    mutable QHash<float, QColor> m_inkByPercent, m_darkInkByPercent, m_cursorTintByPercent,
-        m_darkCursorTintByPercent;
-    mutable double m_lineHeightMultiple = 0;
-    double m_secondaryBrightness = 1;
-    bool m_textRightToLeft = false;
 
     // Navigation
     QPointer<BrowserViewController> m_primaryBrowser;

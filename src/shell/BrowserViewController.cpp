@@ -8,6 +8,7 @@
 #include "shell/DocumentBrowserScreen.h"
 #include "shell/DocumentKind.h"
 #include "shell/ItemViewController.h"
+#include "shell/LiveSettings.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
@@ -55,8 +56,7 @@ BrowserViewController::BrowserViewController(QObject *parent)
     auto &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, PathsChangedNotification,
                        [this](const platform::Notification &n) { pathsChangedNotification(n); });
-    center.addObserver(this, ScrollsHeadingsChangedNotification,
-                       [this](const platform::Notification &) { scrollsHeadingsChanged(); });
+    LiveSettings::onChange(this, {ScrollsHeadingsDefaultsKey}, [this] { scrollsHeadingsChanged(); });
     // A popup menu does not survive the panes moving for focus mode.
     center.addObserver(this, DocumentFocusModeAnimationWillStart,
                        [](const platform::Notification &) {

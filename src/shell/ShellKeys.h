@@ -73,23 +73,6 @@ inline const QString LastTimeGoneDefaultsKey = QStringLiteral("LastTimeGoneDefau
 
 // Notifications posted by the root controller; each value is its own name.
 
-inline const QString ShowFileExtensionsChangedNotification =
-    QStringLiteral("ShowFileExtensionsChangedNotification");
-inline const QString ScrollsHeadingsChangedNotification =
-    QStringLiteral("ScrollsHeadingsChangedNotification");
-inline const QString ShowIconBadgeNumberChangedNotification =
-    QStringLiteral("ShowIconBadgeNumberChangedNotification");
-inline const QString AllCapsHeadingsChangedNotification =
-    QStringLiteral("AllCapsHeadingsChangedNotification");
-inline const QString DetectLinksChangedNotification =
-    QStringLiteral("DetectLinksChangedNotification");
-inline const QString TextRightToLeftChangedNotification =
-    QStringLiteral("TextRightToLeftChangedNotification");
-inline const QString TextExpanderEnabledChangedNotification =
-    QStringLiteral("TextExpanderEnabledChangedNotification");
-inline const QString SortByChangedNotification = QStringLiteral("SortByChangedNotification");
-inline const QString SortFoldersChangedNotification =
-    QStringLiteral("SortFoldersChangedNotification");
 inline const QString ApplicationViewWillRotateNotification =
     QStringLiteral("ApplicationViewWillRotateNotification");
 inline const QString DropboxLoginSuccessNotification =

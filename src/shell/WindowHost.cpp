@@ -1,7 +1,6 @@
 #include "shell/WindowHost.h"
 
 #include "platform/Device.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -111,8 +110,7 @@ ApplicationViewController *WindowHost::buildRootController(const QString &openFo
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, root->paper());
     window->setPalette(palette);
-    platform::Animation::performWithoutAnimation(
-        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    platform::Animation::performWithoutAnimation([root]() { root->applyStatusBar(); });
     window->setRootViewController(root);
 
     PathServices *paths = pathController();
@@ -135,9 +133,8 @@ platform::ViewController *WindowHost::passcodeScreenPresented() const {
 }
 
 bool WindowHost::presentPasscodeScreenIfPasscodeEnabled() {
+    // A stored passcode is the lock, whatever the settings say.
     const ShellServices &services = ShellServices::shared();
-    if (!platform::UserDefaults::standard().boolForKey(PasscodeEnableDefaultsKey))
-        return false;
     if (!services.hasPasscode || !services.hasPasscode() || !services.makePasscodeViewController)
         return false;
     platform::Window *window = this->window();

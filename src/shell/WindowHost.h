@@ -69,8 +69,8 @@ public:
     // and, on a pad whose window fills the screen, the remembered file.
     ApplicationViewController *buildRootController(const QString &openFolder,
                                                    const QString &openFile);
-    // The application's own passcode screen over the window, when the passcode is switched on,
-    // one is stored and none is shown yet; the settings are closed first. True when one shows.
+    // The application's own passcode screen over the window, when a passcode is stored (whatever
+    // the settings say) and none is shown yet; the settings are closed first. True when one shows.
     bool presentPasscodeScreenIfPasscodeEnabled();
     platform::ViewController *passcodeScreenPresented() const;
 

@@ -3,6 +3,7 @@
 // window, the snippet and Dropbox callbacks, a sync's alert) leaves the window behind the lock as
 // it was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
 
+#include "MirrorFile.h"
 #include "RunningKelvora.h"
 #include "components/snippets/SnippetTestSupport.h"
 
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void settingsBelowTheLockStayUnreachable();
     void passcodeTheKeychainDoesNotKeepIsNeitherSetNorClaimed();
     void wrongAttemptsCountAcrossARestartAndWaitLonger();
+    void storedPasscodeLocksWhateverTheSettingsSay_data();
+    void storedPasscodeLocksWhateverTheSettingsSay();
+    void wrongAttemptsSurviveEditsOfTheMirror();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -124,6 +128,10 @@ private:
     QAccessibleInterface *openAdvancedSettings();
     // Types the passcode into the lock of the focus window.
     void typePasscode(const QString &passcode);
+    // Another machine changes the settings mirror: changed stored, removed taken out, and a sort
+    // order of order with them, by which the test sees that the file has been read. False when
+    // it was not read.
+    bool editMirror(QVariantMap changed, const QStringList &removed, qint64 order);
     // Opens the first sample in the editor, then leaves the window and comes back, which locks
     // it again. focused: where the keyboard focus was when the user left.
     bool lockOverTheEditor(QWidget **focused);
@@ -558,6 +566,84 @@ void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
     typePasscode(Passcode);
     QTRY_VERIFY(!window->isLocked());
     QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+}
+
+bool LockInAppTest::editMirror(QVariantMap changed, const QStringList &removed, qint64 order) {
+    changed.insert(shell::SortByDefaultsKey, order);
+    return MirrorFile::write(changed, removed) && RunningKelvora::waitFor([order] {
+               return platform::UserDefaults::standard().integerForKey(shell::SortByDefaultsKey) ==
+                      order;
+           });
+}
+
+void LockInAppTest::storedPasscodeLocksWhateverTheSettingsSay_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("the settings file says off") << "settings file off";
+    QTest::newRow("the mirror says off") << "mirror off";
+    QTest::newRow("the mirror drops the switch") << "mirror removes";
+}
+
+// The lock is this machine's own: with a passcode stored it is up at launch, whatever the settings
+// file or another machine's settings say of it, and the mirror never carries its switch.
+void LockInAppTest::storedPasscodeLocksWhateverTheSettingsSay() {
+    QFETCH(QString, edit);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    if (edit == QLatin1String("settings file off")) {
+        kelvora.terminate();
+        // Another program writes the file; the next launch reads it.
+        platform::UserDefaults file(platform::UserDefaults::standardFilePath());
+        file.setBool(shell::PasscodeEnableDefaultsKey, false);
+        QVERIFY(file.synchronize());
+        QVERIFY(platform::UserDefaults::standard().synchronize());
+        QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+    } else {
+        // The switch as an older Kelvora mirrored it, then changed by another machine.
+        QVERIFY(editMirror({{shell::PasscodeEnableDefaultsKey, true}}, {}, 1));
+        if (edit == QLatin1String("mirror off"))
+            QVERIFY(editMirror({{shell::PasscodeEnableDefaultsKey, false}}, {}, 2));
+        else
+            QVERIFY(editMirror({}, {shell::PasscodeEnableDefaultsKey}, 2));
+        kelvora.terminate();
+        QVERIFY(!MirrorFile::read().contains(shell::PasscodeEnableDefaultsKey));
+    }
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(lockIsTopmost(kelvora.window()));
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    // The Passcode switch shows the lock as it is.
+    QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(passcodeSwitch->state().checked);
+}
+
+void LockInAppTest::wrongAttemptsSurviveEditsOfTheMirror() {
+    RunningKelvora &kelvora = *m_kelvora;
+    qint64 now = 1700000000000;
+    PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
+    QVERIFY(launchLocked());
+    const int free = settings::PasscodeAttempts::FreeAttempts;
+    for (int attempt = 0; attempt < free; ++attempt) {
+        typePasscode(QStringLiteral("0000"));
+        QTRY_COMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), attempt + 1);
+    }
+    const QString wait = QStringLiteral("Too many wrong passcodes. Try again in 10 second(s).");
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, wait), qPrintable(kelvora.describe()));
+
+    // Another machine empties the mirror of everything but a sort order.
+    QJsonObject everything = MirrorFile::read();
+    QVERIFY(editMirror({}, everything.keys(), 3));
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), free);
+    QVERIFY(kelvora.find(QAccessible::StaticText, wait));
+    kelvora.terminate();
+    QVERIFY(kelvora.launch());
+    QVERIFY(lockIsTopmost(kelvora.window()));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, wait), qPrintable(kelvora.describe()));
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), free);
 }
 
 QTEST_MAIN(LockInAppTest)

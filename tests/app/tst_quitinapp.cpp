@@ -1,6 +1,7 @@
 // Kelvora's end as its process meets it: the program main runs, in a process of its own, typed
 // into and then ended by a logout's SIGTERM, a terminal's Ctrl+C (SIGINT) or hang-up (SIGHUP),
-// the Quit key, or the desktop closing its last window. Every typed word is in a file after.
+// the Quit key, or the desktop closing its last window. Every typed word is in a file after; and
+// what the process held in memory on the way never reaches a core file.
 
 #include "TestSandbox.h"
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void everyTypedWordIsSavedOnTheWayOut_data();
     void everyTypedWordIsSavedOnTheWayOut();
     void editsTheDocumentRefusesAreKeptInACopy();
+    void theProcessLeavesNoCoreFile();
 };
 
 void QuitInAppTest::everyTypedWordIsSavedOnTheWayOut_data() {
@@ -139,6 +141,15 @@ void QuitInAppTest::editsTheDocumentRefusesAreKeptInACopy() {
     const QStringList copies = kelvora.documentsHolding("Saved at a pause.\nTyped after.");
     QCOMPARE(copies.size(), 1);
     QCOMPARE(QFileInfo(copies.first()).path(), QFileInfo(document).path());
+}
+
+void QuitInAppTest::theProcessLeavesNoCoreFile() {
+    DrivenKelvora kelvora;
+    QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
+    QCOMPARE(kelvora.type(QStringLiteral("A secret.")), QByteArray("typed"));
+    QCOMPARE(kelvora.ask("dumpable"), QByteArray("dumpable 0"));
+    QVERIFY(kelvora.signal(SIGTERM));
+    QVERIFY(kelvora.exitsCleanly());
 }
 
 QTEST_MAIN(QuitInAppTest)

@@ -1,10 +1,15 @@
+#include "MirrorFile.h"
 #include "TestSandbox.h"
 #include "dropbox/DropboxEmulator.h"
 
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
+#include "components/snippets/CompanionAppProbe.h"
+#include "components/snippets/SnippetStore.h"
 #include "components/dropbox/ClientsManager.h"
+#include "editor/FileView.h"
 #include "folders/FolderViewController.h"
+#include "folders/PathView.h"
 #include "folders/browser/DocumentBrowserViewController.h"
 #include "platform/Device.h"
 #include "platform/Keychain.h"
@@ -24,6 +29,7 @@
 #include "platform/ui/table/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "settings/DropboxSettingsViewController.h"
+#include "settings/extras/TextExpanderSettingsViewController.h"
 #include "settings/kit/IFChoiceTableViewController.h"
 #include "settings/kit/IFControlTableViewCell.h"
 #include "settings/kit/IFGenericTableViewController.h"
@@ -176,6 +182,35 @@ struct TwoWindows {
             return browser->presentedViewController() && editor && editor->path() == path;
         });
         return shown ? browser : nullptr;
+    }
+    // The editor of window index's secondary pane (null when none shows).
+    editor::FileView *editorView(int index) const {
+        shell::ItemViewController *item =
+            outsideEditorPane(scene(index)->applicationViewController())->currentItemViewController();
+        return item && item->isFileViewController() ? qobject_cast<editor::FileView *>(item->view())
+                                                    : nullptr;
+    }
+    // The title of window index's folder list as it is drawn.
+    QString folderTitle(int index) const {
+        for (PathView *title : scene(index)->window()->findChildren<PathView *>()) {
+            if (title->accessibleName() == QLatin1String("Folder title") && title->isVisible())
+                return title->shownTitle();
+        }
+        return {};
+    }
+    // What window index's editor holds once the user has clicked into it, selected all and typed
+    // text there.
+    QString typedInEditor(int index, const QString &text) const {
+        editor::FileView *editor = editorView(index);
+        if (!editor || !showActive(index))
+            return {};
+        QWidget *page = editor->textEdit()->viewport();
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        if (!QTest::qWaitFor([editor] { return editor->textEdit()->hasFocus(); }))
+            return {};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return editor->text();
     }
     FolderViewController *folderList(int index) const {
         shell::ApplicationViewController *root = scene(index)->applicationViewController();
@@ -355,6 +390,54 @@ platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
     return openSettingsRow(root, screen);
 }
 
+// In the settings screen on top of navigation, the row labelled setting changed as a user changes
+// it: choice -1 flips its switch, 1000 steps it up, another picks that choice of its list; a
+// colour row's colour becomes shown ("#RRGGBB"), typed into its colour screen. False when a step
+// found nothing to press.
+bool changeOnScreen(platform::NavigationController *navigation, const QString &setting, int choice,
+                    const QString &shown) {
+    platform::ViewController *top = navigation->topViewController();
+    if (auto *snippets = qobject_cast<TextExpanderSettingsViewController *>(top)) {
+        QTest::mouseClick(snippets->textExpanderToggle(), Qt::LeftButton);
+        return true;
+    }
+    auto *table = qobject_cast<IFGenericTableViewController *>(top);
+    const platform::IndexPath row =
+        table ? rowLabelled(table->tableView(), setting) : platform::IndexPath{-1, -1};
+    if (row.section < 0)
+        return false;
+    platform::TableViewCell *cell = table->tableView()->cellForRowAtIndexPath(row);
+    if (choice == -1) {
+        auto *toggle =
+            qobject_cast<platform::Switch *>(static_cast<IFControlTableViewCell *>(cell)->view());
+        if (toggle)
+            toggle->click();
+        return toggle;
+    }
+    if (choice == 1000) {
+        for (QToolButton *button : cell->findChildren<QToolButton *>()) {
+            if (button->accessibleName() == QLatin1String("Increase")) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                return true;
+            }
+        }
+        return false;
+    }
+    table->tableView()->tapRowAtIndexPath(row);
+    if (auto *list = qobject_cast<IFChoiceTableViewController *>(navigation->topViewController())) {
+        list->tableView()->tapRowAtIndexPath({0, choice});
+        return true;
+    }
+    auto *hex = navigation->topViewController()->view()->findChild<QLineEdit *>(
+        QStringLiteral("rgbTextField"));
+    if (!hex)
+        return false;
+    hex->setFocus(Qt::MouseFocusReason);
+    hex->selectAll();
+    QTest::keyClicks(hex, shown.mid(1));
+    return true;
+}
+
 // The account linked from the Dropbox settings' table, as a user does: the row opens the
 // authorisation page in the browser, which goes back to Kelvora. False when a step failed.
 bool linkInDropboxSettings(platform::TableView *table) {
@@ -409,9 +492,8 @@ private Q_SLOTS:
     void unlinkingKeepsTheFolderAWindowShows_data();
     void unlinkingKeepsTheFolderAWindowShows();
     void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
-    void settingsReachEveryWindow();
-    void settingsScreensOfWindow2ReachBothWindows_data();
-    void settingsScreensOfWindow2ReachBothWindows();
+    void settingsReachBothWindowsWhoeverWritesThem_data();
+    void settingsReachBothWindowsWhoeverWritesThem();
     void toolbarButtonsActInTheirOwnWindow();
     void commandsOfWindow2ActInWindow2_data();
     void commandsOfWindow2ActInWindow2();
@@ -746,71 +828,73 @@ void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
     QVERIFY(app.scene(1)->documentKindMarker().isNull());
 }
 
-void WindowsInAppTest::settingsReachEveryWindow() {
-    TestSandbox sandbox;
-    const QString documents = platform::Sandbox::documentsPath();
-    for (const char *name : {"b.txt", "a.txt", "C.txt"})
-        QVERIFY(writeFile(documents + QLatin1Char('/') + QLatin1String(name), "x"));
-    QVERIFY(QDir(documents).mkpath(QStringLiteral("Z")));
-    TwoWindows app;
-    QVERIFY(app.launch());
-    for (int index : {0, 1}) {
-        app.showRoot(index)->openItem(documents, false);
-        QTRY_COMPARE(app.rowNames(index).size(), 4);
-    }
-    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
-
-    // Sort order, folder placement and file extensions, each set in window 2.
-    second->setSortFolders(1);
-    second->setSortBy(1);
-    second->setShowFileExtensions(true);
-    const QStringList expected{QStringLiteral("C.txt"), QStringLiteral("b.txt"),
-                               QStringLiteral("a.txt"), QStringLiteral("Z")};
-    for (int index : {0, 1})
-        QTRY_COMPARE(app.rowNames(index), expected);
-
-    // A font size written by a settings screen reaches both windows' root controllers.
-    platform::UserDefaults::standard().setDouble(shell::FontSizeDefaultsKey, 31);
-    for (int index : {0, 1})
-        QCOMPARE(app.scene(index)->applicationViewController()->font().pointSizeF(), 31.0);
-}
-
-void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows_data() {
+void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem_data() {
+    QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("screen"); // the row of the settings that leads to the setting
     QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("choice"); // the choice picked; -1 flips a switch, 1000 steps up
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value"); // what the mirror or the defaults are given
     QTest::addColumn<QString>("aspect");
     QTest::addColumn<QString>("shown"); // the aspect in both windows afterwards
 
-    QTest::newRow("sort by name, descending") << "Advanced"
-                                              << "Sort By" << 1 << "rows"
-                                              << "Z,C,b,a";
-    QTest::newRow("folders at the bottom") << "Advanced"
-                                           << "Sort Folders" << 1 << "rows"
-                                           << "a,b,C,Z";
-    QTest::newRow("file extensions") << "Advanced"
-                                     << "Show File Extensions" << -1 << "rows"
-                                     << "Z,a.txt,b.txt,C.txt";
-    QTest::newRow("all-caps headings") << "Advanced"
-                                       << "ALL-CAPS Headings" << -1 << "headings"
-                                       << "as written";
-    QTest::newRow("status bar") << "Advanced"
-                                << "Status Bar" << -1 << "status bar"
-                                << "shown";
-    QTest::newRow("font size") << "Fonts & Colors"
-                               << "Font Size" << 1000 << "font size"
-                               << "13";
+    struct Setting {
+        const char *name;
+        const char *screen;
+        const char *setting;
+        int choice;
+        QString key;
+        QVariant value;
+        const char *aspect;
+        const char *shown;
+    };
+    const QList<Setting> settings{
+        {"sort by name, descending", "Advanced", "Sort By", 1, shell::SortByDefaultsKey,
+         qint64(1), "rows", "Z,C,b,a"},
+        {"folders at the bottom", "Advanced", "Sort Folders", 1, shell::SortFoldersDefaultsKey,
+         qint64(1), "rows", "a,b,C,Z"},
+        {"file extensions", "Advanced", "Show File Extensions", -1,
+         shell::ShowFileExtensionsDefaultsKey, true, "rows", "Z,a.txt,b.txt,C.txt"},
+        {"all-caps headings", "Advanced", "ALL-CAPS Headings", -1,
+         shell::AllCapsHeadingsDefaultsKey, false, "title", "as written"},
+        {"snippet expansion", "TextExpander", "Use TextExpander", -1,
+         shell::TextExpanderEnabledDefaultsKey, true, "typed", "Best regards "},
+        {"link detection", "Advanced", "Detect Links", -1, shell::DetectLinksDefaultsKey, true,
+         "editor", "links"},
+        {"font size", "Fonts & Colors", "Font Size", 1000, shell::FontSizeDefaultsKey, 13.0,
+         "font size", "13"},
+        {"background colour", "Fonts & Colors", "Background Color", 0,
+         shell::PaperColorDefaultsKey, QStringLiteral("#ff336699"), "paper", "#336699"},
+        {"status bar", "Advanced", "Status Bar", -1, shell::ShowStatusBarDefaultsKey, true,
+         "status bar", "shown"},
+    };
+    for (const char *way : {"settings screen of window 2", "mirror", "defaults"}) {
+        for (const Setting &each : settings) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(each.name, way)))
+                << way << each.screen << each.setting << each.choice << each.key << each.value
+                << each.aspect << each.shown;
+        }
+    }
 }
 
-// Each setting changed in the settings screens presented in window 2 shows at once in both
-// windows, neither of which reopens anything.
-void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows() {
+// A setting changed anywhere (the settings of window 2, another machine through the mirror
+// file, a write straight into the defaults) shows at once in both windows, neither of which
+// reopens anything.
+void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem() {
+    QFETCH(QString, way);
     QFETCH(QString, screen);
     QFETCH(QString, setting);
     QFETCH(int, choice);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
     QFETCH(QString, aspect);
     QFETCH(QString, shown);
     TestSandbox sandbox;
+    snippets::CompanionAppProbe::setProbeForTesting([] { return true; });
+    const auto probe = qScopeGuard([] { snippets::CompanionAppProbe::setProbeForTesting({}); });
+    QVERIFY(snippets::SnippetStore::storeSnippets(
+        {{QStringLiteral("sig"), snippets::Snippet{QStringLiteral("Best regards")}}},
+        QDateTime::currentDateTimeUtc()));
     const QString documents = platform::Sandbox::documentsPath();
     for (const char *name : {"b.txt", "a.txt", "C.txt"})
         QVERIFY(writeFile(documents + QLatin1Char('/') + QLatin1String(name), "x"));
@@ -818,53 +902,51 @@ void WindowsInAppTest::settingsScreensOfWindow2ReachBothWindows() {
     platform::UserDefaults::standard().setDouble(shell::FontSizeDefaultsKey, 12);
     TwoWindows app;
     QVERIFY(app.launch());
+    // Each window shows Documents beside a document of its own.
     for (int index : {0, 1}) {
-        app.showRoot(index)->openItem(documents, false);
+        shell::ApplicationViewController *root = app.showRoot(index);
+        root->openItem(documents, false);
         QTRY_COMPARE(app.rowNames(index).size(), 4);
+        root->openItem(documents + (index == 0 ? QStringLiteral("/a.txt") : QStringLiteral("/b.txt")),
+                       false);
+        QTRY_VERIFY(app.editorView(index));
     }
-    const auto aspectIn = [&app, &aspect](int index) {
+    const auto aspectIn = [&app, &aspect](int index) -> QString {
         shell::ApplicationViewController *root = app.scene(index)->applicationViewController();
+        editor::FileView *editor = app.editorView(index);
         if (aspect == QLatin1String("rows"))
             return app.rowNames(index).join(QLatin1Char(','));
-        if (aspect == QLatin1String("headings"))
-            return QString::fromLatin1(root->allCapsHeadings() ? "all caps" : "as written");
+        if (aspect == QLatin1String("title")) {
+            const QString title = app.folderTitle(index);
+            return QString::fromLatin1(title == title.toUpper() ? "all caps" : "as written");
+        }
+        if (aspect == QLatin1String("typed"))
+            return app.typedInEditor(index, QStringLiteral("sig "));
+        if (aspect == QLatin1String("editor"))
+            return QString::fromLatin1(editor->isEditable() ? "editable" : "links");
+        if (aspect == QLatin1String("paper"))
+            return editor->backgroundColor().name();
         if (aspect == QLatin1String("status bar"))
             return QString::fromLatin1(root->statusBarHidden() ? "hidden" : "shown");
-        return QString::number(root->font().pointSizeF());
+        return QString::number(editor->font().pointSizeF());
     };
-    QVERIFY(aspectIn(0) != shown);
-    QVERIFY(aspectIn(1) != shown);
+    for (int index : {0, 1})
+        QVERIFY2(aspectIn(index) != shown, qPrintable(aspectIn(index)));
 
-    // The settings of window 2, from its toolbar, then the screen of the setting.
-    shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
-    platform::NavigationController *navigation =
-        openSettingsScreen(toolbarButton(second, QStringLiteral("Settings")), second, screen);
-    QVERIFY2(navigation, qPrintable(screen));
-    auto *table = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
-    QVERIFY(table);
-    const platform::IndexPath settingRow = rowLabelled(table->tableView(), setting);
-    QVERIFY2(settingRow.section >= 0, qPrintable(setting));
-    auto *cell = table->tableView()->cellForRowAtIndexPath(settingRow);
-    if (choice == -1) {
-        auto *toggle =
-            qobject_cast<platform::Switch *>(static_cast<IFControlTableViewCell *>(cell)->view());
-        QVERIFY(toggle);
-        toggle->click();
-    } else if (choice == 1000) {
-        QToolButton *up = nullptr;
-        for (QToolButton *button : cell->findChildren<QToolButton *>()) {
-            if (button->accessibleName() == QLatin1String("Increase"))
-                up = button;
-        }
-        QVERIFY(up);
-        QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
+    if (way == QLatin1String("mirror")) {
+        QVERIFY(MirrorFile::write({{key, value}}));
+    } else if (way == QLatin1String("defaults")) {
+        platform::UserDefaults::standard().setObject(key, value);
     } else {
-        table->tableView()->tapRowAtIndexPath(settingRow);
-        auto *list = qobject_cast<IFChoiceTableViewController *>(navigation->topViewController());
-        QVERIFY(list);
-        list->tableView()->tapRowAtIndexPath({0, choice});
+        // The settings of window 2, from its toolbar, then the screen of the setting.
+        QVERIFY(app.showActive(1));
+        shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
+        platform::NavigationController *navigation =
+            openSettingsScreen(toolbarButton(second, QStringLiteral("Settings")), second, screen);
+        QVERIFY2(navigation, qPrintable(screen));
+        QVERIFY2(changeOnScreen(navigation, setting, choice, shown), qPrintable(setting));
     }
-    // Both windows show it while the settings are still open.
+    // Both windows show it (while the settings are still open).
     for (int index : {0, 1})
         QTRY_COMPARE(aspectIn(index), shown);
 }

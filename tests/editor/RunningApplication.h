@@ -117,7 +117,6 @@ public:
     // The "Detect Links" switch of the settings, as its row sets it.
     static void switchLinkDetection(bool on) {
         platform::UserDefaults::standard().setBool(shell::DetectLinksDefaultsKey, on);
-        SettingsEnvironment::rootController()->setDetectLinks(on);
     }
 
     static QByteArray readBytes(const QString &path) {

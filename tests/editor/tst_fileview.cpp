@@ -227,14 +227,13 @@ void FileViewTest::bandFollowsTheSelectedParagraph() {
 void FileViewTest::rightToLeftAlignsRight() {
     Settings settings;
     setDefault(shell::TextRightToLeftDefaultsKey, true);
-    editor::rootSettings().setTextRightToLeft(true);
     FileView view;
     view.resize(400, 200);
     view.setText(QStringLiteral("short"));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.systemCaretRectForPosition(0).left() > 200);
-    editor::rootSettings().setTextRightToLeft(false);
+    setDefault(shell::TextRightToLeftDefaultsKey, false);
     view.refreshFromDefaults();
     QCOMPARE(view.systemCaretRectForPosition(0).left(), 27.0);
 }

@@ -273,7 +273,6 @@ void DocumentBrowserTest::newDocumentIsAnEmptyDatedFile() {
     shell::flags::resetAll();
     platform::UserDefaults::standard().setString(shell::TextFileDefaultExtensionDefaultsAKey,
                                                  extension);
-    shell::ApplicationViewController::setDefaultTextFileTypeA(extension);
     std::unique_ptr<Document> created;
     Document::createDocumentWithCompletionBlock(
         [&](Document *document) { created.reset(document); });

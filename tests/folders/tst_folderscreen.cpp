@@ -12,12 +12,14 @@
 #include "folders/SearchView.h"
 #include "folders/SyncSpinnerView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
+#include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/SharedFlags.h"
@@ -35,6 +37,10 @@
 #include <memory>
 
 namespace {
+
+platform::UserDefaults &defaults() {
+    return platform::UserDefaults::standard();
+}
 
 QStringList rowNames(FolderView *table) {
     QStringList names;
@@ -146,9 +152,9 @@ void FolderScreenTest::cleanupTestCase() {
 
 void FolderScreenTest::init() {
     dismissAlerts();
-    root()->setSortBy(0);
-    root()->setSortFolders(0);
-    root()->setShowFileExtensions(false);
+    defaults().setInteger(shell::SortByDefaultsKey, 0);
+    defaults().setInteger(shell::SortFoldersDefaultsKey, 0);
+    defaults().setBool(shell::ShowFileExtensionsDefaultsKey, false);
 }
 
 QString FolderScreenTest::makeFolder(const QString &relative) {
@@ -200,14 +206,14 @@ void FolderScreenTest::browseSearchSortRenameDelete() {
     QTRY_COMPARE(rowNames(table), sorted);
 
     // Sort settings re-list at once.
-    root()->setSortBy(1);
+    defaults().setInteger(shell::SortByDefaultsKey, 1);
     QTRY_COMPARE(rowNames(table),
                  (QStringList{"Z", "notes", QStringLiteral("Caf\u00e9"), "b", "a"}));
-    root()->setSortFolders(1);
+    defaults().setInteger(shell::SortFoldersDefaultsKey, 1);
     QTRY_COMPARE(rowNames(table),
                  (QStringList{"notes", QStringLiteral("Caf\u00e9"), "b", "a", "Z"}));
-    root()->setSortBy(0);
-    root()->setSortFolders(0);
+    defaults().setInteger(shell::SortByDefaultsKey, 0);
+    defaults().setInteger(shell::SortFoldersDefaultsKey, 0);
     QTRY_COMPARE(rowNames(table), sorted);
 
     // Delete the decomposed file through its row's context menu: the raw name goes.
@@ -332,7 +338,7 @@ void FolderScreenTest::pathFromTitle() {
     QFETCH(bool, showExtensions);
     QFETCH(QString, title);
     QFETCH(QString, name);
-    root()->setShowFileExtensions(showExtensions);
+    defaults().setBool(shell::ShowFileExtensionsDefaultsKey, showExtensions);
     PathViewController controller;
     controller.setPath(documents() + "/" + stored, isDirectory);
     QCOMPARE(controller.pathFromTitle(title), documents() + "/" + name);
@@ -378,7 +384,7 @@ void FolderScreenTest::failedRenameIsShownAndTitleRestored() {
     const QString folder = makeFolder("Clash");
     for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("Plan.txt")})
         QFile(folder + "/" + name).open(QIODevice::WriteOnly);
-    root()->setShowFileExtensions(true);
+    defaults().setBool(shell::ShowFileExtensionsDefaultsKey, true);
     PathViewController controller;
     controller.setPath(folder + "/notes.txt", false);
     controller.view();
@@ -423,7 +429,7 @@ void FolderScreenTest::failedRenameIsShownAndTitleRestored() {
     PathViewController other;
     other.setPath(folder + "/Plan.txt", false);
     QCOMPARE(other.title(), QStringLiteral("Plan.txt"));
-    root()->setShowFileExtensions(false);
+    defaults().setBool(shell::ShowFileExtensionsDefaultsKey, false);
     QCOMPARE(other.title(), QStringLiteral("Plan"));
 }
 
@@ -468,7 +474,7 @@ void FolderScreenTest::renameRoute() {
                                            : makeFolder("Route");
     QDir().mkpath(folder);
     QFile(folder + "/draft.txt").open(QIODevice::WriteOnly);
-    root()->setShowFileExtensions(true);
+    defaults().setBool(shell::ShowFileExtensionsDefaultsKey, true);
     shell::flags::CurrentDocumentURL = marker;
     bool moved = false;
     QObject observer;

@@ -111,7 +111,7 @@ private Q_SLOTS:
     void advancedRowsFollowTheDevice();
     void passcodeSwitchAsksForANewPasscode();
     void lockOrientationLocksTheSettings();
-    void advancedScreenStoresAndAnnounces();
+    void advancedScreenStoresEachRow();
     void newFileExtensionTakesOnlyUsableNames();
     void dropboxScreenBeforeLinking();
     void dropboxScreenLinkedAndUnlink();
@@ -344,7 +344,7 @@ void SettingsScreensTest::lockOrientationLocksTheSettings() {
     QCOMPARE(MyNavigationController::supportedInterfaceOrientations(), 30);
 }
 
-void SettingsScreensTest::advancedScreenStoresAndAnnounces() {
+void SettingsScreensTest::advancedScreenStoresEachRow() {
     qputenv("KELVORA_BIOMETRICS", "none");
     SettingsFixture app("phone", 400);
     QPointer<platform::NavigationController> navigation =
@@ -358,11 +358,6 @@ void SettingsScreensTest::advancedScreenStoresAndAnnounces() {
     QVERIFY(labels(table, 2).contains(QStringLiteral("Lock Orientation")));
     QVERIFY(!SettingsViewController::showing());
 
-    int sortChanges = 0;
-    QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, shell::SortByChangedNotification,
-        [&sortChanges](const platform::Notification &) { ++sortChanges; });
     table->tapRowAtIndexPath({0, 0});
     auto *list = qobject_cast<IFChoiceTableViewController *>(navigation->topViewController());
     QVERIFY(list);
@@ -370,7 +365,6 @@ void SettingsScreensTest::advancedScreenStoresAndAnnounces() {
     list->tableView()->tapRowAtIndexPath({0, 3});
     QCOMPARE(SettingsFixture::defaults().integerForKey(shell::SortByDefaultsKey), 3);
     QCOMPARE(app.root()->sortBy(), 3);
-    QCOMPARE(sortChanges, 1);
     delete navigation->popViewController(false);
 
     const int detect = labels(table, 1).indexOf(QStringLiteral("Detect Links"));

@@ -175,9 +175,7 @@ private Q_SLOTS:
     void backButtonBelowTheRootOnly();
     void itemKindDecidesTheTitleFlag();
     void renamedPathsMoveTheRememberedOnes();
-    void settersStoreAndAnnounce_data();
-    void settersStoreAndAnnounce();
-    void statusBarSwitchKeepsOneMeaning();
+    void statusBarFollowsItsSwitch();
     void cachedSettingsFollowTheDefaults();
     void displayNames_data();
     void displayNames();
@@ -427,81 +425,23 @@ void ShellControllersTest::renamedPathsMoveTheRememberedOnes() {
     QCOMPARE(shell.store->openFile, shell.at("Renamed/f.txt"));
 }
 
-void ShellControllersTest::settersStoreAndAnnounce_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("notification");
-    QTest::newRow("extensions") << ShowFileExtensionsDefaultsKey
-                                << ShowFileExtensionsChangedNotification;
-    QTest::newRow("headings") << ScrollsHeadingsDefaultsKey << ScrollsHeadingsChangedNotification;
-    QTest::newRow("badge") << ShowIconBadgeNumberDefaultsKey
-                           << ShowIconBadgeNumberChangedNotification;
-    QTest::newRow("caps") << AllCapsHeadingsDefaultsKey << AllCapsHeadingsChangedNotification;
-    QTest::newRow("links") << DetectLinksDefaultsKey << DetectLinksChangedNotification;
-    QTest::newRow("rtl") << TextRightToLeftDefaultsKey << TextRightToLeftChangedNotification;
-    QTest::newRow("snippets") << TextExpanderEnabledDefaultsKey
-                              << TextExpanderEnabledChangedNotification;
-    QTest::newRow("sort") << SortByDefaultsKey << SortByChangedNotification;
-    QTest::newRow("folders") << SortFoldersDefaultsKey << SortFoldersChangedNotification;
-}
-
-void ShellControllersTest::settersStoreAndAnnounce() {
-    QFETCH(QString, key);
-    QFETCH(QString, notification);
+void ShellControllersTest::statusBarFollowsItsSwitch() {
     Fixture shell;
-    ApplicationViewController root;
-    QStringList posted;
-    QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, QString(), &root,
-        [&](const platform::Notification &n) { posted.append(n.name); });
-    const QMap<QString, std::function<void()>> setters{
-        {ShowFileExtensionsDefaultsKey, [&] { root.setShowFileExtensions(true); }},
-        {ScrollsHeadingsDefaultsKey, [&] { root.setScrollsHeadings(false); }},
-        {ShowIconBadgeNumberDefaultsKey, [&] { root.setIconBadgeNumberEnabled(true); }},
-        {AllCapsHeadingsDefaultsKey, [&] { root.setAllCapsHeadings(false); }},
-        {DetectLinksDefaultsKey, [&] { root.setDetectLinks(true); }},
-        {TextRightToLeftDefaultsKey, [&] { root.setTextRightToLeft(true); }},
-        {TextExpanderEnabledDefaultsKey, [&] { root.setTextExpanderEnabled(true); }},
-        {SortByDefaultsKey, [&] { root.setSortBy(2); }},
-        {SortFoldersDefaultsKey, [&] { root.setSortFolders(1); }},
-    };
-    const QVariant before = platform::UserDefaults::standard().object(key);
-    setters.value(key)();
-    QCOMPARE(posted, QStringList{notification});
-    QVERIFY(platform::UserDefaults::standard().hasStoredValue(key));
-    QVERIFY(platform::UserDefaults::standard().object(key) != before);
-    // A new controller reads the stored value back.
-    ApplicationViewController second;
-    const QMap<QString, std::function<QVariant()>> getters{
-        {ShowFileExtensionsDefaultsKey, [&] { return QVariant(second.showFileExtensions()); }},
-        {ScrollsHeadingsDefaultsKey, [&] { return QVariant(second.scrollsHeadings()); }},
-        {ShowIconBadgeNumberDefaultsKey, [&] { return QVariant(second.iconBadgeNumberEnabled()); }},
-        {AllCapsHeadingsDefaultsKey, [&] { return QVariant(second.allCapsHeadings()); }},
-        {DetectLinksDefaultsKey, [&] { return QVariant(second.detectLinks()); }},
-        {TextRightToLeftDefaultsKey, [&] { return QVariant(second.textRightToLeft()); }},
-        {TextExpanderEnabledDefaultsKey, [&] { return QVariant(second.textExpanderEnabled()); }},
-        {SortByDefaultsKey, [&] { return QVariant(second.sortBy()); }},
-        {SortFoldersDefaultsKey, [&] { return QVariant(second.sortFolders()); }},
-    };
-    QCOMPARE(getters.value(key)().toString(),
-             platform::UserDefaults::standard().object(key).toString());
-}
-
-void ShellControllersTest::statusBarSwitchKeepsOneMeaning() {
-    Fixture shell;
-    platform::UserDefaults::standard().setBool(ShowStatusBarDefaultsKey, true);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setBool(ShowStatusBarDefaultsKey, true);
     ApplicationViewController root;
     QVERIFY(root.showStatusBar());
     for (int i = 0; i < 2; ++i) {
-        root.setShowStatusBar(root.showStatusBar());
-        QVERIFY(root.showStatusBar());
+        root.applyStatusBar();
         QVERIFY(!root.statusBarHidden());
         QVERIFY(!shell.application.isStatusBarHidden());
     }
-    root.setShowStatusBar(false);
+    // Switched off wherever it is written, the status bar goes; applying it stores nothing.
+    defaults.setBool(ShowStatusBarDefaultsKey, false);
     QVERIFY(root.statusBarHidden());
     QVERIFY(shell.application.isStatusBarHidden());
-    QVERIFY(!platform::UserDefaults::standard().boolForKey(ShowStatusBarDefaultsKey));
+    root.applyStatusBar();
+    QVERIFY(!defaults.boolForKey(ShowStatusBarDefaultsKey));
 }
 
 void ShellControllersTest::cachedSettingsFollowTheDefaults() {
@@ -513,9 +453,10 @@ void ShellControllersTest::cachedSettingsFollowTheDefaults() {
     ApplicationViewController root;
     QCOMPARE(root.darkPaperColor(), QColor(24, 25, 26));
     QVERIFY(root.iconBadgeNumberEnabled());
-    root.setIconBadgeNumberEnabled(true);
+    defaults.setBool(ReadingTimeEnabled, true);
     QCOMPARE(shell.application.applicationIconBadgeNumber(), qint64(7));
-    root.setIconBadgeNumberEnabled(false);
+    defaults.setBool(ShowIconBadgeNumberDefaultsKey, false);
+    QVERIFY(!root.iconBadgeNumberEnabled());
     QCOMPARE(shell.application.applicationIconBadgeNumber(), qint64(0));
 
     // Every root controller follows a stored change at once, whoever wrote it.
@@ -526,8 +467,9 @@ void ShellControllersTest::cachedSettingsFollowTheDefaults() {
         QCOMPARE(each->inkColor(), QColor(255, 0, 0));
         QCOMPARE(each->inkColorByPercent(0.5), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
     }
-    other.setSortBy(3);
+    defaults.setInteger(SortByDefaultsKey, 3);
     QCOMPARE(root.sortBy(), qint64(3));
+    QCOMPARE(other.sortBy(), qint64(3));
     defaults.setDouble(SecondaryBrightnessDefaultsKey, 0.5);
     root.clearDefaultsCaches(false);
     QCOMPARE(root.inkColorByPercent(1.0), QColor::fromRgbF(1.0f, 0.5f, 0.5f));
@@ -563,8 +505,8 @@ void ShellControllersTest::displayNames() {
     Fixture shell;
     path.replace(QStringLiteral("<inbox>"), platform::Sandbox::inboxPath());
     path.replace(QStringLiteral("<documents>"), platform::Sandbox::documentsPath());
+    platform::UserDefaults::standard().setBool(ShowFileExtensionsDefaultsKey, extensions);
     ApplicationViewController root;
-    root.setShowFileExtensions(extensions);
     QCOMPARE(root.displayNameForPath(path, directory), name);
 }
 
@@ -577,9 +519,14 @@ void ShellControllersTest::reThemingReachesEveryWindow() {
     auto *b = new RefreshCounter(new QWidget(&second));
     root.clearDefaultsCaches(false);
     QCOMPARE(a->refreshed + b->refreshed, 0);
-    root.setTintCursor(true);
+    root.clearDefaultsCaches(true);
     QCOMPARE(a->refreshed, 1);
     QCOMPARE(b->refreshed, 1);
+    // A setting views draw with, written straight into the defaults: one re-theme for the lot.
+    platform::UserDefaults::standard().setBool(TintCursorDefaultsKey, true);
+    platform::UserDefaults::standard().setDouble(FontSizeDefaultsKey, 30);
+    QTRY_COMPARE(a->refreshed, 2);
+    QCOMPARE(b->refreshed, 2);
 }
 
 void ShellControllersTest::rootTestIsByType() {

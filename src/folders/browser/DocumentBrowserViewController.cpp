@@ -169,8 +169,8 @@ void DocumentBrowserViewController::showSettingsFromBrowser(QObject *sender) {
 }
 
 void DocumentBrowserViewController::setShowStatusBarD(bool show) {
+    // The setting belongs to the defaults alone: the screen applies it and stores nothing.
     const auto apply = [this, show]() {
-        platform::UserDefaults::standard().setBool(shell::ShowStatusBarDefaultsKey, show);
         if (platform::Application *application = platform::Application::shared())
             application->setStatusBarHidden(!show);
         if (isViewLoaded() && view()->layout())

@@ -139,9 +139,7 @@ void DocumentBrowserViewController::releaseReplacedRootController(
 
 void DocumentBrowserViewController::prepareRootController(shell::ApplicationViewController *root) {
     root->openItem(documentsFolder(), false);
-    const bool show =
-        platform::UserDefaults::standard().boolForKey(shell::ShowStatusBarDefaultsKey);
-    platform::Animation::performWithoutAnimation([root, show]() { root->setShowStatusBar(show); });
+    platform::Animation::performWithoutAnimation([root]() { root->applyStatusBar(); });
     if (shell::BrowserViewController *primary = root->primaryBrowser())
         primary->browserView()->searchbar()->setHidden(true);
 }

@@ -8,7 +8,7 @@
 #include "platform/ui/table/TableViewCell.h"
 #include "settings/extras/SubtitleTableViewCell.h"
 #include "settings/kit/SettingsEnvironment.h"
-#include "shell/ApplicationViewController.h"
+#include "shell/ShellKeys.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -172,11 +172,11 @@ platform::TableViewCell *TextExpanderSettingsViewController::makeUpdateCell() {
 void TextExpanderSettingsViewController::switchAction(platform::Switch *sender) {
     if (!sender || sender != m_textExpanderToggle)
         return;
+    // The snippet client's own switch and the application's: every editor and title field
+    // follows the latter.
     const bool on = sender->isOn();
-    snippets::SnippetStore::setExpansionEnabled(on);
     snippets::SnippetStore::setStoredExpansionEnabled(on);
-    if (shell::ApplicationViewController *root = SettingsEnvironment::rootController())
-        root->setTextExpanderEnabled(on);
+    platform::UserDefaults::standard().setBool(shell::TextExpanderEnabledDefaultsKey, on);
 }
 
 void TextExpanderSettingsViewController::didSelectRowAtIndexPath(

@@ -79,8 +79,7 @@ ApplicationViewController *SplitViewReturn::makeRootController(const DelegateCon
     auto *root = new ApplicationViewController();
     ApplicationViewController *replaced = context.applicationViewController();
     context.setApplicationViewController(root);
-    platform::Animation::performWithoutAnimation(
-        [root]() { root->setShowStatusBar(root->showStatusBar()); });
+    platform::Animation::performWithoutAnimation([root]() { root->applyStatusBar(); });
     // The replaced controller goes once the window has let go of it.
     if (replaced && !replaced->parent())
         replaced->deleteLater();

@@ -68,7 +68,7 @@ class TextExpanderSettingsTest : public QObject {
 private Q_SLOTS:
     void statusRow_data();
     void statusRow();
-    void switchWritesBothKeysAndTellsTheEditors();
+    void switchWritesBothKeys();
     void switchSitsWhereTheDeviceWantsIt_data();
     void switchSitsWhereTheDeviceWantsIt();
     void statusRowTaps();
@@ -142,26 +142,15 @@ void TextExpanderSettingsTest::statusRow() {
     QCOMPARE(screen.statusCell()->detailTextLabel()->isEnabled(), detailEnabled);
 }
 
-void TextExpanderSettingsTest::switchWritesBothKeysAndTellsTheEditors() {
+void TextExpanderSettingsTest::switchWritesBothKeys() {
     SettingsFixture app;
     Screen screen(app, true);
     QCOMPARE(screen.statusTitle(), QStringLiteral("Expansion disabled"));
-    int posted = 0;
-    QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, shell::TextExpanderEnabledChangedNotification,
-        [&](const platform::Notification &notification) {
-            QCOMPARE(notification.sender, app.root());
-            ++posted;
-        });
-    snippets::SnippetStore::setExpansionEnabled(false);
 
     QTest::mouseClick(screen.screen->textExpanderToggle(), Qt::LeftButton);
     QVERIFY(snippets::SnippetStore::storedExpansionEnabled());
     QVERIFY(SettingsFixture::defaults().boolForKey(shell::TextExpanderEnabledDefaultsKey));
     QVERIFY(app.root()->textExpanderEnabled());
-    QVERIFY(snippets::SnippetStore::expansionEnabled());
-    QCOMPARE(posted, 1);
     // The defaults change refreshed the screen at once.
     QCOMPARE(screen.statusTitle(), QStringLiteral("Fetch Snippets"));
     QCOMPARE(screen.statusDetail(), QStringLiteral("(no snippets loaded yet)"));
@@ -170,10 +159,8 @@ void TextExpanderSettingsTest::switchWritesBothKeysAndTellsTheEditors() {
     QTest::mouseClick(screen.screen->textExpanderToggle(), Qt::LeftButton);
     QVERIFY(!snippets::SnippetStore::storedExpansionEnabled());
     QVERIFY(!SettingsFixture::defaults().boolForKey(shell::TextExpanderEnabledDefaultsKey));
-    QVERIFY(!snippets::SnippetStore::expansionEnabled());
-    QCOMPARE(posted, 2);
+    QVERIFY(!app.root()->textExpanderEnabled());
     QCOMPARE(screen.statusTitle(), QStringLiteral("Expansion disabled"));
-    snippets::SnippetStore::setExpansionEnabled(true);
 }
 
 void TextExpanderSettingsTest::switchSitsWhereTheDeviceWantsIt_data() {

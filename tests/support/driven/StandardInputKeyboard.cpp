@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +80,8 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
     } else if (line == "quit-key") {
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Q, Qt::ControlModifier);
         answer("pressed");
+    } else if (line == "dumpable") {
+        answer("dumpable " + QByteArray::number(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0)));
     } else if (line == "close-window") {
         if (QWidget *window = QApplication::activeWindow())
             window->close();

@@ -12,6 +12,7 @@ class QSocketNotifier;
 //                  new line); answers "typed" (or "error ..." when no document gets the focus)
 //   quit-key       presses Ctrl+Q in the focus window; answers "pressed"
 //   close-window   closes the active window as the desktop's close button does; answers "closed"
+//   dumpable       answers "dumpable N", N the process's dumpable flag (0: no core file)
 class StandardInputKeyboard : public QObject {
     Q_OBJECT
 

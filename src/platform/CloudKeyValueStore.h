@@ -20,8 +20,8 @@ class UserDefaults;
 //
 // A key changed here and not yet written keeps its local value when the file changes at the same
 // time; it is written out next. Keys kept local (setLocalKeys) belong to this machine alone: they
-// are never written to the file, and what the file says of them is never taken. A file that cannot be read as a mirror is moved aside (".damaged")
-// before it is replaced, so nothing in it is lost.
+// are never written to the file, and what the file says of them is never taken. A file that cannot
+// be read as a mirror is moved aside (".damaged") before it is replaced, so nothing in it is lost.
 class CloudKeyValueStore : public QObject {
     Q_OBJECT
 

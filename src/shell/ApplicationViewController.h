@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 
-
 class QUndoStack;
 
 namespace shell {

@@ -56,7 +56,8 @@ BrowserViewController::BrowserViewController(QObject *parent)
     auto &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, PathsChangedNotification,
                        [this](const platform::Notification &n) { pathsChangedNotification(n); });
-    LiveSettings::onChange(this, {ScrollsHeadingsDefaultsKey}, [this] { scrollsHeadingsChanged(); });
+    LiveSettings::onChange(this, {ScrollsHeadingsDefaultsKey},
+                           [this] { scrollsHeadingsChanged(); });
     // A popup menu does not survive the panes moving for focus mode.
     center.addObserver(this, DocumentFocusModeAnimationWillStart,
                        [](const platform::Notification &) {

@@ -133,7 +133,8 @@ QColor LiveSettings::blended(Blend blend, double percent) const {
 
 double LiveSettings::lineHeightMultiple() const {
     if (m_lineHeightMultiple == 0)
-        m_lineHeightMultiple = double(float(defaults().doubleForKey(LineHeightMultipleDefaultsKey)));
+        m_lineHeightMultiple =
+            double(float(defaults().doubleForKey(LineHeightMultipleDefaultsKey)));
     return m_lineHeightMultiple;
 }
 

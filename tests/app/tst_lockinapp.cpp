@@ -128,6 +128,8 @@ private:
     QAccessibleInterface *openAdvancedSettings();
     // Types the passcode into the lock of the focus window.
     void typePasscode(const QString &passcode);
+    // Wrong passcodes typed until no more are free; true once the lock says how long to wait.
+    bool useUpTheFreeAttempts();
     // Another machine changes the settings mirror: changed stored, removed taken out, and a sort
     // order of order with them, by which the test sees that the file has been read. False when
     // it was not read.
@@ -529,15 +531,7 @@ void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
     qint64 now = 1700000000000;
     PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
     QVERIFY(launchLocked());
-    const int free = settings::PasscodeAttempts::FreeAttempts;
-    for (int attempt = 0; attempt < free; ++attempt) {
-        typePasscode(QStringLiteral("0000"));
-        QTRY_COMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), attempt + 1);
-    }
-    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText,
-                                    QStringLiteral("Too many wrong passcodes. Try again in 10 "
-                                                   "second(s).")),
-             qPrintable(kelvora.describe()));
+    QVERIFY2(useUpTheFreeAttempts(), qPrintable(kelvora.describe()));
     kelvora.terminate();
 
     // Quitting does not undo the wait: the next launch still waits, even for the right passcode.
@@ -566,6 +560,18 @@ void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
     typePasscode(Passcode);
     QTRY_VERIFY(!window->isLocked());
     QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+}
+
+bool LockInAppTest::useUpTheFreeAttempts() {
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    for (int attempt = 1; attempt <= settings::PasscodeAttempts::FreeAttempts; ++attempt) {
+        typePasscode(QStringLiteral("0000"));
+        if (!RunningKelvora::waitFor([&] { return manager.failedAttempts() == attempt; }))
+            return false;
+    }
+    return m_kelvora->waitForControl(
+        QAccessible::StaticText,
+        QStringLiteral("Too many wrong passcodes. Try again in 10 second(s)."));
 }
 
 bool LockInAppTest::editMirror(QVariantMap changed, const QStringList &removed, qint64 order) {
@@ -626,13 +632,9 @@ void LockInAppTest::wrongAttemptsSurviveEditsOfTheMirror() {
     qint64 now = 1700000000000;
     PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
     QVERIFY(launchLocked());
+    QVERIFY2(useUpTheFreeAttempts(), qPrintable(kelvora.describe()));
     const int free = settings::PasscodeAttempts::FreeAttempts;
-    for (int attempt = 0; attempt < free; ++attempt) {
-        typePasscode(QStringLiteral("0000"));
-        QTRY_COMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), attempt + 1);
-    }
     const QString wait = QStringLiteral("Too many wrong passcodes. Try again in 10 second(s).");
-    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, wait), qPrintable(kelvora.describe()));
 
     // Another machine empties the mirror of everything but a sort order.
     QJsonObject everything = MirrorFile::read();

@@ -4,9 +4,9 @@
 
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
+#include "components/dropbox/ClientsManager.h"
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetStore.h"
-#include "components/dropbox/ClientsManager.h"
 #include "editor/FileView.h"
 #include "folders/FolderViewController.h"
 #include "folders/PathView.h"
@@ -186,7 +186,8 @@ struct TwoWindows {
     // The editor of window index's secondary pane (null when none shows).
     editor::FileView *editorView(int index) const {
         shell::ItemViewController *item =
-            outsideEditorPane(scene(index)->applicationViewController())->currentItemViewController();
+            outsideEditorPane(scene(index)->applicationViewController())
+                ->currentItemViewController();
         return item && item->isFileViewController() ? qobject_cast<editor::FileView *>(item->view())
                                                     : nullptr;
     }
@@ -849,8 +850,8 @@ void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem_data() {
         const char *shown;
     };
     const QList<Setting> settings{
-        {"sort by name, descending", "Advanced", "Sort By", 1, shell::SortByDefaultsKey,
-         qint64(1), "rows", "Z,C,b,a"},
+        {"sort by name, descending", "Advanced", "Sort By", 1, shell::SortByDefaultsKey, qint64(1),
+         "rows", "Z,C,b,a"},
         {"folders at the bottom", "Advanced", "Sort Folders", 1, shell::SortFoldersDefaultsKey,
          qint64(1), "rows", "a,b,C,Z"},
         {"file extensions", "Advanced", "Show File Extensions", -1,
@@ -863,8 +864,8 @@ void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem_data() {
          "editor", "links"},
         {"font size", "Fonts & Colors", "Font Size", 1000, shell::FontSizeDefaultsKey, 13.0,
          "font size", "13"},
-        {"background colour", "Fonts & Colors", "Background Color", 0,
-         shell::PaperColorDefaultsKey, QStringLiteral("#ff336699"), "paper", "#336699"},
+        {"background colour", "Fonts & Colors", "Background Color", 0, shell::PaperColorDefaultsKey,
+         QStringLiteral("#ff336699"), "paper", "#336699"},
         {"status bar", "Advanced", "Status Bar", -1, shell::ShowStatusBarDefaultsKey, true,
          "status bar", "shown"},
     };
@@ -907,8 +908,8 @@ void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem() {
         shell::ApplicationViewController *root = app.showRoot(index);
         root->openItem(documents, false);
         QTRY_COMPARE(app.rowNames(index).size(), 4);
-        root->openItem(documents + (index == 0 ? QStringLiteral("/a.txt") : QStringLiteral("/b.txt")),
-                       false);
+        root->openItem(
+            documents + (index == 0 ? QStringLiteral("/a.txt") : QStringLiteral("/b.txt")), false);
         QTRY_VERIFY(app.editorView(index));
     }
     const auto aspectIn = [&app, &aspect](int index) -> QString {

@@ -453,7 +453,7 @@ void ShellControllersTest::cachedSettingsFollowTheDefaults() {
     ApplicationViewController root;
     QCOMPARE(root.darkPaperColor(), QColor(24, 25, 26));
     QVERIFY(root.iconBadgeNumberEnabled());
-    defaults.setBool(ReadingTimeEnabled, true);
+    defaults.setBool(ReadingTimeEnabled, true); // another setting leaves the badge
     QCOMPARE(shell.application.applicationIconBadgeNumber(), qint64(7));
     defaults.setBool(ShowIconBadgeNumberDefaultsKey, false);
     QVERIFY(!root.iconBadgeNumberEnabled());

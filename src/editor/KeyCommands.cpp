@@ -209,18 +209,14 @@ void KeyCommands::cycleFirstResponder() {
 void KeyCommands::changeFontSize(bool increase) {
     stepStoredSetting(shell::FontSizeDefaultsKey, FontSizeStep,
                       increase ? FontSizeMaximum : FontSizeMinimum, increase);
-    const double size =
-        double(float(platform::UserDefaults::standard().doubleForKey(shell::FontSizeDefaultsKey)));
-    shell::ApplicationViewController &settings = rootSettings();
-    QFont font = settings.font();
-    font.setPointSizeF(size);
+    // Every window follows the stored size; this editor and its pane's button take it at once.
+    const QFont font = rootSettings().font();
     m_view->setFont(font);
-    settings.setFont(font);
     FileViewDelegate *delegate = m_view->fileDelegate();
     shell::BrowserViewController *pane = delegate ? delegate->browserViewController() : nullptr;
     if (pane) {
         if (shell::Button *left = pane->browserView()->titlebar()->leftButton())
-            left->setFont(settings.font());
+            left->setFont(font);
     }
 }
 

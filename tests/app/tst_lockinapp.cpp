@@ -146,8 +146,9 @@ void LockInAppTest::init() {
 }
 
 void LockInAppTest::cleanup() {
-    m_kelvora.reset();
+    // First: a test's clock reads a variable of the test, gone by now, and quitting still locks.
     PasscodeManager::sharedPasscodeManager().setClockForTesting({});
+    m_kelvora.reset();
     snippets::CompanionAppProbe::setProbeForTesting({});
 }
 

@@ -61,6 +61,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -391,12 +392,18 @@ platform::NavigationController *openSettingsScreen(QAbstractButton *settings,
     return openSettingsRow(root, screen);
 }
 
-// In the settings screen on top of navigation, the row labelled setting changed as a user changes
-// it: choice -1 flips its switch, 1000 steps it up, another picks that choice of its list; a
-// colour row's colour becomes shown ("#RRGGBB"), typed into its colour screen. False when a step
-// found nothing to press.
+// In the settings screen on top of navigation, the row labelled setting (after the rows of the
+// screens on the way, "Screen > Row") changed as a user changes it: choice -1 flips its switch,
+// 1000 steps it up, another picks that choice of its list; a colour row's colour becomes shown
+// ("#RRGGBB"), typed into its colour screen. False when a step found nothing to press.
 bool changeOnScreen(platform::NavigationController *navigation, const QString &setting, int choice,
                     const QString &shown) {
+    QStringList way = setting.split(QStringLiteral(" > "));
+    const QString last = way.takeLast();
+    for (const QString &screen : way) {
+        if (!openSettingsRow(navigation->presentingViewController(), screen))
+            return false;
+    }
     platform::ViewController *top = navigation->topViewController();
     if (auto *snippets = qobject_cast<TextExpanderSettingsViewController *>(top)) {
         QTest::mouseClick(snippets->textExpanderToggle(), Qt::LeftButton);
@@ -404,7 +411,7 @@ bool changeOnScreen(platform::NavigationController *navigation, const QString &s
     }
     auto *table = qobject_cast<IFGenericTableViewController *>(top);
     const platform::IndexPath row =
-        table ? rowLabelled(table->tableView(), setting) : platform::IndexPath{-1, -1};
+        table ? rowLabelled(table->tableView(), last) : platform::IndexPath{-1, -1};
     if (row.section < 0)
         return false;
     platform::TableViewCell *cell = table->tableView()->cellForRowAtIndexPath(row);
@@ -864,8 +871,8 @@ void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem_data() {
          "editor", "links"},
         {"font size", "Fonts & Colors", "Font Size", 1000, shell::FontSizeDefaultsKey, 13.0,
          "font size", "13"},
-        {"background colour", "Fonts & Colors", "Background Color", 0, shell::PaperColorDefaultsKey,
-         QStringLiteral("#ff336699"), "paper", "#336699"},
+        {"background colour", "Fonts & Colors", "Normal/ Light Mode Colors > Background Color", 0,
+         shell::PaperColorDefaultsKey, QStringLiteral("#ff336699"), "paper", "#336699"},
         {"status bar", "Advanced", "Status Bar", -1, shell::ShowStatusBarDefaultsKey, true,
          "status bar", "shown"},
     };

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void localChangeNotYetWrittenWinsOverTheFile();
     void restartDoesNotUndoAChangeThatNeverReachedTheMirror();
     void damagedFileIsSetAsideNotLost();
+    void localKeysTravelNeitherWay();
     void sharedFollowsTheSandboxAndTheCloudFolder();
 
 private:
@@ -192,6 +193,36 @@ void CloudKeyValueStoreTest::restartDoesNotUndoAChangeThatNeverReachedTheMirror(
     again.mirror.registerMirror();
     QCOMPARE(again.defaults.integerForKey(QStringLiteral("Size")), 24);
     QCOMPARE(again.defaults.stringForKey(QStringLiteral("Other")), QStringLiteral("peer"));
+}
+
+void CloudKeyValueStoreTest::localKeysTravelNeitherWay() {
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
+    Peer b(m_sandbox->path(), QStringLiteral("b"), m_folder);
+    const QString lock = QStringLiteral("Lock");
+    for (Peer *peer : {&a, &b}) {
+        peer->defaults.setBool(lock, true);
+        peer->mirror.setLocalKeys({lock});
+        peer->mirror.registerMirror();
+    }
+    // Neither written out with the rest, nor taken when another writes it or drops it.
+    a.defaults.setBool(lock, false);
+    a.defaults.setInteger(QStringLiteral("Sort"), 1);
+    QVERIFY(a.mirror.synchronize());
+    QTRY_COMPARE(b.defaults.integerForKey(QStringLiteral("Sort")), 1);
+    QVERIFY(!readFile(a.mirror.filePath()).contains(lock));
+    QVERIFY(b.defaults.boolForKey(lock));
+    QJsonObject outside = readFile(a.mirror.filePath());
+    outside.insert(lock, QStringLiteral("@bool:false"));
+    outside.insert(QStringLiteral("Sort"), QStringLiteral("@int:2"));
+    QVERIFY(writeFromOutside(a.mirror.filePath(), outside));
+    QTRY_COMPARE(b.defaults.integerForKey(QStringLiteral("Sort")), 2);
+    QVERIFY(b.defaults.boolForKey(lock));
+    outside.remove(lock);
+    outside.insert(QStringLiteral("Sort"), QStringLiteral("@int:3"));
+    QVERIFY(writeFromOutside(a.mirror.filePath(), outside));
+    QTRY_COMPARE(b.defaults.integerForKey(QStringLiteral("Sort")), 3);
+    QVERIFY(b.defaults.hasStoredValue(lock));
+    QVERIFY(!a.defaults.boolForKey(lock));
 }
 
 void CloudKeyValueStoreTest::damagedFileIsSetAsideNotLost() {

@@ -622,9 +622,12 @@ void LockScreensTest::windowSceneAsksForThePasscode() {
         QCOMPARE(root->presentedViewController(), again);
         typeFour(again, QStringLiteral("2580"));
         QVERIFY(!root->presentedViewController());
-        // With the switch off nothing is asked.
+        // The settings saying off change nothing while the passcode is stored.
         platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, false);
         sceneDelegate->didEnterBackground(scene);
+        auto *still = qobject_cast<PasscodeViewController *>(root->presentedViewController());
+        QVERIFY(still);
+        typeFour(still, QStringLiteral("2580"));
         QVERIFY(!root->presentedViewController());
         application.terminate();
         application.setDelegate(nullptr);

@@ -29,6 +29,28 @@ constexpr double PadGutterGap = 7;
 constexpr double PhoneGutterGap = 4;
 constexpr int WordsPerMinute = 200;
 
+// The words of one paragraph, kept with it until the paragraph changes: the reading time is
+// asked at every scroll, and counting a long text each time stalls typing. A paragraph break
+// ends a word, so the words of a text are the sum of its paragraphs' words.
+class ParagraphWords : public QTextBlockUserData {
+public:
+    qint64 words = -1; // not counted yet
+};
+
+quint64 wordsOf(QTextBlock block) {
+    auto *kept = static_cast<ParagraphWords *>(block.userData());
+    if (!kept) {
+        kept = new ParagraphWords;
+        block.setUserData(kept);
+    }
+    if (kept->words < 0) {
+        quint64 words = 0;
+        StringAdditions::statistics(block.text(), nullptr, &words, nullptr);
+        kept->words = qint64(words);
+    }
+    return quint64(kept->words);
+}
+
 } // namespace
 
 FileView::FileView(QWidget *parent)
@@ -41,6 +63,7 @@ FileView::FileView(QWidget *parent)
     model()->setAlwaysBounceVertical(true);
     setScrollsToTop(true);
     refreshFromDefaults();
+    connect(document(), &QTextDocument::contentsChange, this, &FileView::forgetParagraphWords);
     // The line spacing and the caret shape follow their settings at once; the rest waits for
     // the next re-theming.
     connect(&platform::UserDefaults::standard(), &platform::UserDefaults::valueChanged, this,
@@ -227,12 +250,25 @@ bool FileView::becomeFirstResponderAndRedraw() {
     return becomeFirstResponder();
 }
 
+void FileView::forgetParagraphWords(int position, int removed, int added) {
+    Q_UNUSED(removed);
+    const QTextBlock last = document()->findBlock(position + added);
+    for (QTextBlock block = document()->findBlock(position); block.isValid();
+         block = block.next()) {
+        if (auto *kept = static_cast<ParagraphWords *>(block.userData()))
+            kept->words = -1;
+        if (block == last)
+            break;
+    }
+}
+
 int FileView::readingTimeWordCount() const {
     if (!m_readingTimeEnabled)
         return 0;
     if (m_wordCount < 0) {
         quint64 words = 0;
-        StringAdditions::statistics(text(), nullptr, &words, nullptr);
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            words += wordsOf(block);
         m_wordCount = int(qMin<quint64>(words, INT_MAX));
     }
     return m_wordCount;
@@ -241,9 +277,17 @@ int FileView::readingTimeWordCount() const {
 int FileView::remainingReadingMinutes() const {
     if (!m_readingTimeEnabled)
         return 0;
-    const qsizetype first = positionForPoint(QPointF(textContainerInset().left(), 0));
+    // The words from the first visible character on: the rest of its paragraph, then the
+    // paragraphs after it.
+    const int first = documentPosition(positionForPoint(QPointF(textContainerInset().left(), 0)));
+    const QTextBlock start = document()->findBlock(first);
     quint64 words = 0;
-    StringAdditions::statistics(text().mid(first), nullptr, &words, nullptr);
+    if (start.isValid()) {
+        StringAdditions::statistics(start.text().mid(first - start.position()), nullptr, &words,
+                                    nullptr);
+        for (QTextBlock block = start.next(); block.isValid(); block = block.next())
+            words += wordsOf(block);
+    }
     return int((words + WordsPerMinute - 1) / WordsPerMinute);
 }
 

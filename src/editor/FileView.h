@@ -118,6 +118,9 @@ private:
     void handCurrentParagraphToGutter();
     // Re-reads the drawing switches kept below; they change only by their settings.
     void readDrawingSettings();
+    // The document changed between position and position + added: the words kept for the
+    // paragraphs there are counted again when next asked.
+    void forgetParagraphWords(int position, int removed, int added);
     void startWordLookup(const QString &kind, WordHTTPRequest::Relation relation);
 
     FileViewDelegate *m_fileDelegate = nullptr;

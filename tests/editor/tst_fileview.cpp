@@ -8,6 +8,7 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/CurrentAppearance.h"
+#include "shell/support/StringAdditions.h"
 
 #include <QDir>
 #include <QTest>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void paragraphNumbers();
     void bandFollowsTheSelectedParagraph();
     void rightToLeftAlignsRight();
+    void readingTimeFollowsEdits();
     void screenshots_data();
     void screenshots();
 };
@@ -236,6 +238,57 @@ void FileViewTest::rightToLeftAlignsRight() {
     setDefault(shell::TextRightToLeftDefaultsKey, false);
     view.refreshFromDefaults();
     QCOMPARE(view.systemCaretRectForPosition(0).left(), 27.0);
+}
+
+void FileViewTest::readingTimeFollowsEdits() {
+    Settings settings;
+    // Paragraphs of 40 words, with every kind of break, and a word cut by the top of the view.
+    QString text;
+    const QStringList breaks = {"\n", "\r\n", "\r", "\n\n", QStringLiteral("\u2029")};
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+        for (int word = 0; word < 40; ++word)
+            text += QStringLiteral("word%1 ").arg(word);
+        text += breaks[paragraph % breaks.size()];
+    }
+    FileView view;
+    view.setEnableReadingTime(true);
+    view.resize(400, 300);
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // What the reading time must say: the words of the whole text, and the minutes of the words
+    // from the first character in sight on.
+    const auto wordsOfText = [](const QString &of) {
+        quint64 words = 0;
+        StringAdditions::statistics(of, nullptr, &words, nullptr);
+        return int(words);
+    };
+    const auto check = [&](const char *step) {
+        QCOMPARE(view.readingTimeWordCount(), wordsOfText(view.text()));
+        const qsizetype first = view.positionForPoint(QPointF(view.textContainerInset().left(), 0));
+        const int minutes = (wordsOfText(view.text().mid(first)) + 199) / 200;
+        QVERIFY2(view.remainingReadingMinutes() == minutes, step);
+    };
+    check("loaded");
+    QCOMPARE(view.readingTimeWordCount(), 1600);
+    view.setContentOffset(QPointF(0, view.contentHeight() / 2 + 3));
+    check("scrolled");
+    // Typed into a paragraph, a paragraph split and two joined, and the steps undone.
+    QWidget *edit = view.textEdit();
+    view.setSelectedRange({text.indexOf("word7 ", 3000) + 4, 0});
+    QTest::keyClicks(edit, " more words here");
+    check("typed");
+    QTest::keyClick(edit, Qt::Key_Return);
+    check("split");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    check("joined");
+    view.setSelectedRange({text.indexOf("word0", 500), 0});
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    check("joined at a paragraph's start");
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    check("undone");
 }
 
 void FileViewTest::screenshots_data() {

@@ -1,19 +1,24 @@
 // Opens a long text and types at its end, either in the editor (paragraph numbers, lined paper
 // and line spacing on), in the editor with snippet expansion on and 1,000 snippets loaded, in
-// the editor with the live word count on, or in a bare QTextEdit, and prints the figures of that
-// one process:
+// the editor with the live word count on, in the editor with every writing aid on (those and
+// the block caret, typewriter scrolling, the live word count, the reading-time label, which is
+// asked at every scroll as the pane asks it, and the highlights of a search), or in a bare
+// QTextEdit, and prints the figures of that one process:
 //   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms one_count_ms counts_shown keystrokes]
 // count_ms: from the last keystroke until the live word count shows the final text's count;
 // one_count_ms: what one count of that text takes on the main thread; counts_shown: how many
 // counts the word-count button showed while the keys were typed (one per keystroke would mean the
 // counts keep up one by one; far fewer, with count_ms near one_count_ms, that requests made while
 // a count runs are coalesced instead of queued).
-// Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|qtextedit <file>
+// peak_kb is read before the benchmark makes any text of its own.
+// Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit <file>
 
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
+#include "editor/search/FileViewSearch.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/scroll/ScrollModel.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/StringAdditions.h"
 
@@ -91,11 +96,13 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_editor "
-                             "kelvora|kelvora-snippets|kelvora-wordcount|qtextedit <file>\n");
+                             "kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit "
+                             "<file>\n");
         return 2;
     }
     const bool withSnippets = qstrcmp(argv[1], "kelvora-snippets") == 0;
-    const bool wordCount = qstrcmp(argv[1], "kelvora-wordcount") == 0;
+    const bool everyAid = qstrcmp(argv[1], "kelvora-aids") == 0;
+    const bool wordCount = everyAid || qstrcmp(argv[1], "kelvora-wordcount") == 0;
     const bool kelvora = withSnippets || wordCount || qstrcmp(argv[1], "kelvora") == 0;
     const QString path = QString::fromLocal8Bit(argv[2]);
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
@@ -107,6 +114,8 @@ int main(int argc, char **argv) {
     if (withSnippets)
         loadThousandSnippets();
     defaults.setBool(shell::EnableLiveWordCountMode, wordCount);
+    defaults.setBool(shell::EnableTypewriterMode, everyAid);
+    defaults.setBool(shell::ReadingTimeEnabled, everyAid);
 
     FirstPaint paint;
     QElapsedTimer clock;
@@ -149,6 +158,16 @@ int main(int argc, char **argv) {
     end.movePosition(QTextCursor::End);
     edit->setTextCursor(end);
     edit->setFocus();
+    if (everyAid) {
+        editor::FileView *view = controller->fileView();
+        view->search()->scrollToString(QStringLiteral("garden"), editor::FileViewSearch::Next);
+        // The pane's reading-time label reads both figures at every scroll of the text.
+        QObject::connect(view->model(), &platform::ScrollModel::contentOffsetChanged, view, [view] {
+            if (view->readingTimeWordCount() != 0)
+                view->remainingReadingMinutes();
+        });
+        view->setSelectedRange({view->textLength(), 0});
+    }
     QApplication::processEvents();
     std::vector<double> keys;
     keys.reserve(Keystrokes);
@@ -171,6 +190,7 @@ int main(int argc, char **argv) {
             ++countsShown;
         }
     }
+    const long peak = peakKilobytes();
     double countMs = 0;
     double oneCountMs = 0;
     if (wordCount) {
@@ -189,7 +209,7 @@ int main(int argc, char **argv) {
         countMs = double(counting.nsecsElapsed()) / 1e6;
     }
     std::printf("%s first_paint_ms=%.1f median_key_ms=%.3f p99_key_ms=%.3f peak_kb=%ld", argv[1],
-                firstPaint, percentile(keys, 0.5), percentile(keys, 0.99), peakKilobytes());
+                firstPaint, percentile(keys, 0.5), percentile(keys, 0.99), peak);
     if (wordCount)
         std::printf(" count_ms=%.1f one_count_ms=%.1f counts_shown=%d keystrokes=%d", countMs,
                     oneCountMs, countsShown, Keystrokes);

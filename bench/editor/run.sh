@@ -6,6 +6,7 @@
 # 1,000 snippets loaded, against the editor without, five runs each. Last, on a 1 MB text, typing
 # with the live word count on against typing with it off: the count runs off the main thread, so
 # the ratio stays near 1; count_ms is how long after the last keystroke the final count shows.
+# Last, the editor with every writing aid on against the bare QTextEdit, on the 10 MB text.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -83,3 +84,12 @@ done
 printf '1 MB, live word count shown %s ms after the last keystroke (one count: %s ms); counts shown while typing %s keys: %s\n' \
     "$(figure "$counted" count_ms)" "$(figure "$counted" one_count_ms)" "$(figure "$counted" keystrokes)" \
     "$(figure "$counted" counts_shown)"
+
+aids=$("$binary" kelvora-aids "$work/long.txt")
+echo "$aids"
+for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
+    a=$(figure "$aids" $name)
+    b=$(figure "$bare" $name)
+    printf 'every aid on, %s: kelvora %s, qtextedit %s, ratio %.2f\n' "$name" "$a" "$b" \
+        "$(echo "$a / $b" | bc -l)"
+done

@@ -210,6 +210,8 @@ class State:
         self.lock = threading.RLock()
         self.counter = 0x1a2b3c00
         self.generation = 0
+        # Requests taken and not yet answered (a reset leaves them: they are still being served).
+        self.in_flight = 0
         self.reset()
 
     # ---- bookkeeping -------------------------------------------------------------------
@@ -711,6 +713,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.serve_route(method, route, body)
 
     def serve_route(self, method, route, body):
+        with self.state.lock:
+            self.state.in_flight += 1
+        try:
+            self.answer_route(method, route, body)
+        finally:
+            with self.state.lock:
+                self.state.in_flight -= 1
+
+    def answer_route(self, method, route, body):
         state = self.state
         with state.lock:
             latency = state.config["latency_ms"]
@@ -1395,7 +1406,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return json_reply({"faults": [fault.describe() for fault in state.faults]})
             if name == "log":
                 if method == "GET":
-                    return json_reply({"requests": state.log})
+                    return json_reply({"requests": state.log, "in_flight": state.in_flight})
                 if method == "DELETE":
                     state.log = []
                     return json_reply({})

@@ -2,8 +2,10 @@
 
 #include "components/dropbox/Credentials.h"
 #include "components/dropbox/TokenStore.h"
+#include "dropbox/LoopbackRelay.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +39,17 @@ DropboxEmulator::DropboxEmulator()
 
 DropboxEmulator::DropboxEmulator(const Options &options) {
     start(options);
+    if (isRunning() && options.switchableNetwork) {
+        m_apiRelay = std::make_unique<LoopbackRelay>(quint16(m_api.port()));
+        m_contentRelay = std::make_unique<LoopbackRelay>(quint16(m_content.port()));
+        if (!m_apiRelay->open() || !m_contentRelay->open()) {
+            m_error = QStringLiteral("the relays to the Dropbox emulator could not listen");
+            m_api = QUrl();
+            return;
+        }
+        m_api.setPort(m_apiRelay->port());
+        m_content.setPort(m_contentRelay->port());
+    }
     if (isRunning()) {
         setEnvironment();
     }
@@ -44,6 +57,8 @@ DropboxEmulator::DropboxEmulator(const Options &options) {
 
 DropboxEmulator::~DropboxEmulator() {
     restoreEnvironment();
+    m_apiRelay.reset();
+    m_contentRelay.reset();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.closeWriteChannel(); // the emulator ends when its stdin closes
         if (!m_process.waitForFinished(3000)) {
@@ -233,6 +248,49 @@ QList<QJsonObject> DropboxEmulator::requestLog() {
 
 bool DropboxEmulator::clearRequestLog() {
     return control("DELETE", QStringLiteral("log")).has_value();
+}
+
+bool DropboxEmulator::setReachable(bool reachable) {
+    if (!m_apiRelay || !m_contentRelay) {
+        return false;
+    }
+    if (!reachable) {
+        m_apiRelay->close();
+        m_contentRelay->close();
+        return true;
+    }
+    return m_apiRelay->open() && m_contentRelay->open();
+}
+
+int DropboxEmulator::requestsInFlight() {
+    const std::optional<QByteArray> answer = control("GET", QStringLiteral("log"));
+    return answer ? QJsonDocument::fromJson(*answer)
+                        .object()
+                        .value(QLatin1String("in_flight"))
+                        .toInt(-1)
+                  : -1;
+}
+
+bool DropboxEmulator::waitUntilQuiet(int quietMs, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer quiet;
+    qsizetype served = -1;
+    while (!deadline.hasExpired()) {
+        const std::optional<QByteArray> answer = control("GET", QStringLiteral("log"));
+        if (!answer) {
+            return false;
+        }
+        const QJsonObject log = QJsonDocument::fromJson(*answer).object();
+        const qsizetype count = log.value(QLatin1String("requests")).toArray().size();
+        if (count != served || log.value(QLatin1String("in_flight")).toInt() != 0) {
+            served = count;
+            quiet.start();
+        } else if (quiet.hasExpired(quietMs)) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 QJsonObject DropboxEmulator::issueTokens() {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 
 // Runs the local Dropbox emulator (tools/dropbox-emulator) for as long as the object lives and
@@ -27,6 +28,7 @@
 namespace platform {
 class Keychain;
 }
+class LoopbackRelay;
 
 class DropboxEmulator {
 public:
@@ -35,6 +37,9 @@ public:
         int tokenLifetime = 0; // seconds; 0 keeps the default
         int latencyMs = 0;
         QString appKey; // the only client_id accepted; empty accepts any
+        // Kelvora reaches the API and content hosts through loopback relays, which
+        // setReachable(false) closes as a network that goes away.
+        bool switchableNetwork = false;
     };
 
     DropboxEmulator();
@@ -47,6 +52,11 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running && m_api.isValid(); }
     const QString &errorString() const { return m_error; }
 
+    // Whether Kelvora can reach the API and content hosts (with switchableNetwork): unreachable,
+    // connections to them are refused and those under way are cut. False when it cannot be set.
+    bool setReachable(bool reachable);
+
+    // The addresses Kelvora is pointed at.
     const QUrl &apiUrl() const { return m_api; }
     const QUrl &contentUrl() const { return m_content; }
     const QUrl &authUrl() const { return m_auth; }
@@ -72,6 +82,13 @@ public:
     // Requests served: {"route", "status", "path", "time", "method", "host", "fault"?}.
     QList<QJsonObject> requestLog();
     bool clearRequestLog();
+    // Requests the emulator has taken and not yet wholly answered (a delayed reply, a body still
+    // being sent); -1 when it could not be asked.
+    int requestsInFlight();
+    // Spins the event loop until the emulator has answered every request it took and none came
+    // for quietMs: what a test waits for before it checks that nothing more was asked, or that
+    // a late reply did no harm. False when that did not come to pass within timeoutMs.
+    bool waitUntilQuiet(int quietMs = 300, int timeoutMs = 20000);
 
     // A linked account's tokens: {"access_token", "refresh_token", "expires_in", "account_id",
     // "uid"}; empty when the call failed.
@@ -109,4 +126,6 @@ private:
     QUrl m_control;
     QString m_error;
     QList<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
+    std::unique_ptr<LoopbackRelay> m_apiRelay;
+    std::unique_ptr<LoopbackRelay> m_contentRelay;
 };

@@ -7,6 +7,7 @@
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
+#include "shell/support/TextEncoder.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 #include "store/ShadowMetadataDatabase.h"
@@ -121,9 +122,28 @@ bool GetPathOperation::keepLocalInConflictCopy(platform::Error *error) {
     return true;
 }
 
-std::optional<QByteArray> GetPathOperation::mergedBytes(const QByteArray &serverBytes,
-                                                        const QString &serverText,
-                                                        platform::Error *error) {
+namespace {
+
+QByteArray encodedLike(const QString &text, const QByteArray &serverBytes,
+                       StringAdditions::TextEncoding serverEncoding, const QByteArray &localBytes,
+                       StringAdditions::TextEncoding localEncoding) {
+    for (const auto &[bytes, encoding] :
+         {std::pair{&serverBytes, serverEncoding}, std::pair{&localBytes, localEncoding}}) {
+        const QByteArray encoded =
+            TextEncoder::encode(text, encoding, TextEncoder::hasUtf8ByteOrderMark(*bytes));
+        if (!encoded.isNull()) {
+            return encoded;
+        }
+    }
+    return text.toUtf8();
+}
+
+} // namespace
+
+std::optional<QByteArray>
+GetPathOperation::mergedBytes(const QByteArray &serverBytes, const QString &serverText,
+                              StringAdditions::TextEncoding serverEncoding,
+                              platform::Error *error) {
     const std::optional<QByteArray> localBytes = SyncFiles::readFile(localPath(), error);
     if (!localBytes) {
         return std::nullopt;
@@ -131,7 +151,8 @@ std::optional<QByteArray> GetPathOperation::mergedBytes(const QByteArray &server
     const ShadowMetadata *record = shadowMetadata(false);
     const bool placeholder = record != nullptr && isPlaceholderState(record->pathState());
     const QString base = record != nullptr && !placeholder ? record->lastSyncText() : QString();
-    const QString localText = StringAdditions::decodeText(*localBytes);
+    StringAdditions::TextEncoding localEncoding = StringAdditions::TextEncoding::UTF8;
+    const QString localText = StringAdditions::decodeText(*localBytes, &localEncoding);
     MergeOutcome outcome;
     if (*localBytes == serverBytes) {
         outcome = {serverText, false};
@@ -146,7 +167,7 @@ std::optional<QByteArray> GetPathOperation::mergedBytes(const QByteArray &server
     }
     if (!serverText.isNull() && outcome.text != serverText) {
         requestCleanupPass(); // the merged text goes up with the next pass
-        return outcome.text.toUtf8();
+        return encodedLike(outcome.text, serverBytes, serverEncoding, *localBytes, localEncoding);
     }
     return serverBytes;
 }
@@ -194,13 +215,16 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
             return;
         }
     }
-    const QString serverText = serverBytes ? StringAdditions::decodeText(*serverBytes) : QString();
+    StringAdditions::TextEncoding serverEncoding = StringAdditions::TextEncoding::UTF8;
+    const QString serverText =
+        serverBytes ? StringAdditions::decodeText(*serverBytes, &serverEncoding) : QString();
 
     QByteArray result;
     bool merged = false;
     if (localExists && hasLocalChanges()) {
         if (serverBytes && info.size() <= SyncFiles::MaximumMergeSize) {
-            const std::optional<QByteArray> bytes = mergedBytes(*serverBytes, serverText, &error);
+            const std::optional<QByteArray> bytes =
+                mergedBytes(*serverBytes, serverText, serverEncoding, &error);
             if (!bytes) {
                 finishWith(error);
                 return;

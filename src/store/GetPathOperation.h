@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/support/StringAdditions.h"
 #include "store/PathOperation.h"
 
 #include <QByteArray>
@@ -39,8 +40,11 @@ private:
     // sync, it was never synced, or it is a placeholder the user wrote into.
     bool hasLocalChanges();
     // The bytes the file gets: the server's, or the local changes merged into them (the local
-    // text goes to a conflict copy when they cannot be merged safely).
+    // text goes to a conflict copy when they cannot be merged safely). A merged text is written
+    // in the encoding the server's file is in, else the local file's, else UTF-8: a document
+    // another program wrote in its own encoding stays readable there.
     std::optional<QByteArray> mergedBytes(const QByteArray &serverBytes, const QString &serverText,
+                                          StringAdditions::TextEncoding serverEncoding,
                                           platform::Error *error);
     // Keeps the local file whole beside itself, under a conflict name.
     bool keepLocalInConflictCopy(platform::Error *error);

@@ -6,6 +6,7 @@
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/support/StringAdditions.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncController.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 PutPathOperation::PutPathOperation(const QString &localPath, const QString &expectedRev)
     : PathOperation(localPath, std::nullopt)
@@ -177,9 +177,10 @@ bool PutPathOperation::takeSnapshot(platform::Error *error) {
     if (!bytes || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, error)) {
         return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m_snapshotText = decoder.decode(*bytes);
-    m_snapshotIsText = !decoder.hasError();
+    // Read as the download and the editor read it (a byte-order mark, else UTF-8, else
+    // Windows-1252), so that a document in another encoding has a base to merge with too.
+    m_snapshotText = StringAdditions::decodeText(*bytes);
+    m_snapshotIsText = !m_snapshotText.isNull();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "editor/TextEncoder.h"
+#include "shell/support/TextEncoder.h"
 
 #include <QCoreApplication>
 #include <QStringEncoder>

@@ -6,7 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Turns an editor's text back into the bytes of the encoding its file was read in.
+// Turns a text back into the bytes of the encoding its file was read in (the editor's saves, a
+// merged download).
 namespace TextEncoder {
 
 inline const QString TextEncoderErrorDomain = QStringLiteral("KelvoraTextEncoderErrorDomain");

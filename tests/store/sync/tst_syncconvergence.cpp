@@ -6,9 +6,11 @@
 #include <QtTest>
 
 // Seeded random rounds of edits, creations, renames and deletions on both sides, with faults
-// injected into the first sync of each round; after every round both trees are equal and every
-// line written in the round is still somewhere in the tree (in its file or in a conflict copy).
-// KELVORA_SYNC_ROUNDS sets the number of rounds, KELVORA_SYNC_SEED the seed.
+// injected into the first sync of each round; after every round both trees are equal, every line
+// written in the round is still somewhere in the tree (in its file or in a conflict copy), what
+// one side deleted or renamed away stays gone and a renamed item keeps its contents (unless the
+// other side touched it), and a conflict copy appears only where both sides changed the same
+// file. KELVORA_SYNC_ROUNDS sets the number of rounds, KELVORA_SYNC_SEED the seed.
 class SyncConvergenceTest : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,28 @@ private:
         // round; nothing at or below or above them is picked again on the same side.
         QSet<QString> touchedLocal;
         QSet<QString> touchedServer;
+        // Paths deleted or renamed away on one side, and the renames (old path, new path).
+        struct Gone {
+            QString path;
+            bool local;
+        };
+        struct Renamed {
+            QString from;
+            QString to;
+            bool local;
+        };
+        QList<Gone> gone;
+        QList<Renamed> renamed;
+
+        void recordGone(const QString &path, bool local) { gone.append({path, local}); }
+        void recordRename(const QString &from, const QString &to, bool local) {
+            gone.append({from, local});
+            renamed.append({from, to, local});
+        }
+        // Whether the side other than the one named touched path, at, above or below it.
+        bool otherSideTouched(bool local, const QString &path) const {
+            return isTouched(local ? touchedServer : touchedLocal, path);
+        }
 
         QString line(const char *side) {
             const QString text =
@@ -124,20 +148,24 @@ private:
                 const QString to = inFolder(folderOf(file), freshName("moved"));
                 touchedLocal.insert(file.toLower());
                 touchedLocal.insert(to.toLower());
+                recordRename(file, to, true);
                 return QFile::rename(f.local(file), f.local(to));
             }
             if (kind == Delete && !file.isEmpty()) {
                 touchedLocal.insert(file.toLower());
+                recordGone(file, true);
                 return QFile::remove(f.local(file));
             }
             if (kind == DeleteFolder && !folder.isEmpty()) {
                 touchedLocal.insert(folder.toLower());
+                recordGone(folder, true);
                 return QDir(f.local(folder)).removeRecursively();
             }
             if (kind == RenameFolder && !folder.isEmpty()) {
                 const QString to = inFolder(folderOf(folder), freshFolderName("moved folder"));
                 touchedLocal.insert(folder.toLower());
                 touchedLocal.insert(to.toLower());
+                recordRename(folder, to, true);
                 return QDir().rename(f.local(folder), f.local(to));
             }
             if (kind == NewFolder) {
@@ -164,20 +192,24 @@ private:
                 const QString to = inFolder(folderOf(file), freshName("renamed"));
                 touchedServer.insert(file.toLower());
                 touchedServer.insert(to.toLower());
+                recordRename(file, to, false);
                 return f.emulator.move(f.server(file), f.server(to));
             }
             if (kind == Delete && !file.isEmpty()) {
                 touchedServer.insert(file.toLower());
+                recordGone(file, false);
                 return f.emulator.remove(f.server(file));
             }
             if (kind == DeleteFolder && !folder.isEmpty()) {
                 touchedServer.insert(folder.toLower());
+                recordGone(folder, false);
                 return f.emulator.remove(f.server(folder));
             }
             if (kind == RenameFolder && !folder.isEmpty()) {
                 const QString to = inFolder(folderOf(folder), freshFolderName("renamed folder"));
                 touchedServer.insert(folder.toLower());
                 touchedServer.insert(to.toLower());
+                recordRename(folder, to, false);
                 return f.emulator.move(f.server(folder), f.server(to));
             }
             if (kind == NewFolder) {
@@ -193,6 +225,10 @@ private:
     };
 
     QJsonArray faultsFor(QRandomGenerator &random) const;
+    // What the round's deletes, renames and conflict copies left in the settled tree, checked
+    // against the tree the round began with; the first fault found, or an empty string.
+    static QString misplaced(const Round &round, const QMap<QString, QByteArray> &before,
+                             const QMap<QString, QByteArray> &after);
 
     std::unique_ptr<DropboxEmulator> m_emulator;
 };
@@ -226,6 +262,71 @@ QJsonArray SyncConvergenceTest::faultsFor(QRandomGenerator &random) const {
     };
 }
 
+namespace {
+
+// The path a conflict copy was made of: "Folder/name (device's conflicted copy 2026-01-02) 2.txt"
+// is a copy of "Folder/name.txt". Empty for a path that is no conflict copy.
+QString originOfConflictCopy(const QString &path) {
+    static const QRegularExpression copy(QStringLiteral(
+        R"(^(.*) \([^/]*'s conflicted copy \d{4}-\d{2}-\d{2}\)(?: \d+)?(\.[^./]*)?$)"));
+    const QRegularExpressionMatch match = copy.match(path);
+    return match.hasMatch() ? match.captured(1) + match.captured(2) : QString();
+}
+
+// Entries of tree at or below path (a folder's entries end with "/").
+QStringList entriesAtOrBelow(const QMap<QString, QByteArray> &tree, const QString &path) {
+    QStringList entries;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (it.key() == path || it.key().startsWith(path + u'/')) {
+            entries.append(it.key());
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+QString SyncConvergenceTest::misplaced(const Round &round, const QMap<QString, QByteArray> &before,
+                                       const QMap<QString, QByteArray> &after) {
+    const auto side = [](bool local) { return QString::fromLatin1(local ? "local" : "server"); };
+    for (const Round::Gone &item : round.gone) {
+        if (round.otherSideTouched(item.local, item.path)) {
+            continue;
+        }
+        const QStringList back = entriesAtOrBelow(after, item.path);
+        if (!back.isEmpty()) {
+            return QStringLiteral("\"%1\", gone on the %2 side, came back: %3")
+                .arg(item.path, side(item.local), back.join(u", "));
+        }
+    }
+    for (const Round::Renamed &item : round.renamed) {
+        if (round.otherSideTouched(item.local, item.from) ||
+            round.otherSideTouched(item.local, item.to)) {
+            continue;
+        }
+        for (const QString &entry : entriesAtOrBelow(before, item.from)) {
+            const QString moved = item.to + entry.mid(item.from.size());
+            if (!after.contains(moved) || after.value(moved) != before.value(entry)) {
+                return QStringLiteral("\"%1\", renamed on the %2 side, is not whole as \"%3\"")
+                    .arg(entry, side(item.local), moved);
+            }
+        }
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString path = it.key().endsWith(u'/') ? it.key().chopped(1) : it.key();
+        const QString origin = originOfConflictCopy(path);
+        if (origin.isEmpty() || before.contains(it.key())) {
+            continue;
+        }
+        if (!Round::isTouched(round.touchedLocal, origin) ||
+            !Round::isTouched(round.touchedServer, origin)) {
+            return QStringLiteral("a conflict copy \"%1\" of \"%2\", which only one side changed")
+                .arg(path, origin);
+        }
+    }
+    return {};
+}
+
 void SyncConvergenceTest::randomRoundsConverge() {
     const int rounds = qEnvironmentVariableIsSet("KELVORA_SYNC_ROUNDS")
                            ? qEnvironmentVariableIntValue("KELVORA_SYNC_ROUNDS")
@@ -242,7 +343,8 @@ void SyncConvergenceTest::randomRoundsConverge() {
     for (int number = 1; number <= rounds; ++number) {
         QElapsedTimer clock;
         clock.start();
-        Round round{f, random, number, 0, {}, {}, {}};
+        const QMap<QString, QByteArray> before = f.localTree();
+        Round round{f, random, number, 0, {}, {}, {}, {}, {}};
         const int localActions = 1 + random.bounded(4);
         const int serverActions = 1 + random.bounded(4);
         for (int i = 0; i < localActions; ++i) {
@@ -278,6 +380,10 @@ void SyncConvergenceTest::randomRoundsConverge() {
             QVERIFY2(linesInTree.contains(line),
                      qPrintable(QStringLiteral("lost \"%1\" (seed %2)").arg(line).arg(seed)));
         }
+        const QString fault = misplaced(round, before, local);
+        QVERIFY2(
+            fault.isEmpty(),
+            qPrintable(QStringLiteral("round %1 (seed %2): %3").arg(number).arg(seed).arg(fault)));
         qInfo("round %d of %d settled: %d local and %d server actions %lld ms, sync with faults "
               "%lld ms, %d quiet syncs %lld ms, checks %lld ms; %lld entries",
               number, rounds, localActions, serverActions, actionsMs, faultedMs, quietSyncs,

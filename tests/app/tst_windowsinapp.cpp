@@ -555,7 +555,8 @@ void WindowsInAppTest::oneEngineListsAndDownloadsEachPathOnce() {
         const QString documents = engine->localRoot();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(documents + QStringLiteral("/b.txt")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
-        QTest::qWait(1500); // time for a second engine, were there one, to ask again
+        // Time for a second engine, were there one, to ask again.
+        QVERIFY(emulator.waitUntilQuiet(1000));
         QList<QJsonObject> requests = emulator.requestLog();
         QCOMPARE(
             requestsFor(requests, QStringLiteral("files/list_folder"), QStringLiteral("/Pennrow")),
@@ -570,7 +571,7 @@ void WindowsInAppTest::oneEngineListsAndDownloadsEachPathOnce() {
         reportNetworkChange(engine);
         QVERIFY(engine->isSyncInProgress());
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
-        QTest::qWait(1500);
+        QVERIFY(emulator.waitUntilQuiet(1000));
         requests = emulator.requestLog();
         QCOMPARE(
             requestsFor(requests, QStringLiteral("files/list_folder"), QStringLiteral("/Pennrow")),
@@ -645,7 +646,7 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     for (int index : {0, 1})
         app.scene(index)->pathController()->enqueueSyncOperationsForVisiblePaths();
     QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
-    QTest::qWait(1000);
+    QVERIFY(emulator.waitUntilQuiet(1000));
     const QList<QJsonObject> requests = emulator.requestLog();
     QCOMPARE(requestsFor(requests, QStringLiteral("files/list_folder"),
                          QStringLiteral("/Elsewhere/Drafts")),
@@ -827,11 +828,13 @@ void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
                  static_cast<platform::ViewController *>(
                      app.scene(index)->documentBrowserViewController()));
     }
+    QVERIFY(emulator.waitUntilQuiet());
     const qsizetype before = emulator.requestLog().size();
     // Window 2 goes to the background and comes back.
     app.scene(1)->window()->hide();
     app.scene(1)->window()->show();
-    QTest::qWait(1000);
+    QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
+    QVERIFY(emulator.waitUntilQuiet(1000));
     QCOMPARE(emulator.requestLog().size(), before);
     QVERIFY(app.scene(1)->documentKindMarker().isNull());
 }

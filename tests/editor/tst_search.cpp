@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <memory>
 
 using editor::FileViewSearch;
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void noMatchAndEmptyTextAnswerNo();
     void longerSearchTextContinuesFromTheMatchInView();
     void foundMatchIsScrolledToTheMiddle();
+    void matchInTheMiddleBandDoesNotScroll_data();
     void matchInTheMiddleBandDoesNotScroll();
     void highlightsCoverTheMatchedText();
     void matchBrokenOverTwoLinesGetsTwoHighlights();
@@ -273,16 +275,36 @@ void SearchTest::foundMatchIsScrolledToTheMiddle() {
                             .arg(visible.center().y())));
 }
 
+void SearchTest::matchInTheMiddleBandDoesNotScroll_data() {
+    // How far the view is moved from where the first search put it, in lines of text.
+    QTest::addColumn<double>("lines");
+    QTest::addColumn<bool>("recentres");
+    QTest::newRow("a little higher") << -0.15 << false;
+    QTest::newRow("a little lower") << 0.15 << false;
+    QTest::newRow("a line higher") << -1.0 << true;
+    QTest::newRow("two lines lower") << 2.0 << true;
+}
+
 void SearchTest::matchInTheMiddleBandDoesNotScroll() {
+    QFETCH(double, lines);
+    QFETCH(bool, recentres);
     Searching searching(numberedLines(80));
     FileViewSearch &search = searching.search;
     QVERIFY(search.scrollToString(QStringLiteral("line 40 "), FileViewSearch::Next));
-    const double offset = searching.view.contentOffset().y();
-    QVERIFY(offset > 0);
-    // The same match again: already in the middle band, so nothing moves.
+    const double centred = searching.view.contentOffset().y();
+    QVERIFY(centred > 0);
+    const QList<QRectF> rects = search.primaryHighlightRects();
+    QCOMPARE(rects.size(), 1);
+    const double moved = centred + std::round(lines * rects.first().height());
+    QVERIFY(moved != centred);
+    searching.view.setContentOffset(QPointF(searching.view.contentOffset().x(), moved));
+    QCOMPARE(searching.view.contentOffset().y(), moved);
+
+    // The same match again: left where it is while it stays in the middle band.
     search.setSearchIndex(search.rangeOfFoundString().location);
     QVERIFY(search.scrollToString(QStringLiteral("line 40 "), FileViewSearch::Next));
-    QCOMPARE(searching.view.contentOffset().y(), offset);
+    QCOMPARE(searching.current(), QStringLiteral("line 40 "));
+    QCOMPARE(searching.view.contentOffset().y(), recentres ? centred : moved);
 }
 
 void SearchTest::highlightsCoverTheMatchedText() {

@@ -33,8 +33,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -161,10 +163,8 @@ private Q_SLOTS:
     void newOutsideDocumentOpensNoEditor();
     void openInANewWindow();
     void localDocumentOpensInTheFolderLists();
-    void importCopiesIntoTheOpenFolder();
-    void importNameClash_data();
-    void importNameClash();
-    void importRefusesFilesThatAreNotText();
+    void importIntoTheOpenFolder_data();
+    void importIntoTheOpenFolder();
     void screenshots();
 };
 
@@ -238,8 +238,14 @@ void DocumentBrowserTest::outsideDocumentTakesInChangesMadeElsewhere() {
     Document document(QUrl::fromLocalFile(path));
     QVERIFY(openAndWait(document));
     QSignalSpy changed(&document, &platform::Document::presentedItemDidChange);
-    QTest::qWait(1100); // a new modification time
+    const QDateTime opened = QFileInfo(path).lastModified();
     QVERIFY(writeBytes(path, "two, from elsewhere"));
+    // Written a few seconds later, as another program would.
+    {
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(opened.addSecs(5), QFileDevice::FileModificationTime));
+    }
     document.setText("mine");
     document.updateChangeCount(platform::Document::ChangeKind::Done);
     // The change made elsewhere is not saved over.
@@ -627,15 +633,56 @@ void DocumentBrowserTest::localDocumentOpensInTheFolderLists() {
     QTRY_COMPARE(editor->fileView()->text(), QString("local text"));
 }
 
-void DocumentBrowserTest::importCopiesIntoTheOpenFolder() {
+void DocumentBrowserTest::importIntoTheOpenFolder_data() {
+    QTest::addColumn<QString>("existing"); // names in the folder before, "|" between them
+    QTest::addColumn<QByteArray>("picked");
+    QTest::addColumn<bool>("otherInInbox");
+    QTest::addColumn<QString>("button"); // the answer to the name clash, "refused" when not text
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QByteArray>("notesText");
+    const QByteArray text("new");
+    // The import copy goes; the Inbox stays while it holds something else.
+    QTest::newRow("no clash") << "" << text << true << "" << QStringList{"Notes.txt"} << "Notes.txt"
+                              << QByteArray("new");
+    QTest::newRow("keep both") << "Notes.txt" << text << false << "Keep Both"
+                               << QStringList{"Notes 1.txt", "Notes.txt"} << "Notes 1.txt"
+                               << QByteArray("old");
+    QTest::newRow("keep both, 1 taken") << "Notes.txt|Notes 1.txt" << text << false << "Keep Both"
+                                        << QStringList{"Notes 1.txt", "Notes 2.txt", "Notes.txt"}
+                                        << "Notes 2.txt" << QByteArray("old");
+    QTest::newRow("replace") << "Notes.txt" << text << false << "Replace"
+                             << QStringList{"Notes.txt"} << "Notes.txt" << QByteArray("new");
+    QTest::newRow("cancel") << "Notes.txt" << text << false << "Cancel" << QStringList{"Notes.txt"}
+                            << "" << QByteArray("old");
+    // Only letter case differs: no question, the copy goes beside it under a free name.
+    QTest::newRow("case only") << "notes.txt" << text << false << ""
+                               << QStringList{"Notes 1.txt", "notes.txt"} << "Notes 1.txt"
+                               << QByteArray();
+    QTest::newRow("not text") << "" << QByteArray("\x00\x01\x02\xff\xfe", 5) << false << "refused"
+                              << QStringList{} << "" << QByteArray();
+}
+
+void DocumentBrowserTest::importIntoTheOpenFolder() {
+    QFETCH(QString, existing);
+    QFETCH(QByteArray, picked);
+    QFETCH(bool, otherInInbox);
+    QFETCH(QString, button);
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
+    QFETCH(QByteArray, notesText);
     TestSandbox sandbox;
     RunningApp app("pad");
     QTRY_VERIFY(app.browser());
-    const QString folder = documents() + "/Imports";
+    // The clash is found and settled in the subfolder, never in Documents above it.
+    const QString folder = documents() + "/Sub";
     QVERIFY(QDir().mkpath(folder));
-    const QString picked = sandbox.writeFile("Elsewhere/Notes.txt", "imported words");
-    QVERIFY(writeBytes(platform::Sandbox::inboxPath() + "/Other.txt", "stays"));
-
+    for (const QString &name : existing.split('|', Qt::SkipEmptyParts))
+        QVERIFY(writeBytes(folder + "/" + name, "old"));
+    QVERIFY(writeBytes(documents() + "/Notes.txt", "top"));
+    if (otherInInbox)
+        QVERIFY(writeBytes(platform::Sandbox::inboxPath() + "/Other.txt", "stays"));
+    const QString pickedPath = sandbox.writeFile("Elsewhere/Notes.txt", picked);
     shell::ApplicationViewController *root = app.showFolders();
     QVERIFY(root->openItem(folder, false));
     auto *list =
@@ -646,66 +693,11 @@ void DocumentBrowserTest::importCopiesIntoTheOpenFolder() {
     platform::DocumentPickerViewController *picker =
         platform::DocumentPickerViewController::visiblePickers().constFirst();
     QCOMPARE(picker->documentTypes(), CloudImport::documentTypes());
-    picker->pickDocumentAtURL(QUrl::fromLocalFile(picked));
-
-    QCOMPARE(readBytes(folder + "/Notes.txt"), QByteArray("imported words"));
-    QCOMPARE(readBytes(picked), QByteArray("imported words"));
-    // The import copy is gone; the Inbox stays while it holds something else.
-    QCOMPARE(QDir(platform::Sandbox::inboxPath()).entryList(QDir::Files), QStringList{"Other.txt"});
-    editor::FileViewController *editor = app.editorIn(root->secondaryBrowser());
-    QVERIFY(editor);
-    QCOMPARE(editor->path(), folder + "/Notes.txt");
-    QTRY_COMPARE(list->rowForItemNamed("Notes.txt"), 0);
-}
-
-void DocumentBrowserTest::importNameClash_data() {
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("opened");
-    QTest::addColumn<QByteArray>("notesText");
-    QTest::newRow("keep both") << "Notes.txt"
-                               << "Keep Both" << QStringList{"Notes 1.txt", "Notes.txt"}
-                               << "Notes 1.txt" << QByteArray("old");
-    QTest::newRow("keep both, 1 taken")
-        << "Notes.txt|Notes 1.txt"
-        << "Keep Both" << QStringList{"Notes 1.txt", "Notes 2.txt", "Notes.txt"} << "Notes 2.txt"
-        << QByteArray("old");
-    QTest::newRow("replace") << "Notes.txt"
-                             << "Replace" << QStringList{"Notes.txt"} << "Notes.txt"
-                             << QByteArray("new");
-    QTest::newRow("cancel") << "Notes.txt"
-                            << "Cancel" << QStringList{"Notes.txt"} << "" << QByteArray("old");
-    // Only letter case differs: no question, the copy goes beside it under a free name.
-    QTest::newRow("case only") << "notes.txt"
-                               << "" << QStringList{"Notes 1.txt", "notes.txt"} << "Notes 1.txt"
-                               << QByteArray();
-}
-
-void DocumentBrowserTest::importNameClash() {
-    QFETCH(QString, existing);
-    QFETCH(QString, button);
-    QFETCH(QStringList, files);
-    QFETCH(QString, opened);
-    QFETCH(QByteArray, notesText);
-    TestSandbox sandbox;
-    RunningApp app("pad");
-    QTRY_VERIFY(app.browser());
-    // The clash is found and settled in the subfolder, never in Documents above it.
-    const QString folder = documents() + "/Sub";
-    for (const QString &name : existing.split('|'))
-        QVERIFY(writeBytes(folder + "/" + name, "old"));
-    QVERIFY(writeBytes(documents() + "/Notes.txt", "top"));
-    const QString picked = sandbox.writeFile("Elsewhere/Notes.txt", "new");
-    shell::ApplicationViewController *root = app.showFolders();
-    QVERIFY(root->openItem(folder, false));
-    auto *list =
-        qobject_cast<FolderViewController *>(root->primaryBrowser()->currentItemViewController());
-    QVERIFY(list);
-    list->import();
-    platform::DocumentPickerViewController::visiblePickers().constFirst()->pickDocumentAtURL(
-        QUrl::fromLocalFile(picked));
-    if (!button.isEmpty()) {
+    picker->pickDocumentAtURL(QUrl::fromLocalFile(pickedPath));
+    if (button == u"refused") {
+        QCOMPARE(platform::Alert::visibleAlerts().size(), 1);
+        QVERIFY(platform::Alert::visibleAlerts().constFirst()->message().contains("Notes.txt"));
+    } else if (!button.isEmpty()) {
         QCOMPARE(platform::Alert::visibleAlerts().size(), 1);
         platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
         QCOMPARE(alert->alertTitle(), QString("Notes.txt already exist"));
@@ -720,33 +712,21 @@ void DocumentBrowserTest::importNameClash() {
     if (!notesText.isEmpty())
         QCOMPARE(readBytes(folder + "/Notes.txt"), notesText);
     QCOMPARE(readBytes(documents() + "/Notes.txt"), QByteArray("top"));
-    QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
+    QCOMPARE(readBytes(pickedPath), picked);
+    if (otherInInbox)
+        QCOMPARE(QDir(platform::Sandbox::inboxPath()).entryList(QDir::Files),
+                 QStringList{"Other.txt"});
+    else
+        QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
     editor::FileViewController *editor = app.editorIn(root->secondaryBrowser());
-    if (!opened.isEmpty()) {
+    if (opened.isEmpty()) {
+        // Nothing of the folder opens.
+        QVERIFY(!editor || QFileInfo(editor->path()).path() != folder);
+    } else {
         QVERIFY(editor);
         QCOMPARE(editor->path(), folder + "/" + opened);
+        QTRY_VERIFY(list->rowForItemNamed(opened) >= 0);
     }
-}
-
-void DocumentBrowserTest::importRefusesFilesThatAreNotText() {
-    TestSandbox sandbox;
-    RunningApp app("pad");
-    QTRY_VERIFY(app.browser());
-    const QString folder = documents();
-    const QString picked =
-        sandbox.writeFile("Elsewhere/Binary.txt", QByteArray("\x00\x01\x02\xff\xfe", 5));
-    shell::ApplicationViewController *root = app.showFolders();
-    QVERIFY(root->openItem(folder, false));
-    auto *list =
-        qobject_cast<FolderViewController *>(root->primaryBrowser()->currentItemViewController());
-    QVERIFY(list);
-    list->import();
-    platform::DocumentPickerViewController::visiblePickers().constFirst()->pickDocumentAtURL(
-        QUrl::fromLocalFile(picked));
-    QCOMPARE(platform::Alert::visibleAlerts().size(), 1);
-    QVERIFY(platform::Alert::visibleAlerts().constFirst()->message().contains("Binary.txt"));
-    QVERIFY(!QFileInfo::exists(folder + "/Binary.txt"));
-    QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
 }
 
 void DocumentBrowserTest::screenshots() {

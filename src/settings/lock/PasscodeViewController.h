@@ -33,6 +33,8 @@ public:
     ~PasscodeViewController() override;
 
     int viewState() const { return m_viewState; }
+    // Whether a fourth character waits for its check (no key is taken meanwhile).
+    bool isCheckPending() const { return m_checkPending; }
     void setViewState(int state) override;
     QWidget *hiddenTextField() override;
 

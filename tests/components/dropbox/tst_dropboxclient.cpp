@@ -1046,7 +1046,7 @@ void DropboxClientTest::unlinkRevokesForgetsAndCancels() {
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
     f.client()->download(QStringLiteral("/file.txt"), destination, &context,
                          [&inFlight](const Reply<DownloadResult> &reply) { inFlight = reply; });
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&f] { return f.emulator.requestsInFlight() == 1; }, ReplyTimeoutMs));
     f.manager.unlinkAndResetClients();
     QVERIFY(!f.client());
     QTRY_VERIFY_WITH_TIMEOUT(inFlight.has_value(), ReplyTimeoutMs);
@@ -1079,16 +1079,20 @@ void DropboxClientTest::replyForAGoneContextIsDropped() {
     Fixture f(*m_emulator);
     QVERIFY(f.linkWithIssuedTokens());
     QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
+    QVERIFY(f.emulator.addFault({{QStringLiteral("route"), QStringLiteral("files/download")},
+                                 {QStringLiteral("delay_ms"), 500}}));
     bool called = false;
     auto *context = new QObject;
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
     f.client()->download(QStringLiteral("/file.txt"), destination, context,
                          [&called](const Reply<DownloadResult> &) { called = true; });
+    QVERIFY(QTest::qWaitFor([&f] { return f.emulator.requestsInFlight() == 1; }, ReplyTimeoutMs));
     delete context;
-    // Finished or not, nothing may reach the handler of a context that is gone.
+    // The emulator answers the download after its context went; a later call of the same
+    // client is answered after that. Nothing may reach the handler of the gone context.
+    QVERIFY(f.emulator.waitUntilQuiet(0, ReplyTimeoutMs));
     QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
                 .succeeded);
-    QTest::qWait(300);
     QVERIFY(!called);
     QVERIFY(!QFileInfo::exists(destination));
 }

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScopeGuard>
 
 using platform::IndexPath;
 
@@ -40,11 +41,24 @@ QStringList rowLabels(IFGenericTableViewController *screen, int section) {
     return labels;
 }
 
-void saveScreenshot(QWidget *window, const QString &name) {
+// The window's picture, also saved as name.png in the screenshots folder.
+QImage screenshot(QWidget *window, const QString &name) {
     const QString folder =
         QDir(qEnvironmentVariable("KELVORA_BUILD_DIR", QDir::tempPath())).filePath("screenshots");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    QDir().mkpath(folder);
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return shot;
+}
+
+// Where the row titled title lies in window (empty when no such row is shown).
+QRect rowPlace(QWidget *window, const QString &title) {
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text() == title && label->isVisible() && label->parentWidget())
+            return QRect(label->parentWidget()->mapTo(window, QPoint(0, 0)),
+                         label->parentWidget()->size());
+    }
+    return {};
 }
 
 // A family with at least two faces whose names the font lists can give back.
@@ -73,6 +87,7 @@ private Q_SLOTS:
     void colourScreensListTheirRows();
     void familyAndFacePicksStoreTheFontName();
     void screenOpenedOnItsOwnHasNoTitle();
+    void screenshots_data();
     void screenshots();
 };
 
@@ -315,34 +330,77 @@ void AppearanceScreensTest::screenOpenedOnItsOwnHasNoTitle() {
     QCOMPARE(MyFCNavigationController::supportedInterfaceOrientations(), 30);
 }
 
-void AppearanceScreensTest::screenshots() {
+void AppearanceScreensTest::screenshots_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("dark");
     for (const bool dark : {false, true}) {
-        qputenv("KELVORA_APPEARANCE", dark ? "dark" : "light");
-        SettingsFixture app("pad", 1024);
-        CurrentAppearance::setAppearance(dark ? platform::Device::Appearance::Dark
-                                              : platform::Device::Appearance::Light);
-        MyFCNavigationController *navigation =
-            FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
-        app.present(navigation);
+        for (const char *screen : {"fonts-colors", "light-colors", "colorwheel-in-settings"}) {
+            QTest::addRow("%s-%s", screen, dark ? "dark" : "light")
+                << QString::fromLatin1(screen) << dark;
+        }
+    }
+}
+
+// Fonts & Colors, its light colours and the colour wheel of the text colour, in either
+// appearance: each in the appearance's colours, the colour rows showing the colours stored, the
+// wheel showing its hues.
+void AppearanceScreensTest::screenshots() {
+    QFETCH(QString, screen);
+    QFETCH(bool, dark);
+    qputenv("KELVORA_APPEARANCE", dark ? "dark" : "light");
+    SettingsFixture app("pad", 1024);
+    CurrentAppearance::setAppearance(dark ? platform::Device::Appearance::Dark
+                                          : platform::Device::Appearance::Light);
+    const auto restore = qScopeGuard([] {
+        qunsetenv("KELVORA_APPEARANCE");
+        CurrentAppearance::setAppearance(platform::Device::Appearance::Light);
+    });
+    MyFCNavigationController *navigation =
+        FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
+    app.present(navigation);
+    if (screen != u"fonts-colors") {
+        qobject_cast<IFGenericTableViewController *>(navigation->topViewController())
+            ->tableView()
+            ->tapRowAtIndexPath({2, 0});
         QCoreApplication::processEvents();
-        saveScreenshot(app.window(), dark ? QStringLiteral("fonts-colors-dark")
-                                          : QStringLiteral("fonts-colors-light"));
-        auto *screen =
-            qobject_cast<FontAndColorSettingsViewController *>(navigation->topViewController());
-        screen->tableView()->tapRowAtIndexPath({2, 0});
+    }
+    if (screen == u"colorwheel-in-settings") {
+        qobject_cast<IFGenericTableViewController *>(navigation->topViewController())
+            ->tableView()
+            ->tapRowAtIndexPath({0, 0});
         QCoreApplication::processEvents();
-        saveScreenshot(app.window(), dark ? QStringLiteral("light-colors-dark")
-                                          : QStringLiteral("light-colors-light"));
-        auto *colors =
-            qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
-        colors->tableView()->tapRowAtIndexPath({0, 0});
-        QCoreApplication::processEvents();
-        saveScreenshot(app.window(), dark ? QStringLiteral("colorwheel-in-settings-dark")
-                                          : QStringLiteral("colorwheel-in-settings-light"));
         QVERIFY(qobject_cast<settings::HexColorViewController *>(navigation->topViewController()));
     }
-    qunsetenv("KELVORA_APPEARANCE");
-    CurrentAppearance::setAppearance(platform::Device::Appearance::Light);
+    const QImage shot = screenshot(app.window(), screen + (dark ? "-dark" : "-light"));
+
+    if (screen == u"colorwheel-in-settings") {
+        // The wheel's hues, pure at its top edge, and the stored text colour's value.
+        for (const QColor hue : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)})
+            QVERIFY2(ScreenPixels::pixelsNear(shot, shot.rect(), hue, 60) > 100,
+                     qPrintable(hue.name()));
+        bool valueShown = false;
+        for (const QLineEdit *field : app.window()->findChildren<QLineEdit *>())
+            valueShown = valueShown || (field->isVisible() && field->text() == u"000000");
+        QVERIFY(valueShown);
+        return;
+    }
+    auto *table = qobject_cast<IFGenericTableViewController *>(navigation->topViewController());
+    QVERIFY(table);
+    SettingsFixture::checkTableShown(shot, app.window(), table->tableView(), dark);
+    if (screen == u"light-colors") {
+        // Each colour row shows the colour stored for it at its right end (a light appearance
+        // shows the light colours too).
+        for (const auto &[title, colour] :
+             {std::pair{QStringLiteral("Text Color"), QColor(0, 0, 0)},
+              std::pair{QStringLiteral("Background Color"), QColor(255, 255, 255)},
+              std::pair{QStringLiteral("Tint Color"), QColor(0, 0, 0)}}) {
+            const QRect row = rowPlace(app.window(), title);
+            QVERIFY2(!row.isEmpty(), qPrintable(title));
+            const QRect end(row.right() - row.width() / 8, row.top(), row.width() / 8,
+                            row.height());
+            QVERIFY2(ScreenPixels::pixelsNear(shot, end, colour, 12) > 1000, qPrintable(title));
+        }
+    }
 }
 
 QTEST_MAIN(AppearanceScreensTest)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void printingPrintsTheWholeHelpInGrey();
     void singlePageShowsTheWholeHelp();
     void darkPageIsWrapped();
+    void screenshots_data();
     void screenshots();
 };
 
@@ -237,22 +239,62 @@ void HelpScreensTest::darkPageIsWrapped() {
     QVERIFY(grey.contains(QStringLiteral("color:#7F7F7F;")));
 }
 
+void HelpScreensTest::screenshots_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("help-light") << false;
+    QTest::newRow("help-dark") << true;
+}
+
+// The help's top screen in either appearance: the introduction and the section rows in ink on
+// the rows' colour, the grouped background around them.
 void HelpScreensTest::screenshots() {
+    QFETCH(bool, dark);
+    SettingsFixture app("pad", 1024);
+    CurrentAppearance::setAppearance(dark ? platform::Device::Appearance::Dark
+                                          : platform::Device::Appearance::Light);
+    const auto restore =
+        qScopeGuard([] { CurrentAppearance::setAppearance(platform::Device::Appearance::Light); });
+    auto *help = new HelpSectionController();
+    auto *navigation = new platform::NavigationController(help);
+    app.present(navigation);
+    QCoreApplication::processEvents();
+    const QImage shot = app.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString folder =
         QDir(qEnvironmentVariable("KELVORA_BUILD_DIR", QDir::tempPath())).filePath("screenshots");
     QVERIFY(QDir().mkpath(folder));
-    for (const bool dark : {false, true}) {
-        SettingsFixture app("pad", 1024);
-        CurrentAppearance::setAppearance(dark ? platform::Device::Appearance::Dark
-                                              : platform::Device::Appearance::Light);
-        auto *help = new HelpSectionController();
-        auto *navigation = new platform::NavigationController(help);
-        app.present(navigation);
-        QCoreApplication::processEvents();
-        QVERIFY(app.window()->grab().save(QDir(folder).filePath(
-            dark ? QStringLiteral("help-dark.png") : QStringLiteral("help-light.png"))));
-        CurrentAppearance::setAppearance(platform::Device::Appearance::Light);
+    shot.save(QDir(folder).filePath(QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+
+    const QColor background = dark ? QColor(0, 0, 0) : QColor(242, 242, 247);
+    const QColor cellColor = dark ? QColor(28, 28, 30) : QColor(255, 255, 255);
+    const QColor ink = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const auto place = [&app](const QWidget *widget) {
+        return QRect(widget->mapTo(app.window(), QPoint(0, 0)), widget->size());
+    };
+    platform::TableView *table = help->tableView();
+    const int sections = table->numberOfSections();
+    QVERIFY(sections > 1);
+    // The introduction: its words in ink on the rows' colour.
+    const QRect intro = place(table->cellForRowAtIndexPath({0, 0}));
+    QCOMPARE(ScreenPixels::commonest(shot, intro), cellColor);
+    QVERIFY(ScreenPixels::pixelsNear(shot, intro, ink, 120) > 500);
+    // Each section's row: its title in ink on the rows' colour.
+    int rows = 0;
+    for (int section = 0; section < sections; ++section) {
+        for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            const platform::TableViewCell *cell = table->cellForRowAtIndexPath({section, row});
+            if (!cell || cell->textLabel()->text().isEmpty() || !cell->isVisible())
+                continue;
+            ++rows;
+            QCOMPARE(ScreenPixels::commonest(shot, place(cell)), cellColor);
+            QVERIFY2(ScreenPixels::pixelsNear(shot, place(cell->textLabel()), ink, 120) > 50,
+                     qPrintable(cell->textLabel()->text()));
+        }
     }
+    QVERIFY(rows >= 3);
+    // Below the last row: the grouped background.
+    const QRect tablePlace = place(table);
+    const QRect below(tablePlace.left(), tablePlace.bottom() - 40, tablePlace.width(), 30);
+    QCOMPARE(ScreenPixels::commonest(shot, below), background);
 }
 
 QTEST_MAIN(HelpScreensTest)

@@ -88,10 +88,11 @@ void type(PasscodeViewController *screen, const QString &text) {
     QTest::keyClicks(screen->hiddenTextField(), text);
 }
 
-// Types four characters and waits for their check.
+// Types four characters and waits until they have been checked (the screen may be gone then).
 void typeFour(PasscodeViewController *screen, const QString &text) {
+    const QPointer<PasscodeViewController> typedInto(screen);
     type(screen, text);
-    QTest::qWait(PasscodeViewController::FourthInputDelay + 150);
+    QTRY_VERIFY(!typedInto || !typedInto->isCheckPending());
 }
 
 QList<platform::Alert *> alertsTitled(const QString &title) {

@@ -109,15 +109,21 @@ void ViewsTest::paneSwitchesItemsAndForwardsScrollCalls() {
     } original;
     second.paneContentView()->model()->setDelegate(&original);
 
+    // Each item is told once that it appears or goes, whatever the order of the calls.
+    const auto told = [](QStringList calls) {
+        calls.sort();
+        return calls;
+    };
+    const QStringList shown{"didLoad", "saveOpenPaths", "willAppear 0"};
     pane.setViewController(&first, false, false, true);
-    QCOMPARE(first.calls, QStringList({"willAppear 0", "saveOpenPaths", "didLoad"}));
+    QCOMPARE(told(first.calls), shown);
     first.calls.clear();
     pane.setViewController(&first, false, false, true);
     QVERIFY(first.calls.isEmpty());
 
     pane.setViewController(&second, true, false, true);
-    QCOMPARE(first.calls, QStringList({"willDisappear 0"}));
-    QCOMPARE(second.calls, QStringList({"willAppear 0", "saveOpenPaths", "didLoad"}));
+    QCOMPARE(told(first.calls), QStringList({"willDisappear 0"}));
+    QCOMPARE(told(second.calls), shown);
     QCOMPARE(pane.contentView(), second.paneContentView());
     QCOMPARE(pane.titlebar()->pathViewWrapper(), second.paneTitleView());
     QTRY_VERIFY(second.title()->hasFocus());
@@ -168,8 +174,8 @@ void ViewsTest::animatedPushSlidesBarsAndContentTogether() {
         QCOMPARE(slide->kind(), SlideTransition::Kind::PushFromRight);
         QCOMPARE(slide->durationMs(), 400);
     }
-    QCOMPARE(first.calls.last(), QStringLiteral("willDisappear 1"));
-    QCOMPARE(second.calls.first(), QStringLiteral("willAppear 0"));
+    QVERIFY(first.calls.contains(QStringLiteral("willDisappear 1")));
+    QVERIFY(second.calls.contains(QStringLiteral("willAppear 0")));
 
     pane.setViewController(&first, false, true, false);
     QCOMPARE(SlideTransition::running(pane.titlebar(), "SwitchTitleBar")->kind(),
@@ -303,9 +309,15 @@ void ViewsTest::hiddenSecondaryPaneIsNotLaidOut() {
     QVERIFY(f.root->dividerView()->isHidden());
     QCOMPARE(f.primary->geometry(), QRect(0, 0, 600, 700));
     QCOMPARE(f.primary->padding(), QMarginsF(44, 0, 44, 0));
-    // Nothing absurd reached the hidden pane.
-    QVERIFY(f.secondary->padding().left() >= 0);
-    QVERIFY(f.secondary->titlebar()->width() >= 0);
+    // Laid out again at another size with one pane: the hidden pane is left where it was.
+    const QRect hiddenPlace(700, 0, 123, 45);
+    f.secondary->setGeometry(hiddenPlace);
+    const QMarginsF hiddenPadding = f.secondary->padding();
+    f.root->resize(640, 700);
+    QCOMPARE(f.primary->geometry(), QRect(0, 0, 640, 700));
+    QVERIFY(f.secondary->isHidden());
+    QCOMPARE(f.secondary->geometry(), hiddenPlace);
+    QCOMPARE(f.secondary->padding(), hiddenPadding);
 
     scope.settings.setDeviceTraits(padTraits(true));
     f.root->resize(1024, 768);

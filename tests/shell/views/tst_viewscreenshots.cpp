@@ -195,11 +195,9 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
     };
     QCOMPARE(pixel(size.width() / 2, size.height() / 2 + 200).rgb(), paper.rgb());
     if (pad && fills && !focus) {
-        QCOMPARE(pixel(319, size.height() / 2).rgb(),
-                 scope.settings
-                     .pair(scope.settings.inkColorByPercent(0.15),
-                           scope.settings.darkInkColorByPercent(0.15))
-                     .rgb());
+        // The ink at 15 % over the paper: black over white, green over the dark grey.
+        const QColor divider = dark ? QColor(20, 60, 22) : QColor(217, 217, 217);
+        QCOMPARE(pixel(319, size.height() / 2).rgb(), divider.rgb());
     } else {
         QCOMPARE(pixel(319, size.height() / 2 + 200).rgb(), paper.rgb());
     }

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void serverEditDuringAnUploadIsKept();
     void localTextWithoutBaseIsKept_data();
     void localTextWithoutBaseIsKept();
-    void unlinkWhileOperationsRun();
-    void controllerGoesAwayWhileOperationsRun();
+    void syncEndsWhileDownloadsRun_data();
+    void syncEndsWhileDownloadsRun();
     void failingFolderEndsTheFullSync();
     void fullSyncWalksTheTreeOnce();
     void unreadableServerFolderShowsItsParent();
@@ -427,38 +427,45 @@ void SyncTest::localTextWithoutBaseIsKept() {
     QCOMPARE(f.readLocal(copies.first()), local);
 }
 
-void SyncTest::unlinkWhileOperationsRun() {
-    SyncFixture f(*m_emulator);
-    for (int i = 0; i < 4; ++i) {
-        QVERIFY(f.writeServer(QStringLiteral("slow %1.txt").arg(i), "text\n"));
-    }
-    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 600}, {"count", 10}}));
-    QSignalSpy idle(f.sync, &SyncController::syncIdle);
-    f.sync->beginFullSync();
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(f.local("slow 0.txt")); }, 5000));
-    f.sync->unlink(false);
-    QVERIFY(idle.wait(5000) || !f.sync->isSyncInProgress());
-    QTest::qWait(1200); // the slow replies arrive now
-    for (int i = 0; i < 4; ++i) {
-        const QString path = f.local(QStringLiteral("slow %1.txt").arg(i));
-        QVERIFY2(!QFileInfo(path).exists() || QFileInfo(path).size() == 0, qPrintable(path));
-        QCOMPARE(f.controller->stateForPath(path), PathStateLocal);
-    }
-    QVERIFY(f.controller->shadowMetadataForLocalPath(f.root(), false) == nullptr);
+void SyncTest::syncEndsWhileDownloadsRun_data() {
+    QTest::addColumn<bool>("unlink");
+    QTest::newRow("account unlinked") << true;
+    QTest::newRow("path controller goes away") << false;
 }
 
-void SyncTest::controllerGoesAwayWhileOperationsRun() {
+void SyncTest::syncEndsWhileDownloadsRun() {
+    QFETCH(bool, unlink);
     SyncFixture f(*m_emulator);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QVERIFY(f.writeServer(QStringLiteral("Slow/%1.txt").arg(i), "text\n"));
     }
-    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 400}, {"count", 20}}));
+    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 600}, {"count", 20}}));
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
     f.sync->beginFullSync();
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(f.local("Slow/0.txt")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.emulator.requestsInFlight() > 0; }, 10000));
+    QVERIFY(f.sync->isSyncInProgress());
     const QString root = f.root();
-    f.controller.reset();
-    QTest::qWait(900); // replies arrive for operations whose controller is gone
-    QCOMPARE(QFile(root + "/Slow/0.txt").size(), qint64(0));
+    if (unlink) {
+        f.sync->unlink(false);
+        QVERIFY(!f.sync->isSyncInProgress());
+        // Whoever waits for the sync to end hears of it.
+        QTRY_COMPARE(idle.count(), 1);
+    } else {
+        f.controller.reset();
+    }
+    // The slow replies arrive now, for operations whose sync is over: they write nothing.
+    QVERIFY(f.emulator.waitUntilQuiet());
+    for (int i = 0; i < 6; ++i) {
+        const QString path = root + QStringLiteral("/Slow/%1.txt").arg(i);
+        QVERIFY2(!QFileInfo(path).exists() || QFileInfo(path).size() == 0, qPrintable(path));
+        if (unlink) {
+            QCOMPARE(f.controller->stateForPath(path), PathStateLocal);
+        }
+    }
+    if (unlink) {
+        QVERIFY(f.controller->shadowMetadataForLocalPath(f.root(), false) == nullptr);
+        QCOMPARE(idle.count(), 1);
+    }
 }
 
 void SyncTest::failingFolderEndsTheFullSync() {

@@ -388,8 +388,10 @@ void SyncSafetyTest::downloadsTakeTheUmask() {
     SyncFixture f(*m_emulator);
     QVERIFY(f.writeServer("kept.txt", "a file the user keeps to themselves\n"));
     QVERIFY(f.syncUntilQuiet());
-    QVERIFY(QFile::setPermissions(f.local("kept.txt"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // Readable by the group too: neither what the umask below gives nor what a file starts with.
+    QVERIFY(QFile::setPermissions(f.local("kept.txt"), QFileDevice::ReadOwner |
+                                                           QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup));
 
     const ScopedUmask mask(077);
     QVERIFY(f.writeServer("new.txt", "new on the server\n"));
@@ -402,7 +404,7 @@ void SyncSafetyTest::downloadsTakeTheUmask() {
     QCOMPARE(modeOf(f.local("Folder")), mode_t(0700));
     // A file the server changed keeps the permissions it had.
     QCOMPARE(f.readLocal("kept.txt"), QByteArray("changed on the server\n"));
-    QCOMPARE(modeOf(f.local("kept.txt")), mode_t(0600));
+    QCOMPARE(modeOf(f.local("kept.txt")), mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(SyncSafetyTest)

@@ -25,6 +25,8 @@ using editor::FileSearchController;
 using editor::SearchReplaceBar;
 using platform::TextRange;
 
+Q_DECLARE_METATYPE(QList<TextRange>)
+
 namespace {
 
 // An editor over one file, its text view and its search field side by side in a window.
@@ -77,9 +79,8 @@ private Q_SLOTS:
     void countsAndWrapsRound_data();
     void countsAndWrapsRound();
     void emptySearchClearsEverything();
-    void replaceReplacesTheCurrentMatchAndMovesOn();
-    void replaceGoesOnAfterTheReplacement();
-    void replaceWithTheSameTextOrNothingDoesNothing();
+    void replaceTakesTheCurrentMatch_data();
+    void replaceTakesTheCurrentMatch();
     void exitSearchClearsAndReturnsToTheText();
     void barShowsWhileTheSearchFieldHasTheKeyboard();
     void searchKeysWorkFromTheSearchField();
@@ -137,44 +138,57 @@ void SearchBarTest::emptySearchClearsEverything() {
     QVERIFY(!searching.view()->search()->isSearching());
 }
 
-void SearchBarTest::replaceReplacesTheCurrentMatchAndMovesOn() {
-    Searching searching("red green red blue red");
-    searching.searchFor(QStringLiteral("RED"));
-    QCOMPARE(searching.count(), QStringLiteral("1/3"));
-    searching.replaceWith(QStringLiteral("pink"));
-    QCOMPARE(searching.view()->text(), QStringLiteral("pink green red blue red"));
-    // The replacement counts as typing: marked changed, autosave armed.
-    QVERIFY(searching.editor->hasUnsavedChanges());
-    QVERIFY(searching.editor->isAutosaveArmed());
-    QCOMPARE(searching.count(), QStringLiteral("1/2"));
-    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{11, 3}));
-    // And it can be undone as one edit.
-    searching.view()->textEdit()->undo();
-    QCOMPARE(searching.view()->text(), QStringLiteral("red green red blue red"));
+void SearchBarTest::replaceTakesTheCurrentMatch_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("search");
+    // The replace field's texts, each sent with Return; after each, the text, the count and the
+    // match the search stands on.
+    QTest::addColumn<QStringList>("replacements");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QList<TextRange>>("found");
+    QTest::newRow("replaces the current match and moves on")
+        << QByteArray("red green red blue red") << "RED" << QStringList{"pink"}
+        << QStringList{"pink green red blue red"} << QStringList{"1/2"}
+        << QList<TextRange>{{11, 3}};
+    // Not the "a"s it just put in, and round to the first again.
+    QTest::newRow("goes on after the replacement")
+        << QByteArray("a b a") << "a" << QStringList{"aa", "aa"} << QStringList{"aa b a", "aa b aa"}
+        << QStringList{"3/3", "1/4"} << QList<TextRange>{{5, 1}, {0, 1}};
+    QTest::newRow("the same text or nothing does nothing")
+        << QByteArray("Word word") << "word" << QStringList{"Word", ""}
+        << QStringList{"Word word", "Word word"} << QStringList{"1/2", "1/2"}
+        << QList<TextRange>{{0, 4}, {0, 4}};
 }
 
-void SearchBarTest::replaceGoesOnAfterTheReplacement() {
-    Searching searching("a b a");
-    searching.searchFor(QStringLiteral("a"));
-    searching.replaceWith(QStringLiteral("aa"));
-    QCOMPARE(searching.view()->text(), QStringLiteral("aa b a"));
-    // Not the "a"s it just put in.
-    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{5, 1}));
-    searching.replaceWith(QStringLiteral("aa"));
-    QCOMPARE(searching.view()->text(), QStringLiteral("aa b aa"));
-    // Round to the first again.
-    QCOMPARE(searching.view()->search()->rangeOfFoundString(), (TextRange{0, 1}));
-}
-
-void SearchBarTest::replaceWithTheSameTextOrNothingDoesNothing() {
-    Searching searching("Word word");
-    searching.searchFor(QStringLiteral("word"));
-    searching.replaceWith(QStringLiteral("Word"));
-    QCOMPARE(searching.view()->text(), QStringLiteral("Word word"));
-    QCOMPARE(searching.count(), QStringLiteral("1/2"));
-    searching.replaceWith(QString());
-    QCOMPARE(searching.view()->text(), QStringLiteral("Word word"));
-    QVERIFY(!searching.editor->hasUnsavedChanges());
+void SearchBarTest::replaceTakesTheCurrentMatch() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, search);
+    QFETCH(QStringList, replacements);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, counts);
+    QFETCH(QList<TextRange>, found);
+    Searching searching(contents);
+    searching.searchFor(search);
+    QStringList history{QString::fromUtf8(contents)};
+    for (qsizetype step = 0; step < replacements.size(); ++step) {
+        searching.replaceWith(replacements.at(step));
+        QCOMPARE(searching.view()->text(), texts.at(step));
+        QCOMPARE(searching.count(), counts.at(step));
+        QCOMPARE(searching.view()->search()->rangeOfFoundString(), found.at(step));
+        if (texts.at(step) != history.constLast())
+            history.append(texts.at(step));
+    }
+    // A replacement counts as typing (marked changed, autosave armed); one that changes nothing
+    // does not.
+    const bool changed = history.size() > 1;
+    QCOMPARE(searching.editor->hasUnsavedChanges(), changed);
+    QCOMPARE(searching.editor->isAutosaveArmed(), changed);
+    // Each replacement is undone as one edit.
+    for (qsizetype step = history.size() - 2; step >= 0; --step) {
+        searching.view()->textEdit()->undo();
+        QCOMPARE(searching.view()->text(), history.at(step));
+    }
 }
 
 void SearchBarTest::exitSearchClearsAndReturnsToTheText() {

@@ -12,8 +12,8 @@ class NotificationCenterTest : public QObject {
 
 private Q_SLOTS:
     void deliversByNameAndSenderInPostingOrder();
-    void observationEndsWithItsObserver();
-    void observationBoundToADeadSenderEnds();
+    void observationEndsWithWhatItIsBoundTo_data();
+    void observationEndsWithWhatItIsBoundTo();
     void removalDuringDeliverySkipsTheRemoved();
 };
 
@@ -41,30 +41,28 @@ void NotificationCenterTest::deliversByNameAndSenderInPostingOrder() {
                           QStringLiteral("any:2"), QStringLiteral("B:Changed")}));
 }
 
-void NotificationCenterTest::observationEndsWithItsObserver() {
+void NotificationCenterTest::observationEndsWithWhatItIsBoundTo_data() {
+    QTest::addColumn<bool>("observerGoes");
+    QTest::newRow("its observer goes") << true;
+    QTest::newRow("the sender it listens to goes") << false;
+}
+
+void NotificationCenterTest::observationEndsWithWhatItIsBoundTo() {
+    QFETCH(bool, observerGoes);
     NotificationCenter center;
     int calls = 0;
     auto observer = std::make_unique<QObject>();
-    center.addObserver(observer.get(), QStringLiteral("N"), [&](const Notification &) { ++calls; });
-    center.post(QStringLiteral("N"));
-    observer.reset();
+    auto sender = std::make_unique<QObject>();
+    center.addObserver(observer.get(), QStringLiteral("N"), sender.get(),
+                       [&](const Notification &) { ++calls; });
+    center.post(QStringLiteral("N"), sender.get());
+    QCOMPARE(calls, 1);
+    (observerGoes ? observer : sender).reset();
+    // Nothing reaches it any more, whoever posts (a new sender may have the old one's address).
+    QObject other;
+    center.post(QStringLiteral("N"), sender ? sender.get() : &other);
     center.post(QStringLiteral("N"));
     QCOMPARE(calls, 1);
-    QCOMPARE(center.observationCount(), 0);
-}
-
-void NotificationCenterTest::observationBoundToADeadSenderEnds() {
-    NotificationCenter center;
-    QObject observer;
-    int calls = 0;
-    auto sender = std::make_unique<QObject>();
-    center.addObserver(&observer, QStringLiteral("N"), sender.get(),
-                       [&](const Notification &) { ++calls; });
-    sender.reset();
-    QObject other;
-    center.post(QStringLiteral("N"), &other);
-    center.post(QStringLiteral("N"));
-    QCOMPARE(calls, 0);
     QCOMPARE(center.observationCount(), 0);
 }
 

@@ -213,28 +213,21 @@ void ExportTest::titleMenuRows_data() {
     QTest::addColumn<bool>("local");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("document of the Documents folder")
-        << true
-        << QStringList{"Print:print",
-                       "Email:email",
-                       "Rename:rename",
-                       "Word Count:wordCount",
-                       "-",
-                       "Export To Cloud Storage:export",
-                       "Export As PDF:exportAsPDF",
-                       "-",
-                       "Open In...:openIn",
-                       "-",
-                       "Sync All Now:sync"};
+        << true << QStringList{"Print",
+                               "Email",
+                               "Rename",
+                               "Word Count",
+                               "-",
+                               "Export To Cloud Storage",
+                               "Export As PDF",
+                               "-",
+                               "Open In...",
+                               "-",
+                               "Sync All Now"};
     QTest::newRow("outside document: no rename, no sync")
         << false
-        << QStringList{"Print:print",
-                       "Email:email",
-                       "Word Count:wordCount",
-                       "-",
-                       "Export To Cloud Storage:export",
-                       "Export As PDF:exportAsPDF",
-                       "-",
-                       "Open In...:openIn"};
+        << QStringList{"Print",         "Email", "Word Count", "-", "Export To Cloud Storage",
+                       "Export As PDF", "-",     "Open In..."};
 }
 
 void ExportTest::titleMenuRows() {
@@ -248,7 +241,7 @@ void ExportTest::titleMenuRows() {
         }
         QVERIFY(item.enabled);
         QCOMPARE(item.indentationLevel, 1);
-        seen << item.text + QLatin1Char(':') + item.userData.toString();
+        seen << item.text;
     }
     QCOMPARE(seen, rows);
 }

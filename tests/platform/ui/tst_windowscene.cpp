@@ -82,6 +82,26 @@ RecordingSceneDelegate *sceneDelegate(WindowScene *scene) {
     return static_cast<RecordingSceneDelegate *>(scene->delegate());
 }
 
+// An application that declares its scene delegate, launched in a sandbox of its own: the scene
+// of its first window is connected.
+struct LaunchedWithScenes {
+    TestSandbox sandbox;
+    Application application;
+    RecordingDelegate delegate;
+    bool launched = false;
+
+    LaunchedWithScenes() {
+        application.setDelegate(&delegate);
+        application.setSupportsScenes(true);
+        launched = application.launch();
+    }
+    WindowScene *firstScene() const { return application.connectedScenes().value(0); }
+    // A second window, as a user asks for one.
+    WindowScene *connectScene() {
+        return application.connectScene(platform::WindowSceneSessionRoleApplication);
+    }
+};
+
 } // namespace
 
 class WindowSceneTest : public QObject {
@@ -134,14 +154,10 @@ void WindowSceneTest::launchConnectsASceneWhenDeclared() {
 }
 
 void WindowSceneTest::scenesFollowTheirWindowsAndTheApplication() {
-    TestSandbox sandbox;
-    Application application;
-    RecordingDelegate delegate;
-    application.setDelegate(&delegate);
-    application.setSupportsScenes(true);
-    QVERIFY(application.launch());
-    WindowScene *first = application.connectedScenes().value(0);
-    WindowScene *second = application.connectScene(platform::WindowSceneSessionRoleApplication);
+    LaunchedWithScenes app;
+    QVERIFY(app.launched);
+    WindowScene *first = app.firstScene();
+    WindowScene *second = app.connectScene();
     QVERIFY(first && second);
     g_calls.clear();
 
@@ -152,10 +168,10 @@ void WindowSceneTest::scenesFollowTheirWindowsAndTheApplication() {
     g_calls.clear();
 
     // The application resigns: the scene still shown resigns, the hidden one stays put.
-    application.moveToState(Application::State::Inactive);
+    app.application.moveToState(Application::State::Inactive);
     QCOMPARE(g_calls, QStringList{"scene1 resign"});
     g_calls.clear();
-    application.moveToState(Application::State::Active);
+    app.application.moveToState(Application::State::Active);
     QCOMPARE(g_calls, QStringList{"scene1 active"});
     g_calls.clear();
 
@@ -164,59 +180,47 @@ void WindowSceneTest::scenesFollowTheirWindowsAndTheApplication() {
     g_calls.clear();
 
     // A scene without a window cannot be in the foreground.
-    delegate.declaresDelegate = false;
-    WindowScene *bare = application.connectScene(QStringLiteral("role"));
+    app.delegate.declaresDelegate = false;
+    WindowScene *bare = app.application.connectScene(QStringLiteral("role"));
     QVERIFY(bare && !bare->delegate());
     QCOMPARE(bare->activationState(), Application::State::Background);
     QVERIFY(g_calls.isEmpty());
 }
 
 void WindowSceneTest::terminationSendsScenesToTheBackgroundFirst() {
-    TestSandbox sandbox;
-    Application application;
-    RecordingDelegate delegate;
-    application.setDelegate(&delegate);
-    application.setSupportsScenes(true);
-    QVERIFY(application.launch());
+    LaunchedWithScenes app;
+    QVERIFY(app.launched);
     g_calls.clear();
-    application.terminate();
+    app.application.terminate();
     QCOMPARE(g_calls, (QStringList{"scene1 resign", "scene1 background", "scene1 disconnect",
                                    "app terminate"}));
-    QVERIFY(application.connectedScenes().isEmpty());
+    QVERIFY(app.application.connectedScenes().isEmpty());
     // Nothing more happens once terminated.
     g_calls.clear();
-    QVERIFY(!application.connectScene(platform::WindowSceneSessionRoleApplication));
-    application.terminate();
+    QVERIFY(!app.application.connectScene(platform::WindowSceneSessionRoleApplication));
+    app.application.terminate();
     QVERIFY(g_calls.isEmpty());
 }
 
 void WindowSceneTest::urlsGoToTheKeyWindowsScene() {
-    TestSandbox sandbox;
-    Application application;
-    RecordingDelegate delegate;
-    application.setDelegate(&delegate);
-    application.setSupportsScenes(true);
-    QVERIFY(application.launch());
-    WindowScene *first = application.connectedScenes().value(0);
-    WindowScene *second = application.connectScene(platform::WindowSceneSessionRoleApplication);
-    application.setKeyWindow(sceneDelegate(first)->window);
+    LaunchedWithScenes app;
+    QVERIFY(app.launched);
+    WindowScene *first = app.firstScene();
+    WindowScene *second = app.connectScene();
+    app.application.setKeyWindow(sceneDelegate(first)->window);
     g_calls.clear();
-    QVERIFY(application.openURL(QUrl(QStringLiteral("kelvora://one"))));
-    application.setKeyWindow(sceneDelegate(second)->window);
-    QVERIFY(application.openURL(QUrl(QStringLiteral("kelvora://two"))));
-    QVERIFY(!application.openURL(QUrl()));
+    QVERIFY(app.application.openURL(QUrl(QStringLiteral("kelvora://one"))));
+    app.application.setKeyWindow(sceneDelegate(second)->window);
+    QVERIFY(app.application.openURL(QUrl(QStringLiteral("kelvora://two"))));
+    QVERIFY(!app.application.openURL(QUrl()));
     QCOMPARE(g_calls, (QStringList{"scene1 url kelvora://one", "scene2 url kelvora://two"}));
 }
 
 void WindowSceneTest::viewsFindTheDelegateOfTheirOwnWindowsScene() {
-    TestSandbox sandbox;
-    Application application;
-    RecordingDelegate delegate;
-    application.setDelegate(&delegate);
-    application.setSupportsScenes(true);
-    QVERIFY(application.launch());
-    WindowScene *first = application.connectedScenes().value(0);
-    WindowScene *second = application.connectScene(platform::WindowSceneSessionRoleApplication);
+    LaunchedWithScenes app;
+    QVERIFY(app.launched);
+    WindowScene *first = app.firstScene();
+    WindowScene *second = app.connectScene();
 
     auto *inFirst = new QWidget(sceneDelegate(first)->window);
     auto *deep = new QWidget(new QWidget(sceneDelegate(second)->window));

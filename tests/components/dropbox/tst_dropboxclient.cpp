@@ -1044,9 +1044,10 @@ void DropboxClientTest::unlinkRevokesForgetsAndCancels() {
     std::optional<Reply<DownloadResult>> inFlight;
     QObject context;
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
+    const int busy = f.emulator.requestsInFlight();
     f.client()->download(QStringLiteral("/file.txt"), destination, &context,
                          [&inFlight](const Reply<DownloadResult> &reply) { inFlight = reply; });
-    QVERIFY(QTest::qWaitFor([&f] { return f.emulator.requestsInFlight() == 1; }, ReplyTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return f.emulator.requestsInFlight() > busy; }, ReplyTimeoutMs));
     f.manager.unlinkAndResetClients();
     QVERIFY(!f.client());
     QTRY_VERIFY_WITH_TIMEOUT(inFlight.has_value(), ReplyTimeoutMs);
@@ -1084,13 +1085,15 @@ void DropboxClientTest::replyForAGoneContextIsDropped() {
     bool called = false;
     auto *context = new QObject;
     const QString destination = f.sandbox.path() + QStringLiteral("/file.txt");
+    const int busy = f.emulator.requestsInFlight();
     f.client()->download(QStringLiteral("/file.txt"), destination, context,
                          [&called](const Reply<DownloadResult> &) { called = true; });
-    QVERIFY(QTest::qWaitFor([&f] { return f.emulator.requestsInFlight() == 1; }, ReplyTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return f.emulator.requestsInFlight() > busy; }, ReplyTimeoutMs));
     delete context;
     // The emulator answers the download after its context went; a later call of the same
     // client is answered after that. Nothing may reach the handler of the gone context.
-    QVERIFY(f.emulator.waitUntilQuiet(0, ReplyTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        routesServed(f.emulator).contains(QStringLiteral("files/download 200")), ReplyTimeoutMs);
     QVERIFY(callRoute(f.client(), QStringLiteral("get_metadata"), QStringLiteral("/file.txt"))
                 .succeeded);
     QVERIFY(!called);

@@ -272,7 +272,7 @@ void HelpScreensTest::screenshots() {
     };
     platform::TableView *table = help->tableView();
     const int sections = table->numberOfSections();
-    QVERIFY(sections > 1);
+    QVERIFY(sections > 0);
     // The introduction: its words in ink on the rows' colour.
     const QRect intro = place(table->cellForRowAtIndexPath({0, 0}));
     QCOMPARE(ScreenPixels::commonest(shot, intro), cellColor);

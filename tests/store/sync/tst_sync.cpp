@@ -441,15 +441,16 @@ void SyncTest::syncEndsWhileDownloadsRun() {
     }
     QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 600}, {"count", 20}}));
     QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    const int busy = f.emulator.requestsInFlight();
     f.sync->beginFullSync();
-    QVERIFY(QTest::qWaitFor([&] { return f.emulator.requestsInFlight() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return f.emulator.requestsInFlight() > busy; }, 10000));
     QVERIFY(f.sync->isSyncInProgress());
     const QString root = f.root();
     if (unlink) {
         f.sync->unlink(false);
-        QVERIFY(!f.sync->isSyncInProgress());
         // Whoever waits for the sync to end hears of it.
-        QTRY_COMPARE(idle.count(), 1);
+        QVERIFY(idle.wait(10000));
+        QVERIFY(!f.sync->isSyncInProgress());
     } else {
         f.controller.reset();
     }

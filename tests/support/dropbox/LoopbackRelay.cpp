@@ -46,7 +46,7 @@ void LoopbackRelay::acceptConnections() {
 void LoopbackRelay::relay(QTcpSocket *client) {
     auto *target = new QTcpSocket(this);
     client->setParent(this);
-    m_sockets.removeAll(nullptr);
+    m_sockets.removeIf([](const QPointer<QTcpSocket> &socket) { return socket.isNull(); });
     m_sockets << client << target;
     // What the client sends before the target has answered the connection waits here.
     auto early = std::make_shared<QByteArray>();
@@ -69,7 +69,7 @@ void LoopbackRelay::relay(QTcpSocket *client) {
         }
     });
     connect(target, &QTcpSocket::readyRead, this, [from, to] {
-        if (from && to) {
+        if (from && to && from->state() == QAbstractSocket::ConnectedState) {
             from->write(to->readAll());
         }
     });
@@ -83,7 +83,7 @@ void LoopbackRelay::relay(QTcpSocket *client) {
         }
     });
     connect(target, &QTcpSocket::disconnected, this, [from, to] {
-        if (from && to) {
+        if (from && to && from->state() == QAbstractSocket::ConnectedState) {
             from->write(to->readAll());
             from->disconnectFromHost();
         }

@@ -204,8 +204,10 @@ void FileViewController::exportAsPDF(QObject *sender) {
         return;
     platform::DesktopServices::SaveRequest request;
     request.title = tr("Export As PDF");
-    request.suggestedPath = exportFolder() + QLatin1Char('/') +
-                            QFileInfo(path()).completeBaseName() + QStringLiteral(".pdf");
+    // Beside the document, where its PDF is looked for first.
+    const QFileInfo document(path());
+    request.suggestedPath =
+        QDir(document.absolutePath()).filePath(document.completeBaseName() + QStringLiteral(".pdf"));
     request.nameFilter = tr("PDF documents (*.pdf)");
     request.defaultSuffix = QStringLiteral("pdf");
     QPointer<FileViewController> self(this);

@@ -120,11 +120,12 @@ void WritingAids::singleTapInMarginLocation(double y, bool isLeftMargin) {
     }
     const platform::TextRange selection = m_view->selectedRange();
     const qsizetype length = m_view->textLength();
-    qsizetype caret = 0;
+    // Where there is nothing further right, the caret goes back to where the selection starts.
+    qsizetype caret = selection.location;
     if (isLeftMargin)
         caret = selection.location == 0 ? 0 : previousCharacter(selection.location);
-    else
-        caret = selection.end() < length ? nextCharacter(selection.end()) : length;
+    else if (selection.end() < length)
+        caret = nextCharacter(selection.end());
     moveCaretWithoutScrolling(caret);
 }
 

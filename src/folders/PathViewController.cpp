@@ -123,14 +123,13 @@ QString PathViewController::pathFromTitle(const QString &typed) const {
                                            : nullptr);
     const bool showExtensions = root && root->showFileExtensions();
     const QString folder = parentFolder(m_path);
-    // The extension rules are those of documents; a folder keeps the name as typed.
-    if (m_isDirectory)
-        return joined(folder, name);
     if (showExtensions) {
-        if (PathController::writtenExtensionOfName(name).isEmpty())
+        // Only a document takes the default extension.
+        if (!m_isDirectory && PathController::writtenExtensionOfName(name).isEmpty())
             name += QLatin1Char('.') + PathController::defaultTextFileType();
         return joined(folder, name);
     }
+    // With extensions hidden the item keeps its own, a folder as well as a document.
     const QString storedExtension =
         PathController::writtenExtensionOfName(QFileInfo(m_path).fileName());
     if (!storedExtension.isEmpty() &&

@@ -67,7 +67,7 @@ void AdvancedSettingsViewController::viewWillAppear(bool animated) {
     IFGenericTableViewController::viewWillAppear(animated);
     setRightBarButtonItem(
         makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
-    m_userActivity = {OpenADSettingsActivityType};
+    setUserActivity(platform::UserActivity::offered(OpenADSettingsActivityType, QStringLiteral("Kelvora Advanced Settings"), {{QStringLiteral("advancedKey"), QStringLiteral("advancedValue")}}));
 }
 
 bool AdvancedSettingsViewController::windowFillsScreenOnPad() const {

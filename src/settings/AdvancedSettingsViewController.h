@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/UserActivity.h"
 #include "settings/kit/IFGenericTableViewController.h"
 
 class MyADNavigationController;
@@ -27,8 +26,6 @@ public:
     void dismissModalViewControllerAction(QObject *sender = nullptr) override;
     int preferredStatusBarStyle() const { return 1; }
 
-    const platform::UserActivity &userActivity() const { return m_userActivity; }
-
     // Row handlers.
     void passcodeCellChanged(QObject *sender);
     void showStatusBarChanged(QObject *sender);
@@ -43,6 +40,4 @@ private:
     void askForPasscodeThenSwitch(bool on);
     void pushNewPasscodeScreen();
     bool windowFillsScreenOnPad() const;
-
-    platform::UserActivity m_userActivity;
 };

@@ -68,7 +68,7 @@ void SettingsViewController::viewWillAppear(bool animated) {
         if (platform::Application *application = platform::Application::shared())
             application->setStatusBarStyle(0);
     }
-    m_userActivity = {OpenSettingsActivityType};
+    setUserActivity(platform::UserActivity::offered(OpenSettingsActivityType, QStringLiteral("Open Settings"), {{QStringLiteral("settingsKey"), QStringLiteral("settingsValue")}}));
 }
 
 void SettingsViewController::constructTableGroups() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/UserActivity.h"
 #include "settings/kit/IFGenericTableViewController.h"
 
 class MyNavigationController;
@@ -32,8 +31,6 @@ public:
     void openDebugInstructions(QObject *sender = nullptr);
     void openTwitter(QObject *sender = nullptr);
 
-    // The activity this screen offers for the launcher's actions.
-    const platform::UserActivity &userActivity() const { return m_userActivity; }
     // The status text of the last mail request (empty: none).
     QString feedbackMsg() const { return m_feedbackMsg; }
 
@@ -43,6 +40,5 @@ protected:
 private:
     bool openPage(const QString &key);
 
-    platform::UserActivity m_userActivity;
     QString m_feedbackMsg;
 };

@@ -13,6 +13,7 @@
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
+#include "shell/urls/UserActivityHandler.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/ViewAdditions.h"
@@ -179,11 +180,17 @@ void ApplicationViewController::rememberShownFolder() {
 
 void ApplicationViewController::newFile(QObject *sender) {
     Q_UNUSED(sender);
+    setUserActivity(platform::UserActivity::offered(
+        UserActivityHandler::NewFileActivityType, QStringLiteral("Kelvora New File"),
+        {{QStringLiteral("testKey"), QStringLiteral("testValue")}}));
     createItem(false);
 }
 
 void ApplicationViewController::newFolder(QObject *sender) {
     Q_UNUSED(sender);
+    setUserActivity(platform::UserActivity::offered(
+        UserActivityHandler::NewFolderActivityType, QStringLiteral("Kelvora New Folder"),
+        {{QStringLiteral("testFolder"), QStringLiteral("testFolderValue")}}));
     createItem(true);
 }
 

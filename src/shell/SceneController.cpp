@@ -98,6 +98,7 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     buildRootController(openFolder, openFile);
     window->makeKeyAndVisible();
     showDocumentBrowserAsRoot();
+    presentLockSplashScreen();
     presentPasscodeIfNoBiometrics();
 }
 

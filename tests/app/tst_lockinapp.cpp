@@ -9,6 +9,8 @@
 
 #include "app/KelvoraApplication.h"
 #include "components/dropbox/ClientsManager.h"
+#include "components/lock/LockComponent.h"
+#include "components/lock/LockSplashViewController.h"
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetClient.h"
 #include "components/snippets/SnippetStore.h"
@@ -110,6 +112,7 @@ private Q_SLOTS:
     void roadsWaitForTheUnlock();
     void keysAndClicksStayInTheLock();
     void secondWindowOpensLocked();
+    void windowOpensBehindTheBiometricLock();
     void settingsBelowTheLockStayUnreachable();
     void passcodeTheKeychainDoesNotKeepIsNeitherSetNorClaimed();
     void wrongAttemptsCountAcrossARestartAndWaitLonger();
@@ -150,6 +153,7 @@ void LockInAppTest::cleanup() {
     PasscodeManager::sharedPasscodeManager().setClockForTesting({});
     m_kelvora.reset();
     snippets::CompanionAppProbe::setProbeForTesting({});
+    qunsetenv("KELVORA_BIOMETRICS");
 }
 
 bool LockInAppTest::launchLocked() {
@@ -445,6 +449,34 @@ void LockInAppTest::secondWindowOpensLocked() {
     typePasscode(Passcode);
     QTRY_VERIFY(!first->isLocked());
     QVERIFY(!second->isLocked());
+}
+
+// Where biometrics can be used the lock is the lock component's: a window that opens while it
+// holds a passcode shows its splash screen and nothing of the window until the passcode is typed.
+void LockInAppTest::windowOpensBehindTheBiometricLock() {
+    qputenv("KELVORA_BIOMETRICS", "touchid");
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    platform::Window *first = kelvora.window();
+    QVERIFY(!first->isLocked());
+    // As the Touch ID settings store it.
+    QVERIFY(lock::LockComponent::shared().setPasscode(Passcode));
+
+    platform::Application &application = kelvora.kelvora().application();
+    QVERIFY(application.connectScene(platform::WindowSceneSessionRoleApplication));
+    QTRY_COMPARE(kelvora.windows().size(), 2);
+    platform::Window *second = kelvora.windows().last();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QVERIFY(lockIsTopmost(second));
+    QVERIFY(qobject_cast<lock::LockSplashViewController *>(second->lockingController()));
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Kelvora"), second), nullptr);
+
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Enter Passcode"), 5000, second)));
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    QTRY_VERIFY(!second->isLocked());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"), 5000, second),
+             qPrintable(kelvora.describe()));
 }
 
 void LockInAppTest::settingsBelowTheLockStayUnreachable() {

@@ -311,7 +311,7 @@ void EditorInAppTest::rightMarginClickMovesPastTheSelection_data() {
     QTest::newRow("caret") << TextRange{4, 0} << qsizetype(5);
     QTest::newRow("caret at the end") << TextRange{13, 0} << qsizetype(13);
     QTest::newRow("selection") << TextRange{4, 3} << qsizetype(8);
-    QTest::newRow("selection to the end") << TextRange{8, 5} << qsizetype(13);
+    QTest::newRow("selection to the end") << TextRange{8, 5} << qsizetype(8);
 }
 
 void EditorInAppTest::rightMarginClickMovesPastTheSelection() {

@@ -148,7 +148,7 @@ void WritingAidsTest::singleMarginClickMovesTheCaret_data() {
     QTest::newRow("right at the end") << words << TextRange{13, 0} << false << qsizetype(13);
     QTest::newRow("right of a selection") << words << TextRange{4, 3} << false << qsizetype(8);
     QTest::newRow("right of a selection to the end")
-        << words << TextRange{8, 5} << false << qsizetype(13);
+        << words << TextRange{8, 5} << false << qsizetype(8);
     QTest::newRow("left over a character beyond the basic plane")
         << QStringLiteral("a𝒳b") << TextRange{3, 0} << true << qsizetype(1);
     QTest::newRow("right over a character beyond the basic plane")

@@ -326,8 +326,8 @@ void FolderScreenTest::pathFromTitle_data() {
                                            << "README.txt";
     QTest::newRow("trimmed") << "Essay.txt" << false << true << "  Plan.txt \n"
                              << "Plan.txt";
-    QTest::newRow("folder takes no extension rule") << "v1.2" << true << false << "v2"
-                                                    << "v2";
+    QTest::newRow("folder keeps its hidden extension") << "a.b" << true << false << "c"
+                                                       << "c.b";
     QTest::newRow("folder with shown extensions") << "Docs" << true << true << "Drafts"
                                                   << "Drafts";
 }

@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
@@ -220,6 +221,11 @@ void EditorJourney::exportAsPdfToAFile() {
         kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
     QVERIFY2(name, qPrintable(kelvora.describe()));
     QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(name));
+    // It starts beside the document, under the document's name.
+    auto *dialog = qobject_cast<QFileDialog *>(RunningKelvora::widgetOf(name)->window());
+    QVERIFY(dialog);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(kelvora.documentsPath()).canonicalPath());
+    QCOMPARE(name->text(QAccessible::Value), QStringLiteral("Hello.pdf"));
     kelvora.press(Qt::Key_A, Qt::ControlModifier);
     kelvora.type(pdf + QLatin1Char('\n'));
     QTRY_VERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));

@@ -1,7 +1,9 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
 
+#include "folders/FolderServices.h"
 #include "platform/ui/Window.h"
+#include "shell/ApplicationViewController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +13,21 @@
 
 using namespace JourneySteps;
 
+namespace {
+
+// The activity the window's root controller holds as the user's current one.
+platform::UserActivity currentActivity(RunningKelvora &kelvora) {
+    const shell::ApplicationViewController *root =
+        FolderServices::rootController(RunningKelvora::widgetOf(folderList(kelvora)));
+    return root ? root->userActivity() : platform::UserActivity();
+}
+
+} // namespace
+
 // A new document and a new folder from the folder list's toolbar: each opens with its title
 // selected for renaming; the typed name and Return rename it on disk, and then the keyboard goes
-// where the user writes next.
+// where the user writes next. Each becomes the window's current activity, as the launcher entry's
+// action of that name would start it.
 class NewItemsJourney : public QObject {
     Q_OBJECT
 
@@ -58,6 +72,12 @@ void NewItemsJourney::aNewDocumentIsNamedThenWrittenIn() {
     QCOMPARE(title->accessibleName(), QStringLiteral("Document title"));
     QCOMPARE(title->text(), QStringLiteral("Untitled"));
     QCOMPARE(title->selectedText(), title->text());
+    const platform::UserActivity activity = currentActivity(kelvora);
+    QCOMPARE(activity.activityType, QStringLiteral("com.zt.Corvane.newFile"));
+    QCOMPARE(activity.title, QStringLiteral("Kelvora New File"));
+    QCOMPARE(activity.userInfo,
+             (QVariantMap{{QStringLiteral("testKey"), QStringLiteral("testValue")}}));
+    QVERIFY(activity.eligibleForSearch && activity.eligibleForPrediction);
 
     // Typing replaces the name; Return renames the file and puts the caret in the text.
     kelvora.type(QStringLiteral("Shopping\n"));
@@ -97,6 +117,12 @@ void NewItemsJourney::aNewFolderIsNamedAndListed() {
     QCOMPARE(title->accessibleName(), QStringLiteral("Folder title"));
     QCOMPARE(title->text(), QStringLiteral("Untitled Folder"));
     QCOMPARE(title->selectedText(), title->text());
+    const platform::UserActivity activity = currentActivity(kelvora);
+    QCOMPARE(activity.activityType, QStringLiteral("com.zt.Corvane.newFolder"));
+    QCOMPARE(activity.title, QStringLiteral("Kelvora New Folder"));
+    QCOMPARE(activity.userInfo,
+             (QVariantMap{{QStringLiteral("testFolder"), QStringLiteral("testFolderValue")}}));
+    QVERIFY(activity.eligibleForSearch && activity.eligibleForPrediction);
     kelvora.type(QStringLiteral("Letters\n"));
     QTRY_VERIFY(QFileInfo(kelvora.documentsPath() + QStringLiteral("/Letters")).isDir());
     QVERIFY(!QFileInfo::exists(untitled));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UserActivity.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -61,6 +63,10 @@ public:
     // presented from this controller.
     void dismissViewController(bool animated, std::function<void()> completion = {});
 
+    // The activity the user is doing in this controller (an empty type: none).
+    const UserActivity &userActivity() const { return m_userActivity; }
+    void setUserActivity(const UserActivity &activity) { m_userActivity = activity; }
+
     ViewController *presentedViewController() const { return m_presented; }
     ViewController *presentingViewController() const { return m_presenting; }
 
@@ -89,6 +95,7 @@ private:
 
     QPointer<QWidget> m_view;
     QString m_title;
+    UserActivity m_userActivity;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
     bool m_ownsPresented = false;

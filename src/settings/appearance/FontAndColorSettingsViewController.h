@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/UserActivity.h"
 #include "settings/appearance/FontFamilyListController.h"
 #include "settings/kit/IFGenericTableViewController.h"
 #include "settings/kit/IFLinkCellController.h"
@@ -24,7 +23,6 @@ public:
     static MyFCNavigationController *viewControllerForDisplayingFCSettings();
 
     IFLinkCellController *linkCell() const { return m_linkCell; }
-    const platform::UserActivity &userActivity() const { return m_userActivity; }
 
     void constructTableGroups() override;
     void viewWillAppear(bool animated) override;
@@ -44,5 +42,4 @@ private:
     QList<IFCellController *> fontRows();
 
     QPointer<IFLinkCellController> m_linkCell;
-    platform::UserActivity m_userActivity;
 };

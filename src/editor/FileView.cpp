@@ -117,6 +117,17 @@ double FileView::lineHeight(const QFont &font) {
     return line.isValid() ? line.height() : QFontMetricsF(font).height();
 }
 
+void FileView::scrollViewWillBeginDragging(platform::ScrollModel *model) {
+    Q_UNUSED(model);
+    setNeedsDisplay();
+}
+
+void FileView::scrollViewDidEndDragging(platform::ScrollModel *model, bool willDecelerate) {
+    Q_UNUSED(model);
+    Q_UNUSED(willDecelerate);
+    setNeedsDisplay();
+}
+
 void FileView::refreshFromDefaults() {
     shell::ApplicationViewController &settings = rootSettings();
     const bool dark = isDark();

@@ -33,7 +33,8 @@ class FileView : public platform::TextView,
                  public WordHTTPRequestDelegate,
                  public shell::Refreshable,
                  public shell::ReadingTimeSource,
-                 public shell::MarginTapReceiver {
+                 public shell::MarginTapReceiver,
+                 public platform::ScrollModelDelegate {
     Q_OBJECT
 
 public:
@@ -63,6 +64,11 @@ public:
     // The "Word Count" item and the "Statistics" command: asks the delegate to show the counts.
     Q_INVOKABLE void showWordCount(QObject *sender);
     bool lineCursorEnabled() const { return m_lineCursorEnabled; }
+
+    // The pane tells the view when a drag of its text or of a margin beside it begins or ends:
+    // the lined paper and the gutter are drawn anew.
+    void scrollViewWillBeginDragging(platform::ScrollModel *model) override;
+    void scrollViewDidEndDragging(platform::ScrollModel *model, bool willDecelerate) override;
 
     // Shell::Refreshable: re-reads font, colours, insets, alignment and spacing.
     void refreshFromDefaults() override;

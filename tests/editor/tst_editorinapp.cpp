@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <optional>
 
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void rightMarginClickMovesPastTheSelection_data();
     void rightMarginClickMovesPastTheSelection();
     void readingTimeShowsBesideTheTitleWhenEditingEnds();
+    void readingTimeLeavesWhenScrollingEnds_data();
+    void readingTimeLeavesWhenScrollingEnds();
+    void textIsToldOfAMarginDrag();
     void keysBringAScrolledAwayCaretBackIntoSight();
 
 private:
@@ -400,6 +404,84 @@ void EditorInAppTest::readingTimeShowsBesideTheTitleWhenEditingEnds() {
     const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
     QVERIFY2(textRight <= pane->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(textRight).arg(pane->width())));
+}
+
+void EditorInAppTest::readingTimeLeavesWhenScrollingEnds_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("wheel") << QStringLiteral("wheel");
+    QTest::newRow("keys") << QStringLiteral("keys");
+    QTest::newRow("margin drag") << QStringLiteral("margin drag");
+}
+
+// The time left shows while the text scrolls and leaves once it has stopped, whatever moved it.
+void EditorInAppTest::readingTimeLeavesWhenScrollingEnds() {
+    QFETCH(QString, road);
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("Line %1 of a long read.\n").arg(i);
+    editor::FileViewController *editor =
+        open(QStringLiteral("Scrolling %1.txt").arg(road), lines.toUtf8());
+    QVERIFY(editor);
+    platform::UserDefaults::standard().setBool(shell::ReadingTimeEnabled, true);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    QTRY_VERIFY(view->isFirstResponder());
+    shell::BrowserView *pane = m_pane->browserView();
+    QLabel *label = pane->statusLabel();
+    QVERIFY(!label->isVisible());
+    const double top = view->contentOffset().y();
+
+    if (road == QLatin1String("wheel")) {
+        QWidget *surface = view->textEdit()->viewport();
+        const QPointF point = surface->rect().center();
+        QWheelEvent down(point, surface->mapToGlobal(point), QPoint(), QPoint(0, -120 * 3),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &down);
+    } else if (road == QLatin1String("keys")) {
+        m_app.press(Qt::Key_PageDown);
+    } else {
+        shell::MarginScrollView *margin = pane->leftMarginScrollView();
+        QWindow *window = pane->window()->windowHandle();
+        const QPoint start = margin->mapTo(pane->window(), margin->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(window, start - QPoint(0, 40 * step));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 200));
+    }
+    QTRY_VERIFY(view->contentOffset().y() > top);
+    QVERIFY(label->isVisible());
+    QVERIFY(label->text().endsWith(QStringLiteral(" mins left")));
+    QTRY_VERIFY(!label->isVisible());
+}
+
+// A drag of a margin, even one that has not moved the text yet, has the text view draw itself
+// anew (its lined paper and gutter follow the drag).
+void EditorInAppTest::textIsToldOfAMarginDrag() {
+    editor::FileViewController *editor = open(QStringLiteral("Margin drag.txt"), "A few words.\n");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    // Not being edited, so that no caret blinks in it.
+    QVERIFY(!view->isFirstResponder());
+    shell::MarginScrollView *margin = m_pane->browserView()->rightMarginScrollView();
+    QWidget *top = margin->window();
+    const QPoint start = margin->mapTo(top, margin->rect().center());
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::qWait(100);
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    view->textEdit()->viewport()->installEventFilter(&counter);
+    // Sideways: the drag begins, the text does not move.
+    QTest::mouseMove(top->windowHandle(), start + QPoint(3, 0));
+    QTRY_VERIFY(counter.paints > 0);
+    view->textEdit()->viewport()->removeEventFilter(&counter);
+    QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, start + QPoint(3, 0));
 }
 
 QTEST_MAIN(EditorInAppTest)

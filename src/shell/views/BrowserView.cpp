@@ -28,6 +28,8 @@ namespace shell {
 namespace {
 
 constexpr int transitionMs = 400;
+// How long the reading time stays after a scroll that is no drag (a key, a jump) moved the text.
+constexpr int ReadingTimeLingerMs = 1000;
 
 // The frame of a title view's text field in the title view's own coordinates (the whole view when
 // it holds none).
@@ -112,6 +114,9 @@ BrowserView::BrowserView(QWidget *parent)
     m_statusLabel = new QLabel(this);
     m_statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_statusLabel->hide();
+    m_readingTimeLinger.setSingleShot(true);
+    m_readingTimeLinger.setInterval(ReadingTimeLingerMs);
+    connect(&m_readingTimeLinger, &QTimer::timeout, this, &BrowserView::readingTimeLingerEnded);
     m_searchbar->hide();
     refreshFromDefaults();
 }
@@ -505,6 +510,21 @@ void BrowserView::showReadingTime(bool requireWords) {
     }
 }
 
+void BrowserView::hideReadingTime() {
+    m_readingTimeLinger.stop();
+    m_statusLabel->hide();
+}
+
+void BrowserView::readingTimeLingerEnded() {
+    // A drag takes the label away when it ends; any other scroll has ended once the content has
+    // been still for a moment.
+    const platform::ScrollModel *content = contentModel();
+    if (content && (content->isTracking() || content->isAnimatingScroll())) {
+        return;
+    }
+    m_statusLabel->hide();
+}
+
 void BrowserView::updateScrollViews(platform::ScrollModel *leader,
                                     platform::ScrollModel *dependent1,
                                     platform::ScrollModel *dependent2) {
@@ -547,6 +567,7 @@ void BrowserView::scrollViewDidScroll(platform::ScrollModel *model) {
         }
         if (ViewSettings::of(this).readingTimeEnabled() && m_contentView->isTextView()) {
             showReadingTime(true);
+            m_readingTimeLinger.start();
         }
     }
     platform::ScrollModel *content = contentModel();
@@ -570,15 +591,28 @@ void BrowserView::scrollViewWillBeginDragging(platform::ScrollModel *model) {
     if (isContent(model) && m_originalDelegate) {
         m_originalDelegate->scrollViewWillBeginDragging(model);
     }
+    if (platform::ScrollModelDelegate *text = contentTextView()) {
+        text->scrollViewWillBeginDragging(model);
+    }
 }
 
 void BrowserView::scrollViewDidEndDragging(platform::ScrollModel *model, bool willDecelerate) {
     if (isContent(model)) {
-        m_statusLabel->hide();
+        hideReadingTime();
         if (m_originalDelegate) {
             m_originalDelegate->scrollViewDidEndDragging(model, willDecelerate);
         }
     }
+    if (platform::ScrollModelDelegate *text = contentTextView()) {
+        text->scrollViewDidEndDragging(model, willDecelerate);
+    }
+}
+
+platform::ScrollModelDelegate *BrowserView::contentTextView() const {
+    if (!m_contentView || !m_contentView->isTextView()) {
+        return nullptr;
+    }
+    return dynamic_cast<platform::ScrollModelDelegate *>(m_contentView.data());
 }
 
 void BrowserView::scrollViewWillBeginScrollingAnimation(platform::ScrollModel *model) {

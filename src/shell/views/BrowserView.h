@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace shell {
@@ -102,6 +103,10 @@ private:
     void makeMarginViews();
     void marginTapped(MarginScrollView *margin, double y, bool doubleTap);
     void showReadingTime(bool requireWords);
+    void hideReadingTime();
+    void readingTimeLingerEnded();
+    // The content view when it is a text view that hears of drags (null otherwise).
+    platform::ScrollModelDelegate *contentTextView() const;
     void updateScrollViews(platform::ScrollModel *leader, platform::ScrollModel *dependent1,
                            platform::ScrollModel *dependent2);
     void rideTitleBar();
@@ -119,6 +124,9 @@ private:
     QWidget *m_contentWrapper;
     ScrollerView *m_scroller;
     QLabel *m_statusLabel;
+    // Restarted by every scroll of the content: when it runs out the scroll has ended and the
+    // reading time leaves.
+    QTimer m_readingTimeLinger;
     QWidget *m_statusBarReplacement = nullptr;
     MarginScrollView *m_leftMargin = nullptr;
     MarginScrollView *m_rightMargin = nullptr;

@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace shell {
 
@@ -77,9 +78,9 @@ bool SceneController::linkedAndAutomatic() {
 
 void SceneController::willConnect(platform::WindowScene *scene, const QString &sessionRole,
                                   const QVariantMap &options) {
-    // Activities and URLs handed over with the connection are not acted on.
+    // Of what is handed over with the connection only a document to open in the new window is
+    // acted on.
     Q_UNUSED(sessionRole);
-    Q_UNUSED(options);
     const ShellServices &services = ShellServices::shared();
     if (ApplicationController::biometricsUsable() && services.configureLockComponent)
         services.configureLockComponent();
@@ -98,12 +99,19 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     buildRootController(openFolder, openFile);
     window->makeKeyAndVisible();
     showDocumentBrowserAsRoot();
+    openDocumentHandedOver(options);
     presentLockSplashScreen();
     presentPasscodeIfNoBiometrics();
 }
 
 DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
     return m_documentBrowserViewController;
+}
+
+void SceneController::openDocumentHandedOver(const QVariantMap &options) {
+    const QString path = UserActivityHandler::documentPathOfConnectionActivity(options);
+    if (!path.isEmpty() && m_documentBrowserViewController)
+        m_documentBrowserViewController->presentDocumentAtURL(QUrl::fromLocalFile(path));
 }
 
 void SceneController::showDocumentBrowserAsRoot() {

@@ -194,22 +194,22 @@ void BrowserJourney::aDocumentOpensInANewWindow() {
     QVERIFY2(newWindow, qPrintable(kelvora.describe()));
     QVERIFY(kelvora.click(newWindow));
 
-    // A second window opens on its own browser; the first shows the letter in the editor.
+    // A second window opens with the letter in its editor; the first still shows its browser.
     QTRY_COMPARE(kelvora.windows().size(), 2);
     platform::Window *second = kelvora.windows().at(1);
     QVERIFY(second != first);
     QVERIFY(QTest::qWaitForWindowExposed(second));
-    QVERIFY2(kelvora.waitForControl(QAccessible::List, QStringLiteral("Documents"), 5000, second),
+    QTRY_COMPARE(editorText(kelvora, second), LetterText);
+    QVERIFY(kelvora.find(QAccessible::Button, QStringLiteral("Done"), second));
+    QVERIFY2(kelvora.find(QAccessible::ListItem, QStringLiteral("Letter"), first),
              qPrintable(kelvora.describe()));
-    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), second));
-    QTRY_COMPARE(editorText(kelvora, first), LetterText);
-    QVERIFY(kelvora.find(QAccessible::Button, QStringLiteral("Done"), first));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), first));
 
-    // On screen: the letter's ink on the editor's paper in the first window.
+    // On screen: the letter's ink on the editor's paper in the new window.
     QWidget *text = RunningKelvora::widgetOf(
-        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), first));
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), second));
     QVERIFY(text);
-    const QImage shot = kelvora.screenshot(QStringLiteral("journey6-new-window"), first);
+    const QImage shot = kelvora.screenshot(QStringLiteral("journey6-new-window"), second);
     const QColor paper = shell::ViewSettings::shared().paper();
     const QRect textPlace =
         RunningKelvora::placeInWindow(text, text->rect()).intersected(shot.rect());

@@ -19,6 +19,7 @@
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/urls/UserActivityHandler.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -181,7 +182,7 @@ void DocumentBrowserViewController::setShowStatusBarD(bool show) {
 }
 
 QVariantMap DocumentBrowserViewController::openDetailUserActivity(const QUrl &url) {
-    return {{QStringLiteral("activityType"), QStringLiteral("com.zt.Corvane.openFile")},
+    return {{QStringLiteral("activityType"), shell::UserActivityHandler::OpenFileActivityType},
             {QStringLiteral("title"), QStringLiteral("openFile")},
             {QStringLiteral("userInfo"), QVariantMap{{QStringLiteral("pathId"), url.path()}}}};
 }
@@ -190,12 +191,12 @@ void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
     if (urls.isEmpty())
         return;
     const QUrl url = urls.constFirst();
-    const QVariantMap activity = openDetailUserActivity(url);
-    if (platform::Application::scenesInUse()) {
-        if (platform::Application *application = platform::Application::shared())
-            application->connectScene(platform::WindowSceneSessionRoleApplication,
-                                      {{SceneConnectionUserActivityKey, activity}});
-    }
+    platform::Application *application = platform::Application::shared();
+    if (application && platform::Application::scenesInUse() &&
+        application->connectScene(
+            platform::WindowSceneSessionRoleApplication,
+            {{shell::UserActivityHandler::ConnectionActivityOption, openDetailUserActivity(url)}}))
+        return;
     presentDocumentAtURL(url);
 }
 

@@ -40,10 +40,9 @@ public:
     // The activity that opens the document in a window: its "activityType", "title" and
     // "userInfo" (with the document's path under "pathId").
     static QVariantMap openDetailUserActivity(const QUrl &url);
-    // The connection option of a new window that carries the activity.
-    static inline const QString SceneConnectionUserActivityKey = QStringLiteral("UserActivity");
-    // "Open in a New Window": a new window asked for with the document's activity; this screen
-    // presents the document itself.
+    // "Open in a New Window": a new window is asked for with the document's activity and shows
+    // the document; this window keeps what it shows. Where no new window can be had the document
+    // opens here.
     void openInNewWindow(const QList<QUrl> &urls);
 
     // platform::DocumentBrowserViewDelegate

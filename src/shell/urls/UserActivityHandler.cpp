@@ -20,6 +20,15 @@ const QString UserActivityHandler::OpenADSettingsActivityType =
 const QString UserActivityHandler::NewFileActivityType = QStringLiteral("com.zt.Corvane.newFile");
 const QString UserActivityHandler::NewFolderActivityType =
     QStringLiteral("com.zt.Corvane.newFolder");
+const QString UserActivityHandler::OpenFileActivityType = QStringLiteral("com.zt.Corvane.openFile");
+const QString UserActivityHandler::ConnectionActivityOption = QStringLiteral("UserActivity");
+
+QString UserActivityHandler::documentPathOfConnectionActivity(const QVariantMap &connectionOptions) {
+    const QVariantMap activity = connectionOptions.value(ConnectionActivityOption).toMap();
+    if (activity.value(QStringLiteral("activityType")).toString() != OpenFileActivityType)
+        return {};
+    return activity.value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("pathId")).toString();
+}
 
 UserActivityHandler::UserActivityHandler(const DelegateContext &context)
     : m_context(context) {}

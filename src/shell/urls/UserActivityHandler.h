@@ -16,6 +16,13 @@ public:
     static const QString OpenADSettingsActivityType;
     static const QString NewFileActivityType;
     static const QString NewFolderActivityType;
+    // Opens a document in a window: built by the document browser's "Open in a New Window",
+    // handed to the new window with its connection under ConnectionActivityOption, as a map of
+    // "activityType", "title" and "userInfo" (the document's path under "pathId").
+    static const QString OpenFileActivityType;
+    static const QString ConnectionActivityOption;
+    // The document path of such an activity (empty for any other).
+    static QString documentPathOfConnectionActivity(const QVariantMap &connectionOptions);
 
     explicit UserActivityHandler(const DelegateContext &context);
 

@@ -1,5 +1,6 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
+#include "ScreenPixels.h"
 
 #include "platform/ui/Window.h"
 
@@ -270,13 +271,22 @@ void SettingsJourney::fontSizeSpacingAndPaperReachTheEditorAndTheList() {
     QVERIFY(RunningKelvora::inkPixels(shot, places.firstLine, paper) > 200);
 }
 
-// The dark appearance paints the editor and the list dark, with the dark ink; turning "System
-// Dark Mode" off paints both light at once.
+// The dark appearance paints the document browser, the editor and the list dark, with the dark
+// ink; turning "System Dark Mode" off paints the editor and the list light at once.
 void SettingsJourney::lightAndDarkReachTheEditorAndTheList() {
     m_kelvora.reset();
     qputenv("KELVORA_APPEARANCE", "dark");
     launch();
     RunningKelvora &kelvora = *m_kelvora;
+    QWidget *documents = RunningKelvora::widgetOf(
+        kelvora.waitForControl(QAccessible::List, QStringLiteral("Documents")));
+    QVERIFY2(documents, qPrintable(kelvora.describe()));
+    const QImage browser = kelvora.screenshot(QStringLiteral("journey5-dark-browser"));
+    for (QWidget *part : {documents, documents->window()}) {
+        const QColor shown = ScreenPixels::commonest(
+            browser, RunningKelvora::placeInWindow(part, part->rect()).intersected(browser.rect()));
+        QVERIFY2(shown.lightness() < 60, qPrintable(shown.name()));
+    }
     QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")),
              qPrintable(kelvora.describe()));
     QTextEdit *text = editor();

@@ -88,6 +88,10 @@ void DocumentBrowserViewController::viewDidLoad() {
         browser->setPalette(palette);
     }
     applyBrowserStyle();
+    connect(&CurrentAppearance::instance(), &CurrentAppearance::appearanceChanged, this, [this] {
+        applyBrowserStyle();
+        updateTintColor();
+    });
 
     auto *settingsButton = new QToolButton();
     settingsButton->setAutoRaise(true);
@@ -124,7 +128,10 @@ void DocumentBrowserViewController::applyBrowserStyle() {
     m_documentBrowserStyle = quint64(
         platform::UserDefaults::standard().integerForKey(shell::DocumentBrowserStyleDefaultsKey));
     using Style = platform::DocumentBrowserView::UserInterfaceStyle;
-    const Style style = m_documentBrowserStyle == 0   ? Style::White
+    // In the dark appearance the browser is dark, as the rest of the application is; the stored
+    // style chooses among the light ones.
+    const Style style = CurrentAppearance::isDark()       ? Style::Dark
+                        : m_documentBrowserStyle == 0   ? Style::White
                         : m_documentBrowserStyle == 1 ? Style::Light
                                                       : Style::Dark;
     browserView()->setBrowserUserInterfaceStyle(style);

@@ -153,17 +153,13 @@ void FileViewController::viewWillAppear(bool animated) {
 
 void FileViewController::viewDidLoad() {
     shell::ItemViewController::viewDidLoad();
-    QPointer<FileViewController> self(this);
-    QTimer::singleShot(100, this, [self] {
-        if (self)
-            self->restoreContentOffset();
-    });
+    // A document opens at its top, where its title bar shows and the caret is: a scroll offset
+    // kept from the last visit would leave both out of sight.
     m_searchController->buildSearchBar(fileView());
     fileView()->setEnableReadingTime(true);
 }
 
 void FileViewController::viewWillDisappear(bool animated) {
-    saveContentOffset();
     shell::ItemViewController::viewWillDisappear(animated);
     // A window that is going away shows no alert any more.
     const bool windowShown = isViewLoaded() && view()->window()->isVisible();

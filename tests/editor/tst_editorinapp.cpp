@@ -13,6 +13,7 @@
 #include "shell/views/Button.h"
 #include "shell/views/MarginScrollView.h"
 #include "shell/views/PaneLayout.h"
+#include "platform/ui/scroll/ScrollModel.h"
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void readingTimeLeavesWhenScrollingEnds_data();
     void readingTimeLeavesWhenScrollingEnds();
     void textIsToldOfAMarginDrag();
+    void aReopenedDocumentShowsItsTitleAndCaret();
     void keysBringAScrolledAwayCaretBackIntoSight();
 
 private:
@@ -482,6 +485,39 @@ void EditorInAppTest::textIsToldOfAMarginDrag() {
     QTRY_VERIFY(counter.paints > 0);
     view->textEdit()->viewport()->removeEventFilter(&counter);
     QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, start + QPoint(3, 0));
+}
+
+// A document left scrolled down opens again at its top: its title bar shows and so does the
+// caret, where typing goes; nothing moves the text once it shows.
+void EditorInAppTest::aReopenedDocumentShowsItsTitleAndCaret() {
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("Line %1 of a long read.\n").arg(i);
+    editor::FileViewController *editor = open(QStringLiteral("Reopened.txt"), lines.toUtf8());
+    QVERIFY(editor);
+    const QString path = editor->path();
+    editor::FileView *view = editor->fileView();
+    QWidget *surface = view->textEdit()->viewport();
+    const QPointF point = surface->rect().center();
+    for (int turn = 0; turn < 5; ++turn) {
+        QWheelEvent down(point, surface->mapToGlobal(point), QPoint(), QPoint(0, -120 * 3),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &down);
+    }
+    shell::Titlebar *titlebar = m_pane->browserView()->titlebar();
+    QTRY_VERIFY(titlebar->geometry().bottom() < 0);
+    QVERIFY(open(QStringLiteral("Another.txt"), "Something else.\n"));
+
+    QVERIFY(root()->openItem(path, false));
+    QTRY_VERIFY((editor = m_app.shownEditor(&m_pane)) && editor->path() == path &&
+                editor->fileView()->textEquals(lines));
+    view = editor->fileView();
+    QSignalSpy moves(view->model(), &platform::ScrollModel::contentOffsetChanged);
+    QVERIFY2(!moves.wait(1000), "the text moved after it showed");
+    titlebar = m_pane->browserView()->titlebar();
+    QVERIFY(titlebar->isVisible());
+    QCOMPARE(titlebar->geometry().top(), 0);
+    QVERIFY(caretInSight(view));
 }
 
 QTEST_MAIN(EditorInAppTest)

@@ -440,9 +440,8 @@ void FileViewController::replaceViewText(const QString &oldText, const QString &
     textView->setSelectedRange({0, 0});
     // A first load has no history worth keeping; a merge is one step of it.
     if (m_lastFileContents)
-        textView->applyReplacements(replacementsBetween(oldText, newText));
-    // Line breaks of a kind the text does not commonly use can only come in with a new text.
-    if (!textView->textEquals(newText))
+        textView->changeText(replacementsBetween(oldText, newText), newText);
+    else
         textView->setText(newText);
     textView->setScrollEnabled(true);
     const qsizetype length = textView->textLength();

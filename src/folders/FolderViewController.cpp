@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -387,12 +388,32 @@ void FolderViewController::deleteRow(int row) {
     PathController *store = FolderServices::currentPathController();
     if (!store)
         return;
-    platform::Error error;
     // The raw on-disk path: the row's name may be the composed form of a decomposed name.
-    if (!store->removeItemAtPath(m_items[row]->path(), &error)) {
-        if (shell::ApplicationViewController *root = rootController())
-            root->presentError(error);
-    }
+    const QString path = m_items[row]->path();
+    // To the trash, from where the user can get it back; the sync deletes it on the server.
+    if (!store->moveItemToTrash(path))
+        confirmDeletionForGood(path);
+}
+
+void FolderViewController::confirmDeletionForGood(const QString &path) {
+    shell::ApplicationViewController *root = rootController();
+    if (!root)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    auto *alert = new platform::Alert(
+        tr("Delete “%1” for good?").arg(name),
+        tr("It can't be moved to the trash here. Deleted, it can't be brought back."));
+    alert->addAction(tr("Cancel"), platform::Alert::ActionStyle::Cancel);
+    QPointer<FolderViewController> self(this);
+    alert->addAction(tr("Delete"), platform::Alert::ActionStyle::Destructive, [self, path] {
+        PathController *store = FolderServices::currentPathController();
+        platform::Error error;
+        if (store && !store->removeItemAtPath(path, &error) && self) {
+            if (shell::ApplicationViewController *root = self->rootController())
+                root->presentError(error);
+        }
+    });
+    root->presentViewController(alert, true);
 }
 
 void FolderViewController::searchViewTextDidChange(SearchViewController *controller) {

@@ -70,6 +70,8 @@ public:
 
     // Removes the row's entry (its on-disk name) through the document store.
     void deleteRow(int row);
+    // Where no trash takes the item: asks before deleting it for good.
+    void confirmDeletionForGood(const QString &path);
     // The menu of the last delete confirmation (while shown).
     QMenu *deleteConfirmationMenu() const { return m_deleteMenu; }
     void refreshSelection();

@@ -139,8 +139,7 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
     return target;
 }
 
-bool PathController::removeItemAtPath(const QString &path, platform::Error *error) {
-    const QString target = QDir::cleanPath(path);
+bool PathController::canRemoveItemAtPath(const QString &target, platform::Error *error) const {
     if (localPathToRemembered(target).isNull() || isLocalRoot(target)) {
         platform::Error::assign(
             error, isLocalRoot(target)
@@ -150,14 +149,26 @@ bool PathController::removeItemAtPath(const QString &path, platform::Error *erro
                        : outsideStoreError(target));
         return false;
     }
-    const QFileInfo info(target);
     if (!entryExists(target)) {
         platform::Error::assign(
             error, posixError(ENOENT, QCoreApplication::translate("PathController",
                                                                   "“%1” could not be removed.")
-                                          .arg(info.fileName())));
+                                          .arg(QFileInfo(target).fileName())));
         return false;
     }
+    return true;
+}
+
+void PathController::itemRemoved(const QString &target) {
+    requestParentSync(target);
+    enqueuePathChangedNotification(target, RemovedPathsKey);
+}
+
+bool PathController::removeItemAtPath(const QString &path, platform::Error *error) {
+    const QString target = QDir::cleanPath(path);
+    if (!canRemoveItemAtPath(target, error))
+        return false;
+    const QFileInfo info(target);
     const bool removed = info.isDir() && !info.isSymLink() ? QDir(target).removeRecursively()
                                                            : QFile::remove(target);
     if (!removed) {
@@ -167,8 +178,23 @@ bool PathController::removeItemAtPath(const QString &path, platform::Error *erro
                                           .arg(info.fileName())));
         return false;
     }
-    requestParentSync(target);
-    enqueuePathChangedNotification(target, RemovedPathsKey);
+    itemRemoved(target);
+    return true;
+}
+
+bool PathController::moveItemToTrash(const QString &path, platform::Error *error) {
+    const QString target = QDir::cleanPath(path);
+    if (!canRemoveItemAtPath(target, error))
+        return false;
+    QFile item(target);
+    if (!item.moveToTrash()) {
+        platform::Error::assign(
+            error, posixError(EACCES, QCoreApplication::translate(
+                                          "PathController", "“%1” could not be moved to the trash.")
+                                          .arg(QFileInfo(target).fileName())));
+        return false;
+    }
+    itemRemoved(target);
     return true;
 }
 

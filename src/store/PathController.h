@@ -117,7 +117,11 @@ public:
     // item in the open folder. Never replaces an existing entry. Returns the path, or a null
     // string with the error.
     QString createItemAtPath(const QString &path, bool folder, platform::Error *error = nullptr);
+    // Removes the item for good.
     bool removeItemAtPath(const QString &path, platform::Error *error = nullptr);
+    // Moves the item to the desktop's trash, from where the user can restore it; to the sync it is
+    // removed like any other. False, with the error, where no trash takes it.
+    bool moveItemToTrash(const QString &path, platform::Error *error = nullptr);
     // Removes what is unchanged since its last sync below path; always true. removedAll says
     // whether path itself is gone.
     bool removeUnchangedItemsAtPath(const QString &path, platform::Error *error = nullptr,
@@ -221,6 +225,10 @@ private:
     bool removeUnchangedFile(const QString &path, const ShadowMetadata *record);
     void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error);
     void requestParentSync(const QString &path);
+    // Whether target (a clean path) is an item of the store that may be removed; else the error.
+    bool canRemoveItemAtPath(const QString &target, platform::Error *error) const;
+    // Announces a removal, and has the sync take it to the server.
+    void itemRemoved(const QString &target);
     bool sceneWindowFillsScreen() const;
     QString sceneDocumentKindMarker() const;
     void schedulePendingPost();

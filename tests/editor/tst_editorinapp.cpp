@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QWindow>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void openEditAutosaveMerge();
     void mergeIsOneUndoableEdit_data();
     void mergeIsOneUndoableEdit();
+    void undoStepsAcrossLineSpacing_data();
+    void undoStepsAcrossLineSpacing();
     void liveWordCountFollowsTypingAndMerges();
     void returnInTheTitleMovesIntoTheText_data();
     void returnInTheTitleMovesIntoTheText();
@@ -105,7 +108,8 @@ void EditorInAppTest::cleanupTestCase() {
 void EditorInAppTest::init() {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     for (const QString &key :
-         {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled, shell::DetectLinksDefaultsKey})
+         {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled, shell::DetectLinksDefaultsKey,
+          shell::LineHeightMultipleDefaultsKey})
         defaults.removeObject(key);
     RunningApplication::switchLinkDetection(false);
 }
@@ -188,6 +192,11 @@ void EditorInAppTest::mergeIsOneUndoableEdit_data() {
         << QStringList{QStringLiteral("A New Title\n\nBody text. More.\n"),
                        QStringLiteral("Title\n\nBody text. More.\n"),
                        QStringLiteral("Title\n\nBody text.\n")};
+    QTest::newRow("a carriage return among line feeds")
+        << QStringLiteral("One.\nTwo.\n") << Edits{{4, QStringLiteral(" A")}}
+        << QStringLiteral("One. A\nTwo.\rThree.\n")
+        << QStringList{QStringLiteral("One. A\nTwo.\rThree.\n"), QStringLiteral("One. A\nTwo.\n"),
+                       QStringLiteral("One.\nTwo.\n")};
     QTest::newRow("a paragraph removed between edits, CR LF")
         << QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")
         << Edits{{4, QStringLiteral("!")}, {19, QStringLiteral("?")}}
@@ -233,6 +242,54 @@ void EditorInAppTest::mergeIsOneUndoableEdit() {
     }
     // What undo and redo leave is saved like any edit.
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()), disk.toUtf8(), 6000);
+}
+
+void EditorInAppTest::undoStepsAcrossLineSpacing_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Increase Line Height") << int(Qt::Key_3);
+    QTest::newRow("Decrease Line Height") << int(Qt::Key_4);
+}
+
+// The line spacing keys change how the text is laid out, not the text: undo and redo step over
+// the change to what was typed before and after it, and every line keeps the new spacing.
+void EditorInAppTest::undoStepsAcrossLineSpacing() {
+    QFETCH(int, key);
+    editor::FileViewController *editor =
+        open(QStringLiteral("Spacing %1.txt").arg(key), "First line.\nSecond line.\n");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    QTRY_VERIFY(view->isFirstResponder());
+    view->setSelectedRange({11, 0});
+    m_app.type(QStringLiteral(" typed"));
+    const double before = view->lineSpacing();
+    m_app.press(Qt::Key(key), Qt::ControlModifier);
+    QTRY_VERIFY(view->lineSpacing() != before);
+    const double spacing = view->lineSpacing();
+    QTRY_VERIFY(view->isFirstResponder());
+    m_app.type(QStringLiteral(" more"));
+    const auto everyLineSpaced = [view, spacing] {
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().lineHeight() != spacing)
+                return false;
+        }
+        return true;
+    };
+    const QStringList afterEachUndo{QStringLiteral("First line. typed more\nSecond line.\n"),
+                                    QStringLiteral("First line. typed\nSecond line.\n"),
+                                    QStringLiteral("First line.\nSecond line.\n")};
+    QCOMPARE(view->text(), afterEachUndo.constFirst());
+    for (qsizetype step = 1; step < afterEachUndo.size(); ++step) {
+        m_app.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->text(), afterEachUndo.at(step));
+        QVERIFY(everyLineSpaced());
+    }
+    for (qsizetype step = afterEachUndo.size() - 2; step >= 0; --step) {
+        m_app.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->text(), afterEachUndo.at(step));
+        QVERIFY(everyLineSpaced());
+    }
+    QCOMPARE(view->lineSpacing(), spacing);
 }
 
 // ---- Live word count ----

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace JourneySteps;
@@ -419,9 +421,22 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
 }
 
 // Renaming the folder by its title renames it on disk and keeps its list; a row's own menu
-// deletes its document.
+// moves its document to the desktop's trash, or, where the trash cannot take it, asks before it
+// deletes it for good.
 void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     RunningKelvora &kelvora = *m_kelvora;
+    // The user's home, and so the trash in it, inside the sandbox.
+    const QString home = kelvora.sandbox().path() + QStringLiteral("/Home");
+    const QString trash = home + QStringLiteral("/.local/share/Trash");
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        previousData.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", previousData);
+    });
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DATA_HOME");
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Notes")));
     const QStringList notes{QStringLiteral("Old"), QStringLiteral("Plan")};
     QTRY_COMPARE(folderRowNames(kelvora), notes);
@@ -439,14 +454,20 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     QCOMPARE(title->text(), QStringLiteral("Drafts"));
     QTRY_COMPARE(folderRowNames(kelvora), notes);
 
-    // The row's own menu (a right click) offers Delete; the document goes, and its row.
-    QVERIFY(kelvora.click(folderRow(kelvora, QStringLiteral("Old")), Qt::RightButton));
-    QAccessibleInterface *remove =
-        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"));
-    QVERIFY2(remove, qPrintable(kelvora.describe()));
-    QVERIFY(kelvora.click(remove));
+    // The row's own menu (a right click) offers Delete; the document goes to the trash, with
+    // what the file manager needs to put it back, and its row goes.
+    const auto chooseDelete = [&kelvora](const QString &row) {
+        return kelvora.click(folderRow(kelvora, row), Qt::RightButton) &&
+               kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete")));
+    };
+    QVERIFY2(chooseDelete(QStringLiteral("Old")), qPrintable(kelvora.describe()));
     QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Plan")});
     QVERIFY(!QFileInfo::exists(drafts + QStringLiteral("/Old.txt")));
+    QCOMPARE(readText(trash + QStringLiteral("/files/Old.txt")),
+             QStringLiteral("Nothing worth keeping.\n"));
+    const QRegularExpression origin(QStringLiteral("^Path=/.*/Drafts/Old\\.txt$"),
+                                    QRegularExpression::MultilineOption);
+    QVERIFY(origin.match(readText(trash + QStringLiteral("/info/Old.txt.trashinfo"))).hasMatch());
     QCOMPARE(readText(drafts + QStringLiteral("/Plan.txt")),
              QStringLiteral("Groceries, then the errands.\n"));
 
@@ -461,6 +482,26 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     QCOMPARE(inkIn(shot, list,
                    QRect(rowTop.x(), rowTop.y() + plan.height() + 4, plan.width(), plan.height())),
              0);
+
+    // A trash that cannot take the document: Delete asks first, Cancel keeps it, Delete deletes
+    // it for good.
+    QVERIFY(QDir(trash + QStringLiteral("/files")).removeRecursively());
+    QFile blocking(trash + QStringLiteral("/files"));
+    QVERIFY(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Delete")}) {
+        QVERIFY2(chooseDelete(QStringLiteral("Plan")), qPrintable(kelvora.describe()));
+        QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+        platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+        QCOMPARE(alert->alertTitle(), QStringLiteral("Delete “Plan.txt” for good?"));
+        QCOMPARE(alert->actionTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+        QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, answer)));
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        if (answer == QLatin1String("Cancel"))
+            QVERIFY(QFileInfo::exists(drafts + QStringLiteral("/Plan.txt")));
+    }
+    QTRY_VERIFY(folderRowNames(kelvora).isEmpty());
+    QVERIFY(!QFileInfo::exists(drafts + QStringLiteral("/Plan.txt")));
 }
 
 // The search field of the toolbar lists the documents whose name or text holds the words,

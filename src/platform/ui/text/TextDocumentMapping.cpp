@@ -49,7 +49,7 @@ bool TextDocumentMapping::hasMixedBreaks() const {
     return m_mixed;
 }
 
-void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &blockFormat) {
+std::vector<int> TextDocumentMapping::scanBreaks(const QString &text) {
     std::vector<int> kinds;
     std::array<qsizetype, BreakKindCount> counts{};
     const QChar *data = text.constData();
@@ -90,15 +90,11 @@ void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &bloc
         if (counts[size_t(kind)] > counts[size_t(m_commonKind)])
             m_commonKind = kind;
     }
+    return kinds;
+}
+
+void TextDocumentMapping::markBreaks(const std::vector<int> &kinds) {
     m_mixed = false;
-
-    const bool undo = m_document->isUndoRedoEnabled();
-    m_document->setUndoRedoEnabled(false);
-    m_document->clear();
-    QTextCursor cursor(m_document);
-    cursor.setBlockFormat(blockFormat);
-    cursor.insertText(text);
-
     size_t index = 0;
     for (QTextBlock block = m_document->begin(); block.isValid() && index < kinds.size();
          block = block.next(), ++index) {
@@ -110,7 +106,28 @@ void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &bloc
             block.setUserState(-1);
         }
     }
+}
+
+void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &blockFormat) {
+    const std::vector<int> kinds = scanBreaks(text);
+    const bool undo = m_document->isUndoRedoEnabled();
+    m_document->setUndoRedoEnabled(false);
+    m_document->clear();
+    QTextCursor cursor(m_document);
+    cursor.setBlockFormat(blockFormat);
+    cursor.insertText(text);
+    markBreaks(kinds);
     m_document->setUndoRedoEnabled(undo);
+}
+
+void TextDocumentMapping::replaceAll(const QString &text, const QTextBlockFormat &blockFormat) {
+    const std::vector<int> kinds = scanBreaks(text);
+    QTextCursor cursor(m_document);
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(blockFormat);
+    cursor.insertText(text);
+    markBreaks(kinds);
 }
 
 QString TextDocumentMapping::text() const {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTextBlockFormat>
 
+#include <vector>
+
 class QTextDocument;
 
 namespace platform {
@@ -21,6 +23,9 @@ public:
 
     // Replaces the document's content with text; every block gets blockFormat.
     void load(const QString &text, const QTextBlockFormat &blockFormat);
+    // The same as an edit of the document, which keeps its history (and records the edit where
+    // it records edits).
+    void replaceAll(const QString &text, const QTextBlockFormat &blockFormat);
 
     QString text() const;
     qsizetype textLength() const;
@@ -45,6 +50,10 @@ private:
     };
 
     static QString breakText(int kind);
+    // The kind of each line break of text, in order; the commonest becomes the common kind.
+    std::vector<int> scanBreaks(const QString &text);
+    // Marks each block whose break differs from the common kind.
+    void markBreaks(const std::vector<int> &kinds);
     int kindOfBlockEnd(int userState) const;
     bool hasMixedBreaks() const;
     int extraUnitsBeforeBlock(int blockNumber) const;

@@ -1,5 +1,6 @@
 #include "platform/ui/text/TextEditSurface.h"
 
+#include "platform/ui/text/TextHistory.h"
 #include "platform/ui/text/TextView.h"
 
 #include <QKeyEvent>
@@ -82,9 +83,19 @@ void TextEditSurface::dropEvent(QDropEvent *event) {
 
 void TextEditSurface::keyPressEvent(QKeyEvent *event) {
     m_owner->userInputBegins();
-    if (insertsParagraphIntoEmptyLine(event))
+    // The view's history, which keeps appearance changes out of the way of the user's steps.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (event->matches(QKeySequence::Undo))
+            m_owner->undo();
+        else
+            m_owner->redo();
+        event->accept();
         return;
-    QTextEdit::keyPressEvent(event);
+    }
+    m_owner->keyEditBegins(event);
+    if (!insertsParagraphIntoEmptyLine(event))
+        QTextEdit::keyPressEvent(event);
+    m_owner->keyEditEnded(event);
 }
 
 // On an empty line whose paragraph carries a format (every line here has the view's line
@@ -104,11 +115,16 @@ bool TextEditSurface::insertsParagraphIntoEmptyLine(QKeyEvent *event) {
 
 void TextEditSurface::inputMethodEvent(QInputMethodEvent *event) {
     m_owner->userInputBegins();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        m_owner->m_history->editBegins(false);
+        m_owner->editRunEnds();
+    }
     QTextEdit::inputMethodEvent(event);
 }
 
 void TextEditSurface::mousePressEvent(QMouseEvent *event) {
     m_owner->userInputBegins();
+    m_owner->editRunEnds();
     QTextEdit::mousePressEvent(event);
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/ui/text/TextDocumentMapping.h"
 #include "platform/ui/text/TextEditSurface.h"
+#include "platform/ui/text/TextHistory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -47,7 +49,8 @@ TextView::TextView(QWidget *parent)
     QTextDocument *doc = m_surface->document();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(true);
-    applyFrameFormat();
+    m_history = std::make_unique<TextHistory>(this);
+    m_history->restart();
     applyPalette();
 
     connect(model(), &ScrollModel::contentOffsetChanged, this, &TextView::applyOffset);
@@ -93,8 +96,8 @@ QString TextView::text() const {
 void TextView::setText(const QString &text) {
     CodeChange change(m_codeChange);
     m_mapping->load(text, blockFormat());
-    // Clearing the document gave it a fresh root frame.
-    applyFrameFormat();
+    // Clearing the document gave it a fresh root frame and no history.
+    m_history->restart();
     // The caret starts at the top: nothing below the first screen needs laying out yet.
     m_surface->setTextCursor(QTextCursor(m_surface->document()));
     textDidChange();
@@ -112,6 +115,8 @@ bool TextView::textEquals(const QString &other) const {
 void TextView::replaceRange(TextRange range, const QString &text) {
     if (m_editingLocked)
         return;
+    m_history->editBegins(false);
+    editRunEnds();
     const qsizetype length = textLength();
     const qsizetype start = qBound(qsizetype(0), range.location, length);
     const qsizetype end = qBound(start, range.end(), length);
@@ -126,6 +131,8 @@ void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
     if (replacements.isEmpty())
         return;
     CodeChange change(m_codeChange);
+    m_history->editBegins(false);
+    editRunEnds();
     const QTextCursor selection = m_surface->textCursor();
     QTextCursor cursor(m_surface->document());
     cursor.beginEditBlock();
@@ -143,6 +150,67 @@ void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
     // it unmodified keeps the next typing a step of its own.
     m_surface->document()->setModified(false);
     m_surface->setTextCursor(selection);
+}
+
+void TextView::changeText(const QList<TextReplacement> &replacements, const QString &result) {
+    const QString before = text();
+    applyReplacements(replacements);
+    if (textEquals(result))
+        return;
+    // Back to before, the replacements' step dropped by the whole text's.
+    {
+        CodeChange change(m_codeChange);
+        m_surface->document()->undo();
+    }
+    m_history->replaceWholeText(before, result);
+}
+
+bool TextView::canUndo() const {
+    return m_history->canUndo();
+}
+
+bool TextView::canRedo() const {
+    return m_history->canRedo();
+}
+
+void TextView::undo() {
+    if (m_editingLocked || m_surface->isReadOnly())
+        return;
+    editRunEnds();
+    m_history->undo();
+}
+
+void TextView::redo() {
+    if (m_editingLocked || m_surface->isReadOnly())
+        return;
+    editRunEnds();
+    m_history->redo();
+}
+
+TextView::EditRun TextView::editRunOf(const QKeyEvent *event) {
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier)
+        return EditRun::Erasing;
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & commands))
+        return EditRun::Typing;
+    return EditRun::None;
+}
+
+void TextView::keyEditBegins(const QKeyEvent *event) {
+    const EditRun run = editRunOf(event);
+    const QTextCursor cursor = m_surface->textCursor();
+    m_history->editBegins(run != EditRun::None && run == m_editRun && !cursor.hasSelection() &&
+                          cursor.position() == m_editRunEnd);
+}
+
+void TextView::keyEditEnded(const QKeyEvent *event) {
+    m_editRun = editRunOf(event);
+    m_editRunEnd = m_surface->textCursor().position();
+}
+
+void TextView::editRunEnds() {
+    m_editRun = EditRun::None;
 }
 
 TextRange TextView::selectedRange() const {
@@ -222,38 +290,42 @@ QTextBlockFormat TextView::blockFormat() const {
     return format;
 }
 
-void TextView::applyBlockFormat() {
-    CodeChange change(m_codeChange);
+void TextView::applyAppearanceToDocument() {
     QTextDocument *doc = m_surface->document();
-    const bool undo = doc->isUndoRedoEnabled();
-    // Formatting is no edit of the text and must not be undone as one; switching the history
-    // off for it also clears it, as a new appearance may change every line anyway.
-    QTextCursor cursor(doc);
-    cursor.select(QTextCursor::Document);
-    doc->setUndoRedoEnabled(false);
-    cursor.mergeBlockFormat(blockFormat());
-    doc->setUndoRedoEnabled(undo);
-    // New blocks take the format of the block they split from; keep the current one in step.
-    QTextCursor current = m_surface->textCursor();
-    current.mergeBlockFormat(blockFormat());
+    QTextFrame *root = doc->rootFrame();
+    QTextFrameFormat frame = root->frameFormat();
+    if (frame.leftMargin() != m_inset.left() || frame.rightMargin() != m_inset.right() ||
+        frame.topMargin() != m_inset.top() || frame.bottomMargin() != m_inset.bottom()) {
+        frame.setLeftMargin(m_inset.left());
+        frame.setRightMargin(m_inset.right());
+        frame.setTopMargin(m_inset.top());
+        frame.setBottomMargin(m_inset.bottom());
+        root->setFrameFormat(frame);
+    }
+    const QTextBlockFormat wanted = blockFormat();
+    const auto lacks = [&wanted](const QTextBlock &block) {
+        const QTextBlockFormat format = block.blockFormat();
+        return format.lineHeightType() != wanted.lineHeightType() ||
+               format.lineHeight() != wanted.lineHeight() ||
+               format.alignment() != wanted.alignment();
+    };
+    if (lacks(doc->firstBlock())) {
+        // A new appearance: every block at once.
+        QTextCursor all(doc);
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(wanted);
+    } else {
+        // Paragraphs an undo brought back with the appearance they had then.
+        for (QTextBlock block = doc->firstBlock().next(); block.isValid(); block = block.next()) {
+            if (lacks(block))
+                QTextCursor(block).mergeBlockFormat(wanted);
+        }
+    }
     forgetCaretRect();
 }
 
-void TextView::applyFrameFormat() {
-    // The container's margins are no edit of the text; switching the history off for them
-    // keeps them out of it (and clears it, as a new inset is rare).
-    QTextDocument *doc = m_surface->document();
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextFrame *root = doc->rootFrame();
-    QTextFrameFormat format = root->frameFormat();
-    format.setLeftMargin(m_inset.left());
-    format.setRightMargin(m_inset.right());
-    format.setTopMargin(m_inset.top());
-    format.setBottomMargin(m_inset.bottom());
-    root->setFrameFormat(format);
-    doc->setUndoRedoEnabled(undo);
-    forgetCaretRect();
+void TextView::putWholeText(const QString &text) {
+    m_mapping->replaceAll(text, blockFormat());
 }
 
 void TextView::applyPalette() {
@@ -307,21 +379,21 @@ void TextView::setTextAlignment(Qt::Alignment alignment) {
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
-    applyBlockFormat();
+    m_history->refreshAppearance();
 }
 
 void TextView::setLineSpacing(double points) {
     if (points == m_lineSpacing)
         return;
     m_lineSpacing = points;
-    applyBlockFormat();
+    m_history->refreshAppearance();
 }
 
 void TextView::setTextContainerInset(const QMarginsF &inset) {
     if (inset == m_inset)
         return;
     m_inset = inset;
-    applyFrameFormat();
+    m_history->refreshAppearance();
 }
 
 bool TextView::isEditable() const {

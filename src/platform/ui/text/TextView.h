@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QMimeData;
 class QPainter;
 class QTextDocument;
@@ -22,6 +23,7 @@ namespace platform {
 
 class TextDocumentMapping;
 class TextEditSurface;
+class TextHistory;
 class TextView;
 
 // What a text view tells its delegate. Only edits made by the user (typing, pasting, dropping,
@@ -77,6 +79,17 @@ public:
     // change is reported, and together they are one step of the undo history, which keeps what
     // came before. New line breaks take the text's most common kind.
     void applyReplacements(const QList<TextReplacement> &replacements);
+    // Changes the text to result as code, one step of the undo history: by the replacements, or,
+    // where they cannot give result (line breaks of a kind the text does not commonly use), by
+    // putting result in place of the whole text.
+    void changeText(const QList<TextReplacement> &replacements, const QString &result);
+
+    // The user's undo history: spacing, alignment and insets never enter it.
+    bool canUndo() const;
+    bool canRedo() const;
+    // Ignored while editing is locked.
+    void undo();
+    void redo();
 
     TextRange selectedRange() const;
     // Clamped to the text; a range that would split a CR LF is widened over it.
@@ -165,6 +178,15 @@ protected:
 
 private:
     friend class TextEditSurface;
+    friend class TextHistory;
+
+    // Keys that type go on in one step of the history with the typing before them, and erasing
+    // keys with the erasing, while each continues where the last one left off.
+    enum class EditRun { None, Typing, Erasing };
+    static EditRun editRunOf(const QKeyEvent *event);
+    void keyEditBegins(const QKeyEvent *event);
+    void keyEditEnded(const QKeyEvent *event);
+    void editRunEnds();
 
     void paintLayer(QPainter &painter, const QRect &viewportRect, bool inFront);
     void surfaceFocusChanged(bool focused);
@@ -180,8 +202,11 @@ private:
     void keepCaretInSight();
     // Where the caret of cursor stands, in content coordinates.
     QRectF systemCaretRect(const QTextCursor &cursor) const;
-    void applyBlockFormat();
-    void applyFrameFormat();
+    // Gives the document the insets and every block the spacing and alignment it lacks. The
+    // document records nothing of it only while the history runs one of its steps.
+    void applyAppearanceToDocument();
+    // Puts text in place of the whole text, its line breaks as they are.
+    void putWholeText(const QString &text);
     void applyPalette();
     void applyEditable();
     void restartCaretBlink();
@@ -197,6 +222,9 @@ private:
 
     TextEditSurface *m_surface;
     std::unique_ptr<TextDocumentMapping> m_mapping;
+    std::unique_ptr<TextHistory> m_history;
+    EditRun m_editRun = EditRun::None;
+    int m_editRunEnd = -1;
     TextViewDelegate *m_delegate = nullptr;
 
     QFont m_font;

@@ -2,7 +2,10 @@
 #include "RunningKelvora.h"
 #include "ScreenPixels.h"
 
+#include "components/dropbox/ClientsManager.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
+#include "store/PathController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void eachScreenOpensAndComesBack();
     void fontSizeSpacingAndPaperReachTheEditorAndTheList();
     void lightAndDarkReachTheEditorAndTheList();
+    void linkingWithoutAnAppKeySaysWhereToLook();
 
 private:
     void launch();
@@ -317,6 +321,26 @@ void SettingsJourney::lightAndDarkReachTheEditorAndTheList() {
     QVERIFY(near(shot, places.editorPaper, Qt::white));
     QVERIFY(near(shot, places.listPaper, Qt::white));
     QVERIFY(RunningKelvora::inkPixels(shot, places.firstLine, Qt::white) > 200);
+}
+
+// A build made without a Dropbox app key says plainly that it cannot link, and where to read
+// about it.
+void SettingsJourney::linkingWithoutAnAppKeySaysWhereToLook() {
+    PathController::dropboxClientsManager().setupWithAppKey(QString());
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(openSettingsFromTheToolbar(), qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Dropbox"))));
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Link to Dropbox Account"))));
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QCOMPARE(platform::Alert::visibleAlerts().constFirst()->message(),
+             QStringLiteral("This build of Kelvora cannot link to Dropbox: it was made without a "
+                            "Dropbox app key. Kelvora's README explains how to give it one, under "
+                            "“Linking to Dropbox”."));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("OK"))));
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    PathController::dropboxClientsManager().setupWithAppKey(
+        dropbox::ClientsManager::appKeyFromBuildSettings());
 }
 
 QTEST_MAIN(SettingsJourney)

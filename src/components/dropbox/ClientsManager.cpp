@@ -86,9 +86,7 @@ bool ClientsManager::authorize(platform::Error *error) {
     if (m_appKey.isEmpty()) {
         platform::Error::assign(
             error, requestError(RequestErrorCode::Configuration,
-                                QStringLiteral("This build of Kelvora has no Dropbox app key. Set "
-                                               "KELVORA_DROPBOX_APP_KEY when building or running "
-                                               "it.")));
+                                NoAppKeyMessage));
         return false;
     }
     if (m_endpoints.error()) {

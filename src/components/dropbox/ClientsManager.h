@@ -52,6 +52,10 @@ public:
 
     // The app key of this build; the environment variable KELVORA_DROPBOX_APP_KEY overrides it.
     static QString appKeyFromBuildSettings();
+    // What linking says without an app key.
+    static inline const QString NoAppKeyMessage = QStringLiteral(
+        "This build of Kelvora cannot link to Dropbox: it was made without a Dropbox app key. "
+        "Kelvora's README explains how to give it one, under “Linking to Dropbox”.");
 
     // Once, before any other use: takes the app key and the server addresses (from the
     // environment) and restores the stored authorisation.

@@ -206,8 +206,8 @@ void FileViewController::exportAsPDF(QObject *sender) {
     request.title = tr("Export As PDF");
     // Beside the document, where its PDF is looked for first.
     const QFileInfo document(path());
-    request.suggestedPath =
-        QDir(document.absolutePath()).filePath(document.completeBaseName() + QStringLiteral(".pdf"));
+    request.suggestedPath = QDir(document.absolutePath())
+                                .filePath(document.completeBaseName() + QStringLiteral(".pdf"));
     request.nameFilter = tr("PDF documents (*.pdf)");
     request.defaultSuffix = QStringLiteral("pdf");
     QPointer<FileViewController> self(this);

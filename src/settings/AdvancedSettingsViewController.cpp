@@ -67,7 +67,9 @@ void AdvancedSettingsViewController::viewWillAppear(bool animated) {
     IFGenericTableViewController::viewWillAppear(animated);
     setRightBarButtonItem(
         makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
-    setUserActivity(platform::UserActivity::offered(OpenADSettingsActivityType, QStringLiteral("Kelvora Advanced Settings"), {{QStringLiteral("advancedKey"), QStringLiteral("advancedValue")}}));
+    setUserActivity(platform::UserActivity::offered(
+        OpenADSettingsActivityType, QStringLiteral("Kelvora Advanced Settings"),
+        {{QStringLiteral("advancedKey"), QStringLiteral("advancedValue")}}));
 }
 
 bool AdvancedSettingsViewController::windowFillsScreenOnPad() const {

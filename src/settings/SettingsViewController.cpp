@@ -68,7 +68,9 @@ void SettingsViewController::viewWillAppear(bool animated) {
         if (platform::Application *application = platform::Application::shared())
             application->setStatusBarStyle(0);
     }
-    setUserActivity(platform::UserActivity::offered(OpenSettingsActivityType, QStringLiteral("Open Settings"), {{QStringLiteral("settingsKey"), QStringLiteral("settingsValue")}}));
+    setUserActivity(platform::UserActivity::offered(
+        OpenSettingsActivityType, QStringLiteral("Open Settings"),
+        {{QStringLiteral("settingsKey"), QStringLiteral("settingsValue")}}));
 }
 
 void SettingsViewController::constructTableGroups() {

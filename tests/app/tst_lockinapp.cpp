@@ -471,8 +471,8 @@ void LockInAppTest::windowOpensBehindTheBiometricLock() {
     QVERIFY(qobject_cast<lock::LockSplashViewController *>(second->lockingController()));
     QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Kelvora"), second), nullptr);
 
-    QVERIFY(kelvora.click(
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Enter Passcode"), 5000, second)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button,
+                                                 QStringLiteral("Enter Passcode"), 5000, second)));
     kelvora.type(Passcode + QLatin1Char('\n'));
     QTRY_VERIFY(!second->isLocked());
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"), 5000, second),

@@ -5,6 +5,7 @@
 #include "folders/FolderView.h"
 #include "folders/FolderViewController.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/scroll/ScrollModel.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ShellKeys.h"
@@ -13,7 +14,6 @@
 #include "shell/views/Button.h"
 #include "shell/views/MarginScrollView.h"
 #include "shell/views/PaneLayout.h"
-#include "platform/ui/scroll/ScrollModel.h"
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -107,9 +107,8 @@ void EditorInAppTest::cleanupTestCase() {
 
 void EditorInAppTest::init() {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    for (const QString &key :
-         {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled, shell::DetectLinksDefaultsKey,
-          shell::LineHeightMultipleDefaultsKey})
+    for (const QString &key : {shell::EnableLiveWordCountMode, shell::ReadingTimeEnabled,
+                               shell::DetectLinksDefaultsKey, shell::LineHeightMultipleDefaultsKey})
         defaults.removeObject(key);
     RunningApplication::switchLinkDetection(false);
 }

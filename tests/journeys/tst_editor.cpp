@@ -224,7 +224,8 @@ void EditorJourney::exportAsPdfToAFile() {
     // It starts beside the document, under the document's name.
     auto *dialog = qobject_cast<QFileDialog *>(RunningKelvora::widgetOf(name)->window());
     QVERIFY(dialog);
-    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(kelvora.documentsPath()).canonicalPath());
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+             QDir(kelvora.documentsPath()).canonicalPath());
     QCOMPARE(name->text(QAccessible::Value), QStringLiteral("Hello.pdf"));
     kelvora.press(Qt::Key_A, Qt::ControlModifier);
     kelvora.type(pdf + QLatin1Char('\n'));

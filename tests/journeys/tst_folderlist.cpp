@@ -432,7 +432,8 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     const QByteArray previousData = qgetenv("XDG_DATA_HOME");
     const auto restore = qScopeGuard([&] {
         qputenv("HOME", previousHome);
-        previousData.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", previousData);
+        previousData.isEmpty() ? qunsetenv("XDG_DATA_HOME")
+                               : qputenv("XDG_DATA_HOME", previousData);
     });
     QVERIFY(QDir().mkpath(home));
     qputenv("HOME", QFile::encodeName(home));
@@ -458,7 +459,8 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     // what the file manager needs to put it back, and its row goes.
     const auto chooseDelete = [&kelvora](const QString &row) {
         return kelvora.click(folderRow(kelvora, row), Qt::RightButton) &&
-               kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete")));
+               kelvora.click(
+                   kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete")));
     };
     QVERIFY2(chooseDelete(QStringLiteral("Old")), qPrintable(kelvora.describe()));
     QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Plan")});
@@ -494,7 +496,8 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
         QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
         platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
         QCOMPARE(alert->alertTitle(), QStringLiteral("Delete “Plan.txt” for good?"));
-        QCOMPARE(alert->actionTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+        QCOMPARE(alert->actionTitles(),
+                 (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
         QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, answer)));
         QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
         if (answer == QLatin1String("Cancel"))

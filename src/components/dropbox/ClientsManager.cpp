@@ -84,9 +84,8 @@ void ClientsManager::setupWithAppKey(const QString &appKey) {
 
 bool ClientsManager::authorize(platform::Error *error) {
     if (m_appKey.isEmpty()) {
-        platform::Error::assign(
-            error, requestError(RequestErrorCode::Configuration,
-                                NoAppKeyMessage));
+        platform::Error::assign(error,
+                                requestError(RequestErrorCode::Configuration, NoAppKeyMessage));
         return false;
     }
     if (m_endpoints.error()) {

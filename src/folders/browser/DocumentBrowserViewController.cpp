@@ -130,8 +130,8 @@ void DocumentBrowserViewController::applyBrowserStyle() {
     using Style = platform::DocumentBrowserView::UserInterfaceStyle;
     // In the dark appearance the browser is dark, as the rest of the application is; the stored
     // style chooses among the light ones.
-    const Style style = CurrentAppearance::isDark()       ? Style::Dark
-                        : m_documentBrowserStyle == 0   ? Style::White
+    const Style style = CurrentAppearance::isDark()   ? Style::Dark
+                        : m_documentBrowserStyle == 0 ? Style::White
                         : m_documentBrowserStyle == 1 ? Style::Light
                                                       : Style::Dark;
     browserView()->setBrowserUserInterfaceStyle(style);

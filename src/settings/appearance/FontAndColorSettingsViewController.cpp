@@ -71,7 +71,9 @@ void FontAndColorSettingsViewController::viewWillAppear(bool animated) {
     IFGenericTableViewController::viewWillAppear(animated);
     setRightBarButtonItem(
         makeBarButtonItem(tr("Close"), true, [this]() { dismissModalViewControllerAction(this); }));
-    setUserActivity(platform::UserActivity::offered(OpenFCSettingsActivityType, QStringLiteral("Kelvora Font Settings"), {{QStringLiteral("fontKey"), QStringLiteral("fontValue")}}));
+    setUserActivity(platform::UserActivity::offered(
+        OpenFCSettingsActivityType, QStringLiteral("Kelvora Font Settings"),
+        {{QStringLiteral("fontKey"), QStringLiteral("fontValue")}}));
 }
 
 QList<IFCellController *> FontAndColorSettingsViewController::fontRows() {

@@ -23,11 +23,12 @@ const QString UserActivityHandler::NewFolderActivityType =
 const QString UserActivityHandler::OpenFileActivityType = QStringLiteral("com.zt.Corvane.openFile");
 const QString UserActivityHandler::ConnectionActivityOption = QStringLiteral("UserActivity");
 
-QString UserActivityHandler::documentPathOfConnectionActivity(const QVariantMap &connectionOptions) {
-    const QVariantMap activity = connectionOptions.value(ConnectionActivityOption).toMap();
+QString UserActivityHandler::documentPathOfConnectionActivity(const QVariantMap &options) {
+    const QVariantMap activity = options.value(ConnectionActivityOption).toMap();
     if (activity.value(QStringLiteral("activityType")).toString() != OpenFileActivityType)
         return {};
-    return activity.value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("pathId")).toString();
+    const QVariantMap userInfo = activity.value(QStringLiteral("userInfo")).toMap();
+    return userInfo.value(QStringLiteral("pathId")).toString();
 }
 
 UserActivityHandler::UserActivityHandler(const DelegateContext &context)

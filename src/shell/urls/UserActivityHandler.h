@@ -22,7 +22,7 @@ public:
     static const QString OpenFileActivityType;
     static const QString ConnectionActivityOption;
     // The document path of such an activity (empty for any other).
-    static QString documentPathOfConnectionActivity(const QVariantMap &connectionOptions);
+    static QString documentPathOfConnectionActivity(const QVariantMap &options);
 
     explicit UserActivityHandler(const DelegateContext &context);
 

@@ -157,8 +157,8 @@ void TextView::changeText(const QList<TextReplacement> &replacements, const QStr
     applyReplacements(replacements);
     if (textEquals(result))
         return;
-    // Back to before, the replacements' step dropped by the whole text's.
-    {
+    if (!replacements.isEmpty()) {
+        // Back to before; the whole text's step takes the place of the replacements' step.
         CodeChange change(m_codeChange);
         m_surface->document()->undo();
     }

@@ -495,7 +495,7 @@ void EditorInAppTest::readingTimeLeavesWhenScrollingEnds() {
         const QPointF point = surface->rect().center();
         QWheelEvent down(point, surface->mapToGlobal(point), QPoint(), QPoint(0, -120 * 3),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(surface, &down);
+        QApplication::sendEvent(view, &down);
     } else if (road == QLatin1String("keys")) {
         m_app.press(Qt::Key_PageDown);
     } else {
@@ -558,7 +558,7 @@ void EditorInAppTest::aReopenedDocumentShowsItsTitleAndCaret() {
     for (int turn = 0; turn < 5; ++turn) {
         QWheelEvent down(point, surface->mapToGlobal(point), QPoint(), QPoint(0, -120 * 3),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(surface, &down);
+        QApplication::sendEvent(view, &down);
     }
     shell::Titlebar *titlebar = m_pane->browserView()->titlebar();
     QTRY_VERIFY(titlebar->geometry().bottom() < 0);

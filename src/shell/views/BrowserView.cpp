@@ -299,6 +299,8 @@ void BrowserView::setContentView(platform::ScrollView *view) {
         old->setParent(nullptr);
         m_originalDelegate = nullptr;
     }
+    // The time left was the old content's.
+    hideReadingTime();
     m_contentView = view;
     if (view) {
         m_originalDelegate = view->model()->delegate();

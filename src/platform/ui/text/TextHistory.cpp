@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -34,30 +36,22 @@ public:
     void redo() override { apply(); }
 
 private:
-    void apply() {
-        m_history->m_view->applyAppearanceToDocument();
-        m_history->m_appearanceApplied = true;
-    }
+    void apply() { m_history->applyAppearance(); }
 
     TextHistory *m_history;
 };
 
 class TextHistory::WholeTextStep : public QAbstractUndoItem {
 public:
-    WholeTextStep(TextView *view, QString before, QString after)
-        : m_view(view)
+    WholeTextStep(TextHistory *history, QString before, QString after)
+        : m_history(history)
         , m_before(std::move(before))
         , m_after(std::move(after)) {}
-    void undo() override { put(m_before); }
-    void redo() override { put(m_after); }
+    void undo() override { m_history->putWholeText(m_before); }
+    void redo() override { m_history->putWholeText(m_after); }
 
 private:
-    void put(const QString &text) {
-        if (!m_view->textEquals(text))
-            m_view->putWholeText(text);
-    }
-
-    TextView *m_view;
+    TextHistory *m_history;
     QString m_before;
     QString m_after;
 };
@@ -72,6 +66,16 @@ TextHistory::~TextHistory() = default;
 
 QTextDocument *TextHistory::document() const {
     return m_view->document();
+}
+
+void TextHistory::applyAppearance() {
+    m_view->applyAppearanceToDocument();
+    m_appearanceApplied = true;
+}
+
+void TextHistory::putWholeText(const QString &text) {
+    if (!m_view->textEquals(text))
+        m_view->putWholeText(text);
 }
 
 bool TextHistory::appearanceStepOnTop() const {
@@ -172,7 +176,7 @@ void TextHistory::redo() {
 
 void TextHistory::replaceWholeText(const QString &before, const QString &after) {
     QuietChange quiet(m_view->m_codeChange);
-    pushStep(new WholeTextStep(m_view, before, after));
+    pushStep(new WholeTextStep(this, before, after));
     // Carried out through the history, which records nothing while it runs a step.
     document()->undo();
     document()->redo();

@@ -48,6 +48,9 @@ private:
     class WholeTextStep;
 
     QTextDocument *document() const;
+    // What the steps do when the document runs them.
+    void applyAppearance();
+    void putWholeText(const QString &text);
     bool appearanceStepOnTop() const;
     void pushStep(QAbstractUndoItem *step);
     void pushAppearanceStep();

@@ -599,15 +599,17 @@ void DocumentBrowserTest::openInANewWindow() {
     const QString path = sandbox.writeFile("Elsewhere/Twice.txt", "two windows");
     QVERIFY(app.browser()->browserView()->performAction("com.zt.Corvane.newWindow",
                                                         {QUrl::fromLocalFile(path)}));
-    // A second window starts on its own browser; this one shows the document.
+    // A second window shows the document over its own browser; this one keeps its browser.
     QCOMPARE(app.application->connectedScenes().size(), 2);
     auto *second = dynamic_cast<shell::SceneController *>(
         app.application->connectedScenes().at(1)->delegate());
     QVERIFY(second && second->window());
     QVERIFY(qobject_cast<DocumentBrowserViewController *>(second->window()->rootViewController()));
-    QVERIFY(second->NewCloudFilePathURL() != shell::NewCloudDocumentMarker);
-    QCOMPARE(app.scene()->NewCloudFilePathURL(), shell::NewCloudDocumentMarker);
-    editor::FileViewController *editor = app.editorIn(app.root()->secondaryBrowser());
+    QCOMPARE(second->NewCloudFilePathURL(), shell::NewCloudDocumentMarker);
+    QVERIFY(app.scene()->NewCloudFilePathURL() != shell::NewCloudDocumentMarker);
+    QVERIFY(!app.browser()->presentedViewController());
+    editor::FileViewController *editor =
+        app.editorIn(second->applicationViewController()->secondaryBrowser());
     QVERIFY(editor);
     QTRY_COMPARE(editor->fileView()->text(), QString("two windows"));
 }

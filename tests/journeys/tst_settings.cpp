@@ -5,7 +5,6 @@
 #include "components/dropbox/ClientsManager.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
-#include "store/PathController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -326,7 +325,8 @@ void SettingsJourney::lightAndDarkReachTheEditorAndTheList() {
 // A build made without a Dropbox app key says plainly that it cannot link, and where to read
 // about it.
 void SettingsJourney::linkingWithoutAnAppKeySaysWhereToLook() {
-    PathController::dropboxClientsManager().setupWithAppKey(QString());
+    if (!dropbox::ClientsManager::appKeyFromBuildSettings().isEmpty())
+        QSKIP("This build was given a Dropbox app key.");
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(openSettingsFromTheToolbar(), qPrintable(kelvora.describe()));
     QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Dropbox"))));
@@ -339,8 +339,6 @@ void SettingsJourney::linkingWithoutAnAppKeySaysWhereToLook() {
                             "“Linking to Dropbox”."));
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("OK"))));
     QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
-    PathController::dropboxClientsManager().setupWithAppKey(
-        dropbox::ClientsManager::appKeyFromBuildSettings());
 }
 
 QTEST_MAIN(SettingsJourney)

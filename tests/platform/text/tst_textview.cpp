@@ -137,7 +137,7 @@ void TestTextView::replaceRangeIsUndoableTyping() {
     QCOMPARE(view.text(), QStringLiteral("a\r\nword\r\nb"));
     // Text set by code cannot be undone.
     view.setText(QStringLiteral("new"));
-    QVERIFY(!view.document()->isUndoAvailable());
+    QVERIFY(!view.canUndo());
 }
 
 void TestTextView::scrollOffsetsArePixels() {

@@ -215,6 +215,6 @@ int main(int argc, char **argv) {
                     oneCountMs, countsShown, Keystrokes);
     std::printf("\n");
     if (controller)
-        controller->cancelAutosave();
+        controller->session()->cancelAutosave();
     return 0;
 }

@@ -40,9 +40,8 @@ void install() {
         return std::make_unique<StorePathServices>(std::move(controller));
     };
     services.makeFileViewController = [](const QString &path) -> shell::ItemViewController * {
-        // Saves are reported to the application-wide path controller.
-        static editor::PathControllerDocumentStore store;
-        store.setController(applicationPathController());
+        // Saves are reported to the application-wide path controller, whichever it is then.
+        static editor::PathControllerDocumentStore store(applicationPathController);
         return new editor::FileViewController(path, &store);
     };
     services.makeFolderViewController = [](const QString &path) -> shell::ItemViewController * {

@@ -2,14 +2,12 @@
 
 #include "components/snippets/TextViewExpansionController.h"
 #include "components/textdiff/TextDiff.h"
-#include "editor/DocumentStore.h"
+#include "editor/DocumentExporter.h"
 #include "editor/EditorSettings.h"
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
 #include "editor/LiveWordCounter.h"
 #include "folders/FolderServices.h"
-#include "folders/browser/Document.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
@@ -17,22 +15,16 @@
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/FileManagerAdditions.h"
-#include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
-#include "shell/support/TextEncoder.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
-#include "shell/views/Button.h"
 #include "shell/views/TextViewAdditions.h"
 #include "shell/views/Titlebar.h"
-#include "shell/views/ViewSettings.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -47,32 +39,27 @@ namespace editor {
 FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
                                        QObject *parent)
     : shell::ItemViewController(Kind::File, path, parent)
-    , m_store(store)
-    , m_clock(clock ? clock : &Clock::system())
-    , m_searchController(new FileSearchController(this))
-    , m_syncViewString(shell::LocalDocumentMarker) {
+    , m_session(new DocumentSession(path, this, store, clock, this))
+    , m_exporter(new DocumentExporter(this, m_session))
+    , m_searchController(new FileSearchController(this)) {
     setSearchViewController(m_searchController->searchViewController());
+    connectSession();
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &FileViewController::saveBeforeLeaving);
         if (auto *gui = qobject_cast<QGuiApplication *>(application)) {
             connect(gui, &QGuiApplication::applicationStateChanged, this,
                     [this](Qt::ApplicationState state) {
-                        if (state != Qt::ApplicationActive)
-                            retryFailedSave();
+                        if (state != Qt::ApplicationActive && isViewLoaded())
+                            m_session->retryFailedSave();
                     });
         }
-        application->installEventFilter(this);
     }
 }
 
 FileViewController::~FileViewController() {
-    if (QCoreApplication *application = QCoreApplication::instance())
-        application->removeEventFilter(this);
     saveBeforeLeaving();
-    cancelAutosave();
-    if (m_taskDocument && m_taskDocument->isOpen())
-        m_taskDocument->close();
+    m_session->cancelAutosave();
     detachTextExpander();
     if (isViewLoaded()) {
         fileView()->setDelegate(nullptr);
@@ -82,12 +69,152 @@ FileViewController::~FileViewController() {
     delete m_wordCounter;
 }
 
+void FileViewController::connectSession() {
+    // The session re-points itself to a conflict or recovery copy: the title, the remembered
+    // open file and the user activity follow.
+    connect(m_session, &DocumentSession::moved, this,
+            [this](const QString &path) { setPath(path); });
+    connect(m_session, &DocumentSession::synced, this,
+            [this] { shell::ItemViewController::syncViewWithDisk(false); });
+    connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
+    connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentError);
+    connect(m_session, &DocumentSession::encodingTooNarrow, this,
+            &FileViewController::offerToSaveAsUtf8);
+    connect(m_session, &DocumentSession::keptInRecoveryCopy, this,
+            [this](const QString &original, const QString &copy, const platform::Error &reason) {
+                if (m_notice == Notice::Alert)
+                    presentRecoveryNotice(original, copy, reason);
+            });
+    connect(m_session, &DocumentSession::notKept, this,
+            [this](const QString &, const platform::Error &error) {
+                if (m_notice == Notice::Alert)
+                    presentError(error);
+            });
+    connect(m_session, &DocumentSession::outsideDocumentRead, this, [this] {
+        if (isViewLoaded())
+            fileView()->setEditingLocked(false);
+    });
+    connect(m_session, &DocumentSession::outsideDocumentUnreadable, this,
+            [this](const platform::Error &error) {
+                // Nothing of the file is shown, and nothing typed could be stored in it: no road
+                // of the view (margin clicks, links, the title's return key) may make it
+                // editable.
+                fileView()->setEditingLocked(true);
+                presentError(error);
+            });
+}
+
 FileView *FileViewController::fileView() {
     return static_cast<FileView *>(view());
 }
 
-bool FileViewController::isLocalDocument() const {
-    return m_syncViewString != shell::NewCloudDocumentMarker;
+QString FileViewController::syncViewString() const {
+    return m_session->isOutside() ? shell::NewCloudDocumentMarker : shell::LocalDocumentMarker;
+}
+
+void FileViewController::setSyncViewString(const QString &marker) {
+    m_session->setOutside(marker == shell::NewCloudDocumentMarker);
+}
+
+// ---- The text the session keeps ----
+
+QString FileViewController::text() const {
+    return const_cast<FileViewController *>(this)->fileView()->text();
+}
+
+bool FileViewController::textEquals(const QString &text) const {
+    return const_cast<FileViewController *>(this)->fileView()->textEquals(text);
+}
+
+void FileViewController::replaceText(const QString &oldText, const QString &newText,
+                                     bool undoable) {
+    FileView *textView = fileView();
+    const platform::TextRange selection = textView->selectedRange();
+    const qsizetype start = shiftedPosition(oldText, newText, selection.location);
+    const qsizetype end = qMax(start, shiftedPosition(oldText, newText, selection.end()));
+    textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
+    textView->setScrollEnabled(false);
+    textView->setSelectedRange({0, 0});
+    if (undoable)
+        textView->changeText(replacementsBetween(oldText, newText), newText);
+    else
+        textView->setText(newText);
+    textView->setScrollEnabled(true);
+    const qsizetype length = textView->textLength();
+    const qsizetype from = qBound(qsizetype(0), start, length);
+    const qsizetype to = qBound(from, end, length);
+    textView->setSelectedRange({from, to - from});
+    textView->scrollRangeToVisible({from, to - from});
+    requestLiveWordCount();
+}
+
+QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
+                                                                         const QString &newText) {
+    QList<platform::TextReplacement> replacements;
+    qsizetype oldAt = 0;
+    bool open = false;
+    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
+        if (change.operation == textdiff::Operation::Equal) {
+            oldAt += change.text.size();
+            open = false;
+            continue;
+        }
+        if (!open) {
+            replacements.append({{oldAt, 0}, QString()});
+            open = true;
+        }
+        platform::TextReplacement &current = replacements.last();
+        if (change.operation == textdiff::Operation::Delete) {
+            current.range.length += change.text.size();
+            oldAt += change.text.size();
+        } else {
+            current.text += change.text;
+        }
+    }
+    return replacements;
+}
+
+qsizetype FileViewController::shiftedPosition(const QString &oldText, const QString &newText,
+                                              qsizetype position) {
+    if (position <= 0 || oldText.isEmpty())
+        return 0;
+    if (oldText == newText)
+        return position;
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
+        const qsizetype length = change.text.size();
+        switch (change.operation) {
+        case textdiff::Operation::Equal:
+            if (position <= oldAt + length)
+                return newAt + (position - oldAt);
+            oldAt += length;
+            newAt += length;
+            break;
+        case textdiff::Operation::Delete:
+            if (position < oldAt + length)
+                return newAt;
+            oldAt += length;
+            break;
+        case textdiff::Operation::Insert:
+            newAt += length;
+            break;
+        }
+    }
+    return qMin(newAt, newText.size());
+}
+
+// ---- The document's path ----
+
+void FileViewController::pathViewDidChangePath(shell::TitleFieldController *controller,
+                                               const QString &from, const QString &to) {
+    shell::ItemViewController::pathViewDidChangePath(controller, from, to);
+    m_session->setPath(to);
+}
+
+void FileViewController::itemMoved(const QString &oldPath) {
+    Q_UNUSED(oldPath);
+    m_session->setPath(path());
 }
 
 // ---- View life cycle ----
@@ -99,6 +226,8 @@ void FileViewController::loadView() {
     fileView->setAccessibleName(
         QCoreApplication::translate("FileViewController", "Document contents"));
     setView(fileView);
+    // It learns which window is its own once it is shown there.
+    fileView->installEventFilter(this);
     if (QWidget *titleView = pathViewController()->pathViewWrapper()) {
         // The title field itself is what a screen reader meets.
         QWidget *titleField = titleView->findChild<QLineEdit *>();
@@ -142,7 +271,7 @@ void FileViewController::viewWillAppear(bool animated) {
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     m_searchController->prepareForAppearance(textView);
-    if (!isLocalDocument())
+    if (m_session->isOutside())
         installDoneButton();
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -170,16 +299,28 @@ void FileViewController::viewWillDisappear(bool animated) {
     }
 }
 
-bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Close && watched->isWidgetType() && isViewLoaded()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && widget->isAncestorOf(view()))
-            keepTextBeforeLeaving(Notice::LogOnly);
-    }
-    return shell::ItemViewController::eventFilter(watched, event);
+// ---- Leaving ----
+
+void FileViewController::watchWindow() {
+    QWidget *window = isViewLoaded() ? view()->window() : nullptr;
+    if (window == view())
+        window = nullptr;
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
 }
 
-// ---- Leaving ----
+bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Show && isViewLoaded() && watched == view())
+        watchWindow();
+    if (event->type() == QEvent::Close && watched == m_watchedWindow)
+        keepTextBeforeLeaving(Notice::LogOnly);
+    return shell::ItemViewController::eventFilter(watched, event);
+}
 
 void FileViewController::saveBeforeLeaving() {
     keepTextBeforeLeaving(Notice::LogOnly);
@@ -190,86 +331,56 @@ void FileViewController::fileViewWillBeDestroyed(QObject *sender) {
     keepTextBeforeLeaving(Notice::LogOnly);
 }
 
-void FileViewController::retryFailedSave() {
-    if (m_hasUnsavedChanges && !m_closed && isViewLoaded() && isLocalDocument())
-        syncViewWithDisk(false);
+bool FileViewController::keepTextBeforeLeaving(Notice notice) {
+    if (!isViewLoaded())
+        return true;
+    const QScopedValueRollback<Notice> leavingNotice(m_notice, notice);
+    return m_session->keepTextBeforeLeaving();
 }
 
-void FileViewController::keepTextBeforeLeaving(Notice notice) {
-    if (!isViewLoaded() || m_leaving)
-        return;
-    QScopedValueRollback<bool> leaving(m_leaving, true);
-    QScopedValueRollback<Notice> leavingNotice(m_leavingNotice, notice);
-    if (!isLocalDocument()) {
-        keepOutsideTextBeforeLeaving(notice);
-        return;
-    }
-    if (!m_hasUnsavedChanges || m_closed)
-        return;
-    syncViewWithDisk(false);
-    if (m_hasUnsavedChanges && !m_inPass)
-        keepInRecoveryCopy(notice);
+// ---- Telling the user ----
+
+shell::ApplicationViewController *FileViewController::alertRootController() {
+    if (!shell::ApplicationController::shared())
+        return nullptr;
+    if (m_session->isOutside())
+        return outsideRootController();
+    return FolderServices::rootController(isViewLoaded() ? view() : nullptr);
 }
 
-void FileViewController::keepInRecoveryCopy(Notice notice) {
-    const QString originalPath = path();
-    const QString text = fileView()->text();
-    platform::Error error;
-    const QString copyPath = writeRecoveryCopy(originalPath, text, &error);
-    if (copyPath.isNull()) {
-        KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
-                                            .arg(originalPath, error.description()));
-        if (notice == Notice::Alert) {
-            QScopedValueRollback<bool> shown(m_leaving, false);
-            presentError(error);
-        }
+void FileViewController::presentError(const platform::Error &error) {
+    if (!error)
         return;
-    }
-    const platform::Error reason = m_lastSaveError;
-    // The editor carries on with the copy, which holds exactly the text shown.
-    setPath(copyPath);
-    m_stringEncoding = StringAdditions::TextEncoding::UTF8;
-    m_byteOrderMark = false;
-    m_encodingChosen = false;
-    cancelAutosave();
-    m_hasUnsavedChanges = false;
-    m_lastSaveError = platform::Error();
-    m_lastFileContents = text;
-    shell::ItemViewController::syncViewWithDisk(false);
-    reportSaved(copyPath, true);
-    KELVORA_LOG(Logger::LevelWarn,
-                QStringLiteral("The text of %1 could not be saved there; it is kept in %2")
-                    .arg(originalPath, copyPath));
-    if (notice == Notice::Alert)
-        presentRecoveryNotice(originalPath, copyPath, reason);
+    if (shell::ApplicationViewController *root = alertRootController())
+        root->presentError(error);
 }
 
-QString FileViewController::writeRecoveryCopy(const QString &originalPath, const QString &text,
-                                              platform::Error *error) {
-    QByteArray bytes = TextEncoder::encode(text, StringAdditions::TextEncoding::UTF8, false);
-    // Only a broken surrogate keeps a text out of UTF-8: a stand-in for it beats losing the rest.
-    if (bytes.isNull())
-        bytes = text.toUtf8();
-    const QString name = QFileInfo(originalPath).fileName();
-    const QString beside = QFileInfo(originalPath).absolutePath();
-    const QString documents = FileManagerAdditions::documentDirectory();
-    for (const QString &folder : {beside, documents}) {
-        if (folder.isEmpty())
-            continue;
-        const QString copyPath = FileManagerAdditions::conflictPathForPath(
-            folder + QLatin1Char('/') + name, true, error);
-        bool created = false;
-        if (!copyPath.isNull() && writeBytes(copyPath, bytes, &created, error))
-            return copyPath;
-    }
-    return QString();
+void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
+    if (m_utf8Offered)
+        return;
+    shell::ApplicationViewController *root = alertRootController();
+    if (!root)
+        return;
+    m_utf8Offered = true;
+    auto *alert = new platform::Alert(
+        tr("Save “%1” as UTF-8?").arg(QFileInfo(path()).fileName()),
+        error.description() + QStringLiteral("\n\n") +
+            tr("UTF-8 holds every character. Until the document is saved, its text stays "
+               "unsaved here."));
+    QPointer<FileViewController> self(this);
+    alert->addAction(tr("Not Now"), platform::Alert::ActionStyle::Cancel);
+    alert->addAction(tr("Save as UTF-8"), platform::Alert::ActionStyle::Default, [self] {
+        if (!self)
+            return;
+        self->m_utf8Offered = false;
+        self->m_session->saveAsUtf8();
+    });
+    root->presentViewController(alert, true);
 }
 
 void FileViewController::presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                                const platform::Error &reason) {
-    if (!shell::ApplicationController::shared())
-        return;
-    shell::ApplicationViewController *root = FolderServices::rootController(view());
+    shell::ApplicationViewController *root = alertRootController();
     if (!root)
         return;
     const QFileInfo copy(copyPath);
@@ -286,11 +397,7 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath, cons
 // ---- Editing ----
 
 void FileViewController::textViewDidChange(platform::TextView *textView) {
-    const bool changed = !m_lastFileContents || !textView->textEquals(*m_lastFileContents);
-    if (changed) {
-        m_hasUnsavedChanges = true;
-        scheduleAutosave();
-    }
+    m_session->textChanged();
     requestLiveWordCount();
     if (platform::UserDefaults::standard().boolForKey(shell::EnableTypewriterMode)) {
         shell::TextViewAdditions::adjustForTypewriterScrolling(
@@ -300,38 +407,12 @@ void FileViewController::textViewDidChange(platform::TextView *textView) {
 
 void FileViewController::textViewDidEndEditing(platform::TextView *textView) {
     Q_UNUSED(textView);
-    if (isLocalDocument()) {
-        m_syncViewString = shell::LocalDocumentMarker;
-        syncViewWithDisk(false);
-    } else {
-        saveToCloud();
-    }
+    if (!m_session->isOutside())
+        shell::ItemViewController::syncViewWithDisk(false);
+    m_session->editingEnded();
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded())
             root->applicationView()->removeLiveWordCountButton();
-    }
-}
-
-void FileViewController::scheduleAutosave() {
-    if (!isLocalDocument()) {
-        saveToCloud();
-        return;
-    }
-    cancelAutosave();
-    m_syncViewString = shell::LocalDocumentMarker;
-    QPointer<FileViewController> self(this);
-    m_autosaveTimer = m_clock->startTimer(AutosaveDelayMs, [self] {
-        if (!self)
-            return;
-        self->m_autosaveTimer = 0;
-        self->syncViewWithDisk(false);
-    });
-}
-
-void FileViewController::cancelAutosave() {
-    if (m_autosaveTimer != 0) {
-        m_clock->cancelTimer(m_autosaveTimer);
-        m_autosaveTimer = 0;
     }
 }
 
@@ -339,283 +420,17 @@ void FileViewController::cancelAutosave() {
 
 void FileViewController::syncViewWithDisk(bool animated) {
     shell::ItemViewController::syncViewWithDisk(animated);
-    if (!isLocalDocument()) {
-        mergeOutsideDocument();
-        return;
-    }
-    if (m_closed || m_inPass)
-        return;
-    m_inPass = true;
-    m_nextSelectionStart = -1;
-    m_nextSelectionEnd = -1;
-
-    const QFileInfo info(path());
-    const bool isFile = info.exists() && !info.isDir();
-    QString diskText;
-    if (!isFile || !readDisk(&diskText)) {
-        // Unsaved edits are never dropped with the file: they go to a copy beside it.
-        if (m_hasUnsavedChanges)
-            keepInRecoveryCopy(m_leaving ? m_leavingNotice : Notice::Alert);
-        else
-            closeEditor();
-        m_inPass = false;
-        return;
-    }
-
-    if (!mergeDiskText(diskText)) {
-        m_inPass = false;
-        return;
-    }
-
-    // The base is what the file now holds: the text written, or else the text read from it
-    // (which the view holds too when nothing was unsaved).
-    QString written;
-    const bool saved = m_hasUnsavedChanges && saveViewText(&written);
-    shell::ItemViewController::syncViewWithDisk(animated);
-    m_lastFileContents = saved ? written : diskText;
-    m_inPass = false;
-}
-
-bool FileViewController::readDisk(QString *diskText) {
-    StringAdditions::TextEncoding encoding = m_stringEncoding;
-    platform::Error error;
-    const QString text = StringAdditions::myStringWithContentsOfFile(path(), &encoding, &error);
-    if (text.isNull()) {
-        KELVORA_LOG(Logger::LevelError,
-                    QStringLiteral("Failed to load path %1 %2").arg(path(), error.description()));
-        return false;
-    }
-    if (!m_encodingChosen) {
-        m_stringEncoding = encoding;
-        QFile file(path());
-        m_byteOrderMark =
-            file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
-    }
-    *diskText = text;
-    return true;
-}
-
-bool FileViewController::mergeDiskText(const QString &diskText) {
-    const QString base = m_lastFileContents.value_or(QString());
-    if (diskText == base)
-        return true;
-    FileView *textView = fileView();
-    const platform::TextRange selection = textView->selectedRange();
-    m_nextSelectionStart = selection.location;
-    m_nextSelectionEnd = selection.end();
-    const QString viewText = textView->text();
-    const textdiff::MergeResult merged = mergedText(base, diskText, viewText);
-    QString conflictPath;
-    if (!merged.clean) {
-        platform::Error error;
-        conflictPath = FileManagerAdditions::conflictPathForPath(path(), true, &error);
-        if (conflictPath.isNull()) {
-            // Nothing has changed, so the next pass merges the same changes once.
-            KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
-                                                .arg(path(), error.description()));
-            presentError(error);
-            return false;
-        }
-    }
-    if (viewText != merged.text) {
-        replaceViewText(viewText, merged.text, selection);
-        if (diskText != merged.text || !textView->textEquals(merged.text))
-            m_hasUnsavedChanges = true;
-    }
-    if (!merged.clean) {
-        setPath(conflictPath);
-        // The merged text belongs in the copy, which does not exist yet.
-        m_hasUnsavedChanges = true;
-    }
-    return true;
-}
-
-void FileViewController::replaceViewText(const QString &oldText, const QString &newText,
-                                         platform::TextRange selection) {
-    const qsizetype start = shiftedPosition(oldText, newText, selection.location);
-    const qsizetype end = qMax(start, shiftedPosition(oldText, newText, selection.end()));
-    FileView *textView = fileView();
-    textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
-    textView->setScrollEnabled(false);
-    textView->setSelectedRange({0, 0});
-    // A first load has no history worth keeping; a merge is one step of it.
-    if (m_lastFileContents)
-        textView->changeText(replacementsBetween(oldText, newText), newText);
-    else
-        textView->setText(newText);
-    textView->setScrollEnabled(true);
-    const qsizetype length = textView->textLength();
-    const qsizetype from = qBound(qsizetype(0), start, length);
-    const qsizetype to = qBound(from, end, length);
-    textView->setSelectedRange({from, to - from});
-    textView->scrollRangeToVisible({from, to - from});
-    requestLiveWordCount();
-}
-
-QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
-                                                                         const QString &newText) {
-    QList<platform::TextReplacement> replacements;
-    qsizetype oldAt = 0;
-    bool open = false;
-    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
-        if (change.operation == textdiff::Operation::Equal) {
-            oldAt += change.text.size();
-            open = false;
-            continue;
-        }
-        if (!open) {
-            replacements.append({{oldAt, 0}, QString()});
-            open = true;
-        }
-        platform::TextReplacement &current = replacements.last();
-        if (change.operation == textdiff::Operation::Delete) {
-            current.range.length += change.text.size();
-            oldAt += change.text.size();
-        } else {
-            current.text += change.text;
-        }
-    }
-    return replacements;
-}
-
-textdiff::MergeResult FileViewController::mergedText(const QString &base, const QString &diskText,
-                                                     const QString &viewText) {
-    return textdiff::safeMerge(base, diskText, viewText);
-}
-
-qsizetype FileViewController::shiftedPosition(const QString &oldText, const QString &newText,
-                                              qsizetype position) {
-    if (position <= 0 || oldText.isEmpty())
-        return 0;
-    if (oldText == newText)
-        return position;
-    qsizetype oldAt = 0;
-    qsizetype newAt = 0;
-    for (const textdiff::Change &change : textdiff::diff(oldText, newText)) {
-        const qsizetype length = change.text.size();
-        switch (change.operation) {
-        case textdiff::Operation::Equal:
-            if (position <= oldAt + length)
-                return newAt + (position - oldAt);
-            oldAt += length;
-            newAt += length;
-            break;
-        case textdiff::Operation::Delete:
-            if (position < oldAt + length)
-                return newAt;
-            oldAt += length;
-            break;
-        case textdiff::Operation::Insert:
-            newAt += length;
-            break;
-        }
-    }
-    return qMin(newAt, newText.size());
-}
-
-bool FileViewController::writeText(const QString &path, const QString &text, bool *created,
-                                   platform::Error *error) {
-    const QByteArray bytes = TextEncoder::encode(text, m_stringEncoding, m_byteOrderMark, error);
-    if (bytes.isNull()) {
-        *created = !QFileInfo::exists(path);
-        return false;
-    }
-    return writeBytes(path, bytes, created, error);
-}
-
-bool FileViewController::writeBytes(const QString &path, const QByteArray &bytes, bool *created,
-                                    platform::Error *error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QFileInfo info(path);
-    const bool existed = info.exists() || info.isSymLink();
-    *created = !existed;
-    // A new file (a conflict or recovery copy) never replaces what may have appeared there; a
-    // document that is a symbolic link is refused rather than written through.
-    return existed ? platform::SafeFileWrite::replace(path, bytes, error)
-                   : platform::SafeFileWrite::create(path, bytes, error);
-}
-
-bool FileViewController::saveViewText(QString *writtenText) {
-    bool created = false;
-    platform::Error error;
-    *writtenText = fileView()->text();
-    if (!writeText(path(), *writtenText, &created, &error)) {
-        saveFailed(error);
-        return false;
-    }
-    cancelAutosave();
-    m_hasUnsavedChanges = false;
-    m_lastSaveError = platform::Error();
-    reportSaved(path(), created);
-    return true;
-}
-
-void FileViewController::saveFailed(const platform::Error &error) {
-    const bool encodingTooNarrow = error.domain() == TextEncoder::TextEncoderErrorDomain &&
-                                   error.code() == TextEncoder::UnrepresentableCharacter &&
-                                   m_stringEncoding != StringAdditions::TextEncoding::UTF8;
-    if (encodingTooNarrow)
-        offerToSaveAsUtf8(error);
-    else
-        presentError(error);
-}
-
-void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
-    m_lastSaveError = error;
-    if (m_leaving || m_utf8Offered || !shell::ApplicationController::shared())
-        return;
-    shell::ApplicationViewController *root = FolderServices::rootController(view());
-    if (!root)
-        return;
-    m_utf8Offered = true;
-    auto *alert = new platform::Alert(
-        tr("Save “%1” as UTF-8?").arg(QFileInfo(path()).fileName()),
-        error.description() + QStringLiteral("\n\n") +
-            tr("UTF-8 holds every character. Until the document is saved, its text stays "
-               "unsaved here."));
-    QPointer<FileViewController> self(this);
-    alert->addAction(tr("Not Now"), platform::Alert::ActionStyle::Cancel);
-    alert->addAction(tr("Save as UTF-8"), platform::Alert::ActionStyle::Default, [self] {
-        if (self)
-            self->saveAsUtf8();
-    });
-    root->presentViewController(alert, true);
-}
-
-void FileViewController::saveAsUtf8() {
-    m_stringEncoding = StringAdditions::TextEncoding::UTF8;
-    m_byteOrderMark = false;
-    m_encodingChosen = true;
-    m_utf8Offered = false;
-    m_hasUnsavedChanges = true;
-    syncViewWithDisk(false);
-}
-
-void FileViewController::reportSaved(const QString &path, bool created) {
-    if (!m_store)
-        return;
-    m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
-    if (m_store->syncAutomatically() && m_store->bringsSyncSpinnerView())
-        m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
-}
-
-void FileViewController::presentError(const platform::Error &error) {
-    m_lastSaveError = error;
-    if (m_leaving || !shell::ApplicationController::shared())
-        return;
-    if (shell::ApplicationViewController *root = FolderServices::rootController(view()))
-        root->presentError(error);
+    m_session->syncWithDisk();
 }
 
 void FileViewController::closeEditor() {
-    m_closed = true;
-    cancelAutosave();
+    m_session->cancelAutosave();
     shell::ApplicationViewController *root =
         FolderServices::rootController(isViewLoaded() ? view() : nullptr);
     if (!root || !shell::ApplicationController::shared())
         return;
     const shell::DeviceTraits traits = root->deviceTraits(view());
-    const bool pop = traits.isPad && traits.windowFillsScreen && isLocalDocument();
+    const bool pop = traits.isPad && traits.windowFillsScreen && !m_session->isOutside();
     // The pass may run inside the pane's own change handling: navigate once that is over.
     QPointer<FileViewController> self(this);
     QPointer<shell::ApplicationViewController> rootController(root);

@@ -8,23 +8,31 @@ namespace editor {
 PathControllerDocumentStore::PathControllerDocumentStore(PathController *controller)
     : m_controller(controller) {}
 
+PathControllerDocumentStore::PathControllerDocumentStore(std::function<PathController *()> finder)
+    : m_finder(std::move(finder)) {}
+
+PathController *PathControllerDocumentStore::controller() const {
+    return m_finder ? m_finder() : m_controller.data();
+}
+
 void PathControllerDocumentStore::enqueuePathChangedNotification(const QString &path,
                                                                  const QString &changeType) {
-    if (m_controller)
-        m_controller->enqueuePathChangedNotification(path, changeType);
+    if (PathController *store = controller())
+        store->enqueuePathChangedNotification(path, changeType);
 }
 
 bool PathControllerDocumentStore::syncAutomatically() const {
-    return m_controller && m_controller->syncAutomatically();
+    PathController *store = controller();
+    return store && store->syncAutomatically();
 }
 
 bool PathControllerDocumentStore::bringsSyncSpinnerView() const {
-    return SyncController::bringsSyncSpinnerView(m_controller);
+    return SyncController::bringsSyncSpinnerView(controller());
 }
 
 void PathControllerDocumentStore::enqueueFolderSyncPathOperationRequest(const QString &folder) {
-    if (m_controller)
-        m_controller->enqueueFolderSyncPathOperationRequest(folder);
+    if (PathController *store = controller())
+        store->enqueueFolderSyncPathOperationRequest(folder);
 }
 
 } // namespace editor

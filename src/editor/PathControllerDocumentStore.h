@@ -4,16 +4,18 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class PathController;
 
 namespace editor {
 
 // The editor's view of the document store: save reports and sync requests go to a path
-// controller.
+// controller, the one given or the one the finder answers at each request.
 class PathControllerDocumentStore : public DocumentStore {
 public:
     explicit PathControllerDocumentStore(PathController *controller = nullptr);
-    void setController(PathController *controller) { m_controller = controller; }
+    explicit PathControllerDocumentStore(std::function<PathController *()> finder);
 
     void enqueuePathChangedNotification(const QString &path, const QString &changeType) override;
     bool syncAutomatically() const override;
@@ -21,7 +23,10 @@ public:
     void enqueueFolderSyncPathOperationRequest(const QString &folder) override;
 
 private:
+    PathController *controller() const;
+
     QPointer<PathController> m_controller;
+    std::function<PathController *()> m_finder;
 };
 
 } // namespace editor

@@ -35,8 +35,6 @@ public:
         m_now = until;
     }
 
-    int pendingTimers() const { return int(m_timers.size()); }
-
 private:
     struct Timer {
         TimerId id;

@@ -157,14 +157,14 @@ void EditorInAppTest::openEditAutosaveMerge() {
     view->becomeFirstResponder();
     view->setSelectedRange({28, 0});
     m_app.type(QStringLiteral(" Really."));
-    QVERIFY(editor->isAutosaveArmed());
+    QVERIFY(editor->session()->isAutosaveArmed());
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path),
                               QByteArray("Once upon a time.\r\nThe end. Really.\r\n"), 6000);
 
     // The sync writes a newer version and reports it; the editor merges it in.
     changeOnDisk(path, "Once upon a long time.\r\nThe end. Really.\r\n");
     QTRY_COMPARE(view->text(), QStringLiteral("Once upon a long time.\r\nThe end. Really.\r\n"));
-    QVERIFY(!editor->hasUnsavedChanges());
+    QVERIFY(!editor->session()->hasUnsavedChanges());
 }
 
 // ---- Undo across a merge ----

@@ -142,11 +142,11 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     }
     QCOMPARE(editor->fileView()->text(), TypedText);
     // The autosave fails and says so; the text stays in the editor, unsaved.
-    QTRY_VERIFY_WITH_TIMEOUT(editor->lastSaveError(), 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->session()->lastSaveError(), 6000);
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
     platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
     QVERIFY(answer(alert, encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
-    QVERIFY(editor->hasUnsavedChanges());
+    QVERIFY(editor->session()->hasUnsavedChanges());
     QCOMPARE(RunningApplication::readBytes(path), original);
 
     if (leaving == QLatin1String("window closed")) {
@@ -188,8 +188,8 @@ void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
     QCOMPARE(RunningApplication::readBytes(path), Windows1252Text);
     QVERIFY(answer(offer, QStringLiteral("Save as UTF-8")));
     QTRY_COMPARE(RunningApplication::readBytes(path), TypedText.toUtf8());
-    QVERIFY(!editor->hasUnsavedChanges());
-    QCOMPARE(editor->stringEncoding(), StringAdditions::TextEncoding::UTF8);
+    QVERIFY(!editor->session()->hasUnsavedChanges());
+    QCOMPARE(editor->session()->encoding(), StringAdditions::TextEncoding::UTF8);
 
     // It stays UTF-8: a character Windows-1252 has (é) and one it has not (ł) alike.
     editor->fileView()->becomeFirstResponder();
@@ -250,7 +250,7 @@ void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly() {
     m_app.type(QStringLiteral("typed words"));
     m_app.press(Qt::Key_V, Qt::ControlModifier);
     QVERIFY(view->text().isEmpty());
-    QVERIFY(!editor->hasUnsavedChanges());
+    QVERIFY(!editor->session()->hasUnsavedChanges());
 
     // "Done" leaves the file as it was, and writes nothing anywhere else.
     editor->goDBVC();

@@ -167,9 +167,9 @@ void FileViewControllerTest::firstLoadShowsTheFileAndWritesNothing() {
     const QDateTime before = QFileInfo(path).lastModified();
     editing.open(path);
     QCOMPARE(editing.view()->text(), text);
-    QVERIFY(!editing.editor->hasUnsavedChanges());
-    QVERIFY(!editing.editor->isAutosaveArmed());
-    QCOMPARE(editing.editor->lastFileContents(), std::optional<QString>(text));
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->isAutosaveArmed());
+    QCOMPARE(editing.editor->session()->baseText(), std::optional<QString>(text));
     editing.settle();
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(QFileInfo(path).lastModified(), before);
@@ -184,7 +184,7 @@ void FileViewControllerTest::editsAutosaveThreeSecondsAfterTheLastChange() {
     editing.open(path);
 
     editing.typeAt(5, QStringLiteral("!"));
-    QVERIFY(editing.editor->hasUnsavedChanges());
+    QVERIFY(editing.editor->session()->hasUnsavedChanges());
     editing.clock.advance(2000);
     // Another keystroke restarts the wait.
     editing.typeAt(6, QStringLiteral("?"));
@@ -192,8 +192,8 @@ void FileViewControllerTest::editsAutosaveThreeSecondsAfterTheLastChange() {
     QCOMPARE(readBytes(path), original);
     editing.clock.advance(1);
     QCOMPARE(readBytes(path), QByteArray("first!?\r\nsecond\xC2\xA0line\r\nthird"));
-    QVERIFY(!editing.editor->hasUnsavedChanges());
-    QVERIFY(!editing.editor->isAutosaveArmed());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->isAutosaveArmed());
     editing.settle();
     QCOMPARE(editing.modified, QStringList{path});
     QVERIFY(editing.created.isEmpty());
@@ -268,7 +268,7 @@ void FileViewControllerTest::changeOnDiskMergesIntoTheView() {
     QCOMPARE(readBytes(path), merged.toUtf8());
     // The caret moved with its text.
     QCOMPARE(editing.view()->selectedRange(), (platform::TextRange{38 + 8, 0}));
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
     QCOMPARE(editing.editor->path(), path);
     // A change on disk that the view already holds changes nothing.
     editing.editor->syncViewWithDisk(true);
@@ -297,7 +297,7 @@ void FileViewControllerTest::overlappingChangesGoToAConflictCopy() {
     editing.settle();
     QCOMPARE(editing.created, QStringList{copy});
     QVERIFY(editing.modified.isEmpty());
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
 }
 
 void FileViewControllerTest::conflictWithoutACopyNameKeepsEverythingConsistent() {
@@ -319,9 +319,9 @@ void FileViewControllerTest::conflictWithoutACopyNameKeepsEverythingConsistent()
         QCOMPARE(editing.view()->text(), edited);
         QCOMPARE(editing.view()->selectedRange(), (platform::TextRange{17, 0}));
         QCOMPARE(readBytes(path), QByteArray("The lazy black dog sleeps.\n"));
-        QCOMPARE(editing.editor->lastFileContents(),
+        QCOMPARE(editing.editor->session()->baseText(),
                  std::optional<QString>(QStringLiteral("The quick brown fox jumps.\n")));
-        QVERIFY(editing.editor->hasUnsavedChanges());
+        QVERIFY(editing.editor->session()->hasUnsavedChanges());
     }
     QCOMPARE(entriesOf(editing.root),
              (QStringList{QStringLiteral("Note.txt"), QStringLiteral("Sub")}));
@@ -337,11 +337,14 @@ void FileViewControllerTest::undoneEditNeitherMarksNorRearms() {
     editing.view()->textEdit()->undo();
     QCOMPARE(editing.view()->text(), QStringLiteral("draft"));
     // The save armed by the edit still runs at 3 s, not 3 s after the undo.
-    QCOMPARE(editing.clock.pendingTimers(), 1);
-    editing.clock.advance(1000);
-    QCOMPARE(editing.clock.pendingTimers(), 0);
+    editing.clock.advance(999);
+    editing.settle();
+    QVERIFY(editing.modified.isEmpty());
+    editing.clock.advance(1);
+    editing.settle();
+    QCOMPARE(editing.modified, QStringList{path});
     QCOMPARE(readBytes(path), QByteArray("draft"));
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
 }
 
 void FileViewControllerTest::failedWriteKeepsTheBaseAndTheEdits() {
@@ -349,14 +352,14 @@ void FileViewControllerTest::failedWriteKeepsTheBaseAndTheEdits() {
     const QString path = editing.file(QStringLiteral("Latin.txt"));
     writeBytes(path, "caf\xE9\n");
     editing.open(path);
-    QCOMPARE(editing.editor->stringEncoding(), StringAdditions::TextEncoding::Windows1252);
+    QCOMPARE(editing.editor->session()->encoding(), StringAdditions::TextEncoding::Windows1252);
     // A character that Windows-1252 has no byte for.
     editing.typeAt(4, QStringLiteral(" \u0142"));
     editing.clock.advance(3000);
     QCOMPARE(readBytes(path), QByteArray("caf\xE9\n"));
-    QVERIFY(editing.editor->hasUnsavedChanges());
-    QVERIFY(!editing.editor->lastSaveError().description().isEmpty());
-    QCOMPARE(editing.editor->lastFileContents(),
+    QVERIFY(editing.editor->session()->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->lastSaveError().description().isEmpty());
+    QCOMPARE(editing.editor->session()->baseText(),
              std::optional<QString>(QStringLiteral("caf\u00E9\n")));
     // A change on disk now merges without undoing the edit.
     writeBytes(path, "caf\xE9\nsecond\n");
@@ -367,7 +370,7 @@ void FileViewControllerTest::failedWriteKeepsTheBaseAndTheEdits() {
     editing.view()->replaceRange({4, 2}, QStringLiteral("!"));
     editing.clock.advance(3000);
     QCOMPARE(readBytes(path), QByteArray("caf\xE9!\nsecond\n"));
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
 }
 
 void FileViewControllerTest::goneFileWithoutEditsClosesTheEditor_data() {
@@ -386,7 +389,7 @@ void FileViewControllerTest::goneFileWithoutEditsClosesTheEditor() {
     if (becomesFolder)
         QVERIFY(QDir().mkpath(path));
     editing.editor->syncViewWithDisk(true);
-    QVERIFY(editing.editor->isClosed());
+    QVERIFY(editing.editor->session()->isClosed());
     // Nothing brings the file back: no later pass, no autosave.
     editing.editor->syncViewWithDisk(false);
     editing.clock.advance(10000);
@@ -419,8 +422,8 @@ void FileViewControllerTest::goneFileWithEditsGoesToARecoveryCopy() {
     QVERIFY(copy != path);
     QCOMPARE(QFileInfo(copy).absolutePath(), editing.root);
     QCOMPARE(readBytes(copy), QByteArray("precious words"));
-    QVERIFY(!editing.editor->isClosed());
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->isClosed());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
     editing.settle();
     QCOMPARE(editing.created, QStringList{copy});
     // Further typing saves into the copy.
@@ -489,7 +492,7 @@ void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut() {
     // Windows-1252 has no byte for this character: every save fails.
     editing.typeAt(4, QStringLiteral(" \u0142 more words"));
     editing.clock.advance(3000);
-    QVERIFY(editing.editor->hasUnsavedChanges());
+    QVERIFY(editing.editor->session()->hasUnsavedChanges());
     QCOMPARE(entriesOf(editing.root), QStringList{QStringLiteral("Latin.txt")});
 
     if (how == QLatin1String("close")) {
@@ -511,7 +514,7 @@ void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut() {
     if (editing.editor) {
         // The editor carries on with the copy.
         QCOMPARE(editing.editor->path(), editing.file(copies.constFirst()));
-        QVERIFY(!editing.editor->hasUnsavedChanges());
+        QVERIFY(!editing.editor->session()->hasUnsavedChanges());
         editing.settle();
         QCOMPARE(editing.created, QStringList{editing.file(copies.constFirst())});
     }
@@ -535,7 +538,7 @@ void FileViewControllerTest::recoveryCopyGoesToDocumentsWhenItsFolderIsGone() {
     QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("Note (")));
     QCOMPARE(readBytes(copy), QByteArray("precious words"));
     QCOMPARE(readBytes(folder), QByteArray("in the way"));
-    QVERIFY(!editing.editor->hasUnsavedChanges());
+    QVERIFY(!editing.editor->session()->hasUnsavedChanges());
 }
 
 void FileViewControllerTest::droppedTextReplacesTheSelection() {
@@ -553,7 +556,7 @@ void FileViewControllerTest::droppedTextReplacesTheSelection() {
     editing.editor->textViewPerformDrop(editing.view(), &data);
     QCOMPARE(editing.view()->text(), QStringLiteral("one 2 three"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2"));
-    QVERIFY(editing.editor->isAutosaveArmed());
+    QVERIFY(editing.editor->session()->isAutosaveArmed());
 }
 
 void FileViewControllerTest::liveWordCountText_data() {

@@ -182,8 +182,8 @@ void SearchBarTest::replaceTakesTheCurrentMatch() {
     // A replacement counts as typing (marked changed, autosave armed); one that changes nothing
     // does not.
     const bool changed = history.size() > 1;
-    QCOMPARE(searching.editor->hasUnsavedChanges(), changed);
-    QCOMPARE(searching.editor->isAutosaveArmed(), changed);
+    QCOMPARE(searching.editor->session()->hasUnsavedChanges(), changed);
+    QCOMPARE(searching.editor->session()->isAutosaveArmed(), changed);
     // Each replacement is undone as one edit.
     for (qsizetype step = history.size() - 2; step >= 0; --step) {
         searching.view()->textEdit()->undo();

@@ -3,6 +3,7 @@
 
 #include "app/ApplicationWiring.h"
 #include "app/StorePathServices.h"
+#include "editor/DocumentExporter.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/keyboard/KeyboardAccessoryView.h"
@@ -253,7 +254,7 @@ void EditorToolsTest::exportAsPdf() {
     QVERIFY(m_desktop.lastSaveRequest);
     QVERIFY(m_desktop.lastSaveRequest->suggestedPath.endsWith(QStringLiteral("/Story.pdf")));
     QVERIFY(readBytes(m_desktop.nextSavePath).startsWith("%PDF-"));
-    QCOMPARE(editor->exportFileUrl(), QUrl::fromLocalFile(m_desktop.nextSavePath));
+    QCOMPARE(editor->exporter()->exportFileUrl(), QUrl::fromLocalFile(m_desktop.nextSavePath));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = pdfText(m_desktop.nextSavePath);
         QVERIFY2(text.contains(QStringLiteral("Once upon a time.")), qPrintable(text));
@@ -263,7 +264,7 @@ void EditorToolsTest::exportAsPdf() {
     // Cancelled: nothing written.
     m_desktop.nextSavePath = QString();
     QFile::remove(m_app.sandbox().path() + QStringLiteral("/Exported.pdf"));
-    editor->exportAsPDF(nullptr);
+    editor->exporter()->exportAsPDF();
     QVERIFY(!QFile::exists(m_app.sandbox().path() + QStringLiteral("/Exported.pdf")));
     QVERIFY(visibleAlertTexts().isEmpty());
 }
@@ -288,14 +289,14 @@ void EditorToolsTest::mailSavesFirstAndSendsTheText() {
     editor::FileView *view = editor->fileView();
     view->setSelectedRange({5, 0});
     view->replaceRange({5, 0}, QStringLiteral("\tworld"));
-    QVERIFY(editor->hasUnsavedChanges());
+    QVERIFY(editor->session()->hasUnsavedChanges());
     editor->emailD(nullptr);
     QVERIFY(m_desktop.mailed);
     QCOMPARE(m_desktop.mailed->subject, QStringLiteral("Mail.txt"));
     QCOMPARE(m_desktop.mailed->body, QStringLiteral("Hello    world"));
     QCOMPARE(m_desktop.mailed->attachmentPath, editor->path());
     QCOMPARE(m_desktop.attachmentWhenMailed, QByteArray("Hello\tworld"));
-    QVERIFY(!editor->hasUnsavedChanges());
+    QVERIFY(!editor->session()->hasUnsavedChanges());
     QVERIFY(visibleAlertTexts().isEmpty());
 }
 
@@ -401,8 +402,8 @@ void EditorToolsTest::wordToolsReplaceTheSelection() {
     QVERIFY(chooseMenuRow(QStringLiteral("content")));
     QCOMPARE(view->text(), QStringLiteral("I am content today"));
     QCOMPARE(view->selectedRange(), (platform::TextRange{5, 7}));
-    QVERIFY(editor->hasUnsavedChanges());
-    QVERIFY(editor->isAutosaveArmed());
+    QVERIFY(editor->session()->hasUnsavedChanges());
+    QVERIFY(editor->session()->isAutosaveArmed());
 
     // Antonyms with no result: the header and the empty row only.
     service.answer(200, "[]");
@@ -423,7 +424,7 @@ void EditorToolsTest::wordToolsFailureShowsAnAlert() {
     QTRY_COMPARE(visibleAlertTexts(),
                  QStringList{"Error|" + editor::WordHTTPRequest::unreadableReplyMessage()});
     QCOMPARE(editor->fileView()->text(), QStringLiteral("moon"));
-    QVERIFY(!editor->hasUnsavedChanges());
+    QVERIFY(!editor->session()->hasUnsavedChanges());
 }
 
 void EditorToolsTest::keyboardRowFollowsItsSetting() {
@@ -443,8 +444,8 @@ void EditorToolsTest::keyboardRowFollowsItsSetting() {
             key->click();
     }
     QCOMPARE(view->text(), QStringLiteral("a\tb"));
-    QVERIFY(editor->hasUnsavedChanges());
-    QVERIFY(editor->isAutosaveArmed());
+    QVERIFY(editor->session()->hasUnsavedChanges());
+    QVERIFY(editor->session()->isAutosaveArmed());
 
     platform::UserDefaults::standard().setBool(shell::ExtendedKeyboardDefaultsKey, false);
     view->refreshFromDefaults();

@@ -1,0 +1,444 @@
+#include "editor/DocumentSession.h"
+
+#include "components/textdiff/SafeMerge.h"
+#include "editor/DocumentFiles.h"
+#include "editor/DocumentStore.h"
+#include "folders/browser/Document.h"
+#include "platform/SafeFileWrite.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
+#include "shell/support/TextEncoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopedValueRollback>
+
+namespace editor {
+
+DocumentSession::DocumentSession(const QString &path, EditedText *text, DocumentStore *store,
+                                 Clock *clock, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_text(text)
+    , m_store(store)
+    , m_clock(clock ? clock : &Clock::system()) {}
+
+DocumentSession::~DocumentSession() {
+    cancelAutosave();
+    if (m_outsideDocument && m_outsideDocument->isOpen())
+        m_outsideDocument->close();
+}
+
+textdiff::MergeResult DocumentSession::mergedText(const QString &base, const QString &diskText,
+                                                  const QString &viewText) {
+    return textdiff::safeMerge(base, diskText, viewText);
+}
+
+// ---- Editing ----
+
+void DocumentSession::textChanged() {
+    if (m_baseText && m_text->textEquals(*m_baseText))
+        return;
+    m_hasUnsavedChanges = true;
+    if (m_outside) {
+        saveToCloud();
+        return;
+    }
+    cancelAutosave();
+    QPointer<DocumentSession> self(this);
+    m_autosaveTimer = m_clock->startTimer(AutosaveDelayMs, [self] {
+        if (!self)
+            return;
+        self->m_autosaveTimer = 0;
+        self->pass();
+    });
+}
+
+void DocumentSession::editingEnded() {
+    if (m_outside)
+        saveToCloud();
+    else
+        pass();
+}
+
+void DocumentSession::cancelAutosave() {
+    if (m_autosaveTimer != 0) {
+        m_clock->cancelTimer(m_autosaveTimer);
+        m_autosaveTimer = 0;
+    }
+}
+
+void DocumentSession::syncWithDisk() {
+    if (m_outside)
+        mergeOutsideDocument();
+    else
+        pass();
+}
+
+void DocumentSession::retryFailedSave() {
+    if (m_hasUnsavedChanges && !m_closed && !m_outside)
+        pass();
+}
+
+void DocumentSession::saveAsUtf8() {
+    m_encoding = StringAdditions::TextEncoding::UTF8;
+    m_byteOrderMark = false;
+    m_encodingChosen = true;
+    m_hasUnsavedChanges = true;
+    pass();
+}
+
+// ---- The pass ----
+
+DocumentSession::PassEnd DocumentSession::pass() {
+    if (m_closed || m_inPass)
+        return PassEnd::Stopped;
+    const QScopedValueRollback<bool> inPass(m_inPass, true);
+
+    const QFileInfo info(m_path);
+    QString diskText;
+    if (!info.exists() || info.isDir() || !readDisk(&diskText)) {
+        // Unsaved edits are never dropped with the file: they go to a copy.
+        if (m_hasUnsavedChanges)
+            return keepInRecoveryCopy(m_lastSaveError) ? PassEnd::Done : PassEnd::CopyFailed;
+        m_closed = true;
+        cancelAutosave();
+        Q_EMIT fileGone();
+        return PassEnd::Stopped;
+    }
+    if (!mergeDiskText(diskText))
+        return PassEnd::Stopped;
+
+    // The base is what the file now holds: the text written, or else the text read from it
+    // (which the view holds too when nothing was unsaved).
+    QString written;
+    platform::Error failure;
+    const bool saved = m_hasUnsavedChanges && saveText(&written, &failure);
+    m_baseText = saved ? written : diskText;
+    Q_EMIT synced();
+    if (failure)
+        return handleSaveFailure(failure) ? PassEnd::Done : PassEnd::CopyFailed;
+    return PassEnd::Done;
+}
+
+bool DocumentSession::readDisk(QString *diskText) {
+    StringAdditions::TextEncoding encoding = m_encoding;
+    platform::Error error;
+    const QString text = StringAdditions::myStringWithContentsOfFile(m_path, &encoding, &error);
+    if (text.isNull()) {
+        KELVORA_LOG(Logger::LevelError,
+                    QStringLiteral("Failed to load path %1 %2").arg(m_path, error.description()));
+        return false;
+    }
+    if (!m_encodingChosen) {
+        m_encoding = encoding;
+        QFile file(m_path);
+        m_byteOrderMark =
+            file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
+    }
+    *diskText = text;
+    return true;
+}
+
+bool DocumentSession::mergeDiskText(const QString &diskText) {
+    const QString base = m_baseText.value_or(QString());
+    if (diskText == base)
+        return true;
+    const QString viewText = m_text->text();
+    const textdiff::MergeResult merged = mergedText(base, diskText, viewText);
+    QString conflictPath;
+    if (!merged.clean) {
+        platform::Error error;
+        conflictPath = FileManagerAdditions::conflictPathForPath(m_path, true, &error);
+        if (conflictPath.isNull()) {
+            // Nothing has changed, so the next pass merges the same changes once.
+            KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
+                                                .arg(m_path, error.description()));
+            reportFailure(error);
+            return false;
+        }
+    }
+    if (viewText != merged.text) {
+        replaceText(viewText, merged.text);
+        if (diskText != merged.text || !m_text->textEquals(merged.text))
+            m_hasUnsavedChanges = true;
+    }
+    if (!merged.clean) {
+        m_path = conflictPath;
+        // The merged text belongs in the copy, which does not exist yet.
+        m_hasUnsavedChanges = true;
+        Q_EMIT moved(conflictPath);
+    }
+    return true;
+}
+
+void DocumentSession::replaceText(const QString &oldText, const QString &newText) {
+    // A first load has no history worth keeping; a merge is one step of it.
+    m_text->replaceText(oldText, newText, m_baseText.has_value());
+}
+
+bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
+    *writtenText = m_text->text();
+    const QByteArray bytes = TextEncoder::encode(*writtenText, m_encoding, m_byteOrderMark, error);
+    bool created = false;
+    if (bytes.isNull() || !DocumentFiles::writeInPlace(m_path, bytes, &created, error))
+        return false;
+    cancelAutosave();
+    m_hasUnsavedChanges = false;
+    m_lastSaveError = platform::Error();
+    reportSaved(m_path, created);
+    return true;
+}
+
+bool DocumentSession::handleSaveFailure(const platform::Error &error) {
+    m_lastSaveError = error;
+    const bool narrowEncoding = error.domain() == TextEncoder::TextEncoderErrorDomain &&
+                                error.code() == TextEncoder::UnrepresentableCharacter &&
+                                m_encoding != StringAdditions::TextEncoding::UTF8;
+    if (m_leaving)
+        return true;
+    if (narrowEncoding) {
+        Q_EMIT encodingTooNarrow(error);
+        return true;
+    }
+    Q_EMIT saveFailed(error);
+    return true;
+}
+
+void DocumentSession::reportFailure(const platform::Error &error) {
+    m_lastSaveError = error;
+    if (!m_leaving)
+        Q_EMIT saveFailed(error);
+}
+
+void DocumentSession::reportSaved(const QString &path, bool created) {
+    if (!m_store)
+        return;
+    m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
+    if (m_store->syncAutomatically() && m_store->bringsSyncSpinnerView())
+        m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
+}
+
+// ---- Keeping the text ----
+
+bool DocumentSession::keepTextBeforeLeaving() {
+    if (m_leaving)
+        return true;
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
+    if (m_outside)
+        return keepOutsideTextBeforeLeaving();
+    if (!m_hasUnsavedChanges || m_closed)
+        return true;
+    if (pass() == PassEnd::CopyFailed)
+        return false;
+    // Within a pass, that pass keeps the text.
+    if (!m_hasUnsavedChanges || m_inPass)
+        return true;
+    return keepInRecoveryCopy(m_lastSaveError);
+}
+
+bool DocumentSession::keepInRecoveryCopy(const platform::Error &reason) {
+    const QString originalPath = m_path;
+    const QString text = m_text->text();
+    platform::Error error;
+    const QString copyPath = DocumentFiles::writeRecoveryCopy(originalPath, text, &error);
+    if (copyPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
+                                            .arg(originalPath, error.description()));
+        m_lastSaveError = error;
+        Q_EMIT notKept(originalPath, error);
+        return false;
+    }
+    // The session carries on with the copy, which holds exactly the text shown.
+    m_path = copyPath;
+    m_encoding = StringAdditions::TextEncoding::UTF8;
+    m_byteOrderMark = false;
+    m_encodingChosen = false;
+    cancelAutosave();
+    m_hasUnsavedChanges = false;
+    m_lastSaveError = platform::Error();
+    m_baseText = text;
+    Q_EMIT moved(copyPath);
+    Q_EMIT synced();
+    reportSaved(copyPath, true);
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The text of %1 could not be saved there; it is kept in %2")
+                    .arg(originalPath, copyPath));
+    Q_EMIT keptInRecoveryCopy(originalPath, copyPath, reason);
+    return true;
+}
+
+void DocumentSession::withSavedFile(
+    std::function<void(const QString &file, const platform::Error &error)> then) {
+    if (m_closed) {
+        then(QString(), platform::Error());
+        return;
+    }
+    if (!m_outside) {
+        // A failed save has told the user already.
+        if (m_hasUnsavedChanges)
+            pass();
+        const bool onDisk = !m_hasUnsavedChanges && !m_closed && QFileInfo(m_path).isFile();
+        then(onDisk ? m_path : QString(), platform::Error());
+        return;
+    }
+    // An outside document saves itself: hand it the text and wait for the write.
+    if (!m_outsideDocument) {
+        then(QString(), platform::Error());
+        return;
+    }
+    saveToCloud();
+    QPointer<DocumentSession> self(this);
+    m_outsideDocument->save([self, then](bool saved) {
+        if (!self || !self->m_outsideDocument)
+            return;
+        if (!saved)
+            then(QString(), self->m_outsideDocument->lastError());
+        else
+            then(self->m_outsideDocument->localPath(), platform::Error());
+    });
+}
+
+// ---- The outside document's road ----
+
+void DocumentSession::setOutsideDocument(Document *document) {
+    if (m_outsideDocument == document)
+        return;
+    if (m_outsideDocument) {
+        m_outsideDocument->close();
+        m_outsideDocument->deleteLater();
+    }
+    m_outsideDocument = document;
+    m_outsideDocumentRead = false;
+    if (!document)
+        return;
+    document->setParent(this);
+    // A change made elsewhere is merged into the text before the document saves again.
+    connect(document, &platform::Document::presentedItemDidChange, this,
+            &DocumentSession::syncWithDisk);
+}
+
+void DocumentSession::saveToCloud() {
+    if (!m_outsideDocument || !m_outsideDocumentRead)
+        return;
+    const QString text = m_text->text();
+    const QString before = m_outsideDocument->text();
+    m_outsideDocument->setText(text);
+    if (before != text || before.isNull())
+        m_outsideDocument->updateChangeCount(platform::Document::ChangeKind::Done);
+}
+
+void DocumentSession::mergeOutsideDocument(std::function<void(bool)> then) {
+    if (!m_outsideDocument) {
+        if (then)
+            then(false);
+        return;
+    }
+    QPointer<DocumentSession> self(this);
+    m_outsideDocument->open([self, then](bool opened) {
+        if (!self)
+            return;
+        if (opened) {
+            self->takeOutsideDocumentText();
+        } else {
+            qWarning("Handle the Errroooorrr");
+            // Nothing of the file is shown, and nothing typed could be stored in it.
+            if (!self->m_outsideDocumentRead)
+                Q_EMIT self->outsideDocumentUnreadable(self->m_outsideDocument->lastError());
+        }
+        if (then)
+            then(opened);
+    });
+}
+
+void DocumentSession::takeOutsideDocumentText() {
+    m_outsideDocumentRead = true;
+    Q_EMIT outsideDocumentRead();
+    const QString contents = m_outsideDocument->text();
+    const QString base = m_baseText.value_or(QString());
+    if (contents != base) {
+        const QString viewText = m_text->text();
+        const textdiff::MergeResult result = mergedText(base, contents, viewText);
+        if (!result.clean)
+            keepOutsideVersion(contents);
+        if (viewText != result.text)
+            replaceText(viewText, result.text);
+        if (contents != result.text || !m_text->textEquals(result.text)) {
+            m_hasUnsavedChanges = true;
+            m_outsideDocument->setText(m_text->text());
+        }
+    }
+    if (m_hasUnsavedChanges)
+        m_outsideDocument->updateChangeCount(platform::Document::ChangeKind::Done);
+    m_baseText = m_text->text();
+}
+
+void DocumentSession::keepOutsideVersion(const QString &contents) {
+    // The edits made here and elsewhere do not meet cleanly: the view keeps the user's text and
+    // the other version goes to a copy beside the document, so neither is lost.
+    platform::Error error;
+    const QString localPath = m_outsideDocument->localPath();
+    const QString copyPath = FileManagerAdditions::conflictPathForPath(localPath, true, &error);
+    if (!copyPath.isNull() && platform::SafeFileWrite::create(copyPath, contents.toUtf8(), &error))
+        return;
+    KELVORA_LOG(
+        Logger::LevelError,
+        QStringLiteral("Failed to create conflict path %1 %2").arg(localPath, error.description()));
+    Q_EMIT saveFailed(error);
+}
+
+bool DocumentSession::keepOutsideTextBeforeLeaving() {
+    if (!m_outsideDocument || !m_outsideDocumentRead)
+        return true;
+    saveToCloud();
+    m_outsideDocument->save();
+    const QString text = m_text->text();
+    if (!m_outsideDocument->hasUnsavedChanges() || m_recoveredOutsideText == text)
+        return true;
+    const QString localPath = m_outsideDocument->localPath();
+    platform::Error error;
+    const QString copyPath = DocumentFiles::writeRecoveryCopy(localPath, text, &error);
+    if (copyPath.isNull()) {
+        KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
+                                            .arg(localPath, error.description()));
+        Q_EMIT notKept(localPath, error);
+        return false;
+    }
+    m_recoveredOutsideText = text;
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("The text of %1 could not be saved there; it is kept in %2")
+                    .arg(localPath, copyPath));
+    Q_EMIT keptInRecoveryCopy(localPath, copyPath, m_outsideDocument->lastError());
+    return true;
+}
+
+void DocumentSession::closeOutsideDocument(std::function<void(bool)> closed) {
+    if (!closed)
+        closed = [](bool) {};
+    if (!m_outsideDocument || !m_outsideDocumentRead) {
+        // Never read: there is nothing of the user's to store in it.
+        if (m_outsideDocument)
+            m_outsideDocument->close();
+        closed(true);
+        return;
+    }
+    QPointer<DocumentSession> self(this);
+    // Changes made elsewhere are taken in first, so the save does not undo them.
+    mergeOutsideDocument([self, closed](bool) {
+        if (!self || !self->m_outsideDocument)
+            return;
+        Document *document = self->m_outsideDocument;
+        document->setText(self->m_text->text());
+        document->updateChangeCount(platform::Document::ChangeKind::Done);
+        document->close([self, closed](bool saved) {
+            if (!self)
+                return;
+            if (!saved && self->m_outsideDocument)
+                Q_EMIT self->saveFailed(self->m_outsideDocument->lastError());
+            closed(saved);
+        });
+    });
+}
+
+} // namespace editor

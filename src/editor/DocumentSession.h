@@ -1,0 +1,180 @@
+#pragma once
+
+#include "components/textdiff/Merge3.h"
+#include "editor/Clock.h"
+#include "folders/browser/Document.h"
+#include "platform/Error.h"
+#include "shell/support/StringAdditions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace editor {
+
+class DocumentStore;
+
+// The text the user edits, as a document session reads it and merges into it.
+class EditedText {
+public:
+    virtual ~EditedText() = default;
+    virtual QString text() const = 0;
+    virtual bool textEquals(const QString &text) const = 0;
+    // Puts newText in place of oldText (the text held now), the user's selection following its
+    // text: as one step of the undo history when undoable, else as a new text.
+    virtual void replaceText(const QString &oldText, const QString &newText, bool undoable) = 0;
+};
+
+// One open document apart from the screen that shows it. It keeps the text where it belongs:
+// a document of the Documents folder in its file (read, merged with what changed on disk, written
+// three seconds after the last change, reported to the document store), an outside document in
+// its document object (handed every change; it saves itself).
+//
+// The base is the text last read from or written to the file, so a failed write leaves the edits
+// unsaved and nothing is ever merged twice. A merge that is not clean goes to a conflict copy
+// beside the file, which the session follows.
+//
+// Edits are never dropped. A file that vanishes, turns into a folder or cannot be read any more
+// while edits are unsaved, a document that cannot be changed in its place (read-only), and a
+// text that cannot be saved when the editor leaves, all go to a recovery copy: beside the file,
+// else at the top of Documents, else in the user's cache or runtime folder. The session follows
+// the copy, and says where it is; when no place takes it, it says that too, and the text stays.
+//
+// The session reports what the user must hear of through its signals; it shows nothing itself.
+class DocumentSession : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int AutosaveDelayMs = 3000;
+
+    // text is what the user edits (it outlives the session's use of it); store receives the save
+    // reports (none: saves are not reported); clock runs the autosave.
+    DocumentSession(const QString &path, EditedText *text, DocumentStore *store = nullptr,
+                    Clock *clock = nullptr, QObject *parent = nullptr);
+    ~DocumentSession() override;
+
+    // Where the text is kept.
+    QString path() const { return m_path; }
+    // The document moved (renamed, moved by the sync): its text is kept at path from now on.
+    void setPath(const QString &path) { m_path = path; }
+
+    // A document kept outside the Documents folder: its document object (taken over) holds the
+    // text; the session never writes or reports its file. Set before the first pass.
+    bool isOutside() const { return m_outside; }
+    void setOutside(bool outside) { m_outside = outside; }
+    Document *outsideDocument() const { return m_outsideDocument; }
+    void setOutsideDocument(Document *document);
+
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isAutosaveArmed() const { return m_autosaveTimer != 0; }
+    // The text as it stood at the end of the last pass; none before the first.
+    std::optional<QString> baseText() const { return m_baseText; }
+    StringAdditions::TextEncoding encoding() const { return m_encoding; }
+    // True once the document's file has gone with nothing unsaved: the session keeps nothing more.
+    bool isClosed() const { return m_closed; }
+    // The last error a save met (cleared by the next save).
+    platform::Error lastSaveError() const { return m_lastSaveError; }
+
+    // The user changed the text: unless it is back to the base, it is unsaved and, for a file,
+    // saved three seconds after the last change; an outside document gets it at once.
+    void textChanged();
+    // The user left the text: it is saved at once.
+    void editingEnded();
+    // The load, merge and save pass (an outside document: its merge).
+    void syncWithDisk();
+    // A failed save is tried again (the application went to the background).
+    void retryFailedSave();
+    // Saves from now on in UTF-8, which holds every character, and saves at once.
+    void saveAsUtf8();
+    void cancelAutosave();
+    // Keeps the text before the screen lets it go: saved, or else in a recovery copy. False when
+    // the text could be kept nowhere (notKept() said so).
+    bool keepTextBeforeLeaving();
+    // Saves the text, then hands file the path of the file that holds it (null when there is
+    // none, with the error when one was met).
+    void withSavedFile(std::function<void(const QString &file, const platform::Error &error)> then);
+
+    // Hands the text to the outside document and marks it changed.
+    void saveToCloud();
+    // Takes in what changed elsewhere, stores the text and closes the outside document; closed
+    // hears whether the text is stored (when not, saveFailed() said why and it stays open).
+    void closeOutsideDocument(std::function<void(bool closed)> closed = {});
+
+    // The text after the changes from base to diskText met the user's viewText, and whether
+    // they met cleanly. When they do not, the user's text comes back unchanged.
+    static textdiff::MergeResult mergedText(const QString &base, const QString &diskText,
+                                            const QString &viewText);
+
+Q_SIGNALS:
+    // The text is kept at path from now on (a conflict copy, a recovery copy).
+    void moved(const QString &path);
+    // The file went, or cannot be read, with nothing unsaved.
+    void fileGone();
+    // A pass ended with the text and the file in step as far as they can be.
+    void synced();
+    // A save failed; the text stays unsaved.
+    void saveFailed(const platform::Error &error);
+    // A save failed because the file's encoding cannot hold the text: saveAsUtf8() would do.
+    void encodingTooNarrow(const platform::Error &error);
+    // The text that could not be kept at original is in copy; reason says why.
+    void keptInRecoveryCopy(const QString &original, const QString &copy,
+                            const platform::Error &reason);
+    // The text of original could be kept nowhere: it is only in the editor.
+    void notKept(const QString &original, const platform::Error &error);
+    // The outside document was read (its text can be edited), or could not be read at all.
+    void outsideDocumentRead();
+    void outsideDocumentUnreadable(const platform::Error &error);
+
+private:
+    // How a pass ended: it ran, it stopped short (closed, a conflict without a copy name), or
+    // it had to keep the text in a recovery copy and found no place for it.
+    enum class PassEnd { Done, Stopped, CopyFailed };
+
+    PassEnd pass();
+    bool readDisk(QString *diskText);
+    bool mergeDiskText(const QString &diskText);
+    void replaceText(const QString &oldText, const QString &newText);
+    bool saveText(QString *writtenText, platform::Error *error);
+    // Tells of a failed save, or keeps the text in a recovery copy at once when saving again
+    // could not help; false when that copy found no place.
+    bool handleSaveFailure(const platform::Error &error);
+    bool keepInRecoveryCopy(const platform::Error &reason);
+    void reportSaved(const QString &path, bool created);
+    void reportFailure(const platform::Error &error);
+
+    // The outside document's road.
+    void mergeOutsideDocument(std::function<void(bool opened)> then = {});
+    void takeOutsideDocumentText();
+    void keepOutsideVersion(const QString &contents);
+    bool keepOutsideTextBeforeLeaving();
+
+    QString m_path;
+    EditedText *m_text;
+    DocumentStore *m_store;
+    Clock *m_clock;
+    Clock::TimerId m_autosaveTimer = 0;
+    bool m_outside = false;
+    bool m_hasUnsavedChanges = false;
+    std::optional<QString> m_baseText;
+    StringAdditions::TextEncoding m_encoding = StringAdditions::TextEncoding::UTF8;
+    // The file began with a UTF-8 byte-order mark, which the reader drops from the text.
+    bool m_byteOrderMark = false;
+    // The user chose the encoding to save in; the one the file is read in no longer decides.
+    bool m_encodingChosen = false;
+    platform::Error m_lastSaveError;
+    bool m_closed = false;
+    // A pass is running: the ways out it may trigger do not start another.
+    bool m_inPass = false;
+    // The text is being kept on the way out: a failed save is not reported, the recovery
+    // copy's report says it all.
+    bool m_leaving = false;
+    QPointer<Document> m_outsideDocument;
+    bool m_outsideDocumentRead = false;
+    // The outside document's text last kept in a recovery copy, so it is kept once.
+    std::optional<QString> m_recoveredOutsideText;
+};
+
+} // namespace editor

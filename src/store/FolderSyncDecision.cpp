@@ -18,6 +18,10 @@ QString lastComponent(const QString &path) {
     return path.section(QLatin1Char('/'), -1);
 }
 
+QString composed(const QString &name) {
+    return name.normalized(QString::NormalizationForm_C);
+}
+
 QString parentOfLower(const QString &pathLower) {
     const qsizetype slash = pathLower.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QString(QLatin1String("")) : pathLower.left(slash);
@@ -88,7 +92,11 @@ private:
     void decideName(const QString &key, Name &name);
     void decideWithoutRecord(Item &item, const LocalEntry *local, const dropbox::Metadata *server);
     void decideWithRecord(Item &item, const Record &record, const LocalEntry *local,
-                          const dropbox::Metadata *server);
+                          const dropbox::Metadata *server, bool lookAlikes);
+    // One item on each side under one key, named differently in letter case: which side follows
+    // the other, if the record tells (or records the name when both sides agree).
+    bool decideCaseRename(Item &item, const Record &record, const LocalEntry &local,
+                          const dropbox::Metadata &server);
     void decideForLink(Item &item, const std::optional<Record> &record, const LocalEntry &link,
                        const dropbox::Metadata *server);
     void add(Item item);
@@ -141,11 +149,11 @@ QList<Item> Pass::run() {
 void Pass::add(Item item) {
     if (item.forgetRecord) {
         item.clientMTime.reset();
-        item.folderName.reset();
+        item.syncedName.reset();
         item.folderID.clear();
         item.localStamp.reset();
     }
-    const bool updatesRecord = item.forgetRecord || item.clientMTime || item.folderName ||
+    const bool updatesRecord = item.forgetRecord || item.clientMTime || item.syncedName ||
                                !item.folderID.isEmpty() || item.localStamp;
     if (item.action != Action::Keep || updatesRecord) {
         m_items.append(item);
@@ -210,7 +218,8 @@ void Pass::decideName(const QString &key, Name &name) {
         decideForLink(item, name.record, *name.link, server);
     } else if (name.record &&
                !(local != nullptr && server == nullptr && isUnsyncedFile(*name.record))) {
-        decideWithRecord(item, *name.record, local, server);
+        decideWithRecord(item, *name.record, local, server,
+                         name.locals.size() > 1 || name.servers.size() > 1);
     } else {
         decideWithoutRecord(item, local, server);
     }
@@ -248,7 +257,7 @@ void Pass::decideWithoutRecord(Item &item, const LocalEntry *local,
 }
 
 void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *local,
-                            const dropbox::Metadata *server) {
+                            const dropbox::Metadata *server, bool lookAlikes) {
     if (server == nullptr && m_listingEmpty) {
         // An empty listing deletes nothing here: what has a record counts as unchanged there.
         if (local == nullptr) {
@@ -335,8 +344,13 @@ void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *
         return;
     }
 
+    if (!lookAlikes && decideCaseRename(item, record, *local, *server)) {
+        return;
+    }
     if (local->isFolder()) {
-        item.folderName = server->name;
+        if (composed(local->name) == composed(server->name)) {
+            item.syncedName = server->name;
+        }
         if (record.lastSyncID.isEmpty() && !server->id.isEmpty()) {
             item.folderID = server->id;
         }
@@ -357,6 +371,29 @@ void Pass::decideWithRecord(Item &item, const Record &record, const LocalEntry *
         item.action = Action::Upload;
         item.expectedRev = server->rev;
     }
+}
+
+bool Pass::decideCaseRename(Item &item, const Record &record, const LocalEntry &local,
+                            const dropbox::Metadata &server) {
+    const QString here = composed(local.name);
+    const QString there = composed(server.name);
+    const QString recorded = composed(record.lastSyncName);
+    if (here == there) {
+        if (!recorded.isEmpty() && recorded != here) {
+            item.syncedName = server.name; // renamed alike on both sides
+        }
+        return false;
+    }
+    if (recorded.isEmpty()) {
+        return false; // who renamed it cannot be told: each side keeps its name
+    }
+    // Renamed here, or there; renamed differently on both sides, the server's name wins. The
+    // contents are compared again once the names agree.
+    const bool renamedHere = recorded == there;
+    item.action = renamedHere ? Action::RenameThere : Action::RenameHere;
+    item.newName = renamedHere ? local.name : server.name;
+    item.clientMTime.reset();
+    return true;
 }
 
 void Pass::keepStamp(Item &item, const LocalEntry &local, const Record &record) {

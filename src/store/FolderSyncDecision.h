@@ -22,6 +22,10 @@
 // side) cannot both be synced under that key: one keeps it and the other is moved aside under a
 // conflict name, so that every file ends up as one file on each side.
 //
+// An item renamed in letter case alone keeps its key: the side that still holds the name last
+// synced takes the other side's name (renamed differently on both sides, the server's name wins).
+// Without a recorded name nobody can tell who renamed it, and each side keeps its own.
+//
 // A symbolic link is never synced, whatever it points to: it is not uploaded, entered, deleted or
 // replaced. It only holds its name: a server file under that name that is new or changed since
 // it was last kept comes down beside the link (the download puts it in a conflict copy); a server
@@ -91,6 +95,10 @@ enum class Action {
                     // shows why
     RefuseName,     // a server name that cannot be a local name (SyncFiles::isAcceptableName):
                     // nothing of that name moves on either side, and the folder says why
+    RenameHere,     // renamed there in letter case only: the local item takes newName; its
+                    // contents wait for the next pass
+    RenameThere,    // renamed here in letter case only: the server item takes newName; its
+                    // contents wait for the next pass
 };
 
 struct Item {
@@ -100,12 +108,15 @@ struct Item {
     QString serverPath; // how the server is addressed for this name
     std::optional<dropbox::Metadata> serverEntry;
     QString expectedRev; // Upload: the server revision the upload replaces; empty: none
+    QString newName;     // RenameHere, RenameThere: the name the other side has taken
 
     // Record updates, applied before the action.
     bool forgetRecord = false;
     std::optional<QDateTime> clientMTime; // the server's client_modified, when it changed
-    std::optional<QString> folderName;    // the server's name of a folder on both sides
-    QString folderID;                     // a folder id the record did not have yet
+    // The name both sides give the item, when the record kept another: a folder's server name,
+    // or a name both sides changed alike.
+    std::optional<QString> syncedName;
+    QString folderID; // a folder id the record did not have yet
     // The local file's stamp, when it was found (by its content hash) to hold the version
     // recorded: it is recorded, so that the file is not read again while it keeps that stamp.
     std::optional<SyncFiles::FileStamp> localStamp;

@@ -15,6 +15,7 @@
 #include "store/PathController.h"
 #include "store/PathOrder.h"
 #include "store/PutPathOperation.h"
+#include "store/RenameServerPathOperation.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncController.h"
 #include "store/SyncFiles.h"
@@ -478,6 +479,13 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
                 puts.append(aside);
             }
             break;
+        case Action::RenameHere:
+            renameHere(item);
+            break;
+        case Action::RenameThere:
+            puts.append(
+                operation(new RenameServerPathOperation(item.localPath, *item.serverEntry), item));
+            break;
         }
     }
 
@@ -535,8 +543,8 @@ void FolderSyncPathOperation::applyRecordUpdates(const FolderSyncDecision::Item 
     if (item.clientMTime) {
         record->setClientMTime(*item.clientMTime);
     }
-    if (item.folderName) {
-        record->setLastSyncName(*item.folderName);
+    if (item.syncedName) {
+        record->setLastSyncName(*item.syncedName);
     }
     if (!item.folderID.isEmpty()) {
         record->setLastSyncID(item.folderID);
@@ -574,6 +582,34 @@ bool FolderSyncPathOperation::moveAside(const QString &path) {
     PathController *controller = pathController();
     controller->enqueuePathChangedNotification(QVariantMap{{FromPathKey, path}, {ToPathKey, aside}},
                                                MovedPathsKey);
+    m_needsCleanupSync = true;
+    return true;
+}
+
+bool FolderSyncPathOperation::renameHere(const FolderSyncDecision::Item &item) {
+    PathController *controller = pathController();
+    const QString renamed =
+        SyncFiles::childPath(localPath(), item.newName, controller->localRoot());
+    platform::Error error = platform::Error::posix(EINVAL, item.newName);
+    if (renamed.isNull() ||
+        !FileManagerAdditions::my_moveItemAtPath(item.localPath, renamed, &error)) {
+        KELVORA_LOG(Logger::LevelError,
+                    QStringLiteral("Could not rename %1 to %2: %3")
+                        .arg(item.localPath, item.newName, error.description()));
+        if (ShadowMetadata *record =
+                controller->shadowMetadataForLocalPath(item.localPath, false)) {
+            record->setPathError(error);
+            record->setPathState(PathStateError);
+        }
+        controller->enqueuePathChangedNotification(item.localPath, StateChangedPathsKey);
+        return false;
+    }
+    if (ShadowMetadata *record = controller->shadowMetadataForLocalPath(renamed, false)) {
+        record->setLastSyncName(item.newName);
+    }
+    controller->enqueuePathChangedNotification(
+        QVariantMap{{FromPathKey, item.localPath}, {ToPathKey, renamed}}, MovedPathsKey);
+    // The contents are compared under the new name.
     m_needsCleanupSync = true;
     return true;
 }
@@ -639,7 +675,9 @@ void FolderSyncPathOperation::recordFolder(const QString &path, const dropbox::M
     if (record == nullptr) {
         return;
     }
-    record->setLastSyncName(entry.name);
+    // The local name: where the server's differs in letter case, the next pass gives it to the
+    // local folder.
+    record->setLastSyncName(QFileInfo(path).fileName());
     record->setLastSyncIsDirectory(true);
     if (!entry.id.isEmpty()) {
         record->setLastSyncID(entry.id);

@@ -72,6 +72,8 @@ private:
     void makePlaceholderAndDownload(const QString &path, const dropbox::Metadata &entry);
     // Moves a local item whose kind clashes with the server's aside, under a conflict name.
     bool moveAside(const QString &path);
+    // Gives a local item the letter case its server item was renamed to.
+    bool renameHere(const FolderSyncDecision::Item &item);
     // A symbolic link holds the name of a server folder: its row says why nothing comes down.
     void refuseLink(const QString &path);
     // A server name that cannot be a local name: logged, and the folder ends with the reason.

@@ -122,6 +122,10 @@ QString actionName(Action action) {
         return QStringLiteral("RefuseLink");
     case Action::RefuseName:
         return QStringLiteral("RefuseName");
+    case Action::RenameHere:
+        return QStringLiteral("RenameHere");
+    case Action::RenameThere:
+        return QStringLiteral("RenameThere");
     }
     return {};
 }
@@ -138,14 +142,17 @@ QString describe(const Item &item) {
     if (!item.expectedRev.isEmpty()) {
         parts.append(QStringLiteral("rev=") + item.expectedRev);
     }
+    if (!item.newName.isEmpty()) {
+        parts.append(QStringLiteral("new=") + item.newName);
+    }
     if (item.forgetRecord) {
         parts.append(QStringLiteral("forget"));
     }
     if (item.clientMTime) {
         parts.append(QStringLiteral("client-date"));
     }
-    if (item.folderName) {
-        parts.append(QStringLiteral("name=") + *item.folderName);
+    if (item.syncedName) {
+        parts.append(QStringLiteral("name=") + *item.syncedName);
     }
     if (item.localStamp) {
         parts.append(QStringLiteral("stamp"));
@@ -305,9 +312,48 @@ void FolderSyncDecisionTest::decisions_data() {
         << Case{synced, {folder(a)}, {serverFile("b.txt")}}
         << QStringList{"Upload here=a.txt " + there + " forget",
                        "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
-    QTest::newRow("folder renamed there only in case")
+
+    // Renamed in letter case alone: the side that kept the synced name follows the other; the
+    // contents wait for the names to agree.
+    const QString upper = QStringLiteral("A.txt");
+    const QString upperThere = QStringLiteral("there=/Pennrow/Notes/A.txt");
+    QTest::newRow("file renamed in case here")
+        << Case{synced, {file(upper)}, {serverFile(a)}}
+        << QStringList{"RenameThere here=A.txt " + there + " new=A.txt"};
+    QTest::newRow("file renamed in case there")
+        << Case{synced, {file(a)}, {serverFile(upper)}}
+        << QStringList{"RenameHere here=a.txt " + upperThere + " new=A.txt"};
+    QTest::newRow("file renamed in case here, changed on both sides")
+        << Case{synced, {file(upper, Later)}, {serverFile(a, Later)}}
+        << QStringList{"RenameThere here=A.txt " + there + " new=A.txt"};
+    QTest::newRow("file renamed in case differently on both sides: the server's name wins")
+        << Case{synced, {file(upper)}, {serverFile("a.TXT")}}
+        << QStringList{"RenameHere here=A.txt there=/Pennrow/Notes/a.TXT new=a.TXT"};
+    QTest::newRow("file renamed alike on both sides: the name is recorded")
+        << Case{synced, {file(upper)}, {serverFile(upper)}}
+        << QStringList{"Keep here=A.txt " + upperThere + " name=A.txt"};
+    Record unnamed = fileRecord(a);
+    unnamed.lastSyncName.clear();
+    QTest::newRow("names differing in case, no name recorded: each side keeps its own")
+        << Case{{{a, unnamed}}, {file(upper)}, {serverFile(a)}} << QStringList{};
+    Record unnamedFolder = folderRecord("sub");
+    unnamedFolder.lastSyncName.clear();
+    QTest::newRow("folder names differing in case, no name recorded: each side keeps its own")
+        << Case{{{"sub", unnamedFolder}}, {folder("SUB")}, {serverFolder("sub")}} << QStringList{};
+    QTest::newRow("composed here, decomposed there: no rename")
+        << Case{{{key(CafeComposed), fileRecord(CafeComposed)}},
+                {file(CafeComposed)},
+                {serverFile(CafeDecomposed)}}
+        << QStringList{};
+    QTest::newRow("folder renamed in case here")
+        << Case{{{"sub", folderRecord("sub")}}, {folder("SUB")}, {serverFolder("sub")}}
+        << QStringList{"RenameThere here=SUB there=/Pennrow/Notes/sub new=SUB"};
+    QTest::newRow("folder renamed in case there")
         << Case{{{"sub", folderRecord("sub")}}, {folder("sub")}, {serverFolder("Sub")}}
-        << QStringList{"Keep here=sub there=/Pennrow/Notes/Sub name=Sub"};
+        << QStringList{"RenameHere here=sub there=/Pennrow/Notes/Sub new=Sub"};
+    QTest::newRow("twins here, one of them under the synced name: no rename")
+        << Case{synced, {file(upper), file(a)}, {serverFile(a)}}
+        << QStringList{"MoveAsideHere here=A.txt"};
 
     // Placeholders and failed first downloads.
     const QHash<QString, Record> placeholder{{a, fileRecord(a, PathStateTemporaryPlaceholder)}};

@@ -108,8 +108,10 @@ void SyncChangesTest::renamesAndMovesArriveWhole_data() {
         };
         row("file renamed", "Notes/Plan.txt", "Notes/Plan for May.txt");
         row("file moved", "Notes/Plan.txt", "Archive/Plan.txt");
+        row("file renamed in case only", "Notes/Plan.txt", "Notes/PLAN.txt");
         row("folder renamed", "Notes", "Notebook");
         row("folder moved", "Notes", "Archive/Notes");
+        row("folder renamed in case only", "Notes", "NOTES");
     }
 }
 
@@ -142,7 +144,13 @@ void SyncChangesTest::renamesAndMovesArriveWhole() {
         const QString path = it.key().endsWith(u'/') ? it.key().chopped(1) : it.key();
         QCOMPARE(f.controller->stateForPath(f.local(path)), PathStateSynced);
     }
-    QVERIFY(f.record(from) == nullptr);
+    if (from.compare(to, Qt::CaseInsensitive) == 0) {
+        // Renamed in letter case alone: the one record keeps the new name.
+        QVERIFY(f.record(to) != nullptr);
+        QCOMPARE(f.record(to)->lastSyncName(), to.section(u'/', -1));
+    } else {
+        QVERIFY(f.record(from) == nullptr);
+    }
     // And it stays so.
     f.emulator.clearRequestLog();
     QVERIFY(f.syncAll());

@@ -241,6 +241,9 @@ void SyncChangesTest::editsMadeOfflineGoUpAlone() {
         QVERIFY(f.emulator.setReachable(false));
         QVERIFY(networkChanged(f, false));
         QTRY_VERIFY_WITH_TIMEOUT(!f.sync->isSyncInProgress(), 20000);
+        // The emulator logs a request once it has answered it: the cut-off download is answered
+        // after its delay, and must not be counted among the requests of a later sync.
+        QVERIFY(f.emulator.waitUntilQuiet());
         expected.append(QStringLiteral("files/download /Pennrow/Notes/New.txt"));
     } else {
         QVERIFY(f.emulator.setReachable(false));
@@ -265,11 +268,7 @@ void SyncChangesTest::editsMadeOfflineGoUpAlone() {
     QCOMPARE(transfers, expected);
     f.emulator.clearRequestLog();
     QVERIFY(f.syncAll());
-    // A download the network cut off can be fetched once more by the sync after (its retry
-    // and the new download cross); the next sync is quiet only in the plain case.
-    if (!duringASync) {
-        QVERIFY2(f.transfers().isEmpty(), qPrintable(f.transfers().join(u", ")));
-    }
+    QVERIFY2(f.transfers().isEmpty(), qPrintable(f.transfers().join(u", ")));
 
     QCOMPARE(f.localTree(), f.serverTree());
     QCOMPARE(f.readServer("Notes/Plan.txt"),

@@ -1,0 +1,470 @@
+#include "JourneySteps.h"
+#include "RunningKelvora.h"
+#include "dropbox/DropboxEmulator.h"
+
+#include "app/KelvoraApplication.h"
+#include "app/StorePathServices.h"
+#include "platform/Keychain.h"
+#include "platform/Reachability.h"
+#include "shell/ApplicationController.h"
+#include "store/PathController.h"
+#include "store/SyncController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace JourneySteps;
+
+namespace {
+
+constexpr int SyncTimeoutMs = 30000;
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// text as another program wrote it: Windows-1252, or UTF-16 little endian with its mark.
+QByteArray encoded(const QString &text, const QString &encoding) {
+    if (encoding == u"UTF-16LE") {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+    }
+    QByteArray bytes;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        bytes.append(unit == u'€' ? '\x80' : unit == u'’' ? '\x92' : char(unit));
+    }
+    return bytes;
+}
+
+const QString Letter = QStringLiteral("Dear Sam,\n\n"
+                                      "The café by the river opens again in May.\n"
+                                      "Tickets cost 12 € and we’ll meet at noon.\n\n"
+                                      "Yours\n");
+
+} // namespace
+
+// The sync as a user meets it while writing, in the running application linked to the emulator:
+// documents and folders renamed here and on the other computer, documents in the encoding
+// another program wrote, writing while Dropbox cannot be reached, and a download that arrives
+// while the user is typing.
+class SyncWhileEditingJourney : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void renamesHereAndThereArriveWhole();
+    void aDocumentKeepsItsEncodingThroughAMerge_data();
+    void aDocumentKeepsItsEncodingThroughAMerge();
+    void writingOfflineGoesUpOnceBack();
+    void aDownloadMergesIntoTheTextBeingTyped();
+
+private:
+    StorePathServices *engine() const {
+        return dynamic_cast<StorePathServices *>(m_kelvora->kelvora().delegate().pathController());
+    }
+    QString local(const QString &relative) const {
+        return m_kelvora->documentsPath() + QLatin1Char('/') + relative;
+    }
+    QString server(const QString &relative) const {
+        return engine()->pathController()->serverRoot() + QLatin1Char('/') + relative;
+    }
+    QTextEdit *surface() const {
+        return qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(
+            m_kelvora->find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    }
+    // Launches linked, with the documents given written here first, and opens one of them.
+    void launchAndOpen(const QMap<QString, QByteArray> &documents, const QString &opened);
+    // The folder list's menu row given ("Sync All Now", "Sync This Folder"); true once the sync
+    // it started is over and the emulator has answered everything.
+    bool syncFromTheMenu(const QString &row);
+    bool chooseFromTheDocumentMenu(const QString &row);
+    // The machine reports a change of its network; true once the sync finds Dropbox as
+    // reachable says.
+    bool networkChanged(bool reachable);
+    // The names in the server's tree below the linked folder, folders with a trailing "/".
+    QStringList serverNames();
+
+    std::unique_ptr<DropboxEmulator> m_emulator;
+    std::unique_ptr<RunningKelvora> m_kelvora;
+};
+
+// One emulator for every journey: the program's Dropbox client reads the emulator's address and
+// the stored authorisation once for the process, and keeps its link from one journey to the next.
+// A reset of the emulator would revoke that link; each journey empties the server's files instead.
+void SyncWhileEditingJourney::initTestCase() {
+    DropboxEmulator::Options options;
+    options.switchableNetwork = true;
+    m_emulator = std::make_unique<DropboxEmulator>(options);
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncWhileEditingJourney::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void SyncWhileEditingJourney::init() {
+    QVERIFY(m_emulator->setReachable(true));
+    QVERIFY(m_emulator->clearFaults());
+    for (const QJsonObject &entry : m_emulator->tree()) {
+        const QString path = entry.value(QLatin1String("path_display")).toString();
+        if (path.count(QLatin1Char('/')) == 1)
+            QVERIFY(m_emulator->remove(path));
+    }
+    QVERIFY(m_emulator->tree().isEmpty());
+    QVERIFY(m_emulator->clearRequestLog());
+    m_kelvora = std::make_unique<RunningKelvora>();
+    // Linked before the program first reads the keychain (at the first journey's launch).
+    QVERIFY(m_emulator->storeIssuedTokens(platform::Keychain::standard()));
+}
+
+void SyncWhileEditingJourney::cleanup() {
+    m_kelvora.reset();
+}
+
+void SyncWhileEditingJourney::launchAndOpen(const QMap<QString, QByteArray> &documents,
+                                            const QString &opened) {
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        QVERIFY(writeBytes(local(it.key()), it.value()));
+    QVERIFY(m_kelvora->launch());
+    QVERIFY(engine() && engine()->isLinked());
+    QVERIFY2(m_kelvora->openFromDocumentBrowser(opened), qPrintable(m_kelvora->describe()));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(m_kelvora->describe()));
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        QCOMPARE(m_emulator->fileContents(server(it.key())), it.value());
+}
+
+bool SyncWhileEditingJourney::syncFromTheMenu(const QString &row) {
+    RunningKelvora &kelvora = *m_kelvora;
+    return kelvora.click(folderMenuButton(kelvora)) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row)) &&
+           RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); },
+                                   SyncTimeoutMs) &&
+           m_emulator->waitUntilQuiet() &&
+           RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, SyncTimeoutMs);
+}
+
+bool SyncWhileEditingJourney::chooseFromTheDocumentMenu(const QString &row) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QAccessibleInterface *title =
+        kelvora.find(QAccessible::Client, QStringLiteral("Document title"));
+    QAccessibleInterface *bar = title ? title->parent() : nullptr;
+    return bar &&
+           kelvora.click(RunningKelvora::findInside(bar, QAccessible::Button,
+                                                    QStringLiteral("Popup Menu"))) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
+}
+
+bool SyncWhileEditingJourney::networkChanged(bool reachable) {
+    for (platform::Reachability *probe :
+         engine()->syncController()->findChildren<platform::Reachability *>())
+        probe->probeNow();
+    return RunningKelvora::waitFor(
+        [&] { return engine()->syncController()->isServerReachable() == reachable; }, 10000);
+}
+
+QStringList SyncWhileEditingJourney::serverNames() {
+    const QString prefix = server(QString());
+    QStringList names;
+    for (const QJsonObject &entry : m_emulator->tree()) {
+        const QString path = entry.value(QLatin1String("path_display")).toString();
+        if (!path.startsWith(prefix))
+            continue;
+        const bool folder = entry.value(QLatin1String(".tag")).toString() == u"folder";
+        names.append(path.mid(prefix.size()) + (folder ? QStringLiteral("/") : QString()));
+    }
+    names.sort();
+    return names;
+}
+
+// Here the open document is renamed by its title, once to a new name and once in letter case
+// alone; its folder, synced, keeps its name. On the other computer a document is moved into
+// another folder under a new name, and that folder is renamed. After each sync both sides hold the
+// new names alone, with their text, and no conflict copy.
+void SyncWhileEditingJourney::renamesHereAndThereArriveWhole() {
+    launchAndOpen({{QStringLiteral("Notes/Plan.txt"), "Groceries, then the errands.\n"},
+                   {QStringLiteral("Notes/Other.txt"), "Something else.\n"},
+                   {QStringLiteral("Archive/Old.txt"), "Kept as it is.\n"}},
+                  QStringLiteral("Notes/Plan.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString text = QStringLiteral("Groceries, then the errands.\n");
+    // What the server holds besides (the sample documents), and the names after a rename.
+    QStringList names = serverNames();
+    QVERIFY(names.contains(QStringLiteral("Notes/Plan.txt")));
+    const auto rename = [&names](const QString &from, const QString &to) {
+        for (QString &name : names) {
+            if (name.startsWith(from))
+                name = to + name.mid(from.size());
+        }
+        names.sort();
+    };
+    const auto renameTheDocument = [&](const QString &title) {
+        QVERIFY2(chooseFromTheDocumentMenu(QStringLiteral("Rename")),
+                 qPrintable(kelvora.describe()));
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+        QCOMPARE(field->accessibleName(), QStringLiteral("Document title"));
+        kelvora.type(title + QLatin1Char('\n'));
+        QTRY_VERIFY2(QDir(local(QStringLiteral("Notes")))
+                         .entryList(QDir::Files)
+                         .contains(title + QStringLiteral(".txt")),
+                     qPrintable(title));
+    };
+
+    renameTheDocument(QStringLiteral("Plan for May"));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    rename(QStringLiteral("Notes/Plan.txt"), QStringLiteral("Notes/Plan for May.txt"));
+    QCOMPARE(serverNames(), names);
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Plan for May.txt"))),
+             text.toUtf8());
+
+    renameTheDocument(QStringLiteral("Plan For May"));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    rename(QStringLiteral("Notes/Plan for May.txt"), QStringLiteral("Notes/Plan For May.txt"));
+    QCOMPARE(serverNames(), names);
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Plan For May.txt"))),
+             text.toUtf8());
+
+    // The synced folder keeps its name: the alert says where it can be renamed.
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QLineEdit *folderTitle = nullptr;
+    QTRY_VERIFY(folderTitle = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(folderTitle->accessibleName(), QStringLiteral("Folder title"));
+    kelvora.type(QStringLiteral("Notebook\n"));
+    QAccessibleInterface *ok = kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    QVERIFY2(alertShownWhole(ok).contains(
+                 PathController::syncedFoldersCannotBeRenamedError().description()),
+             qPrintable(alertShownWhole(ok).join(u'|')));
+    QVERIFY(kelvora.click(ok));
+    QTRY_COMPARE(folderTitle->text(), QStringLiteral("Notes"));
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notebook"))));
+
+    // There: the other document moves into the other folder under a new name, and that folder is
+    // renamed.
+    QVERIFY(m_emulator->move(server(QStringLiteral("Notes/Other.txt")),
+                             server(QStringLiteral("Archive/Other things.txt"))));
+    QVERIFY(m_emulator->move(server(QStringLiteral("Archive")), server(QStringLiteral("Attic"))));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    rename(QStringLiteral("Notes/Other.txt"), QStringLiteral("Archive/Other things.txt"));
+    rename(QStringLiteral("Archive/"), QStringLiteral("Attic/"));
+    QCOMPARE(serverNames(), names);
+    for (const QString &name : names)
+        QVERIFY2(QFileInfo::exists(local(name)), qPrintable(name));
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Archive"))));
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes/Other.txt"))));
+    QCOMPARE(readBytes(local(QStringLiteral("Attic/Old.txt"))), QByteArray("Kept as it is.\n"));
+    QCOMPARE(readBytes(local(QStringLiteral("Attic/Other things.txt"))),
+             QByteArray("Something else.\n"));
+    QCOMPARE(QDir(local(QStringLiteral("Notes"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("Plan For May.txt")});
+    // The list shows the open document's new name alone, and the document keeps its text.
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Plan For May")});
+    QCOMPARE(editorText(kelvora), text);
+
+    // There, the open document and its folder are renamed in letter case: here both follow, and
+    // what the user types next is kept in the document under its new name.
+    QVERIFY(m_emulator->move(server(QStringLiteral("Notes")), server(QStringLiteral("NOTES"))));
+    QVERIFY(m_emulator->move(server(QStringLiteral("NOTES/Plan For May.txt")),
+                             server(QStringLiteral("NOTES/PLAN FOR MAY.txt"))));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    rename(QStringLiteral("Notes/"), QStringLiteral("NOTES/"));
+    rename(QStringLiteral("NOTES/Plan For May.txt"), QStringLiteral("NOTES/PLAN FOR MAY.txt"));
+    QCOMPARE(serverNames(), names);
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes"))));
+    QCOMPARE(QDir(local(QStringLiteral("NOTES"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("PLAN FOR MAY.txt")});
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("PLAN FOR MAY")});
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("And the post."));
+    const QByteArray written = (text + QStringLiteral("And the post.")).toUtf8();
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(QStringLiteral("NOTES/PLAN FOR MAY.txt"))), written,
+                              10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(serverNames(), names);
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("NOTES/PLAN FOR MAY.txt"))), written);
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes"))));
+}
+
+void SyncWhileEditingJourney::aDocumentKeepsItsEncodingThroughAMerge_data() {
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("Windows-1252") << "windows-1252";
+    QTest::newRow("UTF-16 with its mark") << "UTF-16LE";
+}
+
+// A document another program wrote in its own encoding: a line typed here at the top while the
+// other computer adds one at the end. Both lines end up in the editor and in the file on both
+// sides, which keeps its encoding, and there is no conflict copy.
+void SyncWhileEditingJourney::aDocumentKeepsItsEncodingThroughAMerge() {
+    QFETCH(QString, encoding);
+    launchAndOpen({{QStringLiteral("Notes/Letter.txt"), encoded(Letter, encoding)}},
+                  QStringLiteral("Notes/Letter.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    QCOMPARE(editorText(kelvora), Letter);
+
+    const QString theirs = QStringLiteral("P.S. Bring the maps.\n");
+    QVERIFY(m_emulator->putFile(server(QStringLiteral("Notes/Letter.txt")),
+                                encoded(Letter + theirs, encoding)));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    const QString mine = QStringLiteral("Hello again! ");
+    kelvora.type(mine);
+
+    // The save sends the sync on its way: the other computer's line comes in.
+    const QString expected = mine + Letter + theirs;
+    QTRY_COMPARE_WITH_TIMEOUT(editorText(kelvora), expected, SyncTimeoutMs);
+    QVERIFY(RunningKelvora::waitFor(
+        [&] {
+            return m_emulator->fileContents(server(QStringLiteral("Notes/Letter.txt"))) ==
+                   encoded(expected, encoding);
+        },
+        SyncTimeoutMs));
+    QVERIFY(m_emulator->waitUntilQuiet());
+    QCOMPARE(readBytes(local(QStringLiteral("Notes/Letter.txt"))), encoded(expected, encoding));
+    QCOMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Letter")});
+}
+
+// With the network gone, the user writes on and the document is saved; once the network is
+// back, that change goes up and nothing else moves.
+void SyncWhileEditingJourney::writingOfflineGoesUpOnceBack() {
+    launchAndOpen({{QStringLiteral("Notes/Plan.txt"), "Groceries, then the errands.\n"},
+                   {QStringLiteral("Notes/Other.txt"), "Something else.\n"}},
+                  QStringLiteral("Notes/Plan.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+
+    QVERIFY(m_emulator->setReachable(false));
+    QVERIFY(networkChanged(false));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("And the post."));
+    const QByteArray written = "Groceries, then the errands.\nAnd the post.";
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(QStringLiteral("Notes/Plan.txt"))), written, 10000);
+    const int caret = surface()->textCursor().position();
+
+    m_emulator->clearRequestLog();
+    QVERIFY(m_emulator->setReachable(true));
+    QVERIFY(networkChanged(true));
+    QVERIFY(RunningKelvora::waitFor(
+        [&] {
+            return m_emulator->fileContents(server(QStringLiteral("Notes/Plan.txt"))) == written;
+        },
+        SyncTimeoutMs));
+    QVERIFY(m_emulator->waitUntilQuiet());
+    QVERIFY(
+        RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, SyncTimeoutMs));
+    QStringList moved;
+    for (const QJsonObject &request : m_emulator->requestLog()) {
+        const QString route = request.value(QLatin1String("route")).toString();
+        if (route == u"files/upload" || route == u"files/download" || route == u"files/delete_v2" ||
+            route == u"files/create_folder_v2")
+            moved.append(route + QLatin1Char(' ') +
+                         request.value(QLatin1String("path")).toString());
+    }
+    QCOMPARE(moved, QStringList{QStringLiteral("files/upload ") +
+                                server(QStringLiteral("Notes/Plan.txt"))});
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Other.txt"))),
+             QByteArray("Something else.\n"));
+    QCOMPARE(readBytes(local(QStringLiteral("Notes/Other.txt"))), QByteArray("Something else.\n"));
+    QStringList rows = folderRowNames(kelvora);
+    rows.sort();
+    QCOMPARE(rows, (QStringList{QStringLiteral("Other"), QStringLiteral("Plan")}));
+    // The editor is as the user left it.
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
+    QCOMPARE(surface()->textCursor().position(), caret);
+}
+
+// The other computer changed the first line; here the user types on at the end. The download
+// that the last save set off arrives while the user is typing: the editor shows both, the caret
+// stays where the user types, and undo takes the other computer's change away in one step.
+void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
+    const QString original = QStringLiteral("A plan for the week.\nMonday: write.\n");
+    launchAndOpen({{QStringLiteral("Notes/Week.txt"), original.toUtf8()}},
+                  QStringLiteral("Notes/Week.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+
+    // Their change; the download that brings it is slow.
+    const QString theirLine = QStringLiteral("The plan for the whole week.\n");
+    QVERIFY(m_emulator->putFile(server(QStringLiteral("Notes/Week.txt")),
+                                (theirLine + original.mid(original.indexOf(u'\n') + 1)).toUtf8()));
+    QVERIFY(m_emulator->addFault({{QStringLiteral("route"), QStringLiteral("files/download")},
+                                  {QStringLiteral("delay_ms"), 1500},
+                                  {QStringLiteral("count"), 1}}));
+    // A first line typed is saved, which sets the sync off.
+    const QString first = QStringLiteral("Tuesday: read.\n");
+    kelvora.type(first);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(QStringLiteral("Notes/Week.txt"))),
+                              (original + first).toUtf8(), 10000);
+    // The user types on, a key at a time, until the other computer's line shows.
+    const QString second = QStringLiteral("Wednesday: walk by the river, then rest, and in the "
+                                          "evening write to Sam about the maps for May.");
+    QString typed;
+    const auto theirsShown = [&] { return editorText(kelvora).startsWith(theirLine); };
+    for (const QChar key : second) {
+        if (theirsShown())
+            break;
+        kelvora.type(QString(key));
+        typed += key;
+        RunningKelvora::waitFor(theirsShown, 150);
+    }
+    QVERIFY2(theirsShown(), qPrintable(editorText(kelvora)));
+    QVERIFY(typed.size() < second.size());
+    const QString mine = original + first + typed;
+    const QString merged = theirLine + mine.mid(mine.indexOf(u'\n') + 1);
+    QCOMPARE(editorText(kelvora), merged);
+    QCOMPARE(surface()->textCursor().position(), int(merged.size()));
+    // Undo takes their change away in one step, redo brings it back.
+    QVERIFY(surface()->document()->isUndoAvailable());
+    kelvora.press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(kelvora), mine);
+    kelvora.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(editorText(kelvora), merged);
+
+    // Everything reaches the file and the server.
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(QStringLiteral("Notes/Week.txt"))), merged.toUtf8(),
+                              10000);
+    QVERIFY(RunningKelvora::waitFor(
+        [&] {
+            return m_emulator->fileContents(server(QStringLiteral("Notes/Week.txt"))) ==
+                   merged.toUtf8();
+        },
+        SyncTimeoutMs));
+    QCOMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Week")});
+}
+
+QTEST_MAIN(SyncWhileEditingJourney)
+#include "tst_syncwhileediting.moc"

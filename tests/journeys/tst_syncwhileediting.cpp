@@ -69,6 +69,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void renamesHereAndThereArriveWhole();
+    void aFolderNotSyncedYetIsRenamedWithItsDocumentOpen();
     void aDocumentKeepsItsEncodingThroughAMerge_data();
     void aDocumentKeepsItsEncodingThroughAMerge();
     void writingOfflineGoesUpOnceBack();
@@ -305,6 +306,49 @@ void SyncWhileEditingJourney::renamesHereAndThereArriveWhole() {
     QCOMPARE(serverNames(), names);
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("NOTES/PLAN FOR MAY.txt"))), written);
     QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes"))));
+}
+
+// A folder made while Dropbox cannot be reached is not synced yet, and can be renamed here: renamed
+// by its title while its document is open, the folder and the document move, what the user types
+// next is kept in the moved document, and once Dropbox is back the new name alone goes up.
+void SyncWhileEditingJourney::aFolderNotSyncedYetIsRenamedWithItsDocumentOpen() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(m_emulator->setReachable(false));
+    const QByteArray idea = "A first idea.\n";
+    QVERIFY(writeBytes(local(QStringLiteral("Drafts/Idea.txt")), idea));
+    QVERIFY(kelvora.launch());
+    QVERIFY(engine() && engine()->isLinked());
+    QVERIFY(networkChanged(false));
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Drafts/Idea.txt")),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(idea));
+
+    QVERIFY(kelvora.click(folderMenuButton(kelvora)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QLineEdit *folderTitle = nullptr;
+    QTRY_VERIFY(folderTitle = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(folderTitle->text(), QStringLiteral("Drafts"));
+    kelvora.type(QStringLiteral("Ideas\n"));
+    QTRY_VERIFY2(QFileInfo::exists(local(QStringLiteral("Ideas/Idea.txt"))),
+                 qPrintable(kelvora.describe()));
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Drafts"))));
+
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("And a second."));
+    const QByteArray written = idea + "And a second.";
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(QStringLiteral("Ideas/Idea.txt"))), written, 10000);
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("Drafts"))));
+
+    QVERIFY(m_emulator->setReachable(true));
+    QVERIFY(networkChanged(true));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Ideas/Idea.txt"))), written);
+    const QStringList names = serverNames();
+    QVERIFY2(!names.contains(QStringLiteral("Drafts/")), qPrintable(names.join(u", ")));
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
 }
 
 void SyncWhileEditingJourney::aDocumentKeepsItsEncodingThroughAMerge_data() {

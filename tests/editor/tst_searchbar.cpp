@@ -186,7 +186,7 @@ void SearchBarTest::replaceTakesTheCurrentMatch() {
     QCOMPARE(searching.editor->session()->isAutosaveArmed(), changed);
     // Each replacement is undone as one edit.
     for (qsizetype step = history.size() - 2; step >= 0; --step) {
-        searching.view()->textEdit()->undo();
+        searching.view()->undo();
         QCOMPARE(searching.view()->text(), history.at(step));
     }
 }

@@ -543,9 +543,10 @@ void EditorJourney::theLiveWordCountShowsHidesAndFollowsTyping() {
     QVERIFY2(setAdvancedSwitch(QStringLiteral("Live Word Count"), true),
              qPrintable(kelvora.describe()));
     typeAtTheStart(QStringLiteral("Counted "));
-    QTRY_VERIFY2(counts(shownCount()).first > 0, qPrintable(shownCount()));
+    // The count follows the typing a moment later.
+    QTRY_COMPARE(counts(shownCount()).second, editorText(kelvora).size());
     const auto before = counts(shownCount());
-    QCOMPARE(before.second, editorText(kelvora).size());
+    QVERIFY2(before.first > 0, qPrintable(shownCount()));
     RunningKelvora::type(QStringLiteral("two more "));
     QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 2, before.second + 9));
     QWidget *display = RunningKelvora::widgetOf(

@@ -59,24 +59,20 @@ void NavigationController::loadView() {
     showTop(false);
 }
 
-bool NavigationController::isOnScreen() const {
-    return m_appeared;
-}
-
 void NavigationController::pushViewController(ViewController *controller, bool animated) {
     if (!controller || m_stack.contains(controller))
         return;
-    const bool onScreen = isOnScreen();
-    if (ViewController *top = topViewController(); top && onScreen)
+    const bool shown = m_appearance != Appearance::Off;
+    if (ViewController *top = topViewController(); top && shown)
         top->viewWillDisappear(animated);
     m_parentsBeforePush.insert(controller, controller->parent());
     controller->setParent(this);
     m_stack.append(controller);
     connect(controller, &ViewController::titleChanged, this, [this]() { showTop(false); });
-    if (onScreen)
+    if (shown)
         controller->viewWillAppear(animated);
     showTop(animated);
-    if (onScreen)
+    if (m_appearance == Appearance::On)
         controller->viewDidAppear(animated);
 }
 
@@ -84,18 +80,18 @@ ViewController *NavigationController::popViewController(bool animated) {
     m_stack.removeAll(nullptr);
     if (m_stack.size() < 2)
         return nullptr;
-    const bool onScreen = isOnScreen();
+    const bool shown = m_appearance != Appearance::Off;
     ViewController *top = m_stack.takeLast();
-    if (onScreen)
+    if (shown)
         top->viewWillDisappear(animated);
     disconnect(top, nullptr, this, nullptr);
     if (m_pages && top->isViewLoaded())
         m_pages->removeWidget(top->view());
     top->setParent(m_parentsBeforePush.take(top).data());
-    if (ViewController *next = topViewController(); next && onScreen)
+    if (ViewController *next = topViewController(); next && shown)
         next->viewWillAppear(animated);
     showTop(animated);
-    if (onScreen)
+    if (shown)
         top->viewDidDisappear(animated);
     return top;
 }
@@ -175,12 +171,13 @@ QString NavigationController::shownTitle() const {
 }
 
 void NavigationController::viewWillAppear(bool animated) {
+    m_appearance = Appearance::Appearing;
     if (ViewController *top = topViewController())
         top->viewWillAppear(animated);
 }
 
 void NavigationController::viewDidAppear(bool animated) {
-    m_appeared = true;
+    m_appearance = Appearance::On;
     if (ViewController *top = topViewController())
         top->viewDidAppear(animated);
 }
@@ -191,7 +188,7 @@ void NavigationController::viewWillDisappear(bool animated) {
 }
 
 void NavigationController::viewDidDisappear(bool animated) {
-    m_appeared = false;
+    m_appearance = Appearance::Off;
     if (ViewController *top = topViewController())
         top->viewDidDisappear(animated);
 }

@@ -66,7 +66,9 @@ protected:
 private:
     void showTop(bool animated);
     void showBarItems();
-    bool isOnScreen() const;
+    // Where the navigation stands in its own appearance. A screen pushed or popped to while it
+    // is still coming on screen is told it will appear, like the one it replaces was.
+    enum class Appearance { Off, Appearing, On };
 
     QList<QPointer<ViewController>> m_stack;
     QHash<const ViewController *, QPointer<QObject>> m_parentsBeforePush;
@@ -80,7 +82,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     bool m_toolbarHidden = true;
     bool m_navigationBarHidden = false;
-    bool m_appeared = false;
+    Appearance m_appearance = Appearance::Off;
 };
 
 } // namespace platform

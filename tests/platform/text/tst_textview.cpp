@@ -1,7 +1,10 @@
 #include "platform/ui/text/TextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void newLinesTakeTheCommonBreak();
     void onlyUserEditsAreReported();
     void replaceRangeIsUndoableTyping();
+    void theMenusUndoStepsTheUsersEdits();
     void scrollOffsetsArePixels();
     void disabledScrollingIgnoresRequests();
     void spaceFollowsEveryLine();
@@ -118,7 +122,7 @@ void TestTextView::onlyUserEditsAreReported() {
     QTest::keyClicks(view.textEdit(), QStringLiteral("xy"));
     QCOMPARE(delegate.changes, 2);
     QCOMPARE(view.text(), QStringLiteral("xyde"));
-    view.textEdit()->undo();
+    view.undo();
     QVERIFY(delegate.changes >= 3);
     view.resignFirstResponder();
     QCOMPARE(delegate.endings, 1);
@@ -133,11 +137,48 @@ void TestTextView::replaceRangeIsUndoableTyping() {
     QCOMPARE(delegate.changes, 1);
     QCOMPARE(view.text(), QStringLiteral("a\r\nterm\r\nb"));
     QCOMPARE(view.selectedRange(), (TextRange{7, 0}));
-    view.textEdit()->undo();
+    view.undo();
     QCOMPARE(view.text(), QStringLiteral("a\r\nword\r\nb"));
     // Text set by code cannot be undone.
     view.setText(QStringLiteral("new"));
     QVERIFY(!view.canUndo());
+}
+
+// The text's own menu undoes and redoes what the user did, whatever the view's spacing did
+// between the steps.
+void TestTextView::theMenusUndoStepsTheUsersEdits() {
+    TextView view;
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(QStringLiteral("one"));
+    view.replaceRange({3, 0}, QStringLiteral(" two"));
+    view.setLineSpacing(6);
+    view.replaceRange({7, 0}, QStringLiteral(" three"));
+    view.setLineSpacing(9);
+    const auto chooseFromTheMenu = [&view](const QString &name) {
+        QWidget *surface = view.textEdit()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                surface->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(surface, &event);
+        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->objectName() == name)
+                chosen = action;
+        QVERIFY(chosen && chosen->isEnabled());
+        chosen->trigger();
+        menu->close();
+    };
+    chooseFromTheMenu(QStringLiteral("edit-undo"));
+    QCOMPARE(view.text(), QStringLiteral("one two"));
+    chooseFromTheMenu(QStringLiteral("edit-undo"));
+    QCOMPARE(view.text(), QStringLiteral("one"));
+    chooseFromTheMenu(QStringLiteral("edit-redo"));
+    QCOMPARE(view.text(), QStringLiteral("one two"));
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
+        QCOMPARE(block.blockFormat().lineHeight(), 9.0);
 }
 
 void TestTextView::scrollOffsetsArePixels() {
@@ -234,7 +275,7 @@ void TestTextView::returnOnAnEmptyLineStartsANewOne() {
     QCOMPARE(delegate.changes, 1);
     for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
         QCOMPARE(block.blockFormat().lineHeight(), 9.0);
-    view.textEdit()->undo();
+    view.undo();
     QCOMPARE(view.text(), text);
 }
 

@@ -47,8 +47,10 @@ public:
 class CountingController : public ViewController {
 public:
     using ViewController::ViewController;
+    int willAppear = 0;
     int appeared = 0;
     int disappeared = 0;
+    void viewWillAppear(bool) override { ++willAppear; }
     void viewDidAppear(bool) override { ++appeared; }
     void viewDidDisappear(bool) override { ++disappeared; }
 };
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void dismissalEndsTheWholeChain();
     void switchedOffAnimationsFinishAtOnce();
     void navigationControllerNeverPopsItsRoot();
+    void screenPushedWhileTheSheetComesInAppearsWithIt();
     void lockStandsAloneAtTheTopOfItsWindow();
 };
 
@@ -209,6 +212,24 @@ void PlatformUiTest::navigationControllerNeverPopsItsRoot() {
     std::unique_ptr<ViewController> popped(navigation.popViewController(false));
     QCOMPARE(popped.get(), next);
     QCOMPARE(navigation.viewControllers(), QList<ViewController *>{root});
+}
+
+// A row chosen while the sheet is still coming on screen: the screen it opens is told it
+// appears, and that it has appeared once the sheet is in, so that it fills its rows.
+void PlatformUiTest::screenPushedWhileTheSheetComesInAppearsWithIt() {
+    auto *first = new CountingController();
+    platform::NavigationController sheet(first);
+    sheet.viewWillAppear(true);
+    auto *pushed = new CountingController();
+    sheet.pushViewController(pushed, true);
+    QCOMPARE(pushed->willAppear, 1);
+    QCOMPARE(pushed->appeared, 0);
+    sheet.viewDidAppear(true);
+    QCOMPARE(pushed->appeared, 1);
+    QCOMPARE(first->appeared, 0);
+    std::unique_ptr<ViewController> popped(sheet.popViewController(true));
+    QCOMPARE(pushed->disappeared, 1);
+    QCOMPARE(first->willAppear, 2);
 }
 
 void PlatformUiTest::lockStandsAloneAtTheTopOfItsWindow() {

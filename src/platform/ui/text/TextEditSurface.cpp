@@ -3,7 +3,9 @@
 #include "platform/ui/text/TextHistory.h"
 #include "platform/ui/text/TextView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -96,6 +98,22 @@ void TextEditSurface::keyPressEvent(QKeyEvent *event) {
     if (!insertsParagraphIntoEmptyLine(event))
         QTextEdit::keyPressEvent(event);
     m_owner->keyEditEnded(event);
+}
+
+// The standard menu's Undo and Redo would step the document's own history, where the view's
+// appearance steps lie between the user's: they take the view's history, as the keys do.
+void TextEditSurface::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu(event->pos());
+    for (QAction *action : menu->actions()) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (!undo && action->objectName() != QLatin1String("edit-redo"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        action->setEnabled(!isReadOnly() && (undo ? m_owner->canUndo() : m_owner->canRedo()));
+        connect(action, &QAction::triggered, m_owner, undo ? &TextView::undo : &TextView::redo);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 // On an empty line whose paragraph carries a format (every line here has the view's line

@@ -67,6 +67,12 @@ void TestTextView::textComesBackUnchanged() {
     QCOMPARE(view.text(), text);
     QCOMPARE(view.textLength(), text.size());
     QVERIFY(view.textEquals(text));
+    // A text of the same length that differs anywhere, in a line or in a break, is another.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString other = text;
+        other[i] = text[i] == u'#' ? u'x' : u'#';
+        QVERIFY2(!view.textEquals(other), qPrintable(QString::number(i)));
+    }
     // A change of appearance re-formats every line and keeps the text.
     view.setLineSpacing(7);
     view.setTextAlignment(Qt::AlignRight);

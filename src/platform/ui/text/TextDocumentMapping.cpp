@@ -147,6 +147,25 @@ QString TextDocumentMapping::text() const {
     return result;
 }
 
+bool TextDocumentMapping::textEquals(QStringView other) const {
+    if (textLength() != other.size())
+        return false;
+    qsizetype at = 0;
+    const auto matches = [&other, &at](const QString &part) {
+        if (at + part.size() > other.size() || other.sliced(at, part.size()) != part)
+            return false;
+        at += part.size();
+        return true;
+    };
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (!matches(block.text()))
+            return false;
+        if (block.next().isValid() && !matches(breakText(kindOfBlockEnd(block.userState()))))
+            return false;
+    }
+    return at == other.size();
+}
+
 int TextDocumentMapping::extraUnitsBeforeBlock(int blockNumber) const {
     if (!hasMixedBreaks())
         return m_commonKind == CarriageReturnLineFeed ? blockNumber : 0;

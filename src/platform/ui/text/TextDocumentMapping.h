@@ -29,6 +29,9 @@ public:
 
     QString text() const;
     qsizetype textLength() const;
+    // Whether text() would equal other, compared a block at a time rather than through a copy
+    // of the whole text.
+    bool textEquals(QStringView other) const;
 
     // Between text offsets (UTF-16 units of text()) and document positions. An offset between
     // the CR and the LF of a CR LF maps to the end of its line.

@@ -109,7 +109,7 @@ qsizetype TextView::textLength() const {
 }
 
 bool TextView::textEquals(const QString &other) const {
-    return textLength() == other.size() && text() == other;
+    return m_mapping->textEquals(other);
 }
 
 void TextView::replaceRange(TextRange range, const QString &text) {

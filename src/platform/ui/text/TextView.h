@@ -70,7 +70,8 @@ public:
     // caret goes to the start.
     void setText(const QString &text);
     qsizetype textLength() const;
-    // Cheaper than text() == other for a long text whose length differs.
+    // The same as text() == other, compared a paragraph at a time rather than through a copy of
+    // the whole text.
     bool textEquals(const QString &other) const;
     // Replaces a range as if the user had typed the text: reported as a change, undoable.
     // Ignored while editing is locked.

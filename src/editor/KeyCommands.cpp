@@ -11,6 +11,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/DocumentKind.h"
 #include "shell/ShellKeys.h"
+#include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Titlebar.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTextEdit>
 
 namespace editor {
@@ -131,6 +133,20 @@ bool KeyCommands::eventFilter(QObject *watched, QEvent *event) {
     // The document kind can change while the view is away; it is read as the keyboard comes.
     if (event->type() == QEvent::FocusIn)
         updateOfferedCommands();
+    // Tab writes a tab in the text; Ctrl+Tab (Ctrl+Shift+Tab) goes on to the next (previous)
+    // control, as it leaves a text area on the desktop.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        shell::ApplicationView *root =
+            m_view ? shell::ApplicationView::rootViewOf(m_view) : nullptr;
+        if (tab && (key->modifiers() & Qt::ControlModifier) && root) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            root->moveFocus(!back);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -48,7 +48,10 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override {
         m_pressedRow = m_table->rowAtContentPoint(event->position().toPoint());
-        m_table->setFocus(Qt::MouseFocusReason);
+        // A row clicked takes the keyboard; one whose menu is asked for leaves it where it is
+        // (in the text, say), where it comes back once the menu closes.
+        if (event->button() == Qt::LeftButton)
+            m_table->setFocus(Qt::MouseFocusReason);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override {
@@ -142,7 +145,9 @@ FolderView::FolderView(QWidget *parent)
     , m_rowsView(new FolderRowsView(this)) {
     FolderViewAccessible::install();
     setContentKind(ContentKind::Table);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches the list; a left click on a row focuses it itself (see FolderRowsView), so that
+    // a right click for the row's menu does not.
+    setFocusPolicy(Qt::TabFocus);
     setMouseDragScrolls(false);
     model()->setAlwaysBounceVertical(true);
     setDocumentWidget(m_rowsView);
@@ -370,6 +375,12 @@ void FolderView::showDeleteConfirmation(int row) {
 
 void FolderView::keyPressEvent(QKeyEvent *event) {
     const int count = int(m_rows.size());
+    // The row's menu, as the desktop opens one from the keyboard.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showDeleteConfirmation(m_selected);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:

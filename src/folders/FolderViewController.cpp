@@ -25,7 +25,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -171,13 +170,17 @@ void FolderViewController::viewWillAppear(bool animated) {
     if (shell::BrowserViewController *pane = browserViewController()) {
         const QPointer<shell::BrowserViewController> target(pane);
         shell::BrowserView *paneView = pane->browserView();
-        paneView->titlebar()->setRightButton(toolbarButton(
-            QStringLiteral("fileBrowser.png"), tr("Back"),
+        // Named for what it does, apart from the Back of a subfolder beside it: the folders and
+        // the document give way to the document browser.
+        shell::Button *close = toolbarButton(
+            QStringLiteral("fileBrowser.png"), tr("Close Document"),
             [target] {
                 if (target)
                     target->goFilesBrowser();
             },
-            QMarginsF(5, 0, 10, 0)));
+            QMarginsF(5, 0, 10, 0));
+        close->setAccessibleDescription(tr("Shows the document browser"));
+        paneView->titlebar()->setRightButton(close);
         paneView->searchbar()->setRightButton(nullptr);
         paneView->searchbar()->setLeftButton(nullptr);
         paneView->layoutNow();
@@ -366,20 +369,34 @@ void FolderViewController::itemMoved(const QString &oldPath) {
 }
 
 void FolderViewController::deleteConfirmationRequested(int row, const QPoint &globalPosition) {
-    if (row < 0 || row >= m_items.size())
+    if (row < 0 || row >= m_items.size() || !isViewLoaded())
         return;
-    if (m_deleteMenu)
-        m_deleteMenu->deleteLater();
-    m_deleteMenu = new QMenu(contentView());
-    m_deleteMenu->setAttribute(Qt::WA_DeleteOnClose);
+    shell::ApplicationViewController *root = rootController();
+    if (!root || !root->isViewLoaded())
+        return;
+    // The shared popup menu, in the window: read by a screen reader with the rest of it.
+    shell::MenuView *menu = shell::MenuView::sharedInstance();
+    menu->setItems({shell::MenuViewItem::menuViewItem(tr("Delete"), 1, true, false,
+                                                      QStringLiteral("delete"))});
+    menu->setTarget(this);
     const QString entryPath = m_items[row]->path();
-    QAction *remove = m_deleteMenu->addAction(tr("Delete"));
-    connect(remove, &QAction::triggered, this, [this, entryPath] {
+    menu->setAction([this, entryPath](shell::MenuView *chosen) {
+        const bool remove = !chosen->selectedItems().isEmpty();
+        chosen->close();
         const int current = rowForPath(entryPath);
-        if (current >= 0)
+        if (remove && current >= 0)
             deleteRow(current);
     });
-    m_deleteMenu->popup(globalPosition);
+    FolderView *table = folderView();
+    menu->setAnchorView(table);
+    menu->setOffsetPosition(table->mapFromGlobal(globalPosition));
+    menu->setAnchorRelativePosition(RowMenuPosition);
+    menu->show(root->applicationView());
+}
+
+bool FolderViewController::rowMenuShown() const {
+    shell::MenuView *menu = shell::MenuView::sharedInstance();
+    return menu->showing() != 0 && menu->target() == this;
 }
 
 void FolderViewController::deleteRow(int row) {

@@ -10,16 +10,14 @@
 
 #include <memory>
 
-#include <QMenu>
-
 namespace platform {
 struct Notification;
 }
 
 // The folder list: one local folder in a browser pane, listed on a worker thread each time it is
 // shown, searched, re-sorted or changed on disk, its rows coloured by sync state. A tap opens the
-// row's folder or document; the row's context menu or the Delete key deletes it through the
-// document store.
+// row's folder or document; the row's menu (a right click, the menu key, Shift+F10 or the Delete
+// key) deletes it through the document store.
 class FolderViewController : public shell::ItemViewController,
                              public FileListingOperationDelegate,
                              public FolderViewDataSource,
@@ -72,14 +70,16 @@ public:
     void deleteRow(int row);
     // Where no trash takes the item: asks before deleting it for good.
     void confirmDeletionForGood(const QString &path);
-    // The menu of the last delete confirmation (while shown).
-    QMenu *deleteConfirmationMenu() const { return m_deleteMenu; }
+    // The row's menu (the shared popup menu, with Delete) shows.
+    bool rowMenuShown() const;
     void refreshSelection();
 
 protected:
     void loadView() override;
 
 private:
+    // The row menu's top left corner lies where it was asked for.
+    static constexpr int RowMenuPosition = 2;
     // The root controller of the window that shows this list.
     shell::ApplicationViewController *rootController() const;
     void pathsChangedNotification(const platform::Notification &notification);
@@ -93,6 +93,5 @@ private:
     bool m_animateViewUpdates = false;
     bool m_refreshSelection = true;
     SearchViewController *m_search;
-    QPointer<QMenu> m_deleteMenu;
     QPointer<CloudImport> m_cloudImport;
 };

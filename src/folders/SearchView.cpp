@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 
 namespace {
@@ -78,6 +79,15 @@ void SearchView::clearAndBecomeFirstResponder() {
     clear();
     setClearButtonShown(false);
     setFocus(Qt::OtherFocusReason);
+}
+
+void SearchView::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_controller) {
+        m_controller->endSearch();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SearchView::focusOutEvent(QFocusEvent *event) {

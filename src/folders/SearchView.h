@@ -7,7 +7,8 @@
 class SearchViewController;
 
 // The search field: the editor's font, the ink colour, a dimmed placeholder, a clear button on
-// the right while it holds text and a search icon on the left.
+// the right while it holds text and a search icon on the left. Escape empties it and closes the
+// search, as it does a desktop's search bar.
 class SearchView : public QLineEdit, public shell::Refreshable {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ public:
     void clearAndBecomeFirstResponder();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

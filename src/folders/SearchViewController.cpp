@@ -94,15 +94,26 @@ void SearchViewController::beginSearch(QObject *sender) {
             platform::ScrollModel *model = scroller->model();
             model->setContentOffset(QPointF(0, -model->contentInset().top()), false);
         }
+        if (bar)
+            m_focusReturn.remember(bar->window(), searchViewField());
         setSearchbarHidden(false);
         searchViewField()->setFocus(Qt::OtherFocusReason);
         return;
     }
+    endSearch();
+}
+
+void SearchViewController::endSearch() {
+    giveFocusBack();
     updateSearchText(QString());
     notifiySearchFieldChangedAfterDelay(nextTurnDelay);
     setSearchbarHidden(true);
-    if (searchViewField()->hasFocus())
-        searchViewField()->clearFocus();
+}
+
+void SearchViewController::giveFocusBack() {
+    SearchView *field = searchViewField();
+    if (field->hasFocus() && !m_focusReturn.giveBack(field))
+        field->clearFocus();
 }
 
 void SearchViewController::notifiySearchFieldChangedAfterDelay(double seconds) {
@@ -133,6 +144,5 @@ bool SearchViewController::textFieldShouldClear(QLineEdit *field) {
 
 void SearchViewController::textFieldShouldReturn() {
     notifiySearchFieldChangedAfterDelay(0);
-    if (searchViewField()->hasFocus())
-        searchViewField()->clearFocus();
+    giveFocusBack();
 }

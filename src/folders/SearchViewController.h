@@ -2,6 +2,7 @@
 
 #include "folders/DelayedCalls.h"
 #include "folders/TextFieldViewController.h"
+#include "platform/ui/FocusReturn.h"
 #include "shell/TitleFieldController.h"
 
 #include <QPointer>
@@ -27,9 +28,10 @@ public:
 };
 
 // The search field of an item: shown in the pane's search bar while the item is on top, opened
-// and closed by a toolbar button. Typing reaches the delegate half a second after the last
-// change; clearing, closing and the shell's search command on the next turn of the main loop;
-// the return key at once.
+// and closed by a toolbar button (or closed by Escape in the field). Typing reaches the delegate
+// half a second after the last change; clearing, closing and the shell's search command on the
+// next turn of the main loop; the return key at once. Closing the search, and the return key,
+// give the keyboard back to the control that had it when the search was opened.
 class SearchViewController : public TextFieldViewController, public shell::SearchFieldController {
     Q_OBJECT
 
@@ -54,6 +56,8 @@ public:
     shell::Searchbar *searchbar() const;
     void setSearchbarHidden(bool hidden);
     void beginSearch(QObject *sender = nullptr);
+    // Empties the field and closes the search (Escape), as the toolbar button does.
+    void endSearch();
 
     // The field's messages.
     void textDidChangeByEditing(const QString &text);
@@ -68,9 +72,14 @@ protected:
 
 private:
     void setButtonImage(bool active);
+    // Out of the field, back where it was when the search opened (nowhere when nothing was
+    // remembered), before the bar hides: hiding a focused field would hand the focus to
+    // whatever follows it.
+    void giveFocusBack();
 
     SearchViewControllerDelegate *m_delegate = nullptr;
     TimerDelayedCalls m_timers;
     DelayedCalls *m_calls = &m_timers;
     QPointer<shell::Button> m_beginSearchButton;
+    platform::FocusReturn m_focusReturn;
 };

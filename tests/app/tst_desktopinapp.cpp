@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -63,6 +65,23 @@ bool holds(QAccessibleInterface *parent, QAccessible::Role role, const QString &
     return false;
 }
 
+// The top-level window, as the application's accessibility tree lists it, that holds control;
+// null when the tree does not reach control from the application (a window of its own that is
+// not listed, as a popup is not).
+QAccessibleInterface *listedWindowOf(QAccessibleInterface *control) {
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *below = control;
+    while (below && below->parent() && below->parent() != application)
+        below = below->parent();
+    return below && application->indexOfChild(below) >= 0 ? below : nullptr;
+}
+
+int countNamed(const QList<QAccessibleInterface *> &controls, const QString &name) {
+    return int(std::count_if(controls.cbegin(), controls.cend(), [&name](auto *control) {
+        return control->text(QAccessible::Name) == name;
+    }));
+}
+
 QStringList childNames(QAccessibleInterface *list) {
     QStringList names;
     for (int index = 0; index < list->childCount(); ++index)
@@ -82,6 +101,7 @@ private Q_SLOTS:
     void defaultFontIsTheBundledTypeface();
     void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
+    void eachControlHasOneMeaningfulName();
 
 private:
     PathController *store() const;
@@ -165,7 +185,8 @@ void DesktopInAppTest::defaultFontIsTheBundledTypeface() {
     QVERIFY(kelvora.click(fonts));
     QAccessibleInterface *fontRow = kelvora.waitForControl(QAccessible::ListItem, "Font");
     QVERIFY2(fontRow, qPrintable(kelvora.describe()));
-    QVERIFY(holds(fontRow, QAccessible::StaticText, QStringLiteral("iAWriterQuattroS-Regular")));
+    // By the family's name as the user knows it, not the name it is stored under.
+    QVERIFY(holds(fontRow, QAccessible::StaticText, family));
     QVERIFY(kelvora.click(fontRow));
     QAccessibleInterface *familyRow = kelvora.waitForControl(QAccessible::ListItem, family);
     QVERIFY2(familyRow, qPrintable(kelvora.describe()));
@@ -263,20 +284,78 @@ void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Outline, document")),
              qPrintable(kelvora.describe()));
 
-    // The rows of the title's menu are list items too, and choosing one acts on it.
+    // The title's menu is a menu of items named by their text, its separator a separator; a
+    // screen reader presses an item to choose it.
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Popup Menu"))));
-    QAccessibleInterface *menu = kelvora.waitForControl(QAccessible::List, QStringLiteral("Menu"));
+    QAccessibleInterface *menu =
+        kelvora.waitForControl(QAccessible::PopupMenu, QStringLiteral("Menu"));
     QVERIFY2(menu, qPrintable(kelvora.describe()));
     QCOMPARE(childNames(menu),
              (QStringList{QStringLiteral("Rename"), QStringLiteral("Import From Cloud Storage"),
                           QString(), QStringLiteral("Sync All Now"),
                           QStringLiteral("Sync This Folder")}));
+    QList<QAccessible::Role> roles;
+    for (int index = 0; index < menu->childCount(); ++index)
+        roles << menu->child(index)->role();
+    QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::MenuItem, QAccessible::MenuItem,
+                                              QAccessible::Separator, QAccessible::MenuItem,
+                                              QAccessible::MenuItem}));
+    QCOMPARE(menu->child(2)->actionInterface(), nullptr);
     QAccessibleInterface *rename = menu->child(0);
-    QCOMPARE(rename->role(), QAccessible::ListItem);
-    rename->actionInterface()->doAction(rename->actionInterface()->actionNames().value(0));
-    QTRY_VERIFY(!kelvora.find(QAccessible::List, QStringLiteral("Menu")));
+    QCOMPARE(rename->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    rename->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!kelvora.find(QAccessible::PopupMenu, QStringLiteral("Menu")));
     QTRY_VERIFY(
         kelvora.find(QAccessible::EditableText, QStringLiteral("Folder title"))->state().focused);
+}
+
+// What a screen reader finds in the windows: one item per document of the browser, its size, kind
+// and date said after its name; buttons that each say what they do, none twice; no touch-only
+// control; and the row's menu in the window's own tree.
+void DesktopInAppTest::eachControlHasOneMeaningfulName() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString work = kelvora.documentsPath() + QStringLiteral("/Work");
+    writeFile(work + QStringLiteral("/Chapter 1.txt"), "five\n");
+    writeFile(work + QStringLiteral("/Notes.txt"));
+    QVERIFY(
+        kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"))));
+    QVERIFY(kelvora.doubleClick(kelvora.waitForControl(QAccessible::ListItem, "Work")));
+    QAccessibleInterface *chapter =
+        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Chapter 1"));
+    QVERIFY2(chapter, qPrintable(kelvora.describe()));
+    QAccessibleInterface *documents = chapter->parent();
+    QTRY_COMPARE(childNames(documents),
+                 (QStringList{QStringLiteral("Chapter 1"), QStringLiteral("Notes")}));
+    const QStringList told = chapter->text(QAccessible::Description).split(QStringLiteral(", "));
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.first(), QStringLiteral("5 bytes"));
+    QVERIFY2(told.last().contains(QString::number(QDate::currentDate().year())),
+             qPrintable(told.last()));
+    QVERIFY(kelvora.doubleClick(chapter));
+    QVERIFY(kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Document contents")));
+
+    // In a subfolder: Back to the folder above, and the folder icon that leaves for the
+    // document browser, each named for what it does.
+    const QList<QAccessibleInterface *> buttons = kelvora.findAll(QAccessible::Button);
+    QCOMPARE(countNamed(buttons, QStringLiteral("Back")), 1);
+    QCOMPARE(countNamed(buttons, QStringLiteral("Close Document")), 1);
+    // A desktop keyboard has no on-screen keyboard to hide.
+    QCOMPARE(countNamed(buttons, QStringLiteral("Hide Keyboard")), 0);
+
+    // The row's menu is in the window, where a screen reader reads it, and its item deletes.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Notes, document")),
+                          Qt::RightButton));
+    QAccessibleInterface *remove =
+        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"));
+    QVERIFY2(remove, qPrintable(kelvora.describe()));
+    QCOMPARE(remove->parent()->role(), QAccessible::PopupMenu);
+    QAccessibleInterface *window = listedWindowOf(remove);
+    QVERIFY(window);
+    QCOMPARE(window->object(), kelvora.window());
+    remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!QFileInfo::exists(work + QStringLiteral("/Notes.txt")));
+    QVERIFY(QFileInfo::exists(work + QStringLiteral("/Chapter 1.txt")));
 }
 
 QTEST_MAIN(DesktopInAppTest)

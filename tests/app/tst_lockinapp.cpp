@@ -18,11 +18,13 @@
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
+#include "settings/lock/PasscodeViewController.h"
 #include "shell/ApplicationController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
@@ -34,11 +36,13 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 using settings::PasscodeManager;
@@ -100,6 +104,22 @@ QList<QWidget *> shownPopupsAndDialogs() {
     return shown;
 }
 
+// The name of every control a screen reader reaches from the application and is told is shown,
+// however deep and whatever its parents say.
+QStringList shownToScreenReaders() {
+    QStringList names;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *control) {
+        if (!control || !control->isValid())
+            return;
+        if (!control->state().invisible)
+            names << control->text(QAccessible::Name);
+        for (int index = 0; index < control->childCount(); ++index)
+            walk(control->child(index));
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp));
+    return names;
+}
+
 } // namespace
 
 class LockInAppTest : public QObject {
@@ -119,6 +139,9 @@ private Q_SLOTS:
     void storedPasscodeLocksWhateverTheSettingsSay_data();
     void storedPasscodeLocksWhateverTheSettingsSay();
     void wrongAttemptsSurviveEditsOfTheMirror();
+    void screenReadersFindNothingBehindTheLock();
+    void wrongPasscodeShakesTheBoxesAndSaysSo();
+    void requestsAskedForAgainWhileLockedAreCarriedOutOnce();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -679,6 +702,89 @@ void LockInAppTest::wrongAttemptsSurviveEditsOfTheMirror() {
     QVERIFY(lockIsTopmost(kelvora.window()));
     QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, wait), qPrintable(kelvora.describe()));
     QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), free);
+}
+
+// A screen reader walking the windows finds the lock and nothing of what it hides: no document's
+// name, no place, no list, however the hidden views' rows judge their own visibility.
+void LockInAppTest::screenReadersFindNothingBehindTheLock() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    const QStringList behind{QStringLiteral("Hello"), QStringLiteral("Tips & Tricks"),
+                             QStringLiteral("Documents"), QStringLiteral("Home"),
+                             QStringLiteral("Create Document")};
+    QStringList shown = shownToScreenReaders();
+    QVERIFY(shown.contains(QStringLiteral("Passcode")));
+    for (const QString &name : behind)
+        QVERIFY2(!shown.contains(name), qPrintable(name));
+
+    // Unlocked, the same walk finds them.
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    shown = shownToScreenReaders();
+    for (const QString &name : behind)
+        QVERIFY2(shown.contains(name), qPrintable(name));
+}
+
+// A wrong passcode shakes the boxes and sounds the bell; the field the keyboard is in, which a
+// screen reader follows, says the passcode was wrong, and so does the line below the boxes. The
+// next passcode typed takes the message away.
+void LockInAppTest::wrongPasscodeShakesTheBoxesAndSaysSo() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    platform::Window *window = kelvora.window();
+    auto *lock = qobject_cast<settings::PasscodeViewController *>(window->lockingController());
+    QVERIFY(lock);
+    QWidget *row = lock->boxRow();
+    const QPoint rest = row->pos();
+    const QString wrong = QStringLiteral("Wrong passcode. Try again.");
+    QVERIFY(!kelvora.find(QAccessible::StaticText, wrong));
+
+    platform::Animation::setAnimationsEnabled(true);
+    const auto animationsOff =
+        qScopeGuard([] { platform::Animation::setAnimationsEnabled(false); });
+    typePasscode(QStringLiteral("0000"));
+    int furthest = 0;
+    QVERIFY(RunningKelvora::waitFor([&] {
+        furthest = qMax(furthest, qAbs(row->x() - rest.x()));
+        return furthest >= 4;
+    }));
+    QTRY_COMPARE(row->pos(), rest);
+    QVERIFY(window->isLocked());
+    QAccessibleInterface *field =
+        QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Passcode"));
+    QCOMPARE(field->text(QAccessible::Description), wrong);
+    QVERIFY(kelvora.find(QAccessible::StaticText, wrong));
+
+    typePasscode(Passcode.left(1));
+    QCOMPARE(field->text(QAccessible::Description), QString());
+    QVERIFY(!kelvora.find(QAccessible::StaticText, wrong));
+    typePasscode(Passcode.mid(1));
+    QTRY_VERIFY(!window->isLocked());
+}
+
+// The launcher's actions chosen while the lock shows wait for it; after the unlock each screen
+// asked for opens once, however often it was asked for.
+void LockInAppTest::requestsAskedForAgainWhileLockedAreCarriedOutOnce() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    platform::Window *window = kelvora.window();
+    const QStringList asked{QStringLiteral("--activity=com.zt.Corvane.openSettings"),
+                            QStringLiteral("--activity=com.zt.Corvane.openSettings"),
+                            QStringLiteral("--activity=com.zt.Corvane.openADSettings"),
+                            QStringLiteral("--activity=com.zt.Corvane.openSettings")};
+    for (const QString &argument : asked) {
+        const platform::LaunchReply reply = kelvora.kelvora().dispatchLaterLaunch(
+            platform::LaunchMessage{QDir::currentPath(), {argument}});
+        QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(lockIsTopmost(window));
+
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    // The settings, and the Advanced settings over them: two sheets, not four.
+    QCOMPARE(window->presentedControllers().size(), 2);
+    QVERIFY(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")));
 }
 
 QTEST_MAIN(LockInAppTest)

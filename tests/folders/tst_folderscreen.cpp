@@ -23,6 +23,7 @@
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/SharedFlags.h"
+#include "shell/views/MenuView.h"
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
@@ -31,7 +32,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -220,11 +220,11 @@ void FolderScreenTest::browseSearchSortRenameDelete() {
     const int cafeRow = rowNames(table).indexOf(QStringLiteral("Caf\u00e9"));
     table->selectRow(cafeRow, false);
     QTest::keyClick(table, Qt::Key_Delete);
-    QTRY_VERIFY(list->deleteConfirmationMenu());
-    QMenu *menu = list->deleteConfirmationMenu();
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete"));
-    menu->actions().first()->trigger();
+    QTRY_VERIFY(list->rowMenuShown());
+    shell::MenuView *menu = shell::MenuView::sharedInstance();
+    QCOMPARE(menu->items().size(), 1);
+    QCOMPARE(menu->items().first().text, QStringLiteral("Delete"));
+    menu->chooseRow(0);
     QTRY_VERIFY(!QFile::exists(folder + "/" + nfdName));
     QTRY_COMPARE(rowNames(table), (QStringList{"Z", "a", "b", "notes"}));
 

@@ -228,7 +228,7 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
     // "Sync All Now" from the folder's menu takes the copy up too.
     QVERIFY(kelvora.click(folderMenuButton(kelvora)));
     QVERIFY(kelvora.click(
-        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Sync All Now"))));
+        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Sync All Now"))));
     const QString serverCopy =
         engine()->pathController()->serverRoot() + QLatin1Char('/') + copy + QStringLiteral(".txt");
     QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverCopy); }, SyncTimeoutMs));

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -168,10 +169,10 @@ void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
           QStringLiteral("Word Count"), QStringLiteral("Export To Cloud Storage"),
           QStringLiteral("Export As PDF"), QStringLiteral("Open In..."),
           QStringLiteral("Sync All Now")})
-        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        QVERIFY2(kelvora.waitForControl(QAccessible::MenuItem, row), qPrintable(row));
 
     // Word Count: an alert whose message and button are shown whole.
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Word Count"))));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::MenuItem, QStringLiteral("Word Count"))));
     QAccessibleInterface *ok = kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
     QVERIFY2(ok, qPrintable(kelvora.describe()));
     auto *button = qobject_cast<QPushButton *>(RunningKelvora::widgetOf(ok));
@@ -194,7 +195,7 @@ void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
 bool EditorJourney::chooseTitleMenuRow(const QString &row) {
     RunningKelvora &kelvora = *m_kelvora;
     return kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Popup Menu"))) &&
-           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
+           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
 }
 
 QTextEdit *EditorJourney::surface() const {
@@ -420,11 +421,12 @@ void EditorJourney::keyCommandsOpenWhatTheyName() {
     if (role != QAccessible::EditableText || closedBy == QStringLiteral("Cancel")) {
         QTRY_VERIFY(!kelvora.find(QAccessible::Role(role), shown));
         // A dialog of its own closed: the window manager hands the keyboard back to the window.
-        kelvora.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
-        QVERIFY(kelvora.click(
-            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+        if (QGuiApplication::focusWindow() != kelvora.window()->windowHandle()) {
+            kelvora.window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
+        }
     }
+    // With no click into the text: the keyboard is back where the writer was.
     QTRY_VERIFY(text->hasFocus());
     QVERIFY(QFileInfo::exists(m_hello));
 }

@@ -113,7 +113,7 @@ void FolderListJourney::cleanup() {
 }
 
 bool FolderListJourney::menuShown() const {
-    return m_kelvora->find(QAccessible::ListItem, QStringLiteral("Sync This Folder")) != nullptr;
+    return m_kelvora->find(QAccessible::MenuItem, QStringLiteral("Sync This Folder")) != nullptr;
 }
 
 void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
@@ -131,14 +131,14 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     QVERIFY2(kelvora.click(folderMenuButton(kelvora)), qPrintable(kelvora.describe()));
     QList<QRect> rowPlaces;
     for (const QString &name : FolderMenuRows) {
-        QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, name);
+        QAccessibleInterface *row = kelvora.waitForControl(QAccessible::MenuItem, name);
         QVERIFY2(row, qPrintable(name + QLatin1Char('\n') + kelvora.describe()));
         rowPlaces.append(row->rect().translated(-onScreen(window).topLeft()));
     }
     // The whole menu is in the window, its panel's border too, and each row's text stays
     // inside its row: nothing is drawn along a row's top and bottom edges.
     QAccessibleInterface *menu =
-        kelvora.find(QAccessible::ListItem, FolderMenuRows.first())->parent();
+        kelvora.find(QAccessible::MenuItem, FolderMenuRows.first())->parent();
     const QRect panel =
         menu->rect().translated(-onScreen(window).topLeft()).adjusted(-10, -10, 10, 10);
     QVERIFY2(window->rect().contains(panel), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -161,8 +161,8 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
             0);
     }
 
-    // A click on the editor's text closes the menu and does nothing else: the editor gets
-    // neither the keyboard nor a new caret place.
+    // A click on the editor's text closes the menu and gives the text the keyboard, as a click
+    // on it does, but no new caret place.
     QAccessibleInterface *text =
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
     auto *surface = qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(text));
@@ -171,7 +171,7 @@ void FolderListJourney::aClickOutsideTheMenuClosesItAndTheWindowAnswers() {
     QVERIFY(kelvora.click(text));
     QTRY_VERIFY(!menuShown());
     QCOMPARE(editorText(kelvora), hello);
-    QVERIFY(!surface->hasFocus());
+    QTRY_VERIFY(surface->hasFocus());
     QCOMPARE(surface->textCursor().position(), caret);
 
     // The window answers the next click: the other sample opens.
@@ -289,7 +289,7 @@ void FolderListJourney::eachTitleMenuRowDoesWhatItSays() {
     QFETCH(bool, focused);
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY(kelvora.click(folderMenuButton(kelvora)));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row)));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row)));
     QTRY_VERIFY(!menuShown());
     if (shown.isEmpty()) {
         QTest::qWait(200);
@@ -333,7 +333,7 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
 bool FolderListJourney::importThroughThePicker(const QString &path) {
     RunningKelvora &kelvora = *m_kelvora;
     if (!kelvora.click(folderMenuButton(kelvora)) ||
-        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+        !kelvora.click(kelvora.waitForControl(QAccessible::MenuItem,
                                               QStringLiteral("Import From Cloud Storage"))))
         return false;
     QAccessibleInterface *name =
@@ -443,7 +443,7 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     QTRY_COMPARE(folderRowNames(kelvora), notes);
 
     QVERIFY(kelvora.click(folderMenuButton(kelvora)));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
     QLineEdit *title = nullptr;
     QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
     QCOMPARE(title->accessibleName(), QStringLiteral("Folder title"));

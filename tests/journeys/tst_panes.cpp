@@ -164,7 +164,7 @@ void PaneJourney::aRenamedTitleIsLaidOutForItsNewName() {
     QVERIFY(kelvora.click(RunningKelvora::findInside(QAccessible::queryAccessibleInterface(view),
                                                      QAccessible::Button,
                                                      QStringLiteral("Popup Menu"))));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
     QTRY_VERIFY(RunningKelvora::focusWidget() == view->pathView());
     // Wider than the title's centred place, narrower than the room beside the search button.
     const QString name = QStringLiteral("A letter to my dear aunt");
@@ -216,7 +216,7 @@ void PaneJourney::alertsShowTheirMessageWhole() {
     // A rename to a name that is taken: the error names it in full.
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Client, QStringLiteral("Document title"))));
     QAccessibleInterface *rename =
-        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"));
+        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"));
     QVERIFY2(rename, qPrintable(kelvora.describe()));
     QVERIFY(kelvora.click(rename));
     QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));

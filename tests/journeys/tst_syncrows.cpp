@@ -71,7 +71,7 @@ bool SyncRowsJourney::syncThisFolder() {
     RunningKelvora &kelvora = *m_kelvora;
     if (!kelvora.click(folderMenuButton(kelvora)) ||
         !kelvora.click(
-            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Sync This Folder")))) {
+            kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Sync This Folder")))) {
         return false;
     }
     return RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, 60000);

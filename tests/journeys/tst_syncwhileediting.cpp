@@ -153,7 +153,7 @@ void SyncWhileEditingJourney::launchAndOpen(const QMap<QString, QByteArray> &doc
 bool SyncWhileEditingJourney::syncFromTheMenu(const QString &row) {
     RunningKelvora &kelvora = *m_kelvora;
     return kelvora.click(folderMenuButton(kelvora)) &&
-           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row)) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row)) &&
            RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); },
                                    SyncTimeoutMs) &&
            m_emulator->waitUntilQuiet() &&
@@ -168,7 +168,7 @@ bool SyncWhileEditingJourney::chooseFromTheDocumentMenu(const QString &row) {
     return bar &&
            kelvora.click(RunningKelvora::findInside(bar, QAccessible::Button,
                                                     QStringLiteral("Popup Menu"))) &&
-           kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
+           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
 }
 
 bool SyncWhileEditingJourney::networkChanged(bool reachable) {
@@ -245,7 +245,7 @@ void SyncWhileEditingJourney::renamesHereAndThereArriveWhole() {
 
     // The synced folder keeps its name: the alert says where it can be renamed.
     QVERIFY(kelvora.click(folderMenuButton(kelvora)));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
     QLineEdit *folderTitle = nullptr;
     QTRY_VERIFY(folderTitle = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
     QCOMPARE(folderTitle->accessibleName(), QStringLiteral("Folder title"));
@@ -324,7 +324,7 @@ void SyncWhileEditingJourney::aFolderNotSyncedYetIsRenamedWithItsDocumentOpen() 
     QCOMPARE(editorText(kelvora), QString::fromUtf8(idea));
 
     QVERIFY(kelvora.click(folderMenuButton(kelvora)));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Rename"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
     QLineEdit *folderTitle = nullptr;
     QTRY_VERIFY(folderTitle = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
     QCOMPARE(folderTitle->text(), QStringLiteral("Drafts"));

@@ -222,8 +222,13 @@ void DocumentBrowserViewController::documentBrowserDidRequestDocumentCreation(
 void DocumentBrowserViewController::documentBrowserDidPickDocumentURLs(
     platform::DocumentBrowserView *browser, const QList<QUrl> &urls) {
     Q_UNUSED(browser);
-    if (!urls.isEmpty())
-        presentDocumentAtURL(urls.constFirst());
+    if (urls.isEmpty())
+        return;
+    platform::Window *window = presentingWindow();
+    presentDocumentAtURL(urls.constFirst());
+    // The document opened is there to be written in: the keys typed next go into its text.
+    if (window)
+        beginWritingIn(window, urls.constFirst());
 }
 
 void DocumentBrowserViewController::documentBrowserDidImportDocument(

@@ -38,18 +38,20 @@ void LaunchDispatcher::handOverAfterUnlock(const QString &filePath, Application 
     // Not even copied into the Inbox, which the window behind the lock shows, before the unlock;
     // what goes wrong then is told in the window.
     QPointer<Application> guard(&application);
-    application.performWhenUnlocked([guard, filePath]() {
-        if (!guard)
-            return;
-        const QStringList errors = handOver(filePath, *guard);
-        Window *window = guard->targetWindow();
-        ViewController *root = window ? window->rootViewController() : nullptr;
-        if (errors.isEmpty() || !root)
-            return;
-        auto *alert = new Alert(QString(), errors.join(QLatin1Char('\n')));
-        alert->addAction(tr("OK"));
-        root->presentViewController(alert, true);
-    });
+    application.performWhenUnlocked(
+        [guard, filePath]() {
+            if (!guard)
+                return;
+            const QStringList errors = handOver(filePath, *guard);
+            Window *window = guard->targetWindow();
+            ViewController *root = window ? window->rootViewController() : nullptr;
+            if (errors.isEmpty() || !root)
+                return;
+            auto *alert = new Alert(QString(), errors.join(QLatin1Char('\n')));
+            alert->addAction(tr("OK"));
+            root->presentViewController(alert, true);
+        },
+        QStringLiteral("file ") + filePath);
 }
 
 LaunchReply LaunchDispatcher::dispatch(const LaunchMessage &message, Application &application) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,6 +138,20 @@ void Alert::loadView() {
     setView(backdrop);
     // A narrower window gives the panel less room: the buttons are stacked again to fit it.
     backdrop->installEventFilter(this);
+    // Escape answers as the cancelling button does (the only button, when there is one alone).
+    auto *escape = new QAction(backdrop);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, [this] {
+        const auto cancel = std::find_if(m_actions.cbegin(), m_actions.cend(), [](const Action &a) {
+            return a.style == ActionStyle::Cancel;
+        });
+        if (cancel != m_actions.cend())
+            pressButton(cancel->title);
+        else if (m_actions.size() == 1)
+            pressButton(m_actions.constFirst().title);
+    });
+    backdrop->addAction(escape);
     buildCopyableField();
     buildButtons();
 }
@@ -169,6 +184,8 @@ void Alert::buildButtons() {
         delete old;
     for (const Action &action : m_actions) {
         auto *button = new QPushButton(action.title, buttons);
+        // Return presses the button the keyboard is on, as in a dialog.
+        button->setAutoDefault(true);
         if (action.style == ActionStyle::Destructive)
             button->setStyleSheet(QStringLiteral("color: #d70015;"));
         if (action.style == ActionStyle::Cancel)

@@ -10,8 +10,10 @@
 namespace platform {
 
 // A message with buttons, shown over a window without blocking: present it with
-// presentViewController(); a pressed button dismisses it and then runs its handler. Tests find the
-// visible alerts with visibleAlerts() and press a button by its title.
+// presentViewController(); a pressed button dismisses it and then runs its handler. From the
+// keyboard, Tab moves between the buttons, Return or Space presses the one it is on, and Escape
+// the cancelling one. Tests find the visible alerts with visibleAlerts() and press a button by
+// its title.
 class Alert : public ViewController {
     Q_OBJECT
 

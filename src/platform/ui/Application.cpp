@@ -66,9 +66,9 @@ Window *Application::targetWindow() const {
     return m_windows.isEmpty() ? nullptr : m_windows.first().data();
 }
 
-void Application::performWhenUnlocked(std::function<void()> action) {
+void Application::performWhenUnlocked(std::function<void()> action, const QString &request) {
     if (Window *window = targetWindow())
-        window->performWhenUnlocked(std::move(action));
+        window->performWhenUnlocked(std::move(action), request);
     else if (action)
         action();
 }
@@ -79,10 +79,12 @@ bool Application::openURL(const QUrl &url, const QVariantMap &options) {
     // Nothing acts behind a lock: the URL is handled once the window it goes to is unlocked.
     if (Window *window = targetWindow(); window && window->isLocked()) {
         QPointer<Application> self(this);
-        window->performWhenUnlocked([self, url, options]() {
-            if (self)
-                self->openURL(url, options);
-        });
+        window->performWhenUnlocked(
+            [self, url, options]() {
+                if (self)
+                    self->openURL(url, options);
+            },
+            QStringLiteral("url ") + url.toString());
         return true;
     }
     if (WindowScene *target = targetScene()) {
@@ -101,10 +103,12 @@ bool Application::continueUserActivity(const UserActivity &activity) {
         return false;
     if (Window *window = targetWindow(); window && window->isLocked()) {
         QPointer<Application> self(this);
-        window->performWhenUnlocked([self, activity]() {
-            if (self)
-                self->continueUserActivity(activity);
-        });
+        window->performWhenUnlocked(
+            [self, activity]() {
+                if (self)
+                    self->continueUserActivity(activity);
+            },
+            QStringLiteral("activity ") + activity.activityType);
         return true;
     }
     if (WindowScene *target = targetScene()) {

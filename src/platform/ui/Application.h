@@ -60,8 +60,9 @@ public:
     bool continueUserActivity(const UserActivity &activity);
     // The window that URLs and activities go to now (none before launch).
     Window *targetWindow() const;
-    // Runs action at once, or, while the window that URLs go to is locked, after its unlock.
-    void performWhenUnlocked(std::function<void()> action);
+    // Runs action at once, or, while the window that URLs go to is locked, after its unlock;
+    // a request asked for again while it waits is carried out once (see Window).
+    void performWhenUnlocked(std::function<void()> action, const QString &request = {});
     // Ends the application: every scene goes to the background and disconnects, then the
     // delegate's termination runs, once.
     void terminate();

@@ -72,7 +72,8 @@ bool ViewController::becomeFirstResponder() {
     QWidget *target = view();
     if (QWidget *focused = QApplication::focusWidget(); focused && focused != target)
         focused->clearFocus();
-    target->setFocusPolicy(Qt::StrongFocus);
+    // Focused without taking clicks or Tab: a click on a bare part of the view, or on a button,
+    // leaves the focus where it is rather than moving it to the view.
     target->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -178,9 +179,14 @@ void ViewController::showPresented(ViewController *controller, bool animated,
         controller->setParent(this);
     Window *window = this->window();
     QWidget *presentedView = controller->view();
+    // A lock gives the focus back itself (see Window).
+    if (window && !controller->locksWindow())
+        controller->m_focusReturn.remember(window, presentedView);
     controller->viewWillAppear(animated);
     if (window) {
         window->attachPresented(controller);
+        if (!controller->locksWindow())
+            FocusReturn::enter(presentedView);
         if (animated && Animation::animationsEnabled()) {
             Animation::fade(presentedView, 0.0, 0);
             Animation::fade(presentedView, 1.0, PresentationDuration);
@@ -237,6 +243,9 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
     controller->m_presenting = nullptr;
     if (lock)
         adoptLock(lock, lockOwned);
+    // Before the view goes: typing goes on where it was before, even while the view fades out.
+    if (controller->isViewLoaded())
+        controller->m_focusReturn.giveBack(controller->view());
     controller->viewWillDisappear(animated);
     auto finish = [controller, owned, animated, completion]() {
         if (controller) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/UserActivity.h"
 
 #include <QObject>
@@ -58,7 +59,8 @@ public:
     void presentAboveLock(ViewController *controller, bool animated,
                           std::function<void()> completion = {});
     // Dismisses what this controller presents (or, when it presents nothing, this controller
-    // itself from its presenter), with everything presented above it. A lock is dismissed only
+    // itself from its presenter), with everything presented above it; the keyboard focus goes
+    // back where it was when that was presented. A lock is dismissed only
     // by itself (or by what it presents): dismissing what lies under it leaves it standing,
     // presented from this controller.
     void dismissViewController(bool animated, std::function<void()> completion = {});
@@ -99,6 +101,8 @@ private:
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
     bool m_ownsPresented = false;
+    // Where the focus was in the window when this controller was presented.
+    FocusReturn m_focusReturn;
 };
 
 } // namespace platform

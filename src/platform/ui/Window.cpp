@@ -2,7 +2,9 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowAccessible.h"
 #include "platform/ui/WindowScene.h"
 
 #include <QAction>
@@ -11,14 +13,20 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
 
 Window::Window(QWidget *parent)
     : QWidget(parent, Qt::Window) {
+    WindowAccessible::install();
     setAttribute(Qt::WA_DeleteOnClose, false);
     addQuitAction();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->focusPolicy() != Qt::NoFocus && windowOf(now) == this)
+            m_lastFocusedControl = now;
+    });
     if (Application *application = Application::shared())
         application->addWindow(this);
 }
@@ -195,13 +203,19 @@ void Window::detachPresented(ViewController *controller) {
     unlock();
 }
 
-void Window::performWhenUnlocked(std::function<void()> action) {
+void Window::performWhenUnlocked(std::function<void()> action, const QString &request) {
     if (!action)
         return;
-    if (isLocked())
-        m_waitingForUnlock.append(std::move(action));
-    else
+    if (!isLocked()) {
         action();
+        return;
+    }
+    const bool waiting =
+        !request.isEmpty() &&
+        std::any_of(m_waitingForUnlock.cbegin(), m_waitingForUnlock.cend(),
+                    [&request](const Waiting &each) { return each.request == request; });
+    if (!waiting)
+        m_waitingForUnlock.append({request, std::move(action)});
 }
 
 void Window::lock(ViewController *controller) {
@@ -244,6 +258,11 @@ void Window::keepUnderLock(QWidget *view) {
     view->hide();
 }
 
+bool Window::isUnderLock(const QWidget *view) const {
+    return std::any_of(m_underLock.cbegin(), m_underLock.cend(),
+                       [view](const UnderLock &kept) { return kept.view == view; });
+}
+
 bool Window::isAtOrAboveLock(const QWidget *widget) const {
     bool above = false;
     for (const QPointer<ViewController> &presented : m_presented) {
@@ -283,7 +302,7 @@ void Window::unlock() {
     m_focusBeforeLock = nullptr;
     // Each may lock the window again; what is left then waits for the next unlock.
     while (!isLocked() && !m_waitingForUnlock.isEmpty()) {
-        const std::function<void()> action = m_waitingForUnlock.takeFirst();
+        const std::function<void()> action = m_waitingForUnlock.takeFirst().action;
         const QPointer<Window> guard(this);
         action();
         if (!guard)
@@ -305,6 +324,17 @@ void Window::restack() {
 void Window::layOut(QWidget *view) {
     if (view)
         view->setGeometry(rect());
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    for (auto it = m_presented.crbegin(); it != m_presented.crend(); ++it) {
+        const QPointer<ViewController> &top = *it;
+        if (!top || !top->isViewLoaded() || !top->view()->isVisible())
+            continue;
+        TabOrder::moveFocus(TabOrder::inFocusChain(top->view()), next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Window::resizeEvent(QResizeEvent *event) {

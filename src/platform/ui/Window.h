@@ -22,6 +22,8 @@ class WindowScene;
 // taken back whenever it lands elsewhere in the window. What is presented meanwhile, and what is
 // handed to performWhenUnlocked(), waits for the lock to go, and then comes in the order given.
 //
+// Tab and Shift+Tab stay within what is presented on top (an alert, a sheet), as in a dialog.
+//
 // Every window has the desktop's Quit command (Ctrl+Q), which quits the application.
 class Window : public QWidget {
     Q_OBJECT
@@ -64,11 +66,19 @@ public:
 
     bool isLocked() const { return !m_lock.isNull(); }
     ViewController *lockingController() const { return m_lock; }
-    // Runs action at once, or, while the window is locked, after the unlock.
-    void performWhenUnlocked(std::function<void()> action);
+    // Runs action at once, or, while the window is locked, after the unlock. request names what
+    // is asked for (a URL, an activity): one asked for again while it waits is carried out once.
+    void performWhenUnlocked(std::function<void()> action, const QString &request = {});
+    // The control of this window that held the keyboard focus last (one that takes it by Tab or
+    // a click, not a view given the focus to take it from a field): where the focus goes back to
+    // when it was taken away meanwhile.
+    QWidget *lastFocusedControl() const { return m_lastFocusedControl; }
+    // Whether view is one the lock hides and keeps out of reach.
+    bool isUnderLock(const QWidget *view) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class ViewController;
@@ -97,8 +107,13 @@ private:
     };
     QList<UnderLock> m_underLock;
     QPointer<QWidget> m_focusBeforeLock;
+    QPointer<QWidget> m_lastFocusedControl;
     QMetaObject::Connection m_focusGuard;
-    QList<std::function<void()>> m_waitingForUnlock;
+    struct Waiting {
+        QString request;
+        std::function<void()> action;
+    };
+    QList<Waiting> m_waitingForUnlock;
 };
 
 } // namespace platform

@@ -31,11 +31,11 @@ platform::UserDefaults &defaults() {
     return platform::UserDefaults::standard();
 }
 
-// The stored font as the "Font" row shows it: a font this computer does not have says so, since
-// the editor then writes in the system font.
+// The stored font as the "Font" row shows it: by the family's name as the user knows it; a font
+// this computer does not have says so, since the editor then writes in the system font.
 QString fontChoice(const QString &storedName) {
     if (storedName.isEmpty() || FontNames::fontWithName(storedName, 0))
-        return storedName;
+        return FontNames::displayName(storedName);
     return FontAndColorSettingsViewController::tr("%1 (not installed)").arg(storedName);
 }
 
@@ -201,6 +201,6 @@ void FontAndColorSettingsViewController::fontFamilyListController(
     const QString name = font ? FontNames::fontName(*font) : QString();
     model()->setObject(font ? QVariant(name) : QVariant(), shell::FontNameDefaultsKey);
     if (m_linkCell)
-        m_linkCell->setChoice(name);
+        m_linkCell->setChoice(fontChoice(name));
     refreshViewFromDefaults(nullptr);
 }

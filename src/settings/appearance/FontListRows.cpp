@@ -12,7 +12,7 @@ const QString CheckMark = QString(QChar(0x2714));
 }
 
 QListWidgetItem *FontListRows::makeRow(const QString &name, bool checked, bool detail) {
-    auto *item = new QListWidgetItem(name);
+    auto *item = new QListWidgetItem(FontNames::displayName(name));
     if (const std::optional<QFont> font = FontNames::fontWithName(name, 16))
         item->setFont(*font);
     item->setData(CheckedRole, checked);

@@ -17,7 +17,8 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // A row for name: written in the font of that name at 16 points when there is one.
+    // A row for the font stored as name: its display name, written in that font at 16 points
+    // when there is one.
     static QListWidgetItem *makeRow(const QString &name, bool checked, bool detail);
     // Whether a click at x (in the list's viewport) hits the row's detail button.
     static bool isDetailHit(const QListWidget *list, const QListWidgetItem *item, int x);

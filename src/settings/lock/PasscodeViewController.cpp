@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/lock/PasscodeManager.h"
 #include "shell/ApplicationController.h"
@@ -17,7 +18,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace settings {
 
@@ -54,11 +58,13 @@ void PasscodeViewController::loadView() {
     descriptionFont.setPointSizeF(descriptionFont.pointSizeF() * 1.3);
     m_descriptionLabel->setFont(descriptionFont);
 
-    auto *boxes = new QHBoxLayout();
+    m_boxRow = new QWidget(view);
+    auto *boxes = new QHBoxLayout(m_boxRow);
+    boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(12);
     boxes->addStretch(1);
     for (QLineEdit *&box : m_boxes) {
-        box = new QLineEdit(view);
+        box = new QLineEdit(m_boxRow);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignCenter);
@@ -71,7 +77,7 @@ void PasscodeViewController::loadView() {
     }
     boxes->addStretch(1);
 
-    m_descriptionLabel2 = new QLabel(tr("Passcodes did not match. Try again."), view);
+    m_descriptionLabel2 = new QLabel(view);
     m_descriptionLabel2->setAlignment(Qt::AlignCenter);
 
     // Holds the keyboard focus and the typed characters; too small to be seen.
@@ -99,7 +105,7 @@ void PasscodeViewController::loadView() {
 
     layout->addStretch(1);
     layout->addWidget(m_descriptionLabel);
-    layout->addLayout(boxes);
+    layout->addWidget(m_boxRow);
     layout->addWidget(m_descriptionLabel2);
     layout->addWidget(m_hiddenTextField, 0, Qt::AlignHCenter);
     layout->addWidget(m_cancelButton, 0, Qt::AlignHCenter);
@@ -148,6 +154,11 @@ QLabel *PasscodeViewController::descriptionLabel2() {
 QPushButton *PasscodeViewController::cancelButton() {
     view();
     return m_cancelButton;
+}
+
+QWidget *PasscodeViewController::boxRow() {
+    view();
+    return m_boxRow;
 }
 
 void PasscodeViewController::setViewState(int state) {
@@ -227,6 +238,8 @@ bool PasscodeViewController::shouldChangeCharacters(int location, int length,
     if (length == 0 && n >= PasscodeLength)
         return false;
     if (!replacement.isEmpty()) {
+        if (n == 0 && asksForPasscode())
+            tellWhatWentWrong(QString());
         if (n < PasscodeLength - 1) {
             setBoxes(n + 1);
             return true;
@@ -334,10 +347,11 @@ void PasscodeViewController::checkPasscode() {
         PasscodeManager::sharedPasscodeManager().checkPasscode(m_hiddenTextField->text());
     clearTextFields();
     if (check == PasscodeManager::Check::DoesNotMatch) {
-        QApplication::beep();
+        tellWhatWentWrong(tr("Wrong passcode. Try again."));
         updateWait();
         return;
     }
+    tellWhatWentWrong(QString());
     if (m_viewState == CheckState) {
         // Back first: what follows may push a screen of its own.
         const std::function<void()> checked = std::move(m_onChecked);
@@ -361,7 +375,7 @@ void PasscodeViewController::checkPasscode() {
 }
 
 void PasscodeViewController::showConfirm() {
-    m_descriptionLabel2->setVisible(false);
+    tellWhatWentWrong(QString());
     setViewState(ConfirmState);
     clearTextFields();
 }
@@ -369,7 +383,7 @@ void PasscodeViewController::showConfirm() {
 void PasscodeViewController::checkConfirm() {
     if (m_theNewPasscode != m_hiddenTextField->text()) {
         setViewState(SetState);
-        m_descriptionLabel2->setVisible(true);
+        tellWhatWentWrong(tr("Passcodes did not match. Try again."));
         clearTextFields();
         return;
     }
@@ -403,6 +417,41 @@ void PasscodeViewController::goBack() {
         if (platform::ViewController *popped = navigation->popViewController(true))
             popped->deleteLater();
     }
+}
+
+void PasscodeViewController::tellWhatWentWrong(const QString &text) {
+    m_descriptionLabel2->setText(text);
+    m_descriptionLabel2->setVisible(!text.isEmpty());
+    // The field holds the keyboard, so a screen reader reads what it says of itself: a change of
+    // its description is read out as it comes.
+    m_hiddenTextField->setAccessibleDescription(text);
+    if (text.isEmpty())
+        return;
+    QApplication::beep();
+    shakeBoxes();
+}
+
+void PasscodeViewController::shakeBoxes() {
+    // A few swings either side, dying away, then back where the layout put the row.
+    constexpr double Duration = 0.4;
+    constexpr double Swings = 3;
+    constexpr double Amplitude = 12;
+    const QPointer<QWidget> row(m_boxRow);
+    const QPoint rest = m_boxRow->pos();
+    platform::Animation::animate(
+        Duration, 0, platform::Animation::Curve::Linear,
+        [row, rest](double progress) {
+            if (!row)
+                return;
+            const double swing =
+                std::sin(progress * Swings * 2 * std::numbers::pi) * (1 - progress);
+            row->move(rest + QPoint(int(std::round(Amplitude * swing)), 0));
+        },
+        [row, rest](bool) {
+            if (row)
+                row->move(rest);
+        },
+        m_boxRow);
 }
 
 void PasscodeViewController::clearTextFields() {

@@ -19,7 +19,9 @@ namespace settings {
 // state 1 chooses a new one and state 2 confirms it; state 3 asks for the passcode before the
 // settings clear or replace it. The characters are typed into a hidden field; each box shows "*"
 // for one character. While it asks for the passcode the screen keeps every key to itself (Tab,
-// shortcuts), and after repeated wrong ones it takes nothing until the wait is over.
+// shortcuts), and after repeated wrong ones it takes nothing until the wait is over. A wrong
+// passcode (or a confirmation that does not match) shakes the boxes, sounds the desktop's bell
+// and says so below them, and the hidden field, which a screen reader follows, describes it.
 class PasscodeViewController : public shell::PasscodeScreen {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ public:
     QLabel *descriptionLabel();
     QLabel *descriptionLabel2();
     QPushButton *cancelButton();
+    // The row of the four boxes (what shakes).
+    QWidget *boxRow();
 
     // The hidden field's change test: the range being replaced (location and length, in UTF-16
     // units of the field's text) and the replacement. Returns whether the field takes the change.
@@ -77,10 +81,14 @@ private:
     void clearTextFields();
     void setHiddenText(const QString &text);
     bool handleKey(QKeyEvent *event);
+    // Shows (or, with an empty text, takes away) what went wrong with the last passcode typed.
+    void tellWhatWentWrong(const QString &text);
+    void shakeBoxes();
 
     int m_viewState = EnterState;
     QString m_theNewPasscode;
     std::array<QLineEdit *, PasscodeLength> m_boxes{};
+    QWidget *m_boxRow = nullptr;
     QLineEdit *m_hiddenTextField = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     QLabel *m_descriptionLabel2 = nullptr;

@@ -73,6 +73,18 @@ std::optional<QFont> fontWithName(const QString &name, double pointSize) {
     return std::nullopt;
 }
 
+QString displayName(const QString &name) {
+    const std::optional<QFont> font = fontWithName(name, 0);
+    if (!font)
+        return name;
+    const QString style = font->styleName();
+    static const QStringList plainStyles{QStringLiteral("Regular"), QStringLiteral("Normal"),
+                                         QStringLiteral("Book"), QStringLiteral("Roman")};
+    if (style.isEmpty() || plainStyles.contains(style, Qt::CaseInsensitive))
+        return font->family();
+    return font->family() + QLatin1Char(' ') + style;
+}
+
 QStringList fontNamesForFamilyName(const QString &family) {
     QStringList names;
     for (const QString &style : QFontDatabase::styles(family))

@@ -17,6 +17,11 @@ QString fontName(const QFont &font);
 // name is a family, "Family-Style", or a PostScript name ("DejaVuSans-Bold").
 std::optional<QFont> fontWithName(const QString &name, double pointSize);
 
+// How the font stored under name reads to the user: its family, followed by its style unless that
+// is the family's plain face ("iA Writer Quattro S", "DejaVu Sans Bold"); name as it is when no
+// installed font has it.
+QString displayName(const QString &name);
+
 // The face names of an installed family ("Family-Style" for each of its styles).
 QStringList fontNamesForFamilyName(const QString &family);
 

@@ -9,6 +9,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,9 @@ ApplicationView::ApplicationView(QWidget *parent)
     m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hideKeyboardButton->setAlpha(0);
     m_hideKeyboardButton->setParent(this);
-    m_hideKeyboardButton->show();
+    // Shown only with an on-screen keyboard: a desktop keyboard has no key to hide, and a
+    // screen reader or Tab should not find the button there.
+    m_hideKeyboardButton->hide();
 
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillShow, this,
             &ApplicationView::inputPanelWillShow);
@@ -221,6 +224,27 @@ void ApplicationView::layoutNow() {
     }
 }
 
+QList<QWidget *> ApplicationView::tabOrder() const {
+    QList<QWidget *> order;
+    for (BrowserView *pane : {m_primary.data(), m_secondary.data()}) {
+        if (pane && pane->isVisible())
+            order += pane->tabOrder();
+    }
+    for (Button *button : {m_focusButton, m_wordCountButton, m_hideKeyboardButton}) {
+        if (button && button->parentWidget() == this && platform::TabOrder::takesTabFocus(button))
+            order.append(button);
+    }
+    return order;
+}
+
+bool ApplicationView::moveFocus(bool next) {
+    return platform::TabOrder::moveFocus(tabOrder(), next);
+}
+
+bool ApplicationView::focusNextPrevChild(bool next) {
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
+
 bool ApplicationView::hasInputFocus() const {
     const QWindow *focus = QGuiApplication::focusWindow();
     return focus && focus == window()->windowHandle();
@@ -260,6 +284,7 @@ void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
     platform::NotificationCenter::defaultCenter().post(KeyboardWillShowNotification, this);
     if (!traits.isPad && m_hideKeyboardButton) {
         m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_hideKeyboardButton->show();
         ViewAnimation::animate(m_hideKeyboardButton, "alpha", 1.0, event.durationMs);
     }
     layoutAnimated(event.durationMs);
@@ -276,7 +301,12 @@ void ApplicationView::keyboardWillHide(const platform::KeyboardEvent &event) {
     m_keyboardHeight = 0;
     if (m_hideKeyboardButton) {
         m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        ViewAnimation::animate(m_hideKeyboardButton, "alpha", 0.0, event.durationMs);
+        QPointer<Button> button(m_hideKeyboardButton);
+        ViewAnimation::animate(m_hideKeyboardButton, "alpha", 0.0, event.durationMs, [button] {
+            // Unless the keyboard came back meanwhile.
+            if (button && button->alpha() == 0.0)
+                button->hide();
+        });
     }
     KeyboardState &state = settings().keyboardState();
     state.animatingKeyboardOrDocumentFocusMode = true;

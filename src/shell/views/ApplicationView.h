@@ -67,10 +67,16 @@ public:
 
     void refreshFromDefaults() override;
     void layoutNow();
+    // The controls Tab reaches, in order: each pane's (the folders', then the document's), then
+    // the buttons in the corner.
+    QList<QWidget *> tabOrder() const;
+    // Moves the keyboard focus to the next (or previous) control of tabOrder().
+    bool moveFocus(bool next);
     const RootViewLayout &lastLayout() const { return m_lastLayout; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The system's input panel is one for all windows: it belongs to the window with the input

@@ -7,6 +7,8 @@
 #include "shell/views/MarginScrollView.h"
 #include "shell/views/PaneItem.h"
 #include "shell/views/Searchbar.h"
+
+#include "platform/ui/TabOrder.h"
 #include "shell/views/Titlebar.h"
 #include "shell/views/Toolbar.h"
 #include "shell/views/ViewAnimation.h"
@@ -678,6 +680,12 @@ void BrowserView::shrinkButtons() {
             button->pressShrink();
         }
     }
+}
+
+QList<QWidget *> BrowserView::tabOrder() const {
+    using namespace platform::TabOrder;
+    return leftToRight(m_titlebar) + leftToRight(m_searchbar) + inFocusChain(m_contentWrapper) +
+           leftToRight(m_toolbar);
 }
 
 } // namespace shell

@@ -45,6 +45,9 @@ public:
     GradientFadeView *toolbarFade() const { return m_toolbarFade; }
     ScrollerView *scrollerView() const { return m_scroller; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    // The controls Tab reaches in this pane, in order: the title bar's left to right, the
+    // search field, the content's, the tool bar's left to right.
+    QList<QWidget *> tabOrder() const;
     QWidget *contentWrapper() const { return m_contentWrapper; }
     MarginScrollView *leftMarginScrollView() const { return m_leftMargin; }
     MarginScrollView *rightMarginScrollView() const { return m_rightMargin; }

@@ -3,6 +3,7 @@
 #include "shell/views/PressIndicatorView.h"
 #include "shell/views/ViewSettings.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,7 +11,7 @@ namespace shell {
 
 Button::Button(QWidget *parent)
     : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this, &Button::pressGrow);
     connect(this, &QAbstractButton::released, this, &Button::pressShrink);
@@ -124,6 +125,27 @@ void Button::paintEvent(QPaintEvent *) {
         painter.setFont(font());
         painter.drawText(QRectF(rect()).marginsRemoved(m_titleInsets), Qt::AlignCenter, text());
     }
+    if (hasFocus()) {
+        paintFocusRing(painter);
+    }
+}
+
+void Button::paintFocusRing(QPainter &painter) const {
+    // Around the image where there is one (the button's touch area runs out to the bar's edge),
+    // else around the button.
+    QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (!m_image.isNull()) {
+        const QSizeF size = m_image.source().deviceIndependentSize();
+        const QPointF middle = QRectF(rect()).marginsRemoved(m_imageInsets).center();
+        ring = QRectF(middle.x() - size.width() / 2 - 5, middle.y() - size.height() / 2 - 5,
+                      size.width() + 10, size.height() + 10)
+                   .intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_tint, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, 4, 4);
 }
 
 void Button::mouseMoveEvent(QMouseEvent *event) {
@@ -144,6 +166,18 @@ void Button::mouseReleaseEvent(QMouseEvent *event) {
     if (m_indicatorShown) {
         pressShrink();
     }
+}
+
+void Button::keyPressEvent(QKeyEvent *event) {
+    // Space is the button's own; Return and Enter act as well, as they do on the desktop's
+    // tool buttons.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Button::changeEvent(QEvent *event) {

@@ -12,7 +12,9 @@ namespace shell {
 
 // A button of the panes and the root view: draws its image as a shape in the current ink colour
 // (tinted once per colour, never while painting) or its title in the ink colour, fades with
-// its alpha, and shows the window's press indicator while it is held.
+// its alpha, and shows the window's press indicator while it is held. It takes the keyboard
+// focus by Tab only (a click leaves the focus where it is, in the text say), shows a ring while
+// it has it, and acts on Space, Return and Enter.
 class Button : public QAbstractButton, public Refreshable {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)
@@ -57,10 +59,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    void paintFocusRing(QPainter &painter) const;
+
     TintedImage m_image;
     QMarginsF m_imageInsets;
     QMarginsF m_titleInsets;

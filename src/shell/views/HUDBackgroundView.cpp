@@ -8,7 +8,6 @@
 
 #include "platform/NotificationCenter.h"
 
-#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,9 +50,8 @@ void HUDBackgroundView::show(ApplicationView *root) {
     ++m_showing;
     ++m_generation;
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && !isAncestorOf(focused))
-        m_focusBeforeShow = focused;
+    if (root)
+        m_focusReturn.remember(root, this);
     setAlpha(0);
     if (root) {
         root->setHUDBackgroundView(this);
@@ -74,9 +72,7 @@ void HUDBackgroundView::close() {
     // From the first moment of the fade the popup takes no press and no key: they reach the
     // window below, and the focus goes back where it was before the popup showed.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    QWidget *focused = QApplication::focusWidget();
-    if (m_focusBeforeShow && focused && isAncestorOf(focused))
-        m_focusBeforeShow->setFocus(Qt::PopupFocusReason);
+    m_focusReturn.giveBack(this);
     if (QWidget *content = hudView()) {
         content->setEnabled(false);
     }
@@ -143,9 +139,15 @@ void HUDBackgroundView::paintEvent(QPaintEvent *) {
 }
 
 void HUDBackgroundView::mousePressEvent(QMouseEvent *event) {
-    // The content takes its own presses; one that reaches the popup itself is outside.
+    // The content takes its own presses; one that reaches the popup itself is outside. It only
+    // closes the popup, but what it was pressed on takes the focus as a click gives it: a press
+    // on the text leaves the keyboard in the text.
     close();
     event->accept();
+    QWidget *top = window();
+    QWidget *pressed = top ? top->childAt(mapTo(top, event->position().toPoint())) : nullptr;
+    if (QWidget *target = pressed ? platform::FocusReturn::clickFocusTarget(pressed) : nullptr)
+        target->setFocus(Qt::MouseFocusReason);
 }
 
 void HUDBackgroundView::keyPressEvent(QKeyEvent *event) {
@@ -156,6 +158,13 @@ void HUDBackgroundView::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool HUDBackgroundView::focusNextPrevChild(bool next) {
+    // The keyboard stays in a popup while it shows, as in a menu of the desktop.
+    if (m_showing != 0)
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool HUDBackgroundView::event(QEvent *event) {

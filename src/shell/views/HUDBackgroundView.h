@@ -3,6 +3,8 @@
 #include "shell/views/PopupLayout.h"
 #include "shell/views/ViewAdditions.h"
 
+#include "platform/ui/FocusReturn.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +17,10 @@ class HUDBorderView;
 
 // The base of every popup: a transparent view over the root view that holds one content view
 // in a rounded, shadowed panel next to an anchor, keeps it clear of the keyboard, fades in and
-// out in 0.1 s and closes when the user presses anywhere outside the content.
+// out in 0.1 s and closes when the user presses anywhere outside the content or presses Escape.
+// While it shows, the content has the keyboard focus (Tab does not leave it); when it closes,
+// the focus goes back to the control that had it before, or, for a press outside, to the
+// control pressed when that one takes the focus by a click (the text, say).
 class HUDBackgroundView : public QWidget, public Refreshable {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)
@@ -61,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
     // Adds the content above the border panel; subclasses call it once their content exists.
     void installHudView();
@@ -74,7 +80,7 @@ private:
     QSizeF m_borderInset{-10, -10};
     int m_position = PopupLayout::Below;
     QPointer<QWidget> m_anchorView;
-    QPointer<QWidget> m_focusBeforeShow;
+    platform::FocusReturn m_focusReturn;
     HUDBorderView *m_border;
     QGraphicsOpacityEffect *m_opacity;
     double m_alpha = 1;

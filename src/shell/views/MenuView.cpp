@@ -1,6 +1,8 @@
 #include "shell/views/MenuView.h"
 
 #include "shell/views/MenuLayout.h"
+#include "shell/views/MenuList.h"
+#include "shell/views/MenuViewAccessible.h"
 #include "shell/views/ViewSettings.h"
 
 #include <QFontMetricsF>
@@ -12,10 +14,10 @@ namespace shell {
 
 namespace {
 
-constexpr int separatorRole = Qt::UserRole + 1;
+constexpr int separatorRole = MenuList::SeparatorRole;
 constexpr int indentRole = Qt::UserRole + 2;
 constexpr int checkedRole = Qt::UserRole + 3;
-constexpr int enabledRole = Qt::UserRole + 4;
+constexpr int enabledRole = MenuList::ChoosableRole;
 
 class MenuRowDelegate : public QStyledItemDelegate {
 public:
@@ -45,6 +47,9 @@ public:
         const bool highlighted = enabled && (option.state & QStyle::State_Selected);
         if (highlighted) {
             painter->fillRect(cell, settings.ink());
+        } else if (enabled && (option.state & QStyle::State_HasFocus)) {
+            // The current row (under the pointer, or reached with the arrows): a light band.
+            painter->fillRect(cell, settings.inkByPercent(0.12));
         }
         QColor text = enabled ? settings.ink() : settings.inkByPercent(0.5);
         if (highlighted) {
@@ -78,7 +83,8 @@ private:
 
 MenuView::MenuView(QWidget *parent)
     : HUDBackgroundView(parent)
-    , m_list(new QListWidget) {
+    , m_list(new MenuList) {
+    MenuViewAccessible::install();
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_list->viewport()->setAutoFillBackground(false);
@@ -89,6 +95,7 @@ MenuView::MenuView(QWidget *parent)
     m_list->setItemDelegate(new MenuRowDelegate(this));
     m_list->setAccessibleName(tr("Menu"));
     installHudView();
+    connect(m_list, &MenuList::rowChosen, this, &MenuView::chooseRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MenuView::selectionChanged);
     refreshFromDefaults();
@@ -144,6 +151,7 @@ void MenuView::reload() {
         row->setFlags(flags);
         m_list->addItem(row);
     }
+    m_list->rowsReloaded();
     m_reloading = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/views/HUDBackgroundView.h"
+#include "shell/views/MenuList.h"
 #include "shell/views/MenuViewItem.h"
 
 #include <QList>
@@ -8,14 +9,13 @@
 
 #include <functional>
 
-class QListWidget;
-
 namespace shell {
 
 // The program's one popup menu: a list of rows in the editor's font and the current ink and
 // paper colours. Callers fill it, set a target and action, anchor it and show it; the action
-// runs with the menu each time an enabled row is chosen or unchosen, and reads the last of the
-// selected items. After every close the menu is empty again.
+// runs with the menu each time an enabled row is chosen or unchosen (by a click, or by the
+// arrows and Return), and reads the last of the selected items. After every close the menu is
+// empty again.
 class MenuView : public HUDBackgroundView, public Padded {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     static MenuView *sharedInstance();
 
     QWidget *hudView() const override;
-    QListWidget *menuItemsTableView() const { return m_list; }
+    MenuList *menuItemsTableView() const { return m_list; }
 
     void addItem(const MenuViewItem &item);
     void setItems(const QList<MenuViewItem> &items);
@@ -58,7 +58,7 @@ private:
     void reload();
     void selectionChanged();
 
-    QListWidget *m_list;
+    MenuList *m_list;
     QList<MenuViewItem> m_items;
     QList<MenuViewItem> m_selectedItems;
     QList<int> m_selectedRows;

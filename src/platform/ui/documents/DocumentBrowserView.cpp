@@ -139,6 +139,8 @@ public:
             const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
             return model->isDir(mapToSource(index)) ? m_folderIcon : m_documentIcon;
         }
+        if (role == Qt::AccessibleDescriptionRole && index.column() == 0)
+            return description(index);
         if (role == Qt::DisplayRole && index.column() == 0 && !m_showExtensions) {
             const QModelIndex source = mapToSource(index);
             const auto *model = static_cast<const QFileSystemModel *>(sourceModel());
@@ -172,6 +174,18 @@ protected:
     }
 
 private:
+    // What a screen reader reads after a row's name: what the other columns show ("335 bytes,
+    // plain text document, 15 Dec 2026 15:40"), since the list shows the names alone.
+    QString description(const QModelIndex &index) const {
+        QStringList parts;
+        for (int column = 1; column < columnCount(index.parent()); ++column) {
+            const QString part = this->index(index.row(), column, index.parent()).data().toString();
+            if (!part.isEmpty())
+                parts.append(part);
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
     QStringList m_types;
     bool m_showExtensions = false;
     QIcon m_folderIcon;

@@ -69,7 +69,7 @@ int FolderRowsModel::rowCount(const QModelIndex &parent) const {
 int FolderRowsModel::columnCount(const QModelIndex &parent) const {
     if (parent.isValid() || !sourceModel() || !m_folder.isValid())
         return 0;
-    return sourceModel()->columnCount(m_folder);
+    return qMin(1, sourceModel()->columnCount(m_folder));
 }
 
 bool FolderRowsModel::hasChildren(const QModelIndex &parent) const {
@@ -93,7 +93,7 @@ QModelIndex FolderRowsModel::mapToSource(const QModelIndex &proxyIndex) const {
 }
 
 QModelIndex FolderRowsModel::mapFromSource(const QModelIndex &sourceIndex) const {
-    if (!sourceIndex.isValid() || !isFolder(sourceIndex.parent()))
+    if (!sourceIndex.isValid() || sourceIndex.column() != 0 || !isFolder(sourceIndex.parent()))
         return {};
     return createIndex(sourceIndex.row(), sourceIndex.column());
 }
@@ -147,7 +147,10 @@ void FolderRowsModel::sourceDataChanged(const QModelIndex &topLeft, const QModel
                                         const QList<int> &roles) {
     if (!isFolder(topLeft.parent()))
         return;
-    Q_EMIT dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight), roles);
+    // A change in another column (a size, a date) may change what the row says of itself.
+    const bool firstOnly = topLeft.column() == 0 && bottomRight.column() == 0;
+    Q_EMIT dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0),
+                       firstOnly ? roles : QList<int>());
 }
 
 void FolderRowsModel::sourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex> &parents) {

@@ -6,11 +6,13 @@
 
 namespace platform {
 
-// The children of one folder of a tree model, as a flat list whose top level is that folder.
+// The children of one folder of a tree model, as a flat list whose top level is that folder, in
+// one column (the source's first).
 //
 // A list view can show a folder of a tree through its root index, but Qt's accessibility layer
 // then reads the rows of the tree's top level instead of the folder's, so a screen reader hears
-// the wrong rows. A list over this model shows the folder's rows at its top level.
+// the wrong rows; and it reads every column of a row as an item of its own, though a list shows
+// only the first. A list over this model shows the folder's rows at its top level, one item each.
 class FolderRowsModel : public QAbstractProxyModel {
     Q_OBJECT
 

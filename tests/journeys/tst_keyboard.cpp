@@ -1,0 +1,369 @@
+// The keyboard as a desktop user works it, in the running application: the words typed after a
+// popup closes land in the text, however it closed; the search bar closes with Escape after its
+// clear button; and a day's work is done with the keys alone.
+
+#include "JourneySteps.h"
+#include "RunningKelvora.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "shell/ShellKeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+using namespace JourneySteps;
+
+namespace {
+
+enum class Popup { DocumentTitleMenu, FolderTitleMenu, RowMenu };
+enum class Closing { Escape, ClickInTheText, RowThatOpensNothing, RowWhoseAlertIsAnswered };
+
+const QString Menu = QStringLiteral("Menu");
+
+// Counts the presses of mouse buttons anywhere in the application.
+class MousePresses : public QObject {
+public:
+    MousePresses() { qApp->installEventFilter(this); }
+    ~MousePresses() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if (watched->isWindowType() &&
+            (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+             type == QEvent::ContextMenu))
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Popup)
+Q_DECLARE_METATYPE(Closing)
+
+class KeyboardJourney : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typingGoesOnInTheTextAfterAPopupCloses_data();
+    void typingGoesOnInTheTextAfterAPopupCloses();
+    void escapeClosesTheSearchBarAfterItsClearButton();
+    void aJourneyWithTheKeysAlone();
+
+private:
+    QTextEdit *text() const;
+    // The user clicks into the text and writes at its end.
+    void beginWriting(const QString &words);
+    // Whether the saved document reads words at its end, once the autosave has run.
+    bool savedEndsWith(const QString &words) const;
+    bool open(Popup popup);
+    // A place in the text well away from every popup (low on its left).
+    QPoint placeInTheText() const;
+    // Presses Tab (Ctrl+Tab in the text, where Tab writes a tab) until the focus is on the
+    // control with this role and name; false when it is not reached.
+    bool tabTo(QAccessible::Role role, const QString &name);
+
+    std::unique_ptr<RunningKelvora> m_kelvora;
+    QString m_hello;
+};
+
+void KeyboardJourney::init() {
+    m_kelvora = std::make_unique<RunningKelvora>();
+    QVERIFY(m_kelvora->launch());
+    m_hello = m_kelvora->documentsPath() + QStringLiteral("/Hello.txt");
+}
+
+void KeyboardJourney::cleanup() {
+    m_kelvora.reset();
+}
+
+QTextEdit *KeyboardJourney::text() const {
+    return qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(
+        m_kelvora->find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+}
+
+void KeyboardJourney::beginWriting(const QString &words) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(text() && text()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(words);
+}
+
+bool KeyboardJourney::savedEndsWith(const QString &words) const {
+    // The autosave comes 3 s after the last key.
+    return RunningKelvora::waitFor([&] { return readText(m_hello).endsWith(words); }, 15000);
+}
+
+bool KeyboardJourney::open(Popup popup) {
+    RunningKelvora &kelvora = *m_kelvora;
+    switch (popup) {
+    case Popup::DocumentTitleMenu: {
+        QAccessibleInterface *title =
+            kelvora.find(QAccessible::Client, QStringLiteral("Document title"));
+        if (!title || !kelvora.click(RunningKelvora::findInside(title, QAccessible::Button,
+                                                                QStringLiteral("Popup Menu"))))
+            return false;
+        break;
+    }
+    case Popup::FolderTitleMenu:
+        if (!kelvora.click(folderMenuButton(kelvora)))
+            return false;
+        break;
+    case Popup::RowMenu:
+        if (!clickFolderRow(kelvora, QStringLiteral("Tips & Tricks"), Qt::RightButton))
+            return false;
+        break;
+    }
+    return kelvora.waitForControl(QAccessible::PopupMenu, Menu) != nullptr;
+}
+
+QPoint KeyboardJourney::placeInTheText() const {
+    QWidget *viewport = text()->viewport();
+    QWidget *window = viewport->window();
+    const QRect shown =
+        QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()) & window->rect();
+    return QPoint(shown.left() + 30, shown.bottom() - 40);
+}
+
+bool KeyboardJourney::tabTo(QAccessible::Role role, const QString &name) {
+    RunningKelvora &kelvora = *m_kelvora;
+    for (int step = 0; step < 40; ++step) {
+        QWidget *focused = RunningKelvora::focusWidget();
+        QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
+        if (reading && reading->role() == role && reading->text(QAccessible::Name) == name)
+            return true;
+        const bool inText = focused && focused == text();
+        kelvora.press(Qt::Key_Tab, inText ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    return false;
+}
+
+void KeyboardJourney::typingGoesOnInTheTextAfterAPopupCloses_data() {
+    QTest::addColumn<Popup>("popup");
+    QTest::addColumn<Closing>("closing");
+    // The row chosen, for a closing by a row.
+    QTest::addColumn<QString>("row");
+    QTest::newRow("document title menu, Escape")
+        << Popup::DocumentTitleMenu << Closing::Escape << QString();
+    QTest::newRow("document title menu, a click in the text")
+        << Popup::DocumentTitleMenu << Closing::ClickInTheText << QString();
+    QTest::newRow("document title menu, Word Count and its alert")
+        << Popup::DocumentTitleMenu << Closing::RowWhoseAlertIsAnswered
+        << QStringLiteral("Word Count");
+    QTest::newRow("folder title menu, Escape")
+        << Popup::FolderTitleMenu << Closing::Escape << QString();
+    QTest::newRow("folder title menu, a click in the text")
+        << Popup::FolderTitleMenu << Closing::ClickInTheText << QString();
+    // Not linked to Dropbox: nothing is synced and nothing opens.
+    QTest::newRow("folder title menu, Sync This Folder")
+        << Popup::FolderTitleMenu << Closing::RowThatOpensNothing
+        << QStringLiteral("Sync This Folder");
+    QTest::newRow("row menu, Escape") << Popup::RowMenu << Closing::Escape << QString();
+    QTest::newRow("row menu, a click in the text")
+        << Popup::RowMenu << Closing::ClickInTheText << QString();
+    QTest::newRow("row menu, Delete")
+        << Popup::RowMenu << Closing::RowThatOpensNothing << QStringLiteral("Delete");
+}
+
+// The writer opens a popup over the text and closes it again, whichever way; the next words go
+// on in the text, and are saved with it.
+void KeyboardJourney::typingGoesOnInTheTextAfterAPopupCloses() {
+    QFETCH(Popup, popup);
+    QFETCH(Closing, closing);
+    QFETCH(QString, row);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")),
+             qPrintable(kelvora.describe()));
+    beginWriting(QStringLiteral("Before "));
+    QVERIFY2(open(popup), qPrintable(kelvora.describe()));
+
+    switch (closing) {
+    case Closing::Escape:
+        kelvora.press(Qt::Key_Escape);
+        break;
+    case Closing::ClickInTheText:
+        kelvora.clickAt(kelvora.window(), placeInTheText());
+        break;
+    case Closing::RowThatOpensNothing:
+        QVERIFY(kelvora.click(kelvora.find(QAccessible::MenuItem, row)));
+        break;
+    case Closing::RowWhoseAlertIsAnswered: {
+        QVERIFY(kelvora.click(kelvora.find(QAccessible::MenuItem, row)));
+        QAccessibleInterface *ok =
+            kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+        QVERIFY2(ok, qPrintable(kelvora.describe()));
+        QVERIFY(kelvora.click(ok));
+        QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+        break;
+    }
+    }
+    QTRY_VERIFY(!kelvora.find(QAccessible::PopupMenu, Menu));
+    if (row == QStringLiteral("Delete"))
+        QTRY_VERIFY(
+            !QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt")));
+
+    RunningKelvora::type(QStringLiteral("after"));
+    QVERIFY2(savedEndsWith(QStringLiteral("Before after")),
+             qPrintable(readText(m_hello).right(40)));
+}
+
+// Cleared with its button, the folder's search bar still closes with Escape: the title's menu
+// and the button beside it are back, and the keyboard is back in the text. The search button
+// opens and closes it too.
+void KeyboardJourney::escapeClosesTheSearchBarAfterItsClearButton() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")),
+             qPrintable(kelvora.describe()));
+    beginWriting(QStringLiteral("Before "));
+    const auto toolbarSearch = [&kelvora]() -> QAccessibleInterface * {
+        QAccessibleInterface *newFolder =
+            kelvora.find(QAccessible::Button, QStringLiteral("New folder"));
+        return newFolder ? RunningKelvora::findInside(newFolder->parent(), QAccessible::Button,
+                                                      QStringLiteral("Search"))
+                         : nullptr;
+    };
+    QVERIFY(kelvora.click(toolbarSearch()));
+    QLineEdit *field = nullptr;
+    QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    QVERIFY(!folderMenuButton(kelvora));
+    RunningKelvora::type(QStringLiteral("tips"));
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Tips & Tricks")});
+    QAccessibleInterface *clear = RunningKelvora::findInside(
+        QAccessible::queryAccessibleInterface(field), QAccessible::Button, QStringLiteral("Clear"));
+    QVERIFY2(clear, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(clear));
+    QTRY_COMPARE(field->text(), QString());
+    QVERIFY(field->hasFocus() && field->isVisible());
+
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(!field->isVisible());
+    QVERIFY2(folderMenuButton(kelvora), qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.find(QAccessible::Button, QStringLiteral("Close Document")));
+    QTRY_COMPARE(folderRowNames(kelvora),
+                 (QStringList{QStringLiteral("Hello"), QStringLiteral("Tips & Tricks")}));
+    QVERIFY(text()->hasFocus());
+    RunningKelvora::type(QStringLiteral("after"));
+    QVERIFY2(savedEndsWith(QStringLiteral("Before after")),
+             qPrintable(readText(m_hello).right(40)));
+
+    // The search button opens the bar, and closes it again.
+    QVERIFY(kelvora.click(toolbarSearch()));
+    QTRY_VERIFY(field->isVisible() && field->hasFocus());
+    QVERIFY(kelvora.click(toolbarSearch()));
+    QTRY_VERIFY(!field->isVisible());
+    QVERIFY(folderMenuButton(kelvora));
+    QVERIFY(text()->hasFocus());
+}
+
+// From the launch on, with keys alone: a document opened from the document browser and written
+// in, a new folder and a new document named, the font size changed in the settings, a folder
+// searched, and a document deleted through its row's menu. Not one mouse button is pressed.
+void KeyboardJourney::aJourneyWithTheKeysAlone() {
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    const QString documents = kelvora.documentsPath();
+
+    // The document browser: into the documents, to Hello, Return.
+    QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Documents")), qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Home);
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(text() && text()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(QStringLiteral("Typed "));
+    QVERIFY(savedEndsWith(QStringLiteral("Typed ")));
+
+    // A new folder, named as it comes.
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("New folder")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Space);
+    QLineEdit *title = nullptr;
+    QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Folder title"));
+    RunningKelvora::type(QStringLiteral("Keys\n"));
+    const QString keys = documents + QStringLiteral("/Keys");
+    QTRY_VERIFY(QFileInfo(keys).isDir());
+
+    // A new document in it, named, then written in.
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("New document")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Document title"));
+    RunningKelvora::type(QStringLiteral("Note\n"));
+    const QString note = keys + QStringLiteral("/Note.txt");
+    QTRY_VERIFY(QFileInfo(note).isFile());
+    QTRY_VERIFY(text() && text()->hasFocus());
+    RunningKelvora::type(QStringLiteral("written with keys"));
+    QTRY_VERIFY_WITH_TIMEOUT(readText(note) == QStringLiteral("written with keys"), 15000);
+
+    // The settings: Fonts & Colors, one point more, closed again.
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const double size = defaults.doubleForKey(shell::FontSizeDefaultsKey);
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Font Size")),
+             qPrintable(kelvora.describe()));
+    // The row's stepper.
+    QVERIFY2(tabTo(QAccessible::Client, QStringLiteral("Font Size")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Up);
+    QTRY_COMPARE(defaults.doubleForKey(shell::FontSizeDefaultsKey), size + 1);
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Close")), qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Space);
+    QTRY_VERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Font Size")));
+    // The keyboard is back on the button that opened them.
+    QTRY_COMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
+
+    // A search of the folder that finds nothing, ended with Escape.
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Search")), qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Space);
+    QLineEdit *field = nullptr;
+    QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    RunningKelvora::type(QStringLiteral("nowhere"));
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList());
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(!field->isVisible());
+    QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Note")});
+
+    // The document deleted through its row's menu.
+    QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Folder contents")),
+             qPrintable(kelvora.describe()));
+    QTRY_VERIFY(folderRow(kelvora, QStringLiteral("Note")));
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY2(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(!QFileInfo::exists(note));
+    QTRY_VERIFY(!folderRow(kelvora, QStringLiteral("Note")));
+
+    QCOMPARE(mouse.count(), 0);
+}
+
+QTEST_MAIN(KeyboardJourney)
+#include "tst_keyboard.moc"

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace platform {
 
@@ -122,6 +124,29 @@ void Animation::fade(QWidget *view, double opacity, double duration, double dela
         opacityEffectOf(target)->setOpacity(value);
     };
     animate(duration, delay, curve, apply, std::move(completion), view);
+}
+
+void Animation::shake(QWidget *view, double duration) {
+    if (!view)
+        return;
+    constexpr double Swings = 3;
+    constexpr double Amplitude = 12;
+    const QPointer<QWidget> target(view);
+    const QPoint rest = view->pos();
+    animate(
+        duration, 0, Curve::Linear,
+        [target, rest](double progress) {
+            if (!target)
+                return;
+            const double swing =
+                std::sin(progress * Swings * 2 * std::numbers::pi) * (1 - progress);
+            target->move(rest + QPoint(int(std::lround(Amplitude * swing)), 0));
+        },
+        [target, rest](bool) {
+            if (target)
+                target->move(rest);
+        },
+        view);
 }
 
 } // namespace platform

@@ -32,6 +32,10 @@ public:
     static void fade(QWidget *view, double opacity, double duration, double delay = 0,
                      Curve curve = Curve::EaseInOut, Completion completion = {});
 
+    // Shakes view sideways a few times, dying away over duration seconds, back to where it was:
+    // the desktop's way of saying no (a wrong passcode). Nothing moves with animations off.
+    static void shake(QWidget *view, double duration = 0.4);
+
     static double eased(Curve curve, double progress);
 };
 

@@ -20,8 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace settings {
 
@@ -154,11 +152,6 @@ QLabel *PasscodeViewController::descriptionLabel2() {
 QPushButton *PasscodeViewController::cancelButton() {
     view();
     return m_cancelButton;
-}
-
-QWidget *PasscodeViewController::boxRow() {
-    view();
-    return m_boxRow;
 }
 
 void PasscodeViewController::setViewState(int state) {
@@ -428,30 +421,7 @@ void PasscodeViewController::tellWhatWentWrong(const QString &text) {
     if (text.isEmpty())
         return;
     QApplication::beep();
-    shakeBoxes();
-}
-
-void PasscodeViewController::shakeBoxes() {
-    // A few swings either side, dying away, then back where the layout put the row.
-    constexpr double Duration = 0.4;
-    constexpr double Swings = 3;
-    constexpr double Amplitude = 12;
-    const QPointer<QWidget> row(m_boxRow);
-    const QPoint rest = m_boxRow->pos();
-    platform::Animation::animate(
-        Duration, 0, platform::Animation::Curve::Linear,
-        [row, rest](double progress) {
-            if (!row)
-                return;
-            const double swing =
-                std::sin(progress * Swings * 2 * std::numbers::pi) * (1 - progress);
-            row->move(rest + QPoint(int(std::round(Amplitude * swing)), 0));
-        },
-        [row, rest](bool) {
-            if (row)
-                row->move(rest);
-        },
-        m_boxRow);
+    platform::Animation::shake(m_boxRow);
 }
 
 void PasscodeViewController::clearTextFields() {

@@ -44,8 +44,6 @@ public:
     QLabel *descriptionLabel();
     QLabel *descriptionLabel2();
     QPushButton *cancelButton();
-    // The row of the four boxes (what shakes).
-    QWidget *boxRow();
 
     // The hidden field's change test: the range being replaced (location and length, in UTF-16
     // units of the field's text) and the replacement. Returns whether the field takes the change.
@@ -83,7 +81,6 @@ private:
     bool handleKey(QKeyEvent *event);
     // Shows (or, with an empty text, takes away) what went wrong with the last passcode typed.
     void tellWhatWentWrong(const QString &text);
-    void shakeBoxes();
 
     int m_viewState = EnterState;
     QString m_theNewPasscode;

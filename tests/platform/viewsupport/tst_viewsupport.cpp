@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void gestureClassification();
     void recognizerReportsTapsAndSwipesFromMouseAndTouch();
     void slideTransitionRunsOncePerKey();
+    void shakeSwingsBothWaysAndComesBackToRest();
     void keyboardCoveredHeight();
 };
 
@@ -217,6 +219,32 @@ void ViewSupportTest::recognizerReportsTapsAndSwipesFromMouseAndTouch() {
     QTest::touchEvent(&widget, touchScreen.get()).move(0, QPoint(180, 150));
     QTest::touchEvent(&widget, touchScreen.get()).release(0, QPoint(120, 155));
     QCOMPARE(lefts.size(), 1);
+}
+
+// A shake moves the view to either side of where it was, then leaves it there again; with
+// animations off nothing moves at all.
+void ViewSupportTest::shakeSwingsBothWaysAndComesBackToRest() {
+    QWidget parent;
+    parent.resize(200, 100);
+    auto *target = new QWidget(&parent);
+    target->setGeometry(40, 10, 100, 50);
+    const QPoint rest = target->pos();
+    QList<int> offsets;
+    const auto record = [&offsets, target, rest] { offsets << target->x() - rest.x(); };
+
+    Animation::shake(target);
+    QCOMPARE(target->pos(), rest);
+
+    Animation::setAnimationsEnabled(true);
+    Animation::shake(target, 0.3);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            record();
+            return *std::min_element(offsets.cbegin(), offsets.cend()) <= -3 &&
+                   *std::max_element(offsets.cbegin(), offsets.cend()) >= 3;
+        },
+        2000));
+    QTRY_COMPARE(target->pos(), rest);
 }
 
 void ViewSupportTest::slideTransitionRunsOncePerKey() {

@@ -606,6 +606,12 @@ bool FolderSyncPathOperation::renameHere(const FolderSyncDecision::Item &item) {
     }
     if (ShadowMetadata *record = controller->shadowMetadataForLocalPath(renamed, false)) {
         record->setLastSyncName(item.newName);
+        if (record->pathState() == PathStateError &&
+            (record->lastSyncIsDirectory() || record->lastSyncDate().isValid())) {
+            // An earlier failure of the rename no longer holds; the contents are judged next.
+            record->setPathError({});
+            record->setPathState(PathStateSynced);
+        }
     }
     controller->enqueuePathChangedNotification(
         QVariantMap{{FromPathKey, item.localPath}, {ToPathKey, renamed}}, MovedPathsKey);

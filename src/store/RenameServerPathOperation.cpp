@@ -25,7 +25,7 @@ void RenameServerPathOperation::main() {
     const QString to =
         from.left(from.lastIndexOf(QLatin1Char('/')) + 1) + QFileInfo(localPath()).fileName();
     dropbox->moveItem(
-        from, to, false, this, [this, from](const dropbox::Reply<dropbox::Metadata> &reply) {
+        from, to, false, this, [this](const dropbox::Reply<dropbox::Metadata> &reply) {
             if (isStale()) {
                 finishWith();
             } else if (reply.result) {
@@ -44,6 +44,12 @@ void RenameServerPathOperation::main() {
 void RenameServerPathOperation::renamed(const dropbox::Metadata &entry) {
     if (ShadowMetadata *record = shadowMetadata(false); record != nullptr && !record->isDeleted()) {
         record->setLastSyncName(entry.isFolder() ? entry.name : QFileInfo(localPath()).fileName());
+        if (record->pathState() == PathStateError &&
+            (record->lastSyncIsDirectory() || record->lastSyncDate().isValid())) {
+            // An earlier refusal of the rename no longer holds; the contents are judged next.
+            record->setPathError({});
+            record->setPathState(PathStateSynced);
+        }
         pathController()->enqueuePathChangedNotification(localPath(), StateChangedPathsKey);
     }
     requestCleanupPass(); // the contents are compared under the new name

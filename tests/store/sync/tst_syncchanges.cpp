@@ -63,6 +63,7 @@ private Q_SLOTS:
 
     void renamesAndMovesArriveWhole_data();
     void renamesAndMovesArriveWhole();
+    void aCaseRenameTheServerRefusesLosesNothing();
     void documentsKeepTheirEncodingAndEveryWord_data();
     void documentsKeepTheirEncodingAndEveryWord();
     void editsMadeOfflineGoUpAlone_data();
@@ -155,6 +156,34 @@ void SyncChangesTest::renamesAndMovesArriveWhole() {
     f.emulator.clearRequestLog();
     QVERIFY(f.syncAll());
     QCOMPARE(f.transfers(), QStringList());
+}
+
+// A rename in letter case that the server refuses: each side keeps its item whole under its own
+// name, the document says why, and a later sync, once the server takes it, carries it over.
+void SyncChangesTest::aCaseRenameTheServerRefusesLosesNothing() {
+    SyncFixture f(*m_emulator);
+    const QByteArray text = "Groceries, then the errands.\n";
+    QVERIFY(f.writeServer("Notes/Plan.txt", text));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(QDir().rename(f.local("Notes/Plan.txt"), f.local("Notes/PLAN.txt")));
+    const QJsonObject refusal{{".tag", "to"}, {"to", QJsonObject{{".tag", "no_write_permission"}}}};
+    QVERIFY(f.emulator.addFault(
+        {{"route", "files/move_v2"}, {"status", 409}, {"error", refusal}, {"count", 1}}));
+
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.localTree(), (Tree{{"Notes/", ""}, {"Notes/PLAN.txt", text}}));
+    QCOMPARE(f.serverTree(), (Tree{{"Notes/", ""}, {"Notes/Plan.txt", text}}));
+    QCOMPARE(f.controller->stateForPath(f.local("Notes/PLAN.txt")), PathStateError);
+    QVERIFY2(f.record("Notes/PLAN.txt")
+                 ->pathError()
+                 .description()
+                 .startsWith(QStringLiteral("You may not change this item in your Dropbox.")),
+             qPrintable(f.record("Notes/PLAN.txt")->pathError().description()));
+
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.localTree(), (Tree{{"Notes/", ""}, {"Notes/PLAN.txt", text}}));
+    QCOMPARE(f.serverTree(), f.localTree());
+    QCOMPARE(f.controller->stateForPath(f.local("Notes/PLAN.txt")), PathStateSynced);
 }
 
 // ---- Encodings ----

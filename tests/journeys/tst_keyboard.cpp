@@ -362,6 +362,17 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     QTRY_VERIFY(!QFileInfo::exists(note));
     QTRY_VERIFY(!folderRow(kelvora, QStringLiteral("Note")));
 
+    // The document closed: the keyboard goes on in the document browser, and back into a
+    // document from there.
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Close Document")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Space);
+    QTRY_VERIFY(!text() || !text()->isVisible());
+    QWidget *focused = nullptr;
+    QTRY_VERIFY((focused = RunningKelvora::focusWidget()) && focused->isVisible());
+    QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Locations")), qPrintable(kelvora.describe()));
+    QVERIFY(RunningKelvora::focusWidget()->isVisible());
+
     QCOMPARE(mouse.count(), 0);
 }
 

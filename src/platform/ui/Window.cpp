@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/TabOrder.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowAccessible.h"
@@ -83,6 +84,11 @@ void Window::setRootViewController(ViewController *controller) {
     if (m_root == controller)
         return;
     ViewController *old = m_root;
+    // The keyboard goes with what the window shows: the focus the old root held (or none, as at
+    // the launch) moves into the new root rather than staying on a view that is gone.
+    QWidget *focused = FocusReturn::focusIn(this);
+    const bool focusWithOld =
+        !focused || (old && old->isViewLoaded() && old->view()->isAncestorOf(focused));
     if (old) {
         // What the old root presents (a lock screen, say) now sits over the new root.
         if (controller && old->m_presented && !controller->m_presented) {
@@ -107,6 +113,8 @@ void Window::setRootViewController(ViewController *controller) {
         view->show();
         if (isLocked())
             keepUnderLock(view);
+        else if (focusWithOld && !controller->m_presented)
+            FocusReturn::enter(view);
     }
     restack();
 }

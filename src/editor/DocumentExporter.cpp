@@ -7,6 +7,7 @@
 #include "editor/export/DocumentPrinter.h"
 #include "editor/export/PdfExporter.h"
 #include "folders/FolderServices.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/desktop/DesktopServices.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -44,28 +44,15 @@ bool isSameFile(const QString &a, const QString &b) {
 }
 
 platform::Error copyFile(const QString &source, const QString &destination) {
-    const auto failure = [&](const QString &reason) {
-        return platform::Error(
-            platform::CocoaErrorDomain, 513,
-            QCoreApplication::translate("FileViewController", "“%1” could not be exported. %2")
-                .arg(QFileInfo(source).fileName(), reason));
-    };
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return failure(input.errorString());
-    QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly))
-        return failure(output.errorString());
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(1 << 20);
-        if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
-            return failure(input.errorString());
-        if (output.write(chunk) != chunk.size())
-            return failure(output.errorString());
-    }
-    if (!output.commit())
-        return failure(output.errorString());
-    return platform::Error();
+    platform::Error failure;
+    if (platform::SafeFileWrite::replaceWithCopy(source, destination, &failure))
+        return platform::Error();
+    return platform::Error(
+        platform::CocoaErrorDomain,
+        platform::SafeFileWrite::isOutOfSpace(failure) ? platform::FileWriteOutOfSpaceError
+                                                       : platform::FileWriteNoPermissionError,
+        QCoreApplication::translate("FileViewController", "“%1” could not be exported. %2")
+            .arg(QFileInfo(source).fileName(), failure.description()));
 }
 
 } // namespace

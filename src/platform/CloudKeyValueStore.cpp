@@ -1,6 +1,7 @@
 #include "platform/CloudKeyValueStore.h"
 
 #include "platform/DefaultsValueCoding.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 
@@ -68,10 +68,10 @@ bool readJsonObject(const QString &path, QJsonObject *object) {
 }
 
 bool writeJsonObject(const QString &path, const QJsonObject &object, QString *failure) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        *failure = file.errorString();
+    Error error;
+    if (!SafeFileWrite::replace(path, QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                &error)) {
+        *failure = error.description();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "platform/DamagedFile.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -51,21 +50,6 @@ qsizetype indexOfItem(const QJsonArray &items, const QString &service, const QSt
         }
     }
     return -1;
-}
-
-bool writeAll(int fd, const QByteArray &data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
 }
 
 // The damaged files set aside and not yet handed out (main thread only, as every keychain use).
@@ -175,27 +159,18 @@ QStringList PrivateKeychainFile::takeDamagedFilesSetAside() {
 
 bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
     QByteArray data = QJsonDocument(QJsonObject{{ItemsKey, items}}).toJson(QJsonDocument::Indented);
-    QByteArray temporary = QFile::encodeName(m_path + QStringLiteral(".XXXXXX"));
-    // mkstemp makes the file with mode 0600 from the start.
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        data.fill('\0');
-        Error::assign(error,
-                      systemError(QStringLiteral("The keychain file could not be written"), errno));
-        return false;
-    }
-    bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
+    SafeFileWrite::Options options;
+    options.permissions = 0600; // never readable by others, from the first byte on
+    Error failure;
+    const bool written = SafeFileWrite::replace(m_path, data, &failure, options);
     data.fill('\0');
-    written = (::close(fd) == 0) && written;
-    if (!written || ::rename(temporary.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int number = written ? errno : writeErrno;
-        ::unlink(temporary.constData());
-        Error::assign(
-            error, systemError(QStringLiteral("The keychain file could not be written"), number));
-        return false;
+    if (!written) {
+        Error::assign(error,
+                      keychainError(InputOutput, QStringLiteral("The keychain file could not be "
+                                                                "written: %1")
+                                                     .arg(failure.description())));
     }
-    return true;
+    return written;
 }
 
 QString PrivateKeychainFile::password(const QString &service, const QString &account,

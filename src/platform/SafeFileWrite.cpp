@@ -1,15 +1,16 @@
 #include "platform/SafeFileWrite.h"
 
+#include "platform/TemporaryFiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,12 @@ Error failure(SafeFileWrite::ErrorCode code, const QString &path, int systemErro
         break;
     case SafeFileWrite::NoSource:
         text = tr("The new contents of “%1” are missing.");
+        break;
+    case SafeFileWrite::OutOfSpace:
+        text = tr("“%1” could not be saved because the disk is full.");
+        break;
+    case SafeFileWrite::ReadFailed:
+        text = tr("“%1” could not be read.");
         break;
     }
     text = text.arg(name);
@@ -95,9 +102,7 @@ bool checkTarget(const QString &path, bool mayExist, mode_t *existingMode, Error
     return true;
 }
 
-bool writeAll(int fd, const QByteArray &contents) {
-    const char *data = contents.constData();
-    qsizetype left = contents.size();
+bool writeAll(int fd, const char *data, qsizetype left) {
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
@@ -118,44 +123,87 @@ bool setDate(int fd, const QDateTime &date) {
     return ::futimens(fd, times) == 0;
 }
 
-// Writes the temporary file beside path; its name on success.
-QString writeTemporary(const QString &path, const QByteArray &contents,
+SafeFileWrite::ErrorCode writeFailure(int systemError) {
+    return systemError == ENOSPC || systemError == EDQUOT ? SafeFileWrite::OutOfSpace
+                                                          : SafeFileWrite::WriteFailed;
+}
+
+// What goes into the temporary file: 0, or the errno value of the failure (with *readFailed set
+// when the source, not the temporary file, failed).
+using Filler = std::function<int(int fd, bool *readFailed)>;
+
+Filler bytesFiller(const QByteArray &contents) {
+    return [&contents](int fd, bool *) {
+        return writeAll(fd, contents.constData(), contents.size()) ? 0 : errno;
+    };
+}
+
+// Copies the file open at source in pieces.
+Filler copyFiller(int source) {
+    return [source](int fd, bool *readFailed) {
+        QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t count = ::read(source, piece.data(), size_t(piece.size()));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                *readFailed = true;
+                return errno;
+            }
+            if (count == 0) {
+                return 0;
+            }
+            if (!writeAll(fd, piece.constData(), count)) {
+                return errno;
+            }
+        }
+    };
+}
+
+// Writes the temporary file beside path; its name on success. Without keepMode the umask (or
+// options.permissions) decides the mode.
+QString writeTemporary(const QString &path, const Filler &fill,
                        const SafeFileWrite::Options &options, const mode_t *keepMode,
                        Error *error) {
+    TemporaryFiles::noteFolder(QFileInfo(path).path());
+    const mode_t mode = options.permissions >= 0 ? mode_t(options.permissions)
+                        : keepMode != nullptr    ? *keepMode
+                                                 : mode_t(-1);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString temporary = SafeFileWrite::temporaryPathFor(path);
-        // 0666: the umask decides, as for any file the user makes.
+        // 0666: the umask decides, as for any file the user makes; a given mode is narrower
+        // from the start (a secret is never readable by others).
         const int fd = ::open(encoded(temporary).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              options.permissions >= 0 ? mode_t(options.permissions) : 0666);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
             }
-            fail(error, SafeFileWrite::WriteFailed, path, errno);
+            const int code = errno;
+            fail(error, writeFailure(code), path, code);
             return {};
         }
-        bool written = writeAll(fd, contents);
-        int systemError = written ? 0 : errno;
-        if (written && keepMode != nullptr && ::fchmod(fd, *keepMode) != 0) {
-            written = false;
+        bool readFailed = false;
+        int systemError = fill(fd, &readFailed);
+        if (systemError == 0 && mode != mode_t(-1) && ::fchmod(fd, mode) != 0) {
             systemError = errno;
         }
-        if (written && options.modificationDate.isValid() &&
+        if (systemError == 0 && options.modificationDate.isValid() &&
             !setDate(fd, options.modificationDate)) {
-            written = false;
             systemError = errno;
         }
-        if (written && ::fdatasync(fd) != 0) {
-            written = false;
+        if (systemError == 0 && ::fdatasync(fd) != 0) {
             systemError = errno;
         }
-        if (::close(fd) != 0 && written) {
-            written = false;
+        if (::close(fd) != 0 && systemError == 0) {
             systemError = errno;
         }
-        if (!written) {
+        if (systemError != 0) {
             ::unlink(encoded(temporary).constData());
-            fail(error, SafeFileWrite::WriteFailed, path, systemError);
+            fail(error, readFailed ? SafeFileWrite::ReadFailed : writeFailure(systemError), path,
+                 systemError);
             return {};
         }
         return temporary;
@@ -164,27 +212,11 @@ QString writeTemporary(const QString &path, const QByteArray &contents,
     return {};
 }
 
-// rename() that never replaces what stands at to.
-int renameWithoutReplacing(const QByteArray &from, const QByteArray &to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // A file system without the flag: a hard link fails the same way when to exists.
-    if (::link(from.constData(), to.constData()) != 0) {
-        return errno;
-    }
-    ::unlink(from.constData());
-    return 0;
-}
-
 bool place(const QString &temporary, const QString &path, bool replacing, Error *error) {
-    const QByteArray from = encoded(temporary);
-    const QByteArray to = encoded(path);
-    const int result = replacing ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                                 : renameWithoutReplacing(from, to);
+    const int result =
+        replacing
+            ? (::rename(encoded(temporary).constData(), encoded(path).constData()) == 0 ? 0 : errno)
+            : renameWithoutReplacing(temporary, path);
     if (result != 0) {
         return fail(error,
                     result == EEXIST ? SafeFileWrite::AlreadyExists : SafeFileWrite::PlaceFailed,
@@ -193,52 +225,72 @@ bool place(const QString &temporary, const QString &path, bool replacing, Error 
     return true;
 }
 
+bool write(const QString &path, bool replacing, const Filler &fill,
+           const SafeFileWrite::Options &options, Error *error) {
+    mode_t mode = 0;
+    struct stat status {};
+    if (!checkTarget(path, replacing, &mode, error)) {
+        return false;
+    }
+    const mode_t *keepMode = replacing && statAt(path, &status) ? &mode : nullptr;
+    const QString temporary = writeTemporary(path, fill, options, keepMode, error);
+    if (temporary.isEmpty()) {
+        return false;
+    }
+    // The temporary file has its mode already: the replaced file's, or the one given.
+    const bool placed = place(temporary, path, replacing, error);
+    if (!placed) {
+        ::unlink(encoded(temporary).constData());
+    }
+    return placed;
+}
+
+bool writeCopy(const QString &source, const QString &path, bool replacing,
+               const SafeFileWrite::Options &options, Error *error) {
+    const int fd = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(error, code == ELOOP ? SafeFileWrite::SymbolicLink : SafeFileWrite::ReadFailed,
+                    source, code == ELOOP ? 0 : code);
+    }
+    const bool written = write(path, replacing, copyFiller(fd), options, error);
+    ::close(fd);
+    return written;
+}
+
 } // namespace
 
 QString SafeFileWrite::temporaryPathFor(const QString &path) {
-    const quint64 random = QRandomGenerator::global()->generate64();
-    return QFileInfo(path).path() + QLatin1Char('/') + QLatin1String(TemporaryPrefix) +
-           QStringLiteral("%1").arg(random, 16, 16, QLatin1Char('0'));
+    return QFileInfo(path).path() + QLatin1Char('/') +
+           TemporaryFiles::newName(TemporaryFiles::WritePrefix);
 }
 
 bool SafeFileWrite::isTemporaryName(const QString &name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\.kelvora-write-[0-9a-f]{16}$"));
-    return pattern.match(name).hasMatch();
+    return name.startsWith(TemporaryFiles::WritePrefix) && TemporaryFiles::isTemporaryName(name);
+}
+
+bool SafeFileWrite::isOutOfSpace(const Error &error) {
+    return error.domain() == SafeFileWriteErrorDomain && error.code() == OutOfSpace;
 }
 
 bool SafeFileWrite::replace(const QString &path, const QByteArray &contents, Error *error,
                             const Options &options) {
-    mode_t mode = 0;
-    struct stat status {};
-    if (!checkTarget(path, true, &mode, error)) {
-        return false;
-    }
-    const mode_t *keepMode = statAt(path, &status) ? &mode : nullptr;
-    const QString temporary = writeTemporary(path, contents, options, keepMode, error);
-    if (temporary.isEmpty()) {
-        return false;
-    }
-    if (!replaceWith(temporary, path, error)) {
-        ::unlink(encoded(temporary).constData());
-        return false;
-    }
-    return true;
+    return write(path, true, bytesFiller(contents), options, error);
 }
 
 bool SafeFileWrite::create(const QString &path, const QByteArray &contents, Error *error,
                            const Options &options) {
-    if (!checkTarget(path, false, nullptr, error)) {
-        return false;
-    }
-    const QString temporary = writeTemporary(path, contents, options, nullptr, error);
-    if (temporary.isEmpty()) {
-        return false;
-    }
-    if (!createFrom(temporary, path, error)) {
-        ::unlink(encoded(temporary).constData());
-        return false;
-    }
-    return true;
+    return write(path, false, bytesFiller(contents), options, error);
+}
+
+bool SafeFileWrite::replaceWithCopy(const QString &source, const QString &path, Error *error,
+                                    const Options &options) {
+    return writeCopy(source, path, true, options, error);
+}
+
+bool SafeFileWrite::createCopy(const QString &source, const QString &path, Error *error,
+                               const Options &options) {
+    return writeCopy(source, path, false, options, error);
 }
 
 bool SafeFileWrite::replaceWith(const QString &temporaryPath, const QString &path, Error *error) {

@@ -10,9 +10,21 @@ namespace platform {
 
 inline const QString SafeFileWriteErrorDomain = QStringLiteral("SafeFileWriteErrorDomain");
 
-// The one way Kelvora writes a document: the bytes go into a temporary file in the same folder
+struct SafeFileWriteOptions {
+    // Given to the new file before it takes its place; invalid: the time of writing.
+    QDateTime modificationDate;
+    // The file's permissions from the moment it exists (0600 for a secret, never readable by
+    // others even for an instant); negative: the umask's for a new file, a replaced file's own.
+    int permissions = -1;
+};
+
+// The one way Kelvora writes a file (documents, settings, the settings mirror, snippets, the
+// keychain file, exports, recovery copies): the bytes go into a temporary file in the same folder
 // (a short name, so any valid name fits the file system's limit), reach the disk, and only then
-// take their place in one rename. A reader sees the old file or the new one, never a part.
+// take their place in one rename. A reader sees the old file or the new one, never a part; on
+// any failure (a full disk included) the old file stays as it was and no temporary file is left.
+// The temporary file's name says which process wrote it (see TemporaryFiles.h), so that one left
+// by a process that was killed is removed at the next start.
 //
 // Nothing is ever written through a symbolic link: a link at the path is refused, not followed.
 // A new file gets the permissions the user's umask gives; a replaced file keeps its own.
@@ -26,12 +38,11 @@ public:
         WriteFailed = 5,   // the temporary file could not be written (full disk, permissions)
         PlaceFailed = 6,   // the finished file could not take its place
         NoSource = 7,      // the finished temporary file handed in does not exist
+        OutOfSpace = 8,    // the disk (or the user's quota) is full
+        ReadFailed = 9,    // the file to copy could not be read
     };
 
-    struct Options {
-        // Given to the new file before it takes its place; invalid: the time of writing.
-        QDateTime modificationDate;
-    };
+    using Options = SafeFileWriteOptions;
 
     // Replaces the file at path (or creates it when nothing stands there) with contents.
     static bool replace(const QString &path, const QByteArray &contents, Error *error = nullptr,
@@ -39,6 +50,16 @@ public:
     // Creates path with contents; nothing that stands there (a link included) is replaced.
     static bool create(const QString &path, const QByteArray &contents, Error *error = nullptr,
                        const Options &options = {});
+
+    // The same with a copy of the file at source, read in pieces (a file of any size); a
+    // symbolic link at source is refused.
+    static bool replaceWithCopy(const QString &source, const QString &path, Error *error = nullptr,
+                                const Options &options = {});
+    static bool createCopy(const QString &source, const QString &path, Error *error = nullptr,
+                           const Options &options = {});
+
+    // Whether error says that the disk was full.
+    static bool isOutOfSpace(const Error &error);
 
     // For writers that fill their own temporary file (a download): temporaryPathFor() names it,
     // beside path; replaceWith() or createFrom() then put the finished file in place with the
@@ -50,9 +71,8 @@ public:
     static bool createFrom(const QString &temporaryPath, const QString &path,
                            Error *error = nullptr);
 
-    // Whether name is one temporaryPathFor() gives.
+    // Whether name is one temporaryPathFor() gives (in this run or an earlier one).
     static bool isTemporaryName(const QString &name);
-    static constexpr const char *TemporaryPrefix = ".kelvora-write-";
 };
 
 } // namespace platform

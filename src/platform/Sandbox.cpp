@@ -87,11 +87,20 @@ QString Sandbox::preferencesPath() {
     return madeFolder(dataHome() + QStringLiteral("/Preferences"));
 }
 
+QStringList Sandbox::privateFolders() {
+    const QString home = homeOverride();
+    QStringList folders{dataHome(), cacheHome()};
+    if (!home.isEmpty()) {
+        folders.append(home + QStringLiteral("/tmp"));
+    }
+    return folders;
+}
+
 bool Sandbox::ensureFolder(const QString &path, Error *error) {
     if (QDir(path).exists() || QDir().mkpath(path)) {
         return true;
     }
-    Error::assign(error, Error(CocoaErrorDomain, 513,
+    Error::assign(error, Error(CocoaErrorDomain, FileWriteNoPermissionError,
                                QStringLiteral("The folder “%1” could not be created.").arg(path)));
     return false;
 }

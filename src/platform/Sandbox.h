@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -23,6 +24,9 @@ public:
     static QString temporaryPath();
     static QString inboxPath();
     static QString preferencesPath(); // the folder of the user-defaults file
+    // The folders that hold Kelvora's private files (defaults, store, caches, tmp), below which
+    // nothing is the user's; not created.
+    static QStringList privateFolders();
 
     // Creates path and its parents when missing.
     static bool ensureFolder(const QString &path, Error *error = nullptr);

@@ -1,9 +1,11 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/DefaultsValueCoding.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -76,17 +79,136 @@ QVariant decodedSetting(const QVariant &raw, const QString &key) {
     return value;
 }
 
-QVariantMap readStoredValues(QSettings &settings) {
-    QVariantMap values;
+// The file's entries as QSettings reads them: its key to the stored text (a list typed by hand
+// with commas is joined again, as decodedSetting reads it).
+using RawEntries = std::map<QString, QString>;
+
+RawEntries readRawEntries(const QString &filePath) {
+    QSettings settings(filePath, QSettings::IniFormat);
+    RawEntries entries;
     const QStringList keys = settings.allKeys();
     for (const QString &rawKey : keys) {
+        const QVariant raw = settings.value(rawKey);
+        if (raw.typeId() == QMetaType::QStringList || raw.typeId() == QMetaType::QVariantList) {
+            entries[rawKey] = raw.toStringList().join(QLatin1Char(','));
+        } else if (raw.canConvert<QString>()) {
+            entries[rawKey] = raw.toString();
+        }
+    }
+    return entries;
+}
+
+QVariantMap decodedValues(const RawEntries &entries) {
+    QVariantMap values;
+    for (const auto &[rawKey, text] : entries) {
         const QString key = unescapedKey(rawKey);
-        const QVariant value = decodedSetting(settings.value(rawKey), key);
+        const QVariant value = decodedSetting(text, key);
         if (value.isValid()) {
             values.insert(key, value);
         }
     }
     return values;
+}
+
+// The INI text QSettings reads back as entries: one [General] section, each key escaped as
+// QSettings escapes keys, each value quoted (so that commas, semicolons and blanks stay text)
+// with C-style escapes, and a leading "@" doubled.
+void appendIniKey(const QString &key, QByteArray &out) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') ||
+            (ch >= u'0' && ch <= u'9') || ch == u'_' || ch == u'-' || ch == u'.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += hex[(ch >> shift) & 0xF];
+            }
+        }
+    }
+}
+
+void appendIniValue(const QString &text, QByteArray &out) {
+    const QString value = text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    out += '"';
+    bool escapeNextIfHexDigit = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t ch = value.at(i).unicode();
+        const bool hexDigit =
+            (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+        if (escapeNextIfHexDigit && hexDigit) {
+            // After "\x..": a plain digit would be read as part of the escape.
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHexDigit = false;
+        switch (ch) {
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        default:
+            if (ch < 0x20) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfHexDigit = true;
+            } else {
+                // A surrogate pair goes out as one character.
+                const qsizetype length =
+                    value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+                out += QStringView(value).mid(i, length).toUtf8();
+                i += length - 1;
+            }
+        }
+    }
+    out += '"';
+}
+
+QByteArray iniText(const RawEntries &entries) {
+    QByteArray text("[General]\n");
+    for (const auto &[rawKey, value] : entries) {
+        appendIniKey(rawKey, text);
+        text += '=';
+        appendIniValue(value, text);
+        text += '\n';
+    }
+    return text;
+}
+
+// What identifies the file as it was written here: another writer's file differs.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    bool operator==(const FileIdentity &other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
 bool sameValue(const QVariant &a, const QVariant &b) {
@@ -138,10 +260,24 @@ struct UserDefaults::Private {
     std::map<QString, std::optional<QVariant>> pending;
     bool flushScheduled = false;
 
+    // The file's entries as last read or written here, and the file then; while the file is
+    // still the one written here, nobody else changed it and it need not be read again.
+    RawEntries entries;
+    std::optional<FileIdentity> writtenFile;
+
     // Reads the file again; returns the keys whose value differs from what was held before,
     // leaving out keys that still wait to be written.
-    QStringList reload(QSettings &settings) {
-        const QVariantMap fresh = readStoredValues(settings);
+    QStringList reload() {
+        const std::optional<FileIdentity> now = identityOf(filePath);
+        if (now && writtenFile && *now == *writtenFile) {
+            return {};
+        }
+        writtenFile.reset();
+        entries = readRawEntries(filePath);
+        return takeFresh(decodedValues(entries));
+    }
+
+    QStringList takeFresh(const QVariantMap &fresh) {
         QStringList changed;
         for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
             if (!sameValue(stored.value(it.key()), it.value())) {
@@ -170,8 +306,8 @@ UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>()) {
     d->filePath = filePath;
-    QSettings settings(filePath, QSettings::IniFormat);
-    d->stored = readStoredValues(settings);
+    d->entries = readRawEntries(filePath);
+    d->stored = decodedValues(d->entries);
 }
 
 UserDefaults::~UserDefaults() {
@@ -447,21 +583,24 @@ bool UserDefaults::flush() {
             d->pending.clear();
             return false;
         }
-        QSettings settings(d->filePath, QSettings::IniFormat);
+        // What others wrote meanwhile is kept; the pending changes go on top of it.
+        changedByOthers = d->reload();
+        RawEntries entries = d->entries;
         for (const auto &[key, value] : d->pending) {
             if (value) {
-                settings.setValue(escapedKey(key), DefaultsValueCoding::encode(*value));
+                entries[escapedKey(key)] = DefaultsValueCoding::encode(*value);
             } else {
-                settings.remove(escapedKey(key));
+                entries.erase(escapedKey(key));
             }
         }
-        settings.sync();
-        written = settings.status() == QSettings::NoError;
+        Error error;
+        written = SafeFileWrite::replace(d->filePath, iniText(entries), &error);
         if (written) {
             d->pending.clear();
-            changedByOthers = d->reload(settings);
+            d->entries = std::move(entries);
+            d->writtenFile = identityOf(d->filePath);
         } else {
-            qCWarning(lcDefaults) << "Could not write" << d->filePath;
+            qCWarning(lcDefaults) << "Could not write" << d->filePath << error.description();
         }
     }
     for (const QString &key : std::as_const(changedByOthers)) {
@@ -482,8 +621,7 @@ bool UserDefaults::synchronize() {
     QStringList changedByOthers;
     {
         QMutexLocker locker(&d->mutex);
-        QSettings settings(d->filePath, QSettings::IniFormat);
-        changedByOthers = d->reload(settings);
+        changedByOthers = d->reload();
     }
     for (const QString &key : std::as_const(changedByOthers)) {
         Q_EMIT valueChanged(key);

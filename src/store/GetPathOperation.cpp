@@ -107,14 +107,7 @@ bool GetPathOperation::keepLocalInConflictCopy(platform::Error *error) {
         return false;
     }
     // Copied, not read: a file of any size is kept whole.
-    const QString temporary = platform::SafeFileWrite::temporaryPathFor(conflictPath);
-    if (!QFile::copy(localPath(), temporary)) {
-        QFile::remove(temporary);
-        platform::Error::assign(error, platform::Error::posix(EIO, localPath()));
-        return false;
-    }
-    if (!platform::SafeFileWrite::createFrom(temporary, conflictPath, error)) {
-        QFile::remove(temporary);
+    if (!platform::SafeFileWrite::createCopy(localPath(), conflictPath, error)) {
         return false;
     }
     pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);

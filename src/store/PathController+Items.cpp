@@ -1,5 +1,6 @@
 #include "store/PathController.h"
 
+#include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "store/ShadowMetadata.h"
@@ -151,9 +152,8 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
             return {};
         }
     } else {
-        // An empty file is complete the moment it exists, and NewOnly never replaces one.
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // An empty file, never over an entry that appeared meanwhile.
+        if (!platform::SafeFileWrite::create(target, {})) {
             platform::Error::assign(
                 error, posixError(entryExists(target) ? EEXIST : EACCES,
                                   QCoreApplication::translate("PathController",

@@ -171,7 +171,7 @@ bool PutPathOperation::takeSnapshot(platform::Error *error) {
     // The snapshot is read without following a link, should one have taken the file's place.
     if (QFileInfo(localPath()).size() > SyncFiles::MaximumMergeSize) {
         // Never merged, so no text is kept: the file is copied in pieces, never held in memory.
-        return SyncFiles::copyFile(localPath(), m_tempUploadPath, error);
+        return platform::SafeFileWrite::createCopy(localPath(), m_tempUploadPath, error);
     }
     const std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), error);
     if (!bytes || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, error)) {

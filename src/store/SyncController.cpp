@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Reachability.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
@@ -65,9 +66,11 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     // A keychain file found damaged while running: the user is told when the link is gone.
     center.addObserver(this, platform::KeychainFileSetAsideNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
-    // What a run that was killed left: downloads half moved into place, temporary files.
+    // What a run that was killed left: downloads half moved into place, then temporary files
+    // (partial downloads, upload snapshots, write temporaries) wherever they were made.
     pathController.resolvePendingDownloads();
-    const int leftovers = SyncFiles::removeTemporaryFiles(pathController.localRoot());
+    const int leftovers = SyncFiles::removeTemporaryFiles(pathController.localRoot()) +
+                          platform::TemporaryFiles::removeLeftoversEverywhere();
     if (leftovers > 0) {
         KELVORA_LOG(Logger::LevelInfo,
                     QStringLiteral("Removed %1 temporary files of an earlier run").arg(leftovers));

@@ -2,6 +2,7 @@
 
 #include "components/dropbox/ContentHash.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/TemporaryFiles.h"
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
@@ -233,8 +234,12 @@ int removeTemporaryFiles(const QString &folder) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.isFile() && !info.isSymLink() && isTemporaryName(info.fileName()) &&
-            QFile::remove(path)) {
+        const QString name = info.fileName();
+        // A safe write's file of a process that still runs is still being written.
+        const bool leftOver = platform::SafeFileWrite::isTemporaryName(name)
+                                  ? platform::TemporaryFiles::isLeftOver(name)
+                                  : isTemporaryName(name);
+        if (info.isFile() && !info.isSymLink() && leftOver && QFile::remove(path)) {
             ++removed;
         }
     }
@@ -332,64 +337,6 @@ QString contentHash(const QString &path, platform::Error *error) {
     }
     ::close(fd);
     return hash.result();
-}
-
-bool copyFile(const QString &source, const QString &destination, platform::Error *error) {
-    const int from = openWithoutFollowing(source, error);
-    if (from < 0) {
-        return false;
-    }
-    const QByteArray target = QFile::encodeName(destination);
-    const int to =
-        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (to < 0) {
-        const int code = errno;
-        ::close(from);
-        platform::Error::assign(
-            error, fileError(code, QCoreApplication::translate("SyncFiles", "Could not save"),
-                             destination));
-        return false;
-    }
-    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
-    int failure = 0;
-    bool readFailed = false;
-    for (;;) {
-        const ssize_t count = ::read(from, piece.data(), size_t(piece.size()));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            failure = count < 0 ? errno : 0;
-            readFailed = count < 0;
-            break;
-        }
-        for (ssize_t written = 0; written < count && failure == 0;) {
-            const ssize_t step = ::write(to, piece.constData() + written, size_t(count - written));
-            if (step < 0 && errno != EINTR) {
-                failure = errno;
-            }
-            written += qMax<ssize_t>(step, 0);
-        }
-        if (failure != 0) {
-            break;
-        }
-    }
-    ::close(from);
-    if (::close(to) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlink(target.constData());
-        platform::Error::assign(
-            error,
-            readFailed
-                ? fileError(failure, QCoreApplication::translate("SyncFiles", "Could not read"),
-                            source)
-                : fileError(failure, QCoreApplication::translate("SyncFiles", "Could not save"),
-                            destination));
-        return false;
-    }
-    return true;
 }
 
 platform::Error linkNotSyncedError(const QString &path) {

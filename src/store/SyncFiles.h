@@ -79,7 +79,7 @@ bool setModificationDate(const QString &path, const QDateTime &date,
 bool isTemporaryName(const QString &name);
 
 // Removes the temporary files that runs before this one left anywhere below folder (links are
-// not followed); returns how many went.
+// not followed), and none that a running process is writing; returns how many went.
 int removeTemporaryFiles(const QString &folder);
 
 // Makes sure the file's contents are on the disk (not only in the system's cache).
@@ -91,10 +91,6 @@ bool haveSameContents(const QString &first, const QString &second);
 // Larger files are never merged (a local change to one is kept in a conflict copy) and never
 // read into memory: they are copied and moved whole.
 inline constexpr qint64 MaximumMergeSize = qint64(32) * 1024 * 1024;
-
-// Copies source into destination, a new file (nothing may stand there), piece by piece; a
-// symbolic link at source is not followed but refused. A partial copy is removed again.
-bool copyFile(const QString &source, const QString &destination, platform::Error *error = nullptr);
 
 // The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);

@@ -3,11 +3,13 @@
 // the Quit key, or the desktop closing its last window. Every typed word is in a file after; and
 // what the process held in memory on the way never reaches a core file.
 
+#include "SmallDisk.h"
 #include "TestSandbox.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 
@@ -23,7 +25,10 @@ const QByteArray TypedOnDisk = "Every word typed is kept.\nEven the last one";
 // running at the end is killed.
 class DrivenKelvora {
 public:
-    DrivenKelvora() {
+    // home: Kelvora's home folder, else a sandbox of its own.
+    explicit DrivenKelvora(const QString &homeFolder = {})
+        : home(homeFolder.isEmpty() ? sandbox.path() : homeFolder) {
+        qputenv("KELVORA_HOME", QFile::encodeName(home));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(KELVORA_DRIVEN),
                         {QStringLiteral("--activity"), QStringLiteral("com.zt.Corvane.newFile")});
@@ -73,7 +78,8 @@ public:
     }
 
     TestSandbox sandbox;
-    const QString documents = sandbox.path() + QStringLiteral("/Documents");
+    const QString home;
+    const QString documents = home + QStringLiteral("/Documents");
 
 private:
     QProcess m_process;
@@ -89,6 +95,7 @@ private Q_SLOTS:
     void everyTypedWordIsSavedOnTheWayOut();
     void editsTheDocumentRefusesAreKeptInACopy();
     void theProcessLeavesNoCoreFile();
+    void aFullDiskAtQuitLeavesEveryFileAsItWas();
 };
 
 void QuitInAppTest::everyTypedWordIsSavedOnTheWayOut_data() {
@@ -150,6 +157,51 @@ void QuitInAppTest::theProcessLeavesNoCoreFile() {
     QCOMPARE(kelvora.ask("dumpable"), QByteArray("dumpable 0"));
     QVERIFY(kelvora.signal(SIGTERM));
     QVERIFY(kelvora.exitsCleanly());
+}
+
+void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileAsItWas() {
+    SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    DrivenKelvora kelvora(disk.path() + QStringLiteral("/home"));
+    QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
+    QCOMPARE(kelvora.type(QStringLiteral("Saved at a pause.\n")), QByteArray("typed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!kelvora.documentsHolding("Saved at a pause.").isEmpty(), 20000);
+    const QString document = kelvora.documentsHolding("Saved at a pause.").value(0);
+    // Every file Kelvora keeps its state in, as it stands before the disk fills up.
+    QMap<QString, QByteArray> before;
+    QDirIterator files(kelvora.home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        const QString name = files.fileName();
+        if ((name.endsWith(QLatin1String(".ini")) || name.endsWith(QLatin1String(".json")) ||
+             files.filePath() == document) &&
+            file.open(QIODevice::ReadOnly))
+            before.insert(files.filePath(), file.readAll());
+    }
+    QVERIFY(before.contains(document));
+    QVERIFY2(before.size() >= 4, qPrintable(QStringList(before.keys()).join(u' ')));
+
+    QCOMPARE(kelvora.type(QStringLiteral("Typed as the disk filled up.")), QByteArray("typed"));
+    QVERIFY(disk.fill());
+    QVERIFY(kelvora.signal(SIGTERM));
+    QVERIFY(kelvora.exitsCleanly());
+
+    // Nothing was cut short or emptied: each file holds what it held, and no half-written
+    // temporary file is left beside one.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile file(it.key());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));
+        QCOMPARE(file.readAll(), it.value());
+    }
+    QStringList temporary;
+    QDirIterator all(disk.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        all.next();
+        if (all.fileName().startsWith(QLatin1String(".kelvora-write-")))
+            temporary.append(all.filePath());
+    }
+    QCOMPARE(temporary, QStringList());
 }
 
 QTEST_MAIN(QuitInAppTest)

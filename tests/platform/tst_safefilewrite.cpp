@@ -1,9 +1,23 @@
 #include "platform/SafeFileWrite.h"
 
+#include "platform/CloudKeyValueStore.h"
+#include "platform/PrivateKeychainFile.h"
+#include "platform/Sandbox.h"
+#include "platform/TemporaryFiles.h"
+#include "platform/UserDefaults.h"
+
+#include "SmallDisk.h"
+#include "TestSandbox.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +25,7 @@
 #include <sys/stat.h>
 
 using platform::SafeFileWrite;
+namespace TemporaryFiles = platform::TemporaryFiles;
 
 namespace {
 
@@ -34,6 +49,26 @@ QStringList othersIn(const QString &folder, const QStringList &expected) {
     return names;
 }
 
+// Every file below folder whose name is a temporary file's.
+QStringList temporaryFilesBelow(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (TemporaryFiles::isTemporaryName(it.fileName())) {
+            found.append(it.filePath());
+        }
+    }
+    return found;
+}
+
+bool writeFile(const QString &path, const QByteArray &contents) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
 // Sets the umask for the life of the object.
 struct Umask {
     mode_t previous;
@@ -55,13 +90,24 @@ private Q_SLOTS:
     void longestNameFits();
     void finishedTemporaryFileTakesItsPlace();
     void modificationDateIsGiven();
+    void givenPermissionsHoldFromTheStart();
+    void copiesAreWrittenInPieces();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk();
+    void leftoversOfEndedProcessesAreRemoved();
+    void leftoversAreFoundWhereverTheyWereMade();
 
 private:
+    std::unique_ptr<TestSandbox> m_sandbox;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 };
 
 void SafeFileWriteTest::init() {
+    // The list of folders outside the sandbox that held temporary files lies in the sandbox.
+    m_sandbox.reset();
+    m_sandbox = std::make_unique<TestSandbox>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -145,7 +191,7 @@ void SafeFileWriteTest::longestNameFits() {
     QVERIFY(SafeFileWrite::replace(path(name), "second"));
     QCOMPARE(contentsOf(path(name)), QByteArray("second"));
     QVERIFY(QFile::encodeName(QFileInfo(SafeFileWrite::temporaryPathFor(path(name))).fileName())
-                .size() < 40);
+                .size() < 64);
 }
 
 void SafeFileWriteTest::finishedTemporaryFileTakesItsPlace() {
@@ -179,6 +225,215 @@ void SafeFileWriteTest::modificationDateIsGiven() {
     const QString target = path(QStringLiteral("dated.txt"));
     QVERIFY(SafeFileWrite::replace(target, "x", nullptr, {date}));
     QCOMPARE(QFileInfo(target).lastModified().toSecsSinceEpoch(), date.toSecsSinceEpoch());
+}
+
+void SafeFileWriteTest::givenPermissionsHoldFromTheStart() {
+    const Umask umask(0);
+    SafeFileWrite::Options secret;
+    secret.permissions = 0600;
+    const QString created = path(QStringLiteral("secret.json"));
+    QVERIFY(SafeFileWrite::create(created, "a", nullptr, secret));
+    QCOMPARE(modeOf(created), mode_t(0600));
+    // A given mode wins over the replaced file's own.
+    const QString wide = path(QStringLiteral("wide.json"));
+    QVERIFY(SafeFileWrite::create(wide, "a"));
+    QCOMPARE(modeOf(wide), mode_t(0666));
+    QVERIFY(SafeFileWrite::replace(wide, "b", nullptr, secret));
+    QCOMPARE(modeOf(wide), mode_t(0600));
+}
+
+void SafeFileWriteTest::copiesAreWrittenInPieces() {
+    QByteArray large;
+    for (int i = 0; large.size() < 3 * 1024 * 1024 + 17; ++i) {
+        large += QByteArray::number(i) + ' ';
+    }
+    const QString source = path(QStringLiteral("source.txt"));
+    QVERIFY(writeFile(source, large));
+    const QString copy = path(QStringLiteral("copy.txt"));
+    QVERIFY(SafeFileWrite::createCopy(source, copy));
+    QCOMPARE(contentsOf(copy), large);
+    platform::Error error;
+    QVERIFY(!SafeFileWrite::createCopy(source, copy, &error));
+    QCOMPARE(error.code(), int(SafeFileWrite::AlreadyExists));
+    QVERIFY(writeFile(source, "short"));
+    QVERIFY(SafeFileWrite::replaceWithCopy(source, copy));
+    QCOMPARE(contentsOf(copy), QByteArray("short"));
+    // A link is never read through, and a missing source leaves the copy as it is.
+    const QString link = path(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(source, link));
+    QVERIFY(!SafeFileWrite::replaceWithCopy(link, copy, &error));
+    QCOMPARE(error.code(), int(SafeFileWrite::SymbolicLink));
+    QVERIFY(!SafeFileWrite::replaceWithCopy(path(QStringLiteral("none.txt")), copy, &error));
+    QCOMPARE(error.code(), int(SafeFileWrite::ReadFailed));
+    QCOMPARE(contentsOf(copy), QByteArray("short"));
+    QCOMPARE(othersIn(m_dir->path(), {"source.txt", "copy.txt", "link.txt"}), QStringList());
+}
+
+void SafeFileWriteTest::fullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("replace") << "replace";
+    QTest::newRow("create") << "create";
+    QTest::newRow("replace with a copy") << "copy";
+}
+
+void SafeFileWriteTest::fullDiskKeepsTheOldFile() {
+    QFETCH(QString, way);
+    SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    const QString target = disk.path() + QStringLiteral("/notes.txt");
+    const QString created = disk.path() + QStringLiteral("/new.txt");
+    const QString source = path(QStringLiteral("source.txt")); // on another disk, with room
+    QVERIFY(writeFile(target, "the words written before the disk filled up"));
+    QVERIFY(writeFile(source, QByteArray(64 * 1024, 'x')));
+    QVERIFY(disk.fill());
+
+    platform::Error error;
+    const QByteArray contents(64 * 1024, 'n');
+    bool written = true;
+    if (way == u"replace") {
+        written = SafeFileWrite::replace(target, contents, &error);
+    } else if (way == u"create") {
+        written = SafeFileWrite::create(created, contents, &error);
+    } else {
+        written = SafeFileWrite::replaceWithCopy(source, target, &error);
+    }
+    QVERIFY(!written);
+    QCOMPARE(error.code(), int(SafeFileWrite::OutOfSpace));
+    QVERIFY(SafeFileWrite::isOutOfSpace(error));
+    QCOMPARE(contentsOf(target), QByteArray("the words written before the disk filled up"));
+    QVERIFY(!QFileInfo::exists(created));
+    QCOMPARE(othersIn(disk.path(), {".filler", "notes.txt"}), QStringList());
+
+    disk.release();
+    QVERIFY(SafeFileWrite::replace(target, contents, &error));
+    QCOMPARE(contentsOf(target), contents);
+}
+
+void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk() {
+    SmallDisk disk(512 * 1024);
+    if (!disk.isMounted()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    const QByteArray previousHome = qgetenv("KELVORA_HOME");
+    qputenv("KELVORA_HOME", QFile::encodeName(disk.path() + QStringLiteral("/home")));
+    const auto restoreHome = qScopeGuard([&] { qputenv("KELVORA_HOME", previousHome); });
+
+    const QString settingsPath = platform::Sandbox::preferencesPath() + QStringLiteral("/k.ini");
+    platform::UserDefaults defaults(settingsPath);
+    platform::CloudKeyValueStore mirror(defaults, disk.path() + QStringLiteral("/mirror"));
+    mirror.registerMirror();
+    platform::PrivateKeychainFile keychain(platform::Sandbox::applicationSupportPath() +
+                                           QStringLiteral("/Keychain/keychain.json"));
+    const QString snapshotPath = settingsPath + QStringLiteral(".mirror-state.json");
+    defaults.setString(QStringLiteral("FontName"), QStringLiteral("Serif"));
+    QVERIFY(mirror.synchronize());
+    QVERIFY(keychain.setPassword(QStringLiteral("kelvora"), QStringLiteral("root"),
+                                 QStringLiteral("/Pennrow"), nullptr));
+    // Another device's change waits in the mirror: taking it in writes the mirror's state.
+    QJsonObject outside = QJsonDocument::fromJson(contentsOf(mirror.filePath())).object();
+    outside.insert(QStringLiteral("FromElsewhere"), QStringLiteral("@string:yes"));
+    QVERIFY(writeFile(mirror.filePath(), QJsonDocument(outside).toJson()));
+    const QStringList files = {settingsPath, mirror.filePath(), snapshotPath, keychain.path()};
+    QList<QByteArray> before;
+    for (const QString &file : files) {
+        before.append(contentsOf(file));
+        QVERIFY2(!before.last().isEmpty() && before.last() != "<missing>", qPrintable(file));
+    }
+
+    QVERIFY(disk.fill());
+    defaults.setString(QStringLiteral("FontName"), QStringLiteral("Mono"));
+    QVERIFY(!mirror.synchronize());
+    platform::Error error;
+    QVERIFY(!keychain.setPassword(QStringLiteral("kelvora"), QStringLiteral("root"),
+                                  QStringLiteral("/Elsewhere"), &error));
+    QVERIFY(!error.description().isEmpty());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QCOMPARE(contentsOf(files.at(i)), before.at(i));
+    }
+    QCOMPARE(temporaryFilesBelow(disk.path()), QStringList());
+
+    // With room again, what waited is written.
+    disk.release();
+    QVERIFY(mirror.synchronize());
+    QCOMPARE(platform::UserDefaults(settingsPath).stringForKey(QStringLiteral("FontName")),
+             QStringLiteral("Mono"));
+    QVERIFY(contentsOf(snapshotPath).contains("FromElsewhere"));
+    QVERIFY(keychain.setPassword(QStringLiteral("kelvora"), QStringLiteral("root"),
+                                 QStringLiteral("/Elsewhere"), nullptr));
+    QCOMPARE(keychain.password(QStringLiteral("kelvora"), QStringLiteral("root"), nullptr),
+             QStringLiteral("/Elsewhere"));
+}
+
+void SafeFileWriteTest::leftoversOfEndedProcessesAreRemoved() {
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+
+    const QString own =
+        QFileInfo(SafeFileWrite::temporaryPathFor(path(QStringLiteral("a")))).fileName();
+    const QString ownMark =
+        own.mid(TemporaryFiles::WritePrefix.size()).section(QLatin1Char('-'), 0, 0);
+    QVERIFY(ownMark.contains(QLatin1Char('.')));
+    const QString ownPid = ownMark.section(QLatin1Char('.'), 0, 0);
+    const QStringList kept = {
+        own,                                                    // this process writes it
+        TemporaryFiles::newName(TemporaryFiles::ScratchPrefix), // an upload snapshot of ours
+        QStringLiteral("notes.txt"),                            // the user's
+        QStringLiteral(".kelvora-write-notes"),                 // the user's, however named
+    };
+    const QStringList gone = {
+        QStringLiteral(".kelvora-write-%1.77-0123456789ab").arg(endedPid), // its process ended
+        QStringLiteral("kelvora-%1.77-0123456789ab").arg(endedPid),
+        // The same process id, but another process: this one did not start at that time.
+        QStringLiteral(".kelvora-write-%1.1-0123456789ab").arg(ownPid),
+        QStringLiteral(".kelvora-write-0123456789abcdef"),      // an earlier version's
+        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"), // an earlier snapshot
+    };
+    const QString below = path(QStringLiteral("below"));
+    for (const QString &name : kept + gone) {
+        QVERIFY(writeFile(path(name), "x"));
+        QVERIFY(writeFile(below + QLatin1Char('/') + name, "x"));
+    }
+    QCOMPARE(TemporaryFiles::removeLeftovers(m_dir->path(), false), int(gone.size()));
+    QStringList expected = kept;
+    expected.append(QStringLiteral("below"));
+    expected.sort();
+    QStringList left = othersIn(m_dir->path(), {});
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(TemporaryFiles::removeLeftovers(m_dir->path(), true), int(gone.size()));
+    QCOMPARE(othersIn(below, kept), QStringList());
+}
+
+void SafeFileWriteTest::leftoversAreFoundWhereverTheyWereMade() {
+    const QString leftOver = QStringLiteral(".kelvora-write-0123456789abcdef");
+    // An export written outside the sandbox puts its folder on the list.
+    const QString exportFolder = path(QStringLiteral("Exports"));
+    QVERIFY(QDir().mkpath(exportFolder));
+    QVERIFY(SafeFileWrite::replace(exportFolder + QStringLiteral("/Letter.pdf"), "%PDF"));
+    const QStringList places = {
+        exportFolder, platform::Sandbox::temporaryPath(), platform::Sandbox::preferencesPath(),
+        platform::Sandbox::applicationSupportPath() + QStringLiteral("/Cloud")};
+    for (const QString &folder : places) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + leftOver, "x"));
+    }
+    const QString document = platform::Sandbox::documentsPath() + QLatin1Char('/') + leftOver;
+    QVERIFY(writeFile(document, "x"));
+
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), int(places.size()));
+    for (const QString &folder : places) {
+        QVERIFY2(!QFileInfo::exists(folder + QLatin1Char('/') + leftOver), qPrintable(folder));
+    }
+    QVERIFY(QFileInfo::exists(exportFolder + QStringLiteral("/Letter.pdf")));
+    // Documents is the sync's to sweep, after it resolved its interrupted downloads.
+    QVERIFY(QFileInfo::exists(document));
+    // The list is emptied: the next sweep looks in the sandbox alone.
+    QVERIFY(writeFile(exportFolder + QLatin1Char('/') + leftOver, "x"));
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), 0);
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriteTest)

@@ -42,8 +42,9 @@ QString ContentHash::ofData(QByteArrayView data) {
 QString ContentHash::ofFile(const QString &path, platform::Error *error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::Error::assign(
-            error, platform::Error(platform::CocoaErrorDomain, 260, file.errorString()));
+        platform::Error::assign(error, platform::Error(platform::CocoaErrorDomain,
+                                                       platform::FileReadNoSuchFileError,
+                                                       file.errorString()));
         return {};
     }
     ContentHash hash;
@@ -51,8 +52,9 @@ QString ContentHash::ofFile(const QString &path, platform::Error *error) {
     while (true) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0) {
-            platform::Error::assign(
-                error, platform::Error(platform::CocoaErrorDomain, 256, file.errorString()));
+            platform::Error::assign(error, platform::Error(platform::CocoaErrorDomain,
+                                                           platform::FileReadUnknownError,
+                                                           file.errorString()));
             return {};
         }
         if (got == 0) {

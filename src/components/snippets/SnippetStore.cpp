@@ -1,6 +1,7 @@
 #include "components/snippets/SnippetStore.h"
 
 #include "components/snippets/SnippetKeys.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -92,12 +92,13 @@ bool SnippetStore::storeSnippets(const QMap<QString, Snippet> &snippets, const Q
     QJsonObject object;
     for (auto it = snippets.begin(); it != snippets.end(); ++it)
         object.insert(it.key(), it.value().toJson());
-    QSaveFile file(snippetsFilePath());
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(QJsonDocument(QJsonObject{{QStringLiteral("snippets"), object}})
-                                        .toJson(QJsonDocument::Compact)) >= 0 &&
-                         file.commit();
+    platform::SafeFileWrite::Options options;
+    options.permissions = 0600;
+    const bool written = platform::SafeFileWrite::replace(
+        snippetsFilePath(),
+        QJsonDocument(QJsonObject{{QStringLiteral("snippets"), object}})
+            .toJson(QJsonDocument::Compact),
+        nullptr, options);
     if (!written) {
         const platform::Error failure =
             storageError(StorageFailed, QStringLiteral("The snippets could not be saved."));

@@ -1,7 +1,9 @@
 #include "editor/export/PdfExporter.h"
 
 #include "editor/export/PagedText.h"
+#include "platform/SafeFileWrite.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -9,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace editor {
 
@@ -28,7 +29,7 @@ void drawPageNumber(QPainter &painter, int number, const QFont &font) {
 }
 
 platform::Error writeError(const QString &path, const QString &reason) {
-    return platform::Error(platform::CocoaErrorDomain, 513,
+    return platform::Error(platform::CocoaErrorDomain, platform::FileWriteNoPermissionError,
                            QCoreApplication::translate("PdfExporter", "“%1” could not be saved. %2")
                                .arg(QFileInfo(path).fileName(), reason));
 }
@@ -43,15 +44,12 @@ QFont PdfExporter::textFont() {
 
 bool PdfExporter::write(const QString &text, const QFont &pageNumberFont, const QString &path,
                         platform::Error *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        platform::Error::assign(error, writeError(path, file.errorString()));
-        return false;
-    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     const PagedText pages(text, textFont(), Qt::black, PageWidth - 2 * Margin,
                           PageHeight - 2 * Margin);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
@@ -59,8 +57,9 @@ bool PdfExporter::write(const QString &text, const QFont &pageNumberFont, const 
         writer.setCreator(QCoreApplication::applicationName());
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            platform::Error::assign(error, writeError(path, file.errorString()));
+            platform::Error::assign(
+                error, writeError(path, QCoreApplication::translate(
+                                            "PdfExporter", "The pages could not be drawn.")));
             return false;
         }
         for (int page = 0; page < pages.pageCount(); ++page) {
@@ -74,8 +73,9 @@ bool PdfExporter::write(const QString &text, const QFont &pageNumberFont, const 
         }
         painter.end();
     }
-    if (!file.commit()) {
-        platform::Error::assign(error, writeError(path, file.errorString()));
+    platform::Error failure;
+    if (!platform::SafeFileWrite::replace(path, pdf.data(), &failure)) {
+        platform::Error::assign(error, writeError(path, failure.description()));
         return false;
     }
     return true;

@@ -100,16 +100,18 @@ bool CloudImport::copyToFreePath(const QString &pickedPath, const QString &targe
     const QString freePath = FileManagerAdditions::conflictPathForPath(
         QDir(targetFolder).filePath(QFileInfo(pickedPath).fileName()), false, &error);
     // A copy never replaces an entry, even one that appeared after the name was chosen.
-    if (freePath.isNull() || !QFile::copy(pickedPath, freePath)) {
+    platform::SafeFileWrite::Options readableByAll;
+    readableByAll.permissions = 0644;
+    if (freePath.isNull() ||
+        !platform::SafeFileWrite::createCopy(pickedPath, freePath, &error, readableByAll)) {
         presentError(error ? error
-                           : platform::Error(platform::CocoaErrorDomain, 516,
+                           : platform::Error(platform::CocoaErrorDomain,
+                                             platform::FileWriteFileExistsError,
                                              tr("“%1” couldn’t be imported into “%2”.")
                                                  .arg(QFileInfo(pickedPath).fileName(),
                                                       QFileInfo(targetFolder).fileName())));
         return false;
     }
-    QFile::setPermissions(freePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
     *copied = freePath;
     return true;
 }
@@ -165,7 +167,7 @@ void CloudImport::replace(const QString &pickedPath, const QString &targetPath) 
     picked.close();
     removePickedCopy(pickedPath);
     if (!written)
-        presentError(platform::Error(platform::CocoaErrorDomain, 512,
+        presentError(platform::Error(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
                                      tr("“%1” couldn’t be replaced. %2").arg(name, reason)));
     openImported(targetPath);
 }

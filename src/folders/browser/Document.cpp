@@ -1,5 +1,6 @@
 #include "folders/browser/Document.h"
 
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/support/SharedFlags.h"
@@ -35,7 +36,7 @@ std::optional<QByteArray> Document::contentsForType(const QString &typeName,
     const QString name = QFileInfo(localPath()).fileName();
     if (!m_read && QFileInfo::exists(localPath())) {
         platform::Error::assign(
-            error, platform::Error(platform::CocoaErrorDomain, 513,
+            error, platform::Error(platform::CocoaErrorDomain, platform::FileWriteNoPermissionError,
                                    tr("“%1” wasn’t saved because it couldn’t be read first, and "
                                       "saving would replace what it holds.")
                                        .arg(name)));
@@ -47,7 +48,8 @@ std::optional<QByteArray> Document::contentsForType(const QString &typeName,
     QByteArray bytes = encoder.encode(m_text);
     if (encoder.hasError()) {
         platform::Error::assign(
-            error, platform::Error(platform::CocoaErrorDomain, 517,
+            error, platform::Error(platform::CocoaErrorDomain,
+                                   platform::FileWriteInapplicableStringEncodingError,
                                    tr("“%1” wasn’t saved because its text holds characters that "
                                       "can’t be stored as UTF-8.")
                                        .arg(name)));
@@ -63,7 +65,8 @@ bool Document::loadFromContents(const QByteArray &contents, const QString &typeN
     QString text = decoder.decode(contents);
     if (decoder.hasError()) {
         platform::Error::assign(
-            error, platform::Error(platform::CocoaErrorDomain, 261,
+            error, platform::Error(platform::CocoaErrorDomain,
+                                   platform::FileReadInapplicableStringEncodingError,
                                    tr("The file “%1” couldn’t be opened because its text isn’t "
                                       "valid UTF-8. It was left unchanged.")
                                        .arg(QFileInfo(localPath()).fileName())));
@@ -95,12 +98,8 @@ void Document::createDocumentWithCompletionBlock(std::function<void(Document *)>
         const QString name =
             yyyyMMddHHmmssFormatter(QDateTime::currentDateTime()) + QLatin1Char('.') + extension;
         const QString path = QDir(folder).filePath(name);
-        {
-            // A failure shows later, when the file cannot be moved into place.
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.close();
-        }
+        // A failure shows later, when the file cannot be moved into place.
+        platform::SafeFileWrite::replace(path, {});
         if (!application)
             return;
         QMetaObject::invokeMethod(

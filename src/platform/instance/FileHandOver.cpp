@@ -42,33 +42,38 @@ QString FileHandOver::freeInboxPath(const QString &inbox, const QString &fileNam
 QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
     const QFileInfo source(path);
     if (!source.exists())
-        return refuse(error, 260, tr("The file \"%1\" does not exist.").arg(path));
+        return refuse(error, FileReadNoSuchFileError,
+                      tr("The file \"%1\" does not exist.").arg(path));
     if (!source.isFile())
-        return refuse(error, 256, tr("\"%1\" is not a file.").arg(path));
+        return refuse(error, FileReadUnknownError, tr("\"%1\" is not a file.").arg(path));
     if (source.size() > MaximumFileSize)
-        return refuse(error, 27,
+        return refuse(error, FileTooLargeError,
                       tr("The file \"%1\" is too large to open (more than %2 MB).")
                           .arg(source.fileName())
                           .arg(MaximumFileSize / (1024 * 1024)));
     QFile input(source.absoluteFilePath());
     if (!input.open(QIODevice::ReadOnly))
-        return refuse(error, 257,
+        return refuse(error, FileReadNoPermissionError,
                       tr("The file \"%1\" cannot be read: %2").arg(path, input.errorString()));
     const QByteArray data = input.read(MaximumFileSize + 1);
     if (data.size() > MaximumFileSize)
-        return refuse(error, 27, tr("The file \"%1\" is too large to open.").arg(path));
+        return refuse(error, FileTooLargeError,
+                      tr("The file \"%1\" is too large to open.").arg(path));
 
     const QString inbox = Sandbox::inboxPath();
     if (!Sandbox::ensureFolder(inbox, error))
         return {};
     const QString destination = freeInboxPath(inbox, source.fileName());
     if (destination.isEmpty())
-        return refuse(error, 516,
+        return refuse(error, FileWriteFileExistsError,
                       tr("The Inbox has no free name for \"%1\".").arg(source.fileName()));
-    if (!SafeFileWrite::create(destination, data))
-        return refuse(
-            error, 642,
-            tr("The file \"%1\" cannot be copied into the Inbox.").arg(source.fileName()));
+    Error failure;
+    if (!SafeFileWrite::create(destination, data, &failure))
+        return refuse(error,
+                      SafeFileWrite::isOutOfSpace(failure) ? FileWriteOutOfSpaceError
+                                                           : FileWriteUnknownError,
+                      tr("The file \"%1\" cannot be copied into the Inbox: %2")
+                          .arg(source.fileName(), failure.description()));
     return destination;
 }
 

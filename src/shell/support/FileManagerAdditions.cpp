@@ -1,6 +1,8 @@
 #include "shell/support/FileManagerAdditions.h"
 
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
+#include "platform/TemporaryFiles.h"
 #include "shell/support/SetAdditions.h"
 #include "shell/support/StringAdditions.h"
 
@@ -70,65 +72,23 @@ Error moveError(int code, const QString &source, const QString &destination) {
                                        QString::fromLocal8Bit(std::strerror(code))));
 }
 
-// rename() that fails with EEXIST instead of replacing an existing entry. Returns 0 or an errno
-// value.
-int renameWithoutReplacing(const QByteArray &from, const QByteArray &to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    const int code = errno;
-    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
-        return code;
-    }
-    // The file system does not know the flag: a hard link cannot replace anything either.
-    struct stat status {};
-    if (::lstat(from.constData(), &status) != 0) {
-        return errno;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        if (::link(from.constData(), to.constData()) == 0) {
-            if (::unlink(from.constData()) == 0) {
-                return 0;
-            }
-            const int unlinkCode = errno;
-            ::unlink(to.constData());
-            return unlinkCode;
-        }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-            return errno;
-        }
-    }
-    // No hard links here (a folder, or a file system without them): check, then rename.
-    if (::lstat(to.constData(), &status) == 0) {
-        return EEXIST;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
 QString temporarySibling(const QString &path) {
     const QString folder = QFileInfo(path).path();
     return folder + QStringLiteral("/.kelvora-move-") +
            QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// A move between file systems: a file is copied under a temporary name beside the destination,
-// renamed into place without replacing anything, then the source is removed.
+// A move between file systems: a file is copied beside the destination and put in place without
+// replacing anything (the safe writer's copy), then the source is removed.
 int copyFileAcrossFileSystems(const QString &source, const QString &destination) {
     if (!QFileInfo(source).isFile() || QFileInfo(source).isSymLink()) {
         return EXDEV;
     }
-    const QString temporary = temporarySibling(destination);
-    if (!QFile::copy(source, temporary)) {
-        return EIO;
-    }
-    const int code =
-        renameWithoutReplacing(QFile::encodeName(temporary), QFile::encodeName(destination));
-    if (code != 0) {
-        QFile::remove(temporary);
-        return code;
+    Error error;
+    if (!platform::SafeFileWrite::createCopy(source, destination, &error)) {
+        return error.code() == platform::SafeFileWrite::AlreadyExists
+                   ? EEXIST
+                   : error.userInfo().value(QStringLiteral("errno"), EIO).toInt();
     }
     if (!QFile::remove(source)) {
         qWarning("The moved file %s could not be removed from its old place", qPrintable(source));
@@ -138,19 +98,17 @@ int copyFileAcrossFileSystems(const QString &source, const QString &destination)
 
 bool moveCaseOnly(const QString &source, const QString &destination, Error *error) {
     const QString temporary = temporarySibling(source);
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    int code = renameWithoutReplacing(sourceName, temporaryName);
+    int code = platform::renameWithoutReplacing(source, temporary);
     if (code != 0) {
         Error::assign(error, moveError(code, source, destination));
         return false;
     }
-    code = renameWithoutReplacing(temporaryName, QFile::encodeName(destination));
+    code = platform::renameWithoutReplacing(temporary, destination);
     if (code == 0) {
         return true;
     }
     Error failure = moveError(code, source, destination);
-    if (renameWithoutReplacing(temporaryName, sourceName) != 0) {
+    if (platform::renameWithoutReplacing(temporary, source) != 0) {
         failure = Error::posix(
             code, failure.description() +
                       QStringLiteral(" The item was left as “%1”.").arg(displayName(temporary)));
@@ -221,7 +179,7 @@ QString tempDirectory() {
 
 QString tempDirectoryUnusedPath() {
     return tempDirectory() + QLatin1Char('/') +
-           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+           platform::TemporaryFiles::newName(platform::TemporaryFiles::ScratchPrefix);
 }
 
 bool my_moveItemAtPath(const QString &source, const QString &destination, Error *error) {
@@ -235,7 +193,7 @@ bool my_moveItemAtPath(const QString &source, const QString &destination, Error 
     if (StringAdditions::isEqualToDropboxPath(source, destination)) {
         return moveCaseOnly(source, destination, error);
     }
-    int code = renameWithoutReplacing(QFile::encodeName(source), QFile::encodeName(destination));
+    int code = platform::renameWithoutReplacing(source, destination);
     if (code == EXDEV) {
         code = copyFileAcrossFileSystems(source, destination);
     }

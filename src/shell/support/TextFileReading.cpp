@@ -162,7 +162,7 @@ QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *
         const QString text =
             rest.size() % unit == 0 ? decodeStrictlyWith(rest, mark.converter) : QString();
         if (text.isNull()) {
-            Error::assign(error, readError(261, name,
+            Error::assign(error, readError(platform::FileReadInapplicableStringEncodingError, name,
                                            QStringLiteral("because its text is not valid ") +
                                                encodingName(mark.encoding)));
             return QString();
@@ -180,7 +180,8 @@ QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *
         return utf8;
     }
     if (bytes.contains('\0')) {
-        Error::assign(error, readError(264, name, QStringLiteral("because it isn’t text")));
+        Error::assign(error, readError(platform::FileReadUnknownStringEncodingError, name,
+                                       QStringLiteral("because it isn’t text")));
         return QString();
     }
     if (usedEncoding) {
@@ -195,24 +196,26 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.exists()) {
-        Error::assign(error, readError(260, name, QStringLiteral("because there is no such file")));
+        Error::assign(error, readError(platform::FileReadNoSuchFileError, name,
+                                       QStringLiteral("because there is no such file")));
         return QString();
     }
     if (info.isDir()) {
-        Error::assign(error, readError(256, name, QStringLiteral("because it is a folder")));
+        Error::assign(error, readError(platform::FileReadUnknownError, name,
+                                       QStringLiteral("because it is a folder")));
         return QString();
     }
     // A pipe or device could block the reader or never end.
     if (!info.isFile()) {
-        Error::assign(error,
-                      readError(256, name, QStringLiteral("because it isn’t a regular file")));
+        Error::assign(error, readError(platform::FileReadUnknownError, name,
+                                       QStringLiteral("because it isn’t a regular file")));
         return QString();
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Error::assign(
             error,
-            readError(257, name,
+            readError(platform::FileReadNoPermissionError, name,
                       QStringLiteral("because it couldn’t be read (%1)").arg(file.errorString())));
         return QString();
     }
@@ -241,7 +244,7 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
     if (file.error() != QFileDevice::NoError) {
         Error::assign(
             error,
-            readError(256, name,
+            readError(platform::FileReadUnknownError, name,
                       QStringLiteral("because it couldn’t be read (%1)").arg(file.errorString())));
         return QString();
     }

@@ -105,18 +105,21 @@ bool HandedOverFile::readData(const QString &path, QByteArray *data, platform::E
         return false;
     };
     if (!info.isFile())
-        return fail(260, tr("\"%1\" cannot be opened: it is not a file.").arg(shown));
+        return fail(platform::FileReadNoSuchFileError,
+                    tr("\"%1\" cannot be opened: it is not a file.").arg(shown));
     if (info.size() > StringAdditions::MaximumTextFileSize)
-        return fail(27, tr("\"%1\" is too large to open.").arg(shown));
+        return fail(platform::FileTooLargeError, tr("\"%1\" is too large to open.").arg(shown));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(257, tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
+        return fail(platform::FileReadNoPermissionError,
+                    tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
     *data = file.read(StringAdditions::MaximumTextFileSize + 1);
     if (data->size() > StringAdditions::MaximumTextFileSize)
-        return fail(27, tr("\"%1\" is too large to open.").arg(shown));
+        return fail(platform::FileTooLargeError, tr("\"%1\" is too large to open.").arg(shown));
     platform::Error decodeError;
     if (StringAdditions::decodeText(*data, nullptr, &decodeError).isNull())
-        return fail(259, tr("\"%1\" cannot be opened: it is not a text file.").arg(shown));
+        return fail(platform::FileReadCorruptFileError,
+                    tr("\"%1\" cannot be opened: it is not a text file.").arg(shown));
     return true;
 }
 
@@ -136,11 +139,11 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
                          const QString free =
                              URLFileWriting::getNextAvailableFileName(names.stem, names.extension);
                          if (free.isNull()) {
-                             context.presentError(
-                                 platform::Error(platform::CocoaErrorDomain, 516,
-                                                 tr("There is no free name left for a copy "
-                                                    "of \"%1\"; nothing was written.")
-                                                     .arg(names.baseName)));
+                             context.presentError(platform::Error(
+                                 platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
+                                 tr("There is no free name left for a copy "
+                                    "of \"%1\"; nothing was written.")
+                                     .arg(names.baseName)));
                              return;
                          }
                          write(context, screen, data, free, false);

@@ -44,21 +44,24 @@ bool URLFileWriting::append(const QString &text, const QString &path,
     const QFileInfo info(path);
     const QString shown = info.fileName();
     if (!info.dir().exists())
-        return fail(error, 4,
+        return fail(error, platform::FileNoSuchFileError,
                     tr("\"%1\" cannot be written: its folder \"%2\" does not exist.")
                         .arg(shown, info.dir().dirName()));
     QByteArray existing;
     if (info.exists() || info.isSymLink()) {
         if (!info.isFile())
-            return fail(error, 256, tr("\"%1\" is not a file.").arg(shown));
+            return fail(error, platform::FileReadUnknownError,
+                        tr("\"%1\" is not a file.").arg(shown));
         if (info.size() > StringAdditions::MaximumTextFileSize)
-            return fail(error, 27, tr("\"%1\" is too large to add text to.").arg(shown));
+            return fail(error, platform::FileTooLargeError,
+                        tr("\"%1\" is too large to add text to.").arg(shown));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return fail(error, 257, tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
+            return fail(error, platform::FileReadNoPermissionError,
+                        tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
         existing = file.readAll();
         if (!readsAs(existing, encoding))
-            return fail(error, 259,
+            return fail(error, platform::FileReadCorruptFileError,
                         tr("Text cannot be added to \"%1\": the file is not in the expected "
                            "encoding, and it was left unchanged.")
                             .arg(shown));
@@ -66,7 +69,8 @@ bool URLFileWriting::append(const QString &text, const QString &path,
     QStringEncoder encoder(encoding);
     const QByteArray added = encoder.encode(text);
     if (encoder.hasError())
-        return fail(error, 517, tr("The text cannot be written in the file's encoding."));
+        return fail(error, platform::FileWriteInapplicableStringEncodingError,
+                    tr("The text cannot be written in the file's encoding."));
     return writeAtomically(existing + added, path, info.exists(), error);
 }
 

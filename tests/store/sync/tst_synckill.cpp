@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "components/dropbox/UserClient.h"
+#include "platform/TemporaryFiles.h"
 #include "store/SyncFiles.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,8 @@
 namespace {
 
 const char *ChildVariable = "KELVORA_SYNC_KILL_CHILD";
+// In the child: the largest file sent in one request, and the size of each upload piece above it.
+const char *ChunkVariable = "KELVORA_SYNC_KILL_CHUNK";
 constexpr int FileCount = 20;
 
 QString fileName(int index) {
@@ -72,6 +76,9 @@ int runChildSync(int argc, char **argv) {
     platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
     dropbox::ClientsManager clients(keychain);
     clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
+    if (const qint64 chunk = qEnvironmentVariableIntValue(ChunkVariable); chunk > 0) {
+        clients.authorizedClient()->setUploadLimits({chunk, chunk});
+    }
     std::unique_ptr<PathController> controller = PathController::create({}, ServerRoot);
     auto *sync = new SyncController(*controller, clients);
     QObject::connect(sync, &SyncController::syncIdle, &application, &QCoreApplication::quit);
@@ -91,11 +98,13 @@ private Q_SLOTS:
     void initTestCase();
     void killedSyncLosesNothing_data();
     void killedSyncLosesNothing();
+    void killedTransferLeavesNoTrace_data();
+    void killedTransferLeavesNoTrace();
 
 private:
     // Starts the child sync; with count > 0 it is killed once the emulator served that many
     // requests of route. True when the child ran to its end (or was killed as asked).
-    bool runChild(const QString &route, int count);
+    bool runChild(const QString &route, int count, qint64 chunk = 0);
     std::unique_ptr<DropboxEmulator> m_emulator;
 };
 
@@ -106,10 +115,11 @@ void SyncKillTest::initTestCase() {
     QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
 }
 
-bool SyncKillTest::runChild(const QString &route, int count) {
+bool SyncKillTest::runChild(const QString &route, int count, qint64 chunk) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(ChunkVariable), QString::number(chunk));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setStandardOutputFile(QProcess::nullDevice());
@@ -197,6 +207,75 @@ void SyncKillTest::killedSyncLosesNothing() {
         // No conflict copy, no temporary file: only the notes themselves.
         if (it.fileName().startsWith(QLatin1Char('.')) ||
             it.fileName().contains(QLatin1String("conflicted copy"))) {
+            leftovers.append(it.filePath());
+        }
+    }
+    QCOMPARE(leftovers, QStringList());
+}
+
+void SyncKillTest::killedTransferLeavesNoTrace_data() {
+    QTest::addColumn<QString>("change"); // what changed before the killed sync
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("count");
+    const QString append = QStringLiteral("files/upload_session/append_v2");
+    QTest::newRow("a large file, in its first upload piece")
+        << "large file" << QStringLiteral("files/upload_session/start") << 1;
+    QTest::newRow("a large file, half way up") << "large file" << append << 8;
+    QTest::newRow("a folder renamed here, as its files go up")
+        << "renamed here" << QStringLiteral("files/upload") << 3;
+    QTest::newRow("a folder renamed on the server, as its files come down")
+        << "renamed on the server" << QStringLiteral("files/download") << 3;
+}
+
+// A sync killed while a transfer is under way, then run again until it has nothing left to do:
+// no temporary file is left anywhere in Kelvora's folders, the server holds no partial file, and
+// each file is on both sides once, whole.
+void SyncKillTest::killedTransferLeavesNoTrace() {
+    QFETCH(QString, change);
+    QFETCH(QString, route);
+    QFETCH(int, count);
+    constexpr qint64 Piece = 64 * 1024;
+    SyncFixture f(*m_emulator);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(f.writeServer(QStringLiteral("Drafts/draft %1.txt").arg(i), baseText(i)));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    if (change == u"large file") {
+        QByteArray large;
+        for (int line = 0; large.size() < 20 * Piece + 123; ++line) {
+            large += lineOf(line, 99);
+        }
+        QVERIFY(f.writeLocal(QStringLiteral("Drafts/large.txt"), large));
+    } else if (change == u"renamed here") {
+        QVERIFY(QDir().rename(f.local(QStringLiteral("Drafts")), f.local(QStringLiteral("Kept"))));
+    } else {
+        QVERIFY(
+            f.emulator.move(f.server(QStringLiteral("Drafts")), f.server(QStringLiteral("Kept"))));
+    }
+    const QMap<QString, QByteArray> expected =
+        change == u"renamed on the server" ? f.serverTree() : f.localTree();
+    const QString home = f.sandbox.path();
+    f.controller.reset();
+    f.sync = nullptr;
+    f.emulator.clearRequestLog();
+    QVERIFY(runChild(route, count, Piece));
+
+    bool quiet = false;
+    for (int run = 0; run < 6 && !quiet; ++run) {
+        f.emulator.clearRequestLog();
+        QVERIFY(runChild({}, 0, Piece));
+        quiet = f.transfers().isEmpty();
+    }
+    QVERIFY2(quiet, qPrintable(f.transfers().join(QLatin1Char('\n'))));
+    f.controller = PathController::create({}, ServerRoot);
+    QCOMPARE(f.localTree(), expected);
+    QCOMPARE(f.serverTree(), expected);
+    QStringList leftovers;
+    QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (platform::TemporaryFiles::isTemporaryName(it.fileName()) ||
+            SyncFiles::isTemporaryName(it.fileName())) {
             leftovers.append(it.filePath());
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/documents/Document.h"
 
+#include "platform/SafeFileWrite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QFileSystemWatcher>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cerrno>
@@ -66,20 +67,22 @@ bool Document::readFile(Error *error) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!m_fileURL.isLocalFile() || path.isEmpty()) {
-        Error::assign(error, fileError(262, tr("The document’s address is not a local file.")));
+        Error::assign(error, fileError(FileReadUnsupportedSchemeError,
+                                       tr("The document’s address is not a local file.")));
         return false;
     }
     if (!info.exists()) {
-        Error::assign(error,
-                      fileError(260, tr("The file “%1” couldn’t be opened because there is no "
-                                        "such file.")
-                                         .arg(name)));
+        Error::assign(error, fileError(FileReadNoSuchFileError,
+                                       tr("The file “%1” couldn’t be opened because there is no "
+                                          "such file.")
+                                           .arg(name)));
         return false;
     }
     if (!info.isFile()) {
-        Error::assign(error, fileError(256, tr("The file “%1” couldn’t be opened because it "
-                                               "isn’t a regular file.")
-                                                .arg(name)));
+        Error::assign(
+            error, fileError(FileReadUnknownError, tr("The file “%1” couldn’t be opened because it "
+                                                      "isn’t a regular file.")
+                                                       .arg(name)));
         return false;
     }
     if (info.size() > MaximumFileSize) {
@@ -90,15 +93,17 @@ bool Document::readFile(Error *error) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Error::assign(error, fileError(257, tr("The file “%1” couldn’t be opened because you "
-                                               "don’t have permission to view it.")
-                                                .arg(name)));
+        Error::assign(error, fileError(FileReadNoPermissionError,
+                                       tr("The file “%1” couldn’t be opened because you "
+                                          "don’t have permission to view it.")
+                                           .arg(name)));
         return false;
     }
     const FileStamp stamp = currentStamp();
     const QByteArray contents = file.read(MaximumFileSize + 1);
     if (file.error() != QFileDevice::NoError || contents.size() > MaximumFileSize) {
-        Error::assign(error, fileError(256, tr("The file “%1” couldn’t be read.").arg(name)));
+        Error::assign(error, fileError(FileReadUnknownError,
+                                       tr("The file “%1” couldn’t be read.").arg(name)));
         return false;
     }
     if (!loadFromContents(contents, fileType(), error))
@@ -121,22 +126,24 @@ QString Document::writablePath() const {
 bool Document::writeFile(Error *error) {
     const QString name = QFileInfo(localPath()).fileName();
     if (currentStamp() != m_stamp && currentStamp().exists) {
-        Error::assign(error, fileError(512, tr("The file “%1” was changed by another "
-                                               "application. Its changes are taken in first.")
-                                                .arg(name)));
+        Error::assign(error, fileError(FileWriteUnknownError,
+                                       tr("The file “%1” was changed by another "
+                                          "application. Its changes are taken in first.")
+                                           .arg(name)));
         QTimer::singleShot(0, this, [this]() { Q_EMIT presentedItemDidChange(); });
         return false;
     }
     const std::optional<QByteArray> contents = contentsForType(fileType(), error);
     if (!contents)
         return false;
-    QSaveFile file(writablePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(*contents) != contents->size() ||
-        !file.commit()) {
+    Error failure;
+    if (!SafeFileWrite::replace(writablePath(), *contents, &failure)) {
         Error::assign(
             error,
-            fileError(513,
-                      tr("The file “%1” couldn’t be saved (%2).").arg(name, file.errorString())));
+            fileError(
+                SafeFileWrite::isOutOfSpace(failure) ? FileWriteOutOfSpaceError
+                                                     : FileWriteNoPermissionError,
+                tr("The file “%1” couldn’t be saved (%2).").arg(name, failure.description())));
         return false;
     }
     m_stamp = currentStamp();

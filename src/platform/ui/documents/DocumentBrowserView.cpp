@@ -1,5 +1,7 @@
 #include "platform/ui/documents/DocumentBrowserView.h"
 
+#include "platform/SafeFileWrite.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"
@@ -8,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -23,6 +26,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -575,15 +580,18 @@ void DocumentBrowserView::importCreatedDocument(const QUrl &url, DocumentImportM
     const auto fail = [this, &url](const QString &description) {
         if (m_delegate)
             m_delegate->documentBrowserFailedToImportDocument(
-                this, url, Error(CocoaErrorDomain, 4, description));
+                this, url, Error(CocoaErrorDomain, FileNoSuchFileError, description));
     };
     if (!url.isLocalFile() || !QFileInfo(source).isFile() || name.isEmpty()) {
         fail(tr("The document couldn’t be created."));
         return;
     }
     const QString destination = freeDestination(m_currentFolder, name);
-    const bool placed = mode == DocumentImportMode::Move ? QFile::rename(source, destination)
-                                                         : QFile::copy(source, destination);
+    int moved =
+        mode == DocumentImportMode::Move ? renameWithoutReplacing(source, destination) : EXDEV;
+    const bool placed =
+        moved == 0 || (moved == EXDEV && SafeFileWrite::createCopy(source, destination) &&
+                       (mode != DocumentImportMode::Move || QFile::remove(source)));
     if (!placed) {
         fail(tr("The document couldn’t be created in “%1”.")
                  .arg(QFileInfo(m_currentFolder).fileName()));

@@ -1,5 +1,6 @@
 #include "platform/ui/documents/DocumentPickerViewController.h"
 
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/documents/ContentTypes.h"
@@ -81,7 +82,7 @@ QUrl DocumentPickerViewController::importCopy(const QUrl &url, Error *error) con
     const QFileInfo info(source);
     if (!url.isLocalFile() || !info.isFile()) {
         Error::assign(error,
-                      Error(CocoaErrorDomain, 260,
+                      Error(CocoaErrorDomain, FileReadNoSuchFileError,
                             tr("The document “%1” couldn’t be found.").arg(info.fileName())));
         return {};
     }
@@ -96,9 +97,12 @@ QUrl DocumentPickerViewController::importCopy(const QUrl &url, Error *error) con
         destination = QDir(inbox).filePath(info.completeBaseName() +
                                            QStringLiteral(" %1").arg(number) + suffix);
     }
-    if (!QFile::copy(source, destination)) {
-        Error::assign(error, Error(CocoaErrorDomain, 256,
-                                   tr("The document “%1” couldn’t be copied.").arg(name)));
+    Error failure;
+    if (!SafeFileWrite::createCopy(source, destination, &failure)) {
+        Error::assign(
+            error,
+            Error(CocoaErrorDomain, FileReadUnknownError,
+                  tr("The document “%1” couldn’t be copied: %2").arg(name, failure.description())));
         return {};
     }
     return QUrl::fromLocalFile(destination);

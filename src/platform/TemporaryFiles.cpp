@@ -1,0 +1,234 @@
+#include "platform/TemporaryFiles.h"
+
+#include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTemporary, "kelvora.temporary")
+
+// The start time of process pid in clock ticks since boot (field 22 of /proc/<pid>/stat), or -1
+// when there is no such process. The time tells a process from a later one with the same id.
+qint64 startTimeOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // The command name (field 2) may hold blanks and parentheses: count from its last ")".
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) {
+        return -1;
+    }
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    constexpr int StartTimeField = 22 - 3; // fields after the name begin with field 3
+    bool ok = false;
+    const qint64 start =
+        fields.size() > StartTimeField ? fields.at(StartTimeField).toLongLong(&ok) : -1;
+    return ok ? start : -1;
+}
+
+const QString &ownMark() {
+    static const QString mark = [] {
+        const qint64 pid = ::getpid();
+        return QStringLiteral("%1.%2").arg(pid).arg(qMax<qint64>(startTimeOf(pid), 0));
+    }();
+    return mark;
+}
+
+// "<prefix><pid>.<start>-<random>"; old versions: ".kelvora-write-<16 hex>" and upper-case
+// UUIDs in the tmp folder.
+const QRegularExpression &markedName() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:\\.kelvora-write-|kelvora-)([0-9]+)\\.([0-9]+)-[0-9a-f]{12}$"));
+    return pattern;
+}
+
+const QRegularExpression &unmarkedName() {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?:\\.kelvora-write-[0-9a-f]{16}|[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+        "[0-9A-F]{12})$"));
+    return pattern;
+}
+
+bool isProcessGone(qint64 pid, qint64 start) {
+    const qint64 now = startTimeOf(pid);
+    if (now >= 0) {
+        return now != start;
+    }
+    // Without /proc, ask the system whether the id is in use at all.
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+QString listPath() {
+    return Sandbox::applicationSupportPath() + QStringLiteral("/TemporaryFolders.json");
+}
+
+QMutex &listMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+// The folders already on the list in this process, so that each is written once.
+QSet<QString> &notedFolders() {
+    static QSet<QString> folders;
+    return folders;
+}
+
+QStringList readList(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList folders;
+    for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
+        if (value.isString() && QDir::isAbsolutePath(value.toString())) {
+            folders.append(value.toString());
+        }
+    }
+    return folders;
+}
+
+bool isInside(const QString &path, const QString &folder) {
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString TemporaryFiles::newName(const QString &prefix) {
+    const quint64 random = QRandomGenerator::global()->generate64() & 0xffffffffffffULL;
+    return prefix + ownMark() + QStringLiteral("-%1").arg(random, 12, 16, QLatin1Char('0'));
+}
+
+bool TemporaryFiles::isTemporaryName(const QString &name) {
+    return markedName().match(name).hasMatch() || unmarkedName().match(name).hasMatch();
+}
+
+bool TemporaryFiles::isLeftOver(const QString &name) {
+    const QRegularExpressionMatch marked = markedName().match(name);
+    if (marked.hasMatch()) {
+        return isProcessGone(marked.captured(1).toLongLong(), marked.captured(2).toLongLong());
+    }
+    return unmarkedName().match(name).hasMatch();
+}
+
+int TemporaryFiles::removeLeftovers(const QString &folder, bool recursive) {
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink() && isLeftOver(info.fileName()) && QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void TemporaryFiles::noteFolder(const QString &folder) {
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The sandbox's own folders are swept anyway (the list itself lies in one of them).
+    const QStringList own = Sandbox::privateFolders() + QStringList{Sandbox::documentsPath()};
+    for (const QString &root : own) {
+        if (isInside(clean, QDir::cleanPath(root))) {
+            return;
+        }
+    }
+    QMutexLocker locker(&listMutex());
+    if (notedFolders().contains(clean)) {
+        return;
+    }
+    const QString path = listPath();
+    QStringList folders = readList(path);
+    if (!folders.contains(clean)) {
+        folders.append(clean);
+        Error error;
+        if (!SafeFileWrite::replace(
+                path, QJsonDocument(QJsonArray::fromStringList(folders)).toJson(), &error)) {
+            qCWarning(lcTemporary)
+                << "Could not note the folder of a temporary file:" << error.description();
+            return;
+        }
+    }
+    notedFolders().insert(clean);
+}
+
+int TemporaryFiles::removeLeftoversEverywhere() {
+    int removed = 0;
+    for (const QString &folder : Sandbox::privateFolders()) {
+        removed += removeLeftovers(folder, true);
+    }
+    QMutexLocker locker(&listMutex());
+    const QString path = listPath();
+    const QStringList listed = readList(path);
+    for (const QString &folder : listed) {
+        removed += removeLeftovers(folder, false);
+    }
+    if (!listed.isEmpty()) {
+        QFile::remove(path);
+        notedFolders().clear();
+    }
+    return removed;
+}
+
+int renameWithoutReplacing(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return 0;
+    }
+    const int code = errno;
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
+        return code;
+    }
+    // The file system does not know the flag: a hard link cannot replace anything either.
+    struct stat status {};
+    if (::lstat(source.constData(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::link(source.constData(), target.constData()) == 0) {
+            if (::unlink(source.constData()) == 0) {
+                return 0;
+            }
+            const int unlinkCode = errno;
+            ::unlink(target.constData());
+            return unlinkCode;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            return errno;
+        }
+    }
+    // No hard links here (a folder, or a file system without them): check, then rename.
+    if (::lstat(target.constData(), &status) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace platform

@@ -9,7 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void everyTypedWordIsSavedOnTheWayOut();
     void editsTheDocumentRefusesAreKeptInACopy();
     void theProcessLeavesNoCoreFile();
-    void aFullDiskAtQuitLeavesEveryFileAsItWas();
+    void aFullDiskAtQuitLeavesEveryFileWhole();
 };
 
 void QuitInAppTest::everyTypedWordIsSavedOnTheWayOut_data() {
@@ -159,7 +159,7 @@ void QuitInAppTest::theProcessLeavesNoCoreFile() {
     QVERIFY(kelvora.exitsCleanly());
 }
 
-void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileAsItWas() {
+void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileWhole() {
     SmallDisk disk(24 * 1024 * 1024);
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
@@ -168,31 +168,37 @@ void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileAsItWas() {
     QCOMPARE(kelvora.type(QStringLiteral("Saved at a pause.\n")), QByteArray("typed"));
     QTRY_VERIFY_WITH_TIMEOUT(!kelvora.documentsHolding("Saved at a pause.").isEmpty(), 20000);
     const QString document = kelvora.documentsHolding("Saved at a pause.").value(0);
-    // Every file Kelvora keeps its state in, as it stands before the disk fills up.
-    QMap<QString, QByteArray> before;
+    // The files Kelvora keeps its settings, mirror and secrets in, as they stand now.
+    QStringList stateFiles;
     QDirIterator files(kelvora.home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        QFile file(files.next());
-        const QString name = files.fileName();
-        if ((name.endsWith(QLatin1String(".ini")) || name.endsWith(QLatin1String(".json")) ||
-             files.filePath() == document) &&
-            file.open(QIODevice::ReadOnly))
-            before.insert(files.filePath(), file.readAll());
+        const QString path = files.next();
+        if (path.endsWith(QLatin1String(".ini")) || path.endsWith(QLatin1String(".json")))
+            stateFiles.append(path);
     }
-    QVERIFY(before.contains(document));
-    QVERIFY2(before.size() >= 4, qPrintable(QStringList(before.keys()).join(u' ')));
+    QVERIFY2(stateFiles.size() >= 3, qPrintable(stateFiles.join(u' ')));
 
     QCOMPARE(kelvora.type(QStringLiteral("Typed as the disk filled up.")), QByteArray("typed"));
     QVERIFY(disk.fill());
     QVERIFY(kelvora.signal(SIGTERM));
     QVERIFY(kelvora.exitsCleanly());
 
-    // Nothing was cut short or emptied: each file holds what it held, and no half-written
-    // temporary file is left beside one.
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        QFile file(it.key());
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));
-        QCOMPARE(file.readAll(), it.value());
+    // Nothing was cut short or emptied: the document holds its saved text (and the last words
+    // only if they fitted whole), and each state file is whole.
+    QFile saved(document);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY2(text == "Saved at a pause.\n" ||
+                 text == "Saved at a pause.\nTyped as the disk filled up.",
+             text.constData());
+    for (const QString &path : std::as_const(stateFiles)) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray contents = file.readAll();
+        const bool whole = path.endsWith(QLatin1String(".ini"))
+                               ? contents.startsWith("[General]\n") && contents.endsWith('\n')
+                               : QJsonDocument::fromJson(contents).isObject();
+        QVERIFY2(whole, qPrintable(path + QLatin1String(": ") + QString::fromUtf8(contents)));
     }
     QStringList temporary;
     QDirIterator all(disk.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -7,6 +7,7 @@
 #include "editor/export/DocumentPrinter.h"
 #include "editor/export/PdfExporter.h"
 #include "folders/FolderServices.h"
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

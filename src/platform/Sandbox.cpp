@@ -1,5 +1,7 @@
 #include "platform/Sandbox.h"
 
+#include "platform/CocoaErrors.h"
+
 #include <QDir>
 #include <QStandardPaths>
 

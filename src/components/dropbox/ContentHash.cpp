@@ -1,5 +1,7 @@
 #include "components/dropbox/ContentHash.h"
 
+#include "platform/CocoaErrors.h"
+
 #include <QFile>
 
 namespace dropbox {

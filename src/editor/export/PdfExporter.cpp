@@ -1,6 +1,7 @@
 #include "editor/export/PdfExporter.h"
 
 #include "editor/export/PagedText.h"
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QBuffer>

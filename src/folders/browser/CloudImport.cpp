@@ -1,6 +1,7 @@
 #include "folders/browser/CloudImport.h"
 
 #include "folders/FolderServices.h"
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"

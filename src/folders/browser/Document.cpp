@@ -1,5 +1,6 @@
 #include "folders/browser/Document.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/ApplicationViewController.h"

@@ -1,5 +1,6 @@
 #include "platform/instance/FileHandOver.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 

@@ -1,5 +1,7 @@
 #include "shell/support/StringAdditions.h"
 
+#include "platform/CocoaErrors.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>

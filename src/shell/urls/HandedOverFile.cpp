@@ -1,5 +1,6 @@
 #include "shell/urls/HandedOverFile.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

@@ -1,5 +1,6 @@
 #include "shell/urls/URLFileWriting.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/StringAdditions.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/documents/Document.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "platform/ui/documents/DocumentBrowserView.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/documents/DocumentPickerViewController.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Window.h"

@@ -599,6 +599,9 @@ bool UserDefaults::flush() {
             d->pending.clear();
             d->entries = std::move(entries);
             d->writtenFile = identityOf(d->filePath);
+            // The values as the file gives them back (a null string comes back empty), as a
+            // later launch reads them.
+            changedByOthers += d->takeFresh(decodedValues(d->entries));
         } else {
             qCWarning(lcDefaults) << "Could not write" << d->filePath << error.description();
         }

@@ -1,10 +1,11 @@
 #include "platform/DamagedFile.h"
 
+#include "platform/SafeFileWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -41,28 +42,25 @@ QString freeName(const QString &path, const QStringList &companionSuffixes, cons
 QString setAside(const QString &path, const QStringList &companionSuffixes, Error *error,
                  const QDateTime &now) {
     const QString aside = freeName(path, companionSuffixes, now);
+    const auto failed = [error](const QString &moved, int code) {
+        Error::assign(error,
+                      Error::posix(code, QStringLiteral("“%1” could not be set aside: %2")
+                                             .arg(QFileInfo(moved).fileName(),
+                                                  QString::fromLocal8Bit(std::strerror(code)))));
+        return QString();
+    };
     // The companions first: a journal left beside a new file of the old name would be applied
     // to it.
     for (const QString &suffix : companionSuffixes) {
-        if (entryExists(path + suffix) &&
-            std::rename(QFile::encodeName(path + suffix).constData(),
-                        QFile::encodeName(aside + suffix).constData()) != 0) {
-            const int code = errno;
-            Error::assign(
-                error, Error::posix(code, QStringLiteral("“%1” could not be set aside: %2")
-                                              .arg(QFileInfo(path + suffix).fileName(),
-                                                   QString::fromLocal8Bit(std::strerror(code)))));
-            return {};
+        if (!entryExists(path + suffix)) {
+            continue;
+        }
+        if (const int code = renameWithoutReplacing(path + suffix, aside + suffix); code != 0) {
+            return failed(path + suffix, code);
         }
     }
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) !=
-        0) {
-        const int code = errno;
-        Error::assign(error,
-                      Error::posix(code, QStringLiteral("“%1” could not be set aside: %2")
-                                             .arg(QFileInfo(path).fileName(),
-                                                  QString::fromLocal8Bit(std::strerror(code)))));
-        return {};
+    if (const int code = renameWithoutReplacing(path, aside); code != 0) {
+        return failed(path, code);
     }
     return aside;
 }

@@ -273,6 +273,13 @@ bool SafeFileWrite::isOutOfSpace(const Error &error) {
     return error.domain() == SafeFileWriteErrorDomain && error.code() == OutOfSpace;
 }
 
+int SafeFileWrite::systemErrorOf(const Error &error) {
+    if (error.domain() == SafeFileWriteErrorDomain && error.code() == AlreadyExists) {
+        return EEXIST;
+    }
+    return error.userInfo().value(QStringLiteral("errno"), EIO).toInt();
+}
+
 bool SafeFileWrite::replace(const QString &path, const QByteArray &contents, Error *error,
                             const Options &options) {
     return write(path, true, bytesFiller(contents), options, error);
@@ -316,6 +323,45 @@ bool SafeFileWrite::createFrom(const QString &temporaryPath, const QString &path
         return fail(error, NoSource, path);
     }
     return checkTarget(path, false, nullptr, error) && place(temporaryPath, path, false, error);
+}
+
+int renameWithoutReplacing(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return 0;
+    }
+    const int code = errno;
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
+        return code;
+    }
+    // The file system does not know the flag: a hard link cannot replace anything either.
+    struct stat status {};
+    if (::lstat(source.constData(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::link(source.constData(), target.constData()) == 0) {
+            if (::unlink(source.constData()) == 0) {
+                return 0;
+            }
+            const int unlinkCode = errno;
+            ::unlink(target.constData());
+            return unlinkCode;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            return errno;
+        }
+    }
+    // No hard links here (a folder, or a file system without them): check, then rename.
+    if (::lstat(target.constData(), &status) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace platform

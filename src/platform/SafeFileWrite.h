@@ -60,6 +60,9 @@ public:
 
     // Whether error says that the disk was full.
     static bool isOutOfSpace(const Error &error);
+    // The system's error number behind error: EEXIST when something stood at the path, EIO
+    // when there was none.
+    static int systemErrorOf(const Error &error);
 
     // For writers that fill their own temporary file (a download): temporaryPathFor() names it,
     // beside path; replaceWith() or createFrom() then put the finished file in place with the
@@ -74,5 +77,10 @@ public:
     // Whether name is one temporaryPathFor() gives (in this run or an earlier one).
     static bool isTemporaryName(const QString &name);
 };
+
+// rename() that never replaces an entry standing at to: 0, or the errno value (EEXIST when
+// something stands there). Works for files and folders, also on file systems without
+// RENAME_NOREPLACE.
+int renameWithoutReplacing(const QString &from, const QString &to);
 
 } // namespace platform

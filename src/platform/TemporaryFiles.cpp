@@ -17,8 +17,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -56,19 +54,44 @@ const QString &ownMark() {
     return mark;
 }
 
-// "<prefix><pid>.<start>-<random>"; old versions: ".kelvora-write-<16 hex>" and upper-case
-// UUIDs in the tmp folder.
+// "<prefix><pid>.<start>-<random>".
 const QRegularExpression &markedName() {
     static const QRegularExpression pattern(
         QStringLiteral("^(?:\\.kelvora-write-|kelvora-)([0-9]+)\\.([0-9]+)-[0-9a-f]{12}$"));
     return pattern;
 }
 
-const QRegularExpression &unmarkedName() {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?:\\.kelvora-write-[0-9a-f]{16}|[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
-        "[0-9A-F]{12})$"));
+// An earlier version's write temporary: unmarked, but with Kelvora's own prefix wherever it is.
+const QRegularExpression &unmarkedWriteName() {
+    static const QRegularExpression pattern(QStringLiteral("^\\.kelvora-write-[0-9a-f]{16}$"));
     return pattern;
+}
+
+// An earlier version's upload snapshot: an upper-case UUID. Only the tmp folder is swept for
+// these: elsewhere such a name may be anybody's.
+const QRegularExpression &unmarkedSnapshotName() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    return pattern;
+}
+
+bool isUnmarkedSnapshot(const QString &name) {
+    return unmarkedSnapshotName().match(name).hasMatch();
+}
+
+template <typename Predicate>
+int removeFilesNamed(const QString &folder, bool recursive, Predicate isLeftOver) {
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink() && isLeftOver(info.fileName()) && QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool isProcessGone(qint64 pid, qint64 start) {
@@ -121,7 +144,8 @@ QString TemporaryFiles::newName(const QString &prefix) {
 }
 
 bool TemporaryFiles::isTemporaryName(const QString &name) {
-    return markedName().match(name).hasMatch() || unmarkedName().match(name).hasMatch();
+    return markedName().match(name).hasMatch() || unmarkedWriteName().match(name).hasMatch() ||
+           isUnmarkedSnapshot(name);
 }
 
 bool TemporaryFiles::isLeftOver(const QString &name) {
@@ -129,21 +153,11 @@ bool TemporaryFiles::isLeftOver(const QString &name) {
     if (marked.hasMatch()) {
         return isProcessGone(marked.captured(1).toLongLong(), marked.captured(2).toLongLong());
     }
-    return unmarkedName().match(name).hasMatch();
+    return unmarkedWriteName().match(name).hasMatch();
 }
 
 int TemporaryFiles::removeLeftovers(const QString &folder, bool recursive) {
-    int removed = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!info.isSymLink() && isLeftOver(info.fileName()) && QFile::remove(path)) {
-            ++removed;
-        }
-    }
-    return removed;
+    return removeFilesNamed(folder, recursive, isLeftOver);
 }
 
 void TemporaryFiles::noteFolder(const QString &folder) {
@@ -179,6 +193,7 @@ int TemporaryFiles::removeLeftoversEverywhere() {
     for (const QString &folder : Sandbox::privateFolders()) {
         removed += removeLeftovers(folder, true);
     }
+    removed += removeFilesNamed(Sandbox::temporaryPath(), false, isUnmarkedSnapshot);
     QMutexLocker locker(&listMutex());
     const QString path = listPath();
     const QStringList listed = readList(path);
@@ -190,45 +205,6 @@ int TemporaryFiles::removeLeftoversEverywhere() {
         notedFolders().clear();
     }
     return removed;
-}
-
-int renameWithoutReplacing(const QString &from, const QString &to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-        return 0;
-    }
-    const int code = errno;
-    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
-        return code;
-    }
-    // The file system does not know the flag: a hard link cannot replace anything either.
-    struct stat status {};
-    if (::lstat(source.constData(), &status) != 0) {
-        return errno;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        if (::link(source.constData(), target.constData()) == 0) {
-            if (::unlink(source.constData()) == 0) {
-                return 0;
-            }
-            const int unlinkCode = errno;
-            ::unlink(target.constData());
-            return unlinkCode;
-        }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-            return errno;
-        }
-    }
-    // No hard links here (a folder, or a file system without them): check, then rename.
-    if (::lstat(target.constData(), &status) == 0) {
-        return EEXIST;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace platform

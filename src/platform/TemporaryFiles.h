@@ -26,7 +26,9 @@ inline const QString ScratchPrefix = QStringLiteral("kelvora-");
 bool isTemporaryName(const QString &name);
 
 // Whether the temporary file name was left by a process that has ended (an earlier version's
-// names carry no mark: their process is gone once this one runs).
+// write temporaries carry no mark: their process is gone once this one runs). An earlier
+// version's upload snapshot (an upper-case UUID) is not: that name is only Kelvora's in the tmp
+// folder, which removeLeftoversEverywhere() sweeps for it.
 bool isLeftOver(const QString &name);
 
 // Removes the left-over temporary files in folder, and in its subfolders when recursive (links
@@ -37,16 +39,12 @@ int removeLeftovers(const QString &folder, bool recursive);
 // on the list that removeLeftoversEverywhere() visits.
 void noteFolder(const QString &folder);
 
-// The start-up sweep: the sandbox's private folders (below them all) and the folders on the
-// list, which is emptied. Documents is not visited: the sync resolves its interrupted downloads
-// first and sweeps it itself, and calls this then. Returns how many files went.
+// The start-up sweep: the sandbox's private folders (below them all), earlier versions' upload
+// snapshots in tmp, and the folders on the list, which is emptied. Documents is not visited: the
+// sync resolves its interrupted downloads first and sweeps it itself, and calls this then. Returns
+// how many files went.
 int removeLeftoversEverywhere();
 
 } // namespace TemporaryFiles
-
-// rename() that never replaces an entry standing at to: 0, or the errno value (EEXIST when
-// something stands there). Works for files and folders, also on file systems without
-// RENAME_NOREPLACE.
-int renameWithoutReplacing(const QString &from, const QString &to);
 
 } // namespace platform

@@ -27,11 +27,6 @@ QString parentFolder(const QString &path) {
     return QFileInfo(QDir::cleanPath(path)).path();
 }
 
-bool entryExists(const QString &path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 platform::Error posixError(int code, const QString &text) {
     return platform::Error::posix(
         code, QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(code))));
@@ -153,9 +148,10 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
         }
     } else {
         // An empty file, never over an entry that appeared meanwhile.
-        if (!platform::SafeFileWrite::create(target, {})) {
+        platform::Error failure;
+        if (!platform::SafeFileWrite::create(target, {}, &failure)) {
             platform::Error::assign(
-                error, posixError(entryExists(target) ? EEXIST : EACCES,
+                error, posixError(platform::SafeFileWrite::systemErrorOf(failure),
                                   QCoreApplication::translate("PathController",
                                                               "The file “%1” could not be made.")
                                       .arg(info.fileName())));
@@ -176,7 +172,7 @@ bool PathController::canRemoveItemAtPath(const QString &target, platform::Error 
                        : outsideStoreError(target));
         return false;
     }
-    if (!entryExists(target)) {
+    if (!SyncFiles::entryExists(target)) {
         platform::Error::assign(
             error, posixError(ENOENT, QCoreApplication::translate("PathController",
                                                                   "“%1” could not be removed.")
@@ -274,7 +270,7 @@ bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::E
                                                 bool *removedAll) {
     const QString target = QDir::cleanPath(path);
     bool gone = false;
-    if (!entryExists(target)) {
+    if (!SyncFiles::entryExists(target)) {
         gone = true;
     } else if (!localPathToRemembered(target).isNull()) {
         const ShadowMetadata *record = ownedShadowMetadata(target);

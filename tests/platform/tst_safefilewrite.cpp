@@ -21,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <climits>
+#include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::SafeFileWrite;
 namespace TemporaryFiles = platform::TemporaryFiles;
@@ -69,6 +74,36 @@ bool writeFile(const QString &path, const QByteArray &contents) {
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
+// A disk whose flush fails, as a network or copy-on-write disk's can when the data is written
+// back: every fsync() and fdatasync() of a file below this folder fails with EIO. The two
+// definitions at the end of this file stand in for the C library's in this test, for Qt's calls
+// too.
+QString &failingFlushFolder() {
+    static QString folder;
+    return folder;
+}
+
+bool flushFails(int fd) {
+    const QString &folder = failingFlushFolder();
+    if (folder.isEmpty()) {
+        return false;
+    }
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(
+        QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+    return size > 0 &&
+           QFile::decodeName(QByteArray(target, size)).startsWith(folder + QLatin1Char('/'));
+}
+
+int flushOrFail(const char *name, int fd) {
+    if (flushFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    const auto flush = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, name));
+    return flush(fd);
+}
+
 // Sets the umask for the life of the object.
 struct Umask {
     mode_t previous;
@@ -94,7 +129,8 @@ private Q_SLOTS:
     void copiesAreWrittenInPieces();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
-    void settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk();
+    void settingsMirrorAndKeychainKeepTheirContents_data();
+    void settingsMirrorAndKeychainKeepTheirContents();
     void leftoversOfEndedProcessesAreRemoved();
     void leftoversAreFoundWhereverTheyWereMade();
 
@@ -311,18 +347,30 @@ void SafeFileWriteTest::fullDiskKeepsTheOldFile() {
     QCOMPARE(contentsOf(target), contents);
 }
 
-void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk() {
-    SmallDisk disk(512 * 1024);
-    if (!disk.isMounted()) {
-        QSKIP(qPrintable(disk.whyNot()));
+void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContents_data() {
+    QTest::addColumn<bool>("fullDisk"); // else the disk's flush fails
+    QTest::newRow("a full disk") << true;
+    QTest::newRow("a disk whose flush fails") << false;
+}
+
+void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContents() {
+    QFETCH(bool, fullDisk);
+    std::optional<SmallDisk> disk;
+    if (fullDisk) {
+        disk.emplace(512 * 1024);
+        if (!disk->isMounted()) {
+            QSKIP(qPrintable(disk->whyNot()));
+        }
     }
+    const QString root = fullDisk ? disk->path() : m_dir->path();
+    const auto stopFlushFailing = qScopeGuard([] { failingFlushFolder().clear(); });
     const QByteArray previousHome = qgetenv("KELVORA_HOME");
-    qputenv("KELVORA_HOME", QFile::encodeName(disk.path() + QStringLiteral("/home")));
+    qputenv("KELVORA_HOME", QFile::encodeName(root + QStringLiteral("/home")));
     const auto restoreHome = qScopeGuard([&] { qputenv("KELVORA_HOME", previousHome); });
 
     const QString settingsPath = platform::Sandbox::preferencesPath() + QStringLiteral("/k.ini");
     platform::UserDefaults defaults(settingsPath);
-    platform::CloudKeyValueStore mirror(defaults, disk.path() + QStringLiteral("/mirror"));
+    platform::CloudKeyValueStore mirror(defaults, root + QStringLiteral("/mirror"));
     mirror.registerMirror();
     platform::PrivateKeychainFile keychain(platform::Sandbox::applicationSupportPath() +
                                            QStringLiteral("/Keychain/keychain.json"));
@@ -342,7 +390,11 @@ void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk() 
         QVERIFY2(!before.last().isEmpty() && before.last() != "<missing>", qPrintable(file));
     }
 
-    QVERIFY(disk.fill());
+    if (fullDisk) {
+        QVERIFY(disk->fill());
+    } else {
+        failingFlushFolder() = root;
+    }
     defaults.setString(QStringLiteral("FontName"), QStringLiteral("Mono"));
     QVERIFY(!mirror.synchronize());
     platform::Error error;
@@ -352,10 +404,13 @@ void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContentsOnAFullDisk() 
     for (qsizetype i = 0; i < files.size(); ++i) {
         QCOMPARE(contentsOf(files.at(i)), before.at(i));
     }
-    QCOMPARE(temporaryFilesBelow(disk.path()), QStringList());
+    QCOMPARE(temporaryFilesBelow(root), QStringList());
 
-    // With room again, what waited is written.
-    disk.release();
+    // With the disk well again, what waited is written.
+    if (fullDisk) {
+        disk->release();
+    }
+    failingFlushFolder().clear();
     QVERIFY(mirror.synchronize());
     QCOMPARE(platform::UserDefaults(settingsPath).stringForKey(QStringLiteral("FontName")),
              QStringLiteral("Mono"));
@@ -384,14 +439,15 @@ void SafeFileWriteTest::leftoversOfEndedProcessesAreRemoved() {
         TemporaryFiles::newName(TemporaryFiles::ScratchPrefix), // an upload snapshot of ours
         QStringLiteral("notes.txt"),                            // the user's
         QStringLiteral(".kelvora-write-notes"),                 // the user's, however named
+        // The user's: only in the tmp folder is such a name an earlier version's snapshot.
+        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"),
     };
     const QStringList gone = {
         QStringLiteral(".kelvora-write-%1.77-0123456789ab").arg(endedPid), // its process ended
         QStringLiteral("kelvora-%1.77-0123456789ab").arg(endedPid),
         // The same process id, but another process: this one did not start at that time.
         QStringLiteral(".kelvora-write-%1.1-0123456789ab").arg(ownPid),
-        QStringLiteral(".kelvora-write-0123456789abcdef"),      // an earlier version's
-        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"), // an earlier snapshot
+        QStringLiteral(".kelvora-write-0123456789abcdef"), // an earlier version's
     };
     const QString below = path(QStringLiteral("below"));
     for (const QString &name : kept + gone) {
@@ -423,17 +479,32 @@ void SafeFileWriteTest::leftoversAreFoundWhereverTheyWereMade() {
     }
     const QString document = platform::Sandbox::documentsPath() + QLatin1Char('/') + leftOver;
     QVERIFY(writeFile(document, "x"));
+    // An earlier version's upload snapshot, and a file of the same name beside the export.
+    const QString snapshotName = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const QString snapshot = platform::Sandbox::temporaryPath() + QLatin1Char('/') + snapshotName;
+    QVERIFY(writeFile(snapshot, "x"));
+    QVERIFY(writeFile(exportFolder + QLatin1Char('/') + snapshotName, "x"));
 
-    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), int(places.size()));
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), int(places.size()) + 1);
     for (const QString &folder : places) {
         QVERIFY2(!QFileInfo::exists(folder + QLatin1Char('/') + leftOver), qPrintable(folder));
     }
+    QVERIFY(!QFileInfo::exists(snapshot));
+    QVERIFY(QFileInfo::exists(exportFolder + QLatin1Char('/') + snapshotName));
     QVERIFY(QFileInfo::exists(exportFolder + QStringLiteral("/Letter.pdf")));
     // Documents is the sync's to sweep, after it resolved its interrupted downloads.
     QVERIFY(QFileInfo::exists(document));
     // The list is emptied: the next sweep looks in the sandbox alone.
     QVERIFY(writeFile(exportFolder + QLatin1Char('/') + leftOver, "x"));
     QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), 0);
+}
+
+extern "C" int fsync(int fd) {
+    return flushOrFail("fsync", fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    return flushOrFail("fdatasync", fd);
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriteTest)

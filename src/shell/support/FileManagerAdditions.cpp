@@ -86,9 +86,7 @@ int copyFileAcrossFileSystems(const QString &source, const QString &destination)
     }
     Error error;
     if (!platform::SafeFileWrite::createCopy(source, destination, &error)) {
-        return error.code() == platform::SafeFileWrite::AlreadyExists
-                   ? EEXIST
-                   : error.userInfo().value(QStringLiteral("errno"), EIO).toInt();
+        return platform::SafeFileWrite::systemErrorOf(error);
     }
     if (!QFile::remove(source)) {
         qWarning("The moved file %s could not be removed from its old place", qPrintable(source));

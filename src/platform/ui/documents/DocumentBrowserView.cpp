@@ -2,7 +2,6 @@
 
 #include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
-#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"

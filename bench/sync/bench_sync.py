@@ -5,13 +5,19 @@
 2. The first sync of 2,000 small files in 20 folders: Kelvora against a six-worker download of the
    same files with the official Python SDK.
 
-Run: bench/sync/bench_sync.py [build folder] (default: build-release, else build). Ends with
-"ratio kelvora/sdk: N".
+Each side runs --runs times (default 3) on fresh copies, alternating; the medians are compared.
+Kelvora's own figures tell where its time goes: the event loop's busy time by stage, the time it
+waited for replies, and its processor time.
+
+Run: bench/sync/bench_sync.py [--runs N] [build folder] (default: build-release, else build).
+Ends with "ratio kelvora/sdk: N" (of the medians).
 """
 
 import collections
 import concurrent.futures
 import os
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -60,13 +66,17 @@ def run_kelvora(binary, emulator, tokens, ca_file, home):
                        KELVORA_BENCH_CA=ca_file, KELVORA_KEYCHAIN="file",
                        KELVORA_BENCH_ACCESS_TOKEN=tokens["access_token"],
                        KELVORA_BENCH_REFRESH_TOKEN=tokens["refresh_token"],
-                       QT_QPA_PLATFORM="offscreen")
+                       QT_QPA_PLATFORM="offscreen",
+                       # The plain event loop, whose wake-ups tell its waits apart exactly.
+                       QT_NO_GLIB="1")
     started = time.monotonic()
     output = subprocess.run([binary], env=environment, check=True, capture_output=True,
                             text=True).stdout
     wall = time.monotonic() - started
-    figures = dict(line.split(": ", 1) for line in output.splitlines() if ": " in line)
-    return int(figures["sync ms"]) / 1000.0, int(figures["files"]), wall
+    # "name: value"; a stage's name holds ": " itself, so its value is after the last one.
+    figures = dict(line.rsplit(": ", 1) if line.startswith("stage ") else line.split(": ", 1)
+                   for line in output.splitlines() if ": " in line)
+    return int(figures["sync ms"]) / 1000.0, int(figures["files"]), figures
 
 
 def run_sdk(emulator, tokens, ca_file, target):
@@ -102,8 +112,29 @@ def run_sdk(emulator, tokens, ca_file, target):
     return time.monotonic() - started, len(paths)
 
 
+def load():
+    return "load %.2f %.2f %.2f" % os.getloadavg()
+
+
+def print_where_time_goes(figures):
+    """Kelvora's own account of one first sync."""
+    sync_ms = int(figures["sync ms"])
+    print("  where kelvora's %d ms went: event loop waiting for replies %s ms, busy %d ms; "
+          "processor %s ms (user %s, system %s)" % (
+              sync_ms, figures["idle ms"], sync_ms - int(figures["idle ms"]), figures["cpu ms"],
+              figures["user ms"], figures["system ms"]))
+    for key in figures:
+        if key.startswith("stage "):
+            print("    %s: %s" % (key[len("stage "):], figures[key]))
+
+
 def main():
-    binary = find_binary(sys.argv[1:])
+    arguments = sys.argv[1:]
+    runs = 3
+    if len(arguments) >= 2 and arguments[0] == "--runs":
+        runs = int(arguments[1])
+        arguments = arguments[2:]
+    binary = find_binary(arguments)
     with tempfile.TemporaryDirectory() as work:
         ca_file, cert, key = make_certificates(work)
         with EmulatorProcess(cert=cert, key=key, ca_file=ca_file, latency_ms=LATENCY_MS) as emulator:
@@ -112,23 +143,38 @@ def main():
                     emulator.put_file("/Pennrow/Folder %02d/Note %03d.txt" % (folder, number),
                                       ("note %d of folder %d\n" % (number, folder)).encode() * 8)
             tokens = emulator.issue_tokens()
-            home = os.path.join(work, "home")
+            print("latency per request: %d ms; %d runs of each side, alternating" % (LATENCY_MS, runs))
+            kelvora_runs, sdk_runs = [], []
+            for run in range(runs):
+                home = os.path.join(work, "home")
+                shutil.rmtree(home, ignore_errors=True)
+                before = load()
+                seconds, files, figures = run_kelvora(binary, emulator, tokens, ca_file, home)
+                kelvora_runs.append(seconds)
+                print("run %d: kelvora %.2f s (%d files; %s)" % (run + 1, seconds, files, before))
+                print_where_time_goes(figures)
+                if run == 0:
+                    emulator.clear_log()
+                    run_kelvora(binary, emulator, tokens, ca_file, home)
+                    requests = collections.Counter(request["route"] for request in emulator.log())
+                emulator.clear_log()
+                target = os.path.join(work, "sdk")
+                shutil.rmtree(target, ignore_errors=True)
+                before = load()
+                seconds, sdk_files = run_sdk(emulator, tokens, ca_file, target)
+                sdk_runs.append(seconds)
+                print("run %d: sdk with %d workers %.2f s (%d files; %s)" % (
+                    run + 1, WORKERS, seconds, sdk_files, before))
 
-            kelvora_seconds, kelvora_files, _ = run_kelvora(binary, emulator, tokens, ca_file, home)
-
-            emulator.clear_log()
-            run_kelvora(binary, emulator, tokens, ca_file, home)
-            requests = collections.Counter(request["route"] for request in emulator.log())
-            emulator.clear_log()
-
-            sdk_seconds, sdk_files = run_sdk(emulator, tokens, ca_file, os.path.join(work, "sdk"))
-
-    print("latency per request: %d ms" % LATENCY_MS)
+    kelvora_seconds = statistics.median(kelvora_runs)
+    sdk_seconds = statistics.median(sdk_runs)
     print("unchanged tree (%d folders): %d requests: %s" % (
         FOLDERS + 1, sum(requests.values()),
         ", ".join("%s %d" % item for item in sorted(requests.items()))))
-    print("first sync of %d files in %d folders: kelvora %.2f s (%d files), sdk with %d workers %.2f s (%d files)" % (
-        FOLDERS * FILES_PER_FOLDER, FOLDERS, kelvora_seconds, kelvora_files, WORKERS, sdk_seconds, sdk_files))
+    print("first sync of %d files in %d folders, medians of %d runs: kelvora %.2f s, "
+          "sdk with %d workers %.2f s (%s)" % (
+              FOLDERS * FILES_PER_FOLDER, FOLDERS, runs, kelvora_seconds, WORKERS, sdk_seconds,
+              load()))
     print("ratio kelvora/sdk: %.2f" % (kelvora_seconds / sdk_seconds))
 
 

@@ -194,7 +194,7 @@ QString writeTemporary(const QString &path, const Filler &fill,
             !setDate(fd, options.modificationDate)) {
             systemError = errno;
         }
-        if (systemError == 0 && ::fdatasync(fd) != 0) {
+        if (systemError == 0 && options.flush && ::fdatasync(fd) != 0) {
             systemError = errno;
         }
         if (::close(fd) != 0 && systemError == 0) {
@@ -311,7 +311,7 @@ bool SafeFileWrite::replaceWith(const QString &temporaryPath, const QString &pat
     }
     // The new file is no more open to others than the one it replaces.
     struct stat replaced {};
-    if (statAt(path, &replaced)) {
+    if (statAt(path, &replaced) && (status.st_mode & 07777) != mode) {
         ::chmod(encoded(temporaryPath).constData(), mode);
     }
     return place(temporaryPath, path, true, error);

@@ -16,6 +16,10 @@ struct SafeFileWriteOptions {
     // The file's permissions from the moment it exists (0600 for a secret, never readable by
     // others even for an instant); negative: the umask's for a new file, a replaced file's own.
     int permissions = -1;
+    // Whether the file reaches the disk before it takes its place. Off only where the caller
+    // makes it durable itself before anything relies on it (the sync saves its records after a
+    // flush of the whole disk).
+    bool flush = true;
 };
 
 // The one way Kelvora writes a file (documents, settings, the settings mirror, snippets, the

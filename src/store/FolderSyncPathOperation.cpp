@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/StageTimes.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
@@ -102,7 +103,7 @@ void FolderSyncPathOperation::finishWith(const platform::Error &error) {
     const bool wasFinished = isFinished();
     PathOperation::finishWith(error);
     if (!wasFinished && m_operationStarted && !isStale()) {
-        syncController()->saveStateNow();
+        syncController()->saveStateSoon();
     }
     PathController *controller = pathController();
     if (controller != nullptr && (!wasFinished || !m_operationStarted)) {
@@ -382,6 +383,7 @@ void FolderSyncPathOperation::listingLoaded() {
 // Comparison and scheduling -----------------------------------------------------------------
 
 void FolderSyncPathOperation::compareAndSchedule() {
+    const platform::StageTimes::Scope timed("folder: decide and schedule");
     PathController *controller = pathController();
     FolderSyncDecision::Input input;
     input.folderPath = localPath();
@@ -508,7 +510,7 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
     for (PathOperation *child : std::as_const(gets)) {
         schedulePathOperation(child, sync->getOperationQueue());
     }
-    sync->saveStateNow();
+    sync->saveStateSoon();
     for (PathOperation *child : std::as_const(puts)) {
         schedulePathOperation(child, sync->putOperationQueue());
     }
@@ -713,6 +715,7 @@ bool FolderSyncPathOperation::makeLocalFolder(const QString &path, const dropbox
 
 void FolderSyncPathOperation::makePlaceholderAndDownload(const QString &path,
                                                          const dropbox::Metadata &entry) {
+    const platform::StageTimes::Scope timed("folder: placeholders");
     PathController *controller = pathController();
     ShadowMetadata *record = controller->shadowMetadataForLocalPath(path, true);
     if (SyncFiles::entryExists(path) || !QDir().mkpath(QFileInfo(path).path())) {
@@ -721,7 +724,12 @@ void FolderSyncPathOperation::makePlaceholderAndDownload(const QString &path,
         return;
     }
     platform::Error error;
-    if (!platform::SafeFileWrite::create(path, {}, &error, {entry.serverModified})) {
+    // Not flushed on its own: the record that says "placeholder" is saved after a flush of the
+    // whole disk, and a placeholder lost before that is made again by the next pass.
+    platform::SafeFileWrite::Options options;
+    options.modificationDate = entry.serverModified;
+    options.flush = false;
+    if (!platform::SafeFileWrite::create(path, {}, &error, options)) {
         if (record != nullptr) {
             record->setPathError(error);
             record->setPathState(PathStateError);

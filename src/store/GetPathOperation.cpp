@@ -4,6 +4,7 @@
 #include "components/dropbox/UserClient.h"
 #include "components/textdiff/SafeMerge.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/StageTimes.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
@@ -166,6 +167,7 @@ GetPathOperation::mergedBytes(const QByteArray &serverBytes, const QString &serv
 }
 
 void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
+    const platform::StageTimes::Scope timed("download: handled on the loop (all below)");
     // A body can take long to come: the folder may have been replaced by a link meanwhile.
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
@@ -263,6 +265,24 @@ bool GetPathOperation::hasLocalChanges() {
 
 bool GetPathOperation::placeDownload(const QString &serverText, platform::Error *error) {
     PathController *controller = pathController();
+    const QFileInfo target(localPath());
+    const bool newFile = !SyncFiles::entryExists(localPath());
+    if (newFile || (m_fillsPlaceholder && target.isFile() && target.size() == 0)) {
+        // A new file, or the empty placeholder of one: a crash that undid the move would lose
+        // nothing, and the records reach the disk only after the sync flushed the disk (files and
+        // moves), so none says "synced" for a file that is not there whole. No flush and no
+        // journal of its own, then, which a first sync would pay for every file. A new file never
+        // takes the place of one that appeared meanwhile.
+        const platform::StageTimes::Scope timed("download: moved into place");
+        const bool placed =
+            newFile ? platform::SafeFileWrite::createFrom(m_tempDownloadPath, localPath(), error)
+                    : platform::SafeFileWrite::replaceWith(m_tempDownloadPath, localPath(), error);
+        if (!placed) {
+            return false;
+        }
+        m_tempDownloadPath.clear();
+        return true;
+    }
     const dropbox::Metadata &entry = *m_filesMetaData;
     PendingDownloadRow pending;
     pending.localPath = localPath();
@@ -274,12 +294,21 @@ bool GetPathOperation::placeDownload(const QString &serverText, platform::Error 
     pending.lastSyncText = serverText;
     // The file reaches the disk, then the record it brings, and only then does it take its
     // place: a run killed at any moment leaves the file and its record in step.
-    if (!SyncFiles::flushToDisk(m_tempDownloadPath, error)) {
-        return false;
+    {
+        const platform::StageTimes::Scope timed("download: file flushed to disk");
+        if (!SyncFiles::flushToDisk(m_tempDownloadPath, error)) {
+            return false;
+        }
     }
-    controller->beginPendingDownload(pending);
+    {
+        const platform::StageTimes::Scope timed("download: journal of the move saved");
+        controller->beginPendingDownload(pending);
+        syncController()->saveStateNow();
+    }
+    const platform::StageTimes::Scope timed("download: moved into place");
     if (!platform::SafeFileWrite::replaceWith(m_tempDownloadPath, localPath(), error)) {
-        controller->endPendingDownload(localPath(), true);
+        controller->endPendingDownload(localPath());
+        syncController()->saveStateNow();
         return false;
     }
     m_tempDownloadPath.clear();

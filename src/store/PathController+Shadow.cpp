@@ -168,6 +168,27 @@ bool PathController::saveState(platform::Error *error) {
     return false;
 }
 
+std::shared_ptr<const PreparedShadowSave> PathController::prepareSave() const {
+    if (!m_context || !m_context->hasChanges()) {
+        return nullptr;
+    }
+    return std::make_shared<const PreparedShadowSave>(m_context->prepareSave());
+}
+
+bool PathController::commitSave(const PreparedShadowSave &prepared, platform::Error *error) {
+    platform::Error failure;
+    if (m_context && m_context->commit(prepared, &failure)) {
+        return true;
+    }
+    if (failure) {
+        KELVORA_LOG(
+            Logger::LevelError,
+            QStringLiteral("Failed to save managed object context %1").arg(failure.description()));
+        platform::Error::assign(error, failure);
+    }
+    return false;
+}
+
 bool PathController::resetShadowStore(platform::Error *error) {
     m_pathActivities.clear();
     m_shadowMetadataCache.clear();
@@ -236,16 +257,11 @@ void PathController::beginPendingDownload(const PendingDownloadRow &row) {
         return;
     }
     m_context->setPendingDownload(row);
-    saveState();
 }
 
-void PathController::endPendingDownload(const QString &localPath, bool saveNow) {
-    if (!m_context) {
-        return;
-    }
-    m_context->removePendingDownload(localPath);
-    if (saveNow) {
-        saveState();
+void PathController::endPendingDownload(const QString &localPath) {
+    if (m_context) {
+        m_context->removePendingDownload(localPath);
     }
 }
 

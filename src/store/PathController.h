@@ -23,6 +23,7 @@ class ClientsManager;
 }
 
 class PathControllerManagedObjectContext;
+struct PreparedShadowSave;
 struct PendingDownloadRow;
 class PathControllerScene;
 class ShadowMetadata;
@@ -168,11 +169,17 @@ public:
     void deleteShadowMetadataForLocalPath(const QString &localPath);
     void setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath);
     bool saveState(platform::Error *error = nullptr);
-    // A download about to take its file's place: the record values it brings are saved at once,
-    // before the move; endPendingDownload() drops them once the move is done (or failed) and the
-    // record holds them (the drop is saved with the record, or at once with saveNow).
+    // A save in two steps, with a flush of the disk between them that does not hold the event
+    // loop (see PathControllerManagedObjectContext::prepareSave); null when there is nothing to
+    // save.
+    std::shared_ptr<const PreparedShadowSave> prepareSave() const;
+    // False with error unset when the store was closed since prepareSave().
+    bool commitSave(const PreparedShadowSave &prepared, platform::Error *error = nullptr);
+    // A download about to take its file's place: the record values it brings, to be saved (by the
+    // caller, with the disk flushed first) before the move; endPendingDownload() drops them once
+    // the move is done (or failed) and the record holds them (the drop is saved with the record).
     void beginPendingDownload(const PendingDownloadRow &row);
-    void endPendingDownload(const QString &localPath, bool saveNow = false);
+    void endPendingDownload(const QString &localPath);
     // At the start of the sync: a download whose temporary file is gone took its place before the
     // last run ended, and its record gets the values it brought; one whose temporary file is
     // still there never did, and the file goes. Returns how many there were.

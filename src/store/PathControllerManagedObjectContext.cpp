@@ -119,6 +119,7 @@ void PathControllerManagedObjectContext::adoptLoadedRows(const QList<ShadowMetad
 }
 
 void PathControllerManagedObjectContext::close() {
+    ++m_epoch;
     m_database.close();
     m_changedRecords.clear();
     m_deletedRowIds.clear();
@@ -130,11 +131,13 @@ void PathControllerManagedObjectContext::close() {
 void PathControllerManagedObjectContext::setPendingDownload(const PendingDownloadRow &row) {
     m_pendingDownloads.insert(row.localPath, row);
     m_changedPendingDownloads.insert(row.localPath);
+    ++m_pendingGenerations[row.localPath];
 }
 
 void PathControllerManagedObjectContext::removePendingDownload(const QString &localPath) {
     if (m_pendingDownloads.remove(localPath) > 0 || m_changedPendingDownloads.contains(localPath)) {
         m_changedPendingDownloads.insert(localPath);
+        ++m_pendingGenerations[localPath];
     }
 }
 
@@ -152,6 +155,7 @@ ShadowMetadata *PathControllerManagedObjectContext::insertRecord(const QString &
     auto record = std::unique_ptr<ShadowMetadata>(new ShadowMetadata(this, normalizedName));
     ShadowMetadata *inserted = record.get();
     m_records.push_back(std::move(record));
+    ++inserted->m_changes;
     m_changedRecords.insert(inserted);
     return inserted;
 }
@@ -183,6 +187,7 @@ bool PathControllerManagedObjectContext::hasChanges() const {
 }
 
 void PathControllerManagedObjectContext::recordChanged(ShadowMetadata *record) {
+    ++record->m_changes;
     m_changedRecords.insert(record);
 }
 
@@ -311,6 +316,7 @@ bool PathControllerManagedObjectContext::rewriteInNewFile(const platform::Error 
     const QScopedValueRollback<bool> rewriting(m_rewritingFile, true);
     const QString path = m_database.path();
     m_database.close();
+    ++m_epoch; // a save prepared before names rows of the file set aside
     platform::Error failure;
     const QString aside =
         platform::DamagedFile::setAside(path, ShadowMetadataDatabase::sideSuffixes(), &failure);
@@ -337,4 +343,102 @@ bool PathControllerManagedObjectContext::rewriteInNewFile(const platform::Error 
         m_changedPendingDownloads.insert(it.key());
     }
     return save(error);
+}
+
+PreparedShadowSave PathControllerManagedObjectContext::prepareSave() const {
+    PreparedShadowSave prepared;
+    prepared.epoch = m_epoch;
+    prepared.deletedRowIds = m_deletedRowIds;
+    QList<ShadowMetadata *> changed(m_changedRecords.cbegin(), m_changedRecords.cend());
+    std::sort(changed.begin(), changed.end(),
+              [](const ShadowMetadata *a, const ShadowMetadata *b) { return depth(a) < depth(b); });
+    for (ShadowMetadata *record : std::as_const(changed)) {
+        prepared.changes.append({record, record->m_changes, rowForRecord(record, 0)});
+    }
+    for (const QString &localPath : std::as_const(m_changedPendingDownloads)) {
+        prepared.pendingGenerations.insert(localPath, m_pendingGenerations.value(localPath));
+        if (const auto row = m_pendingDownloads.constFind(localPath);
+            row != m_pendingDownloads.cend()) {
+            prepared.pendingDownloads.insert(localPath, *row);
+        }
+    }
+    return prepared;
+}
+
+bool PathControllerManagedObjectContext::commit(const PreparedShadowSave &prepared,
+                                                platform::Error *error) {
+    // The file was closed (the store reset) since: the values belong to records that are gone.
+    if (prepared.epoch != m_epoch || !m_database.isOpen()) {
+        return false;
+    }
+    if (prepared.isEmpty()) {
+        return true;
+    }
+    QHash<const ShadowMetadata *, qint64> newIds;
+    const auto write = [&]() {
+        for (qint64 rowId : prepared.deletedRowIds) {
+            if (!m_database.deleteRow(rowId, error)) {
+                return false;
+            }
+        }
+        for (const PreparedShadowSave::Change &change : prepared.changes) {
+            const ShadowMetadata *record = change.record;
+            // Deleted since: its row goes with the next save, or never was.
+            if (record->m_deleted) {
+                continue;
+            }
+            ShadowMetadataRow row = change.row;
+            if (const ShadowMetadata *parent = record->m_parent) {
+                row.parentId = parent->m_rowId != 0 ? parent->m_rowId : newIds.value(parent);
+            }
+            if (record->m_rowId != 0) {
+                row.id = record->m_rowId;
+                if (!m_database.updateRow(row, error)) {
+                    return false;
+                }
+                continue;
+            }
+            const qint64 id = m_database.insertRow(row, error);
+            if (id == 0) {
+                return false;
+            }
+            newIds.insert(record, id);
+        }
+        for (auto it = prepared.pendingGenerations.cbegin();
+             it != prepared.pendingGenerations.cend(); ++it) {
+            const auto row = prepared.pendingDownloads.constFind(it.key());
+            if (row != prepared.pendingDownloads.cend()
+                    ? !m_database.writePendingDownload(*row, error)
+                    : !m_database.deletePendingDownload(it.key(), error)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!m_database.beginTransaction(error)) {
+        return false;
+    }
+    if (!write() || !m_database.commitTransaction(error)) {
+        m_database.rollbackTransaction();
+        return false;
+    }
+    for (auto it = newIds.cbegin(); it != newIds.cend(); ++it) {
+        const_cast<ShadowMetadata *>(it.key())->m_rowId = it.value();
+    }
+    // What has not changed again since is saved.
+    for (const PreparedShadowSave::Change &change : prepared.changes) {
+        if (change.record->m_changes == change.changes) {
+            m_changedRecords.remove(change.record);
+        }
+    }
+    for (qint64 rowId : prepared.deletedRowIds) {
+        m_deletedRowIds.removeOne(rowId);
+    }
+    for (auto it = prepared.pendingGenerations.cbegin(); it != prepared.pendingGenerations.cend();
+         ++it) {
+        if (m_pendingGenerations.value(it.key()) == it.value()) {
+            m_changedPendingDownloads.remove(it.key());
+        }
+    }
+    return true;
 }

@@ -14,6 +14,23 @@
 class PathController;
 class ShadowMetadata;
 
+// The values of a shadow store's changes taken at one moment, to be written later.
+struct PreparedShadowSave {
+    struct Change {
+        ShadowMetadata *record = nullptr;
+        quint64 changes = 0;
+        ShadowMetadataRow row; // the parent's id is taken when written
+    };
+    quint64 epoch = 0;
+    QList<qint64> deletedRowIds;
+    QList<Change> changes; // parents before children
+    QHash<QString, quint64> pendingGenerations;
+    QHash<QString, PendingDownloadRow> pendingDownloads; // the others are deleted
+    bool isEmpty() const {
+        return deletedRowIds.isEmpty() && changes.isEmpty() && pendingGenerations.isEmpty();
+    }
+};
+
 // The records of the shadow store in memory and their way to and from the file: open() loads
 // every stored record; save() writes every change since the last successful save in one
 // transaction. A failed save changes nothing in the file and keeps the changes for the next.
@@ -54,6 +71,13 @@ public:
     // record written into a new one.
     bool save(platform::Error *error = nullptr);
 
+    // A save in two steps, for a caller that flushes the disk in between without holding the
+    // event loop: prepareSave() takes the values of every change as they are now, commit()
+    // writes those values in one transaction. What changed after prepareSave() waits for the
+    // next save, so the file never holds a value newer than the flush.
+    PreparedShadowSave prepareSave() const;
+    bool commit(const PreparedShadowSave &prepared, platform::Error *error = nullptr);
+
     // Called by the records.
     void recordChanged(ShadowMetadata *record);
     void pathStateChanged(ShadowMetadata *record);
@@ -75,4 +99,7 @@ private:
     QHash<QString, PendingDownloadRow> m_pendingDownloads;
     QSet<QString> m_changedPendingDownloads;
     bool m_rewritingFile = false;
+    // Counts the changes of each pending download, and the times the file was closed.
+    QHash<QString, quint64> m_pendingGenerations;
+    quint64 m_epoch = 0;
 };

@@ -3,6 +3,7 @@
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/StageTimes.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/FolderSyncPathOperation.h"
@@ -258,6 +259,7 @@ void PathOperation::retryWithDBError(const platform::Error &requestError) {
 }
 
 void PathOperation::finishWith(const platform::Error &error) {
+    const platform::StageTimes::Scope timed("operation: finished and recorded");
     if (!m_operationStarted || isFinished()) {
         return;
     }

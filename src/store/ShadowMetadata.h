@@ -108,6 +108,7 @@ private:
     platform::Error m_pathError;
     std::optional<SyncFiles::FileTime> m_refusedUpload;
 
-    qint64 m_rowId = 0; // 0 until the record has been saved
+    qint64 m_rowId = 0;    // 0 until the record has been saved
+    quint64 m_changes = 0; // counts the changes, so that a save taken earlier can tell
     bool m_deleted = false;
 };

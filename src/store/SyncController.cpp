@@ -7,12 +7,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Reachability.h"
+#include "platform/StageTimes.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "shell/support/SharedFlags.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
+#include "store/PathControllerManagedObjectContext.h"
 #include "store/SyncFiles.h"
 #include "store/SyncPresenter.h"
 
@@ -20,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -50,6 +54,8 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     , m_folderQueue(new platform::OperationQueue(QStringLiteral("folder"), 1, this)) {
     connect(m_folderQueue, &platform::OperationQueue::allFinished, this,
             &SyncController::folderQueueFinished);
+    connect(&m_backgroundSaveWatcher, &QFutureWatcher<void>::finished, this,
+            &SyncController::finishBackgroundSave);
     pathController.setFolderSyncRequestHandler(
         [this](const QString &folder) { enqueueFolderSyncPathOperationRequest(folder); });
 
@@ -164,6 +170,7 @@ void SyncController::setBringSyncSpinnerView(const QString &value) {
 }
 
 SyncController::~SyncController() {
+    finishBackgroundSave();
     if (!m_pathController.isNull()) {
         m_pathController->setFolderSyncRequestHandler({});
     }
@@ -402,31 +409,93 @@ void SyncController::saveStateSoon() {
     m_savePending = true;
     QTimer::singleShot(SaveDelayMs, this, [this] {
         if (m_savePending) {
-            saveStateNow();
+            saveStateInBackground();
         }
     });
 }
 
 void SyncController::saveStateIfPending() {
-    if (m_savePending) {
+    if (m_savePending || m_backgroundSave.isRunning()) {
         saveStateNow();
     }
 }
+
+namespace {
+
+// The disk of folder flushed (its files' contents and the moves into place); run off the event
+// loop, as it may take long on a busy disk.
+void flushDiskOf(const QString &folder) {
+    const int root =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root >= 0) {
+        ::syncfs(root);
+        ::close(root);
+    }
+}
+
+} // namespace
 
 void SyncController::saveStateNow() {
     m_savePending = false;
     if (m_pathController.isNull()) {
         return;
     }
+    // A save under way first, so that its older values never land over these.
+    finishBackgroundSave();
     // Files are written without a flush each; the records that describe them reach the disk
     // only after the files did.
-    const int root = ::open(QFile::encodeName(m_pathController->localRoot()).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root >= 0) {
-        ::syncfs(root);
-        ::close(root);
+    {
+        const platform::StageTimes::Scope timed("records: disk flushed on the loop");
+        flushDiskOf(m_pathController->localRoot());
     }
+    const platform::StageTimes::Scope timed("records: saved");
     m_pathController->saveState();
+}
+
+void SyncController::saveStateInBackground() {
+    m_savePending = false;
+    if (m_pathController.isNull()) {
+        return;
+    }
+    if (m_backgroundSave.isRunning()) {
+        saveStateSoon(); // once this one is done
+        return;
+    }
+    // The records as they are now, written once the disk holds every file they describe; what
+    // changes meanwhile waits for the next save.
+    m_preparedSave = m_pathController->prepareSave();
+    if (!m_preparedSave) {
+        return;
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    m_backgroundSave = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, folder = m_pathController->localRoot()] {
+        flushDiskOf(folder);
+        promise->finish();
+    });
+    m_backgroundSaveWatcher.setFuture(m_backgroundSave);
+}
+
+void SyncController::finishBackgroundSave() {
+    if (!m_preparedSave) {
+        return;
+    }
+    m_backgroundSave.waitForFinished();
+    const std::shared_ptr<const PreparedShadowSave> prepared = std::move(m_preparedSave);
+    m_preparedSave.reset();
+    if (m_pathController.isNull()) {
+        return;
+    }
+    platform::Error failure;
+    {
+        const platform::StageTimes::Scope timed("records: saved after a flush off the loop");
+        if (m_pathController->commitSave(*prepared, &failure) || !failure) {
+            return;
+        }
+    }
+    // The full save sets a store file that went bad aside and writes every record anew.
+    saveStateNow();
 }
 
 void SyncController::setNetworkActivity(bool visible) {

@@ -5,6 +5,8 @@
 #include "store/PathController.h"
 #include "store/PathState.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -111,6 +113,9 @@ public:
     void saveStateSoon();
     void saveStateNow();
     void saveStateIfPending();
+    // saveStateSoon()'s save: the disk is flushed off the event loop, then the records as they
+    // were when it began are written.
+    void saveStateInBackground();
     static constexpr int SaveDelayMs = 1000;
 
     QString BringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
@@ -123,6 +128,7 @@ Q_SIGNALS:
     void BringSyncSpinnerViewChanged(const QString &value);
 
 private:
+    void finishBackgroundSave();
     void startProbes();
     void presentPendingNotices();
     void presentKeychainSetAside(const QString &damagedCopyPath);
@@ -155,5 +161,9 @@ private:
     bool m_networkActivity = false;
     bool m_savePending = false;
     bool m_storeRefusalLogged = false;
+    // The save whose flush of the disk runs off the event loop, and its values.
+    QFuture<void> m_backgroundSave;
+    QFutureWatcher<void> m_backgroundSaveWatcher;
+    std::shared_ptr<const PreparedShadowSave> m_preparedSave;
     QString m_bringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
 };

@@ -7,6 +7,7 @@
 #include "components/dropbox/ReplyStatus.h"
 #include "components/dropbox/RequestError.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/StageTimes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +166,7 @@ void RouteCall::readIncoming() {
     if (!m_reply || m_done) {
         return;
     }
+    const platform::StageTimes::Scope timed("network: reply bodies read");
     const bool isBody = isSuccess(ReplyStatus::httpStatus(m_reply));
     if (isBody && !m_download->hasHeaders()) {
         headersArrived();

@@ -500,7 +500,9 @@ void FileViewController::showLiveWordCount(const LiveWordCounter::Counts &counts
     m_totalWords =
         liveWordCountText(selected ? counts.selectionWords : counts.words,
                           quint64(selected ? counts.selectionLength : counts.characters), selected);
-    if (!isViewLoaded())
+    // A count still running when the live count was turned off brings back no display.
+    if (!isViewLoaded() ||
+        !platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
         return;
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded() && shell::ApplicationController::shared())

@@ -314,26 +314,8 @@ bool WritingAids::canPerformAction(const QByteArray &action) const {
     return keyCommandActions().contains(action);
 }
 
-void WritingAids::useViewHistory(QMenu *menu) const {
-    // The text edit's own Undo and Redo would step through the appearance kept in the history.
-    QPointer<FileView> view = m_view;
-    for (QAction *action : menu->actions()) {
-        const bool undo = action->objectName() == QLatin1String("edit-undo");
-        if (!undo && action->objectName() != QLatin1String("edit-redo"))
-            continue;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        action->setEnabled(undo ? m_view->canUndo() : m_view->canRedo());
-        connect(action, &QAction::triggered, menu, [view, undo] {
-            if (view)
-                undo ? view->undo() : view->redo();
-        });
-    }
-}
-
 QMenu *WritingAids::createEditMenu(const QPoint &viewportPosition) {
-    QTextEdit *edit = m_view->textEdit();
-    QMenu *menu = edit->createStandardContextMenu(viewportPosition);
-    useViewHistory(menu);
+    QMenu *menu = m_view->createStandardEditMenu(viewportPosition);
     bool separated = false;
     for (const platform::MenuItem &item : platform::MenuController::shared().menuItems()) {
         if (!canPerformAction(item.action))

@@ -61,8 +61,6 @@ public:
     QString wordCountTitle() const;
     // The view's context menu: the standard entries and the edit-menu items it can perform.
     QMenu *createEditMenu(const QPoint &viewportPosition);
-    // The menu's Undo and Redo go through the view's history.
-    void useViewHistory(QMenu *menu) const;
 
 Q_SIGNALS:
     // A detected link was clicked (it is opened through the desktop as well).

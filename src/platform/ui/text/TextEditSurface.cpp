@@ -100,18 +100,8 @@ void TextEditSurface::keyPressEvent(QKeyEvent *event) {
     m_owner->keyEditEnded(event);
 }
 
-// The standard menu's Undo and Redo would step the document's own history, where the view's
-// appearance steps lie between the user's: they take the view's history, as the keys do.
 void TextEditSurface::contextMenuEvent(QContextMenuEvent *event) {
-    QMenu *menu = createStandardContextMenu(event->pos());
-    for (QAction *action : menu->actions()) {
-        const bool undo = action->objectName() == QLatin1String("edit-undo");
-        if (!undo && action->objectName() != QLatin1String("edit-redo"))
-            continue;
-        disconnect(action, &QAction::triggered, nullptr, nullptr);
-        action->setEnabled(!isReadOnly() && (undo ? m_owner->canUndo() : m_owner->canRedo()));
-        connect(action, &QAction::triggered, m_owner, undo ? &TextView::undo : &TextView::redo);
-    }
+    QMenu *menu = m_owner->createStandardEditMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

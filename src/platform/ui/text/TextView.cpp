@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -255,6 +256,19 @@ QTextDocument *TextView::document() const {
 
 QTextEdit *TextView::textEdit() const {
     return m_surface;
+}
+
+QMenu *TextView::createStandardEditMenu(const QPoint &viewportPosition) {
+    QMenu *menu = m_surface->createStandardContextMenu(viewportPosition);
+    for (QAction *action : menu->actions()) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (!undo && action->objectName() != QLatin1String("edit-redo"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        action->setEnabled(undo ? canUndo() : canRedo());
+        connect(action, &QAction::triggered, this, undo ? &TextView::undo : &TextView::redo);
+    }
+    return menu;
 }
 
 void TextView::contentsChanged() {

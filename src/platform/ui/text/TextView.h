@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QMenu;
+
 class QKeyEvent;
 class QMimeData;
 class QPainter;
@@ -156,6 +158,9 @@ public:
     QTextDocument *document() const;
     // The editing widget, for input tests and for the platform's edit actions.
     QTextEdit *textEdit() const;
+    // The text edit's standard menu for a point of its viewport, its Undo and Redo stepping the
+    // view's history as the keys do (the document's own steps the appearance kept there too).
+    QMenu *createStandardEditMenu(const QPoint &viewportPosition);
 
     // Marks the view for redrawing.
     void setNeedsDisplay();

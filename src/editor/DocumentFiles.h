@@ -9,16 +9,27 @@
 // cannot be kept there.
 namespace DocumentFiles {
 
+inline const QString DocumentFilesErrorDomain = QStringLiteral("DocumentFilesErrorDomain");
+
+enum ErrorCode {
+    ReadOnly = 1, // the document's file may be read but not changed (its mode, its file system)
+};
+
 // Writes bytes to the document's file at path (its folder made when missing); *created tells
 // whether nothing stood there before. A new file (a conflict or recovery copy) never replaces
 // what may have appeared there; a document that is a symbolic link is refused rather than
-// written through.
+// written through, and a read-only one is refused rather than replaced.
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
                   platform::Error *error);
 
+// Whether error says that the document cannot be changed in its place whatever is tried again:
+// the file is read-only or immutable, or its folder or file system takes no writes.
+bool cannotBeChangedInPlace(const platform::Error &error);
+
 // Writes text as UTF-8 to a new recovery copy of originalPath, named as a conflict copy, in the
-// first place that takes it: beside the file, else at the top of Documents. The copy's path, or
-// a null string with *error.
+// first place that takes it: beside the file (when its folder is still there), else at the top
+// of Documents, else in the user's cache folder, else in the user's runtime folder. The copy's
+// path, or a null string with the last place's *error.
 QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error);
 
 } // namespace DocumentFiles

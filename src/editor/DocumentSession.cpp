@@ -193,6 +193,10 @@ bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
 
 bool DocumentSession::handleSaveFailure(const platform::Error &error) {
     m_lastSaveError = error;
+    // Saving again cannot help a document that cannot be changed: its text goes to a copy now,
+    // and the user goes on there.
+    if (DocumentFiles::cannotBeChangedInPlace(error))
+        return keepInRecoveryCopy(error);
     const bool narrowEncoding = error.domain() == TextEncoder::TextEncoderErrorDomain &&
                                 error.code() == TextEncoder::UnrepresentableCharacter &&
                                 m_encoding != StringAdditions::TextEncoding::UTF8;

@@ -139,7 +139,8 @@ private:
     void replaceText(const QString &oldText, const QString &newText);
     bool saveText(QString *writtenText, platform::Error *error);
     // Tells of a failed save, or keeps the text in a recovery copy at once when saving again
-    // could not help; false when that copy found no place.
+    // could not help (the document cannot be changed in its place); false when that copy found
+    // no place.
     bool handleSaveFailure(const platform::Error &error);
     bool keepInRecoveryCopy(const platform::Error &reason);
     void reportSaved(const QString &path, bool created);

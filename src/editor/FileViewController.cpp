@@ -3,6 +3,7 @@
 #include "components/snippets/TextViewExpansionController.h"
 #include "components/textdiff/TextDiff.h"
 #include "editor/DocumentExporter.h"
+#include "editor/DocumentFiles.h"
 #include "editor/EditorSettings.h"
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
@@ -74,10 +75,13 @@ void FileViewController::connectSession() {
     // open file and the user activity follow.
     connect(m_session, &DocumentSession::moved, this,
             [this](const QString &path) { setPath(path); });
-    connect(m_session, &DocumentSession::synced, this,
-            [this] { shell::ItemViewController::syncViewWithDisk(false); });
+    connect(m_session, &DocumentSession::synced, this, [this] {
+        if (!m_session->lastSaveError())
+            m_saveFailureShown = false;
+        shell::ItemViewController::syncViewWithDisk(false);
+    });
     connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
-    connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentError);
+    connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentSaveFailure);
     connect(m_session, &DocumentSession::encodingTooNarrow, this,
             &FileViewController::offerToSaveAsUtf8);
     connect(m_session, &DocumentSession::keptInRecoveryCopy, this,
@@ -317,8 +321,13 @@ void FileViewController::watchWindow() {
 bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show && isViewLoaded() && watched == view())
         watchWindow();
-    if (event->type() == QEvent::Close && watched == m_watchedWindow)
-        keepTextBeforeLeaving(Notice::LogOnly);
+    if (event->type() == QEvent::Close && watched == m_watchedWindow &&
+        !keepTextBeforeLeaving(Notice::LogOnly)) {
+        // The text is only here: the window stays, and says why.
+        event->ignore();
+        presentNotKept(m_session->lastSaveError());
+        return true;
+    }
     return shell::ItemViewController::eventFilter(watched, event);
 }
 
@@ -355,6 +364,31 @@ void FileViewController::presentError(const platform::Error &error) {
         root->presentError(error);
 }
 
+void FileViewController::presentSaveFailure(const platform::Error &error) {
+    // Told once: the next saves of the file, failing alike, leave the user typing until one
+    // succeeds.
+    if (!m_session->isOutside()) {
+        if (m_saveFailureShown)
+            return;
+        m_saveFailureShown = true;
+    }
+    presentError(error);
+}
+
+void FileViewController::presentNotKept(const platform::Error &error) {
+    shell::ApplicationViewController *root = alertRootController();
+    if (!root)
+        return;
+    QString message = tr("The text could be saved nowhere, so it is only in this window, which "
+                         "stays open. Make room on the disk, or copy the text elsewhere.");
+    if (error)
+        message = error.description() + QStringLiteral("\n\n") + message;
+    auto *alert = new platform::Alert(
+        tr("“%1” Could Not Be Saved").arg(QFileInfo(path()).fileName()), message);
+    alert->addAction(QStringLiteral("OK"));
+    root->presentViewController(alert, true);
+}
+
 void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
     if (m_utf8Offered)
         return;
@@ -383,13 +417,21 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath, cons
     shell::ApplicationViewController *root = alertRootController();
     if (!root)
         return;
+    const QString name = QFileInfo(originalPath).fileName();
     const QFileInfo copy(copyPath);
-    QString message = tr("Your text is kept in “%1” in the folder %2.")
-                          .arg(copy.fileName(), QDir::toNativeSeparators(copy.absolutePath()));
-    if (reason)
-        message = reason.description() + QStringLiteral("\n\n") + message;
-    auto *alert = new platform::Alert(
-        tr("“%1” Could Not Be Saved").arg(QFileInfo(originalPath).fileName()), message);
+    const QString where = tr("Your text is kept in “%1” in the folder %2.")
+                              .arg(copy.fileName(), QDir::toNativeSeparators(copy.absolutePath()));
+    QString title = tr("“%1” Could Not Be Saved").arg(name);
+    QString message = reason ? reason.description() + QStringLiteral("\n\n") + where : where;
+    if (DocumentFiles::cannotBeChangedInPlace(reason)) {
+        title = tr("“%1” Cannot Be Changed").arg(name);
+        message = tr("“%1” cannot be changed in its place: the file, its folder or its disk is "
+                     "read-only.")
+                      .arg(name) +
+                  QStringLiteral("\n\n") + where + QLatin1Char(' ') +
+                  tr("What you type is saved there from now on.");
+    }
+    auto *alert = new platform::Alert(title, message);
     alert->addAction(QStringLiteral("OK"));
     root->presentViewController(alert, true);
 }

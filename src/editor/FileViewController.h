@@ -167,6 +167,9 @@ private:
     // The root controller that shows the editor's alerts.
     shell::ApplicationViewController *alertRootController();
     void presentError(const platform::Error &error);
+    void presentSaveFailure(const platform::Error &error);
+    // The window was to close with the text kept nowhere.
+    void presentNotKept(const platform::Error &error);
     void offerToSaveAsUtf8(const platform::Error &error);
     void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                const platform::Error &reason);
@@ -190,6 +193,8 @@ private:
     Notice m_notice = Notice::Alert;
     // Saving as UTF-8 was offered since the editor last appeared.
     bool m_utf8Offered = false;
+    // A failed save was told of, and no save has succeeded since.
+    bool m_saveFailureShown = false;
 };
 
 } // namespace editor

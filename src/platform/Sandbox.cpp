@@ -73,6 +73,18 @@ QString Sandbox::cachesPath() {
     return madeFolder(cacheHome());
 }
 
+QString Sandbox::runtimePath() {
+    const QString home = homeOverride();
+    if (!home.isEmpty()) {
+        return madeFolder(home + QStringLiteral("/Runtime"));
+    }
+    const QString base = environmentPath("XDG_RUNTIME_DIR");
+    if (base.isEmpty()) {
+        return QString();
+    }
+    return madeFolder(base + QLatin1Char('/') + executableName());
+}
+
 QString Sandbox::temporaryPath() {
     const QString home = homeOverride();
     if (!home.isEmpty()) {

@@ -8,8 +8,8 @@
 namespace platform {
 
 // The application's folders. By default Documents is the user's documents folder plus "Kelvora",
-// and the private folders lie under the XDG data and cache folders of the application. When
-// $KELVORA_HOME is set, every folder lies below it (tests give each case its own).
+// and the private folders lie under the XDG data, cache and runtime folders of the application.
+// When $KELVORA_HOME is set, every folder lies below it (tests give each case its own).
 //
 // Every getter creates its folder when it is missing, except inboxPath(): the Inbox is made by
 // whoever hands a file over and removed after use. It lies outside Documents, so it is never
@@ -21,6 +21,9 @@ public:
     static QString documentsPath();
     static QString applicationSupportPath(); // ".../Application Support/<executable>"
     static QString cachesPath();
+    // The user's runtime folder for Kelvora (in memory on most systems, emptied at logout); null
+    // when the system names none.
+    static QString runtimePath();
     static QString temporaryPath();
     static QString inboxPath();
     static QString preferencesPath(); // the folder of the user-defaults file

@@ -10,12 +10,16 @@
 #include "shell/views/MarginScrollView.h"
 #include "store/PathController.h"
 
+#include "WithoutAccessOverride.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -49,10 +53,12 @@ const QString TypedText = QStringLiteral("Caf\u00E9 au lait.") + Typed + QString
 } // namespace
 
 // Edits that cannot be saved are never lost: in the running application, a save that fails
-// (a text its file's encoding cannot hold, a file that cannot be written) leaves the text in the
-// editor, and every way of leaving it puts the text in a recovery copy and says where. A text
-// that the encoding cannot hold is offered to be saved as UTF-8. An outside document that could
-// not be read stays read-only whatever the user tries.
+// (a text its file's encoding cannot hold, a link in the file's place) leaves the text in the
+// editor, says so once, and every way of leaving it puts the text in a recovery copy and says
+// where. A text that the encoding cannot hold is offered to be saved as UTF-8. A document that
+// cannot be changed in its place goes to a recovery copy at the first failed save, and the
+// editor goes on there. An outside document that could not be read stays read-only whatever the
+// user tries.
 class EditorRecoveryTest : public QObject {
     Q_OBJECT
 
@@ -62,6 +68,8 @@ private Q_SLOTS:
     void failedSaveThenLeaving_data();
     void failedSaveThenLeaving();
     void textOutsideTheEncodingSavesAsUtf8WhenAsked();
+    void readOnlyDocumentGoesOnInACopy_data();
+    void readOnlyDocumentGoesOnInACopy();
     void unreadableOutsideDocumentStaysReadOnly_data();
     void unreadableOutsideDocumentStaysReadOnly();
 
@@ -103,8 +111,7 @@ editor::FileViewController *EditorRecoveryTest::openAndType(const QString &path)
 void EditorRecoveryTest::failedSaveThenLeaving_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("leaving");
-    for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("read-only file"),
-                                   QStringLiteral("symbolic link")}) {
+    for (const QString &failure : {QStringLiteral("encoding"), QStringLiteral("symbolic link")}) {
         for (const QString &leaving : {QStringLiteral("another document opened in its place"),
                                        QStringLiteral("window closed"), QStringLiteral("quit")}) {
             QTest::addRow("%s, %s", qPrintable(failure), qPrintable(leaving)) << failure << leaving;
@@ -121,12 +128,6 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     const QByteArray original =
         encoding ? Windows1252Text : QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
-    if (failure == QLatin1String("read-only file")) {
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
-        QFile probe(path);
-        if (probe.open(QIODevice::Append))
-            QSKIP("This user may write any file, read-only or not");
-    }
     const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Other.txt");
     QVERIFY(RunningApplication::writeBytes(otherPath, "another document"));
 
@@ -142,12 +143,20 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     }
     QCOMPARE(editor->fileView()->text(), TypedText);
     // The autosave fails and says so; the text stays in the editor, unsaved.
+    QSignalSpy failures(editor->session(), encoding ? &editor::DocumentSession::encodingTooNarrow
+                                                    : &editor::DocumentSession::saveFailed);
     QTRY_VERIFY_WITH_TIMEOUT(editor->session()->lastSaveError(), 6000);
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
     platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
     QVERIFY(answer(alert, encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
     QVERIFY(editor->session()->hasUnsavedChanges());
     QCOMPARE(RunningApplication::readBytes(path), original);
+    // Typing on meets the same failure at the next autosave, which the user has been told of.
+    m_app.type(QStringLiteral("!"));
+    m_app.press(Qt::Key_Backspace);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 2, 6000);
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QCOMPARE(editor->fileView()->text(), TypedText);
 
     if (leaving == QLatin1String("window closed")) {
         m_app.window()->close();
@@ -172,7 +181,6 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
         QVERIFY2(notice->message().contains(copy), qPrintable(notice->message()));
         QVERIFY(notice->message().contains(folder));
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
@@ -199,6 +207,64 @@ void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
                               (QStringLiteral("\u00E9\u0142 ") + TypedText).toUtf8(), 6000);
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(othersIn(QFileInfo(path).absolutePath(), QStringLiteral("Letter.txt")), QStringList());
+}
+
+void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy_data() {
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::addColumn<bool>("copyBeside");
+    QTest::newRow("read-only file") << false << true;
+    QTest::newRow("read-only folder") << true << false;
+}
+
+void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
+    QFETCH(bool, folderReadOnly);
+    QFETCH(bool, copyBeside);
+    const QString documents = m_app.store()->localRoot();
+    const QString folder = documents + QStringLiteral("/Drafts");
+    const QString path = folder + QStringLiteral("/Letter.txt");
+    const QByteArray original = QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
+    QVERIFY(RunningApplication::writeBytes(path, original));
+    const QString locked = folderReadOnly ? folder : path;
+    const QFile::Permissions before = QFile::permissions(locked);
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, before); });
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup));
+    // Root's rights would get round the mode.
+    const WithoutAccessOverride asTheUser;
+
+    QPointer<editor::FileViewController> editor = openAndType(path);
+    QVERIFY(editor);
+    // The first autosave fails: the text goes to a copy at once, the editor goes on there, and
+    // one alert says why and where.
+    QTRY_VERIFY_WITH_TIMEOUT(editor->path() != path, 6000);
+    const QString copy = editor->path();
+    QCOMPARE(QFileInfo(copy).absolutePath(), copyBeside ? folder : documents);
+    QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral("Letter (")), qPrintable(copy));
+    QCOMPARE(RunningApplication::readBytes(copy), TypedText.toUtf8());
+    QCOMPARE(RunningApplication::readBytes(path), original);
+    QVERIFY(!editor->session()->hasUnsavedChanges());
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+    QCOMPARE(alert->alertTitle(), QStringLiteral("“Letter.txt” Cannot Be Changed"));
+    QVERIFY2(alert->message().contains(QStringLiteral("cannot be changed in its place")),
+             qPrintable(alert->message()));
+    QVERIFY2(alert->message().contains(QFileInfo(copy).fileName()), qPrintable(alert->message()));
+    QVERIFY(alert->message().contains(QFileInfo(copy).absolutePath()));
+    QVERIFY(answer(alert, QStringLiteral("OK")));
+
+    // Typing goes on into the copy, with no alert again; the document stays as it was.
+    m_app.type(QStringLiteral(" Still here."));
+    const QString more = TypedText.chopped(1) + QStringLiteral(" Still here.\n");
+    QCOMPARE(editor->fileView()->text(), more);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(copy), more.toUtf8(), 6000);
+    QCOMPARE(editor->path(), copy);
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QCOMPARE(RunningApplication::readBytes(path), original);
+    // One copy, wherever it went.
+    const QStringList copies{QStringLiteral("Letter (*")};
+    QCOMPARE(QDir(folder).entryList(copies, QDir::Files) +
+                 QDir(documents).entryList(copies, QDir::Files),
+             QStringList{QFileInfo(copy).fileName()});
 }
 
 void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly_data() {

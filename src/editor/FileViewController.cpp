@@ -32,8 +32,12 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 namespace editor {
 
@@ -91,8 +95,12 @@ void FileViewController::connectSession() {
             });
     connect(m_session, &DocumentSession::notKept, this,
             [this](const QString &, const platform::Error &error) {
-                if (m_notice == Notice::Alert)
+                if (m_notice != Notice::Alert)
+                    return;
+                if (m_session->isOutside())
                     presentError(error);
+                else if (!std::exchange(m_saveFailureShown, true))
+                    presentNotKept(error, NotKeptAt::Save);
             });
     connect(m_session, &DocumentSession::outsideDocumentRead, this, [this] {
         if (isViewLoaded())
@@ -232,6 +240,7 @@ void FileViewController::loadView() {
     setView(fileView);
     // It learns which window is its own once it is shown there.
     fileView->installEventFilter(this);
+    fileView->textEdit()->installEventFilter(this);
     if (QWidget *titleView = pathViewController()->pathViewWrapper()) {
         // The title field itself is what a screen reader meets.
         QWidget *titleField = titleView->findChild<QLineEdit *>();
@@ -321,14 +330,37 @@ void FileViewController::watchWindow() {
 bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show && isViewLoaded() && watched == view())
         watchWindow();
+    // An alert over the window holds the keys: nothing typed behind it reaches the text.
+    if (isKeyInput(event) && isViewLoaded() && watched == fileView()->textEdit() &&
+        alertStandsOver())
+        return true;
     if (event->type() == QEvent::Close && watched == m_watchedWindow &&
         !keepTextBeforeLeaving(Notice::LogOnly)) {
         // The text is only here: the window stays, and says why.
         event->ignore();
-        presentNotKept(m_session->lastSaveError());
+        presentNotKept(m_session->lastSaveError(), NotKeptAt::Close);
         return true;
     }
     return shell::ItemViewController::eventFilter(watched, event);
+}
+
+bool FileViewController::isKeyInput(const QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FileViewController::alertStandsOver() const {
+    const QWidget *window = const_cast<FileViewController *>(this)->view()->window();
+    const QList<platform::Alert *> alerts = platform::Alert::visibleAlerts();
+    return std::any_of(alerts.cbegin(), alerts.cend(), [window](platform::Alert *alert) {
+        return alert->isViewLoaded() && alert->view()->window() == window;
+    });
 }
 
 void FileViewController::saveBeforeLeaving() {
@@ -375,12 +407,16 @@ void FileViewController::presentSaveFailure(const platform::Error &error) {
     presentError(error);
 }
 
-void FileViewController::presentNotKept(const platform::Error &error) {
+void FileViewController::presentNotKept(const platform::Error &error, NotKeptAt when) {
     shell::ApplicationViewController *root = alertRootController();
     if (!root)
         return;
-    QString message = tr("The text could be saved nowhere, so it is only in this window, which "
-                         "stays open. Make room on the disk, or copy the text elsewhere.");
+    QString message =
+        when == NotKeptAt::Close
+            ? tr("The text could be saved nowhere, not even in a copy, so it is only in this "
+                 "window, which stays open. Make room on the disk, or copy the text elsewhere.")
+            : tr("The text could be saved nowhere, not even in a copy, so it is only in this "
+                 "window. Make room on the disk, or copy the text elsewhere.");
     if (error)
         message = error.description() + QStringLiteral("\n\n") + message;
     auto *alert = new platform::Alert(
@@ -432,7 +468,13 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath, cons
                   tr("What you type is saved there from now on.");
     }
     auto *alert = new platform::Alert(title, message);
-    alert->addAction(QStringLiteral("OK"));
+    // The writer was typing when the save failed: the typing goes on once the alert is answered.
+    const bool typing = isViewLoaded() && fileView()->isFirstResponder();
+    QPointer<FileViewController> self(this);
+    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default, [self, typing] {
+        if (self && typing && self->isViewLoaded())
+            self->fileView()->becomeFirstResponder();
+    });
     root->presentViewController(alert, true);
 }
 

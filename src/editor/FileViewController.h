@@ -164,12 +164,17 @@ private:
     // Keeps the text on the way out; false when it could be kept nowhere.
     bool keepTextBeforeLeaving(Notice notice);
     void watchWindow();
+    static bool isKeyInput(const QEvent *event);
+    // An alert stands over the editor's window, waiting for an answer.
+    bool alertStandsOver() const;
     // The root controller that shows the editor's alerts.
     shell::ApplicationViewController *alertRootController();
     void presentError(const platform::Error &error);
     void presentSaveFailure(const platform::Error &error);
-    // The window was to close with the text kept nowhere.
-    void presentNotKept(const platform::Error &error);
+    // When the text found no place: at a save (the window stays as it is), or as the window was
+    // to close (it stays open).
+    enum class NotKeptAt { Save, Close };
+    void presentNotKept(const platform::Error &error, NotKeptAt when);
     void offerToSaveAsUtf8(const platform::Error &error);
     void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                const platform::Error &reason);

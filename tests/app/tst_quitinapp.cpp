@@ -1,19 +1,24 @@
 // Kelvora's end as its process meets it: the program main runs, in a process of its own, typed
 // into and then ended by a logout's SIGTERM, a terminal's Ctrl+C (SIGINT) or hang-up (SIGHUP),
-// the Quit key, or the desktop closing its last window. Every typed word is in a file after; and
-// what the process held in memory on the way never reaches a core file.
+// the Quit key, or the desktop closing its last window. Every typed word is in a file after; a
+// text that no place takes keeps its window open; and what the process held in memory on the way
+// never reaches a core file.
 
 #include "SmallDisk.h"
 #include "TestSandbox.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -21,15 +26,25 @@ const QString Typed = QStringLiteral("Every word typed is kept.\nEven the last o
 const QByteArray TypedOnDisk = "Every word typed is kept.\nEven the last one";
 
 // Kelvora as main runs it, in a sandbox of its own, started by the desktop's "New File" action
-// (a new document, open in the editor) and driven through its standard input. A process still
-// running at the end is killed.
+// (a new document, open in the editor) and driven through its standard input. As root, it may
+// run without root's override of file modes, as any other user does. A process still running at
+// the end is killed.
 class DrivenKelvora {
 public:
+    enum class Rights { AsStarted, WithoutAccessOverride };
+
     // home: Kelvora's home folder, else a sandbox of its own.
-    explicit DrivenKelvora(const QString &homeFolder = {})
+    explicit DrivenKelvora(const QString &homeFolder = {}, Rights rights = Rights::AsStarted)
         : home(homeFolder.isEmpty() ? sandbox.path() : homeFolder) {
         qputenv("KELVORA_HOME", QFile::encodeName(home));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (rights == Rights::WithoutAccessOverride) {
+            // Root's program gets every right its bounding set holds.
+            m_process.setChildProcessModifier([] {
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        }
         m_process.start(QStringLiteral(KELVORA_DRIVEN),
                         {QStringLiteral("--activity"), QStringLiteral("com.zt.Corvane.newFile")});
     }
@@ -94,6 +109,7 @@ private Q_SLOTS:
     void everyTypedWordIsSavedOnTheWayOut_data();
     void everyTypedWordIsSavedOnTheWayOut();
     void editsTheDocumentRefusesAreKeptInACopy();
+    void quittingWithTheTextKeptNowhereKeepsTheWindowOpen();
     void theProcessLeavesNoCoreFile();
     void aFullDiskAtQuitLeavesEveryFileWhole();
 };
@@ -148,6 +164,36 @@ void QuitInAppTest::editsTheDocumentRefusesAreKeptInACopy() {
     const QStringList copies = kelvora.documentsHolding("Saved at a pause.\nTyped after.");
     QCOMPARE(copies.size(), 1);
     QCOMPARE(QFileInfo(copies.first()).path(), QFileInfo(document).path());
+}
+
+void QuitInAppTest::quittingWithTheTextKeptNowhereKeepsTheWindowOpen() {
+    DrivenKelvora kelvora({}, DrivenKelvora::Rights::WithoutAccessOverride);
+    QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
+    QCOMPARE(kelvora.type(QStringLiteral("Nowhere to go.")), QByteArray("typed"));
+    // Documents, where the new document is, and every place a copy could go take no file.
+    const QString home = kelvora.home;
+    const QStringList places{kelvora.documents, home + QStringLiteral("/Library/Caches"),
+                             home + QStringLiteral("/Runtime")};
+    for (const QString &place : places) {
+        QVERIFY(QDir().mkpath(place));
+        QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const auto unlock = [&places] {
+        for (const QString &place : places)
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const auto unlockAtTheEnd = qScopeGuard(unlock);
+
+    // The Quit key leaves the program running: it still answers.
+    QCOMPARE(kelvora.ask("quit-key"), QByteArray("pressed"));
+    QCOMPARE(kelvora.ask("dumpable"), QByteArray("dumpable 0"));
+    QVERIFY(kelvora.documentsHolding("Nowhere to go.").isEmpty());
+
+    // With room again, the Quit key quits and the text is in a file.
+    unlock();
+    kelvora.ask("quit-key");
+    QVERIFY(kelvora.exitsCleanly());
+    QCOMPARE(kelvora.documentsHolding("Nowhere to go.").size(), 1);
 }
 
 void QuitInAppTest::theProcessLeavesNoCoreFile() {

@@ -2,6 +2,7 @@
 
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
+#include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void textOutsideTheEncodingSavesAsUtf8WhenAsked();
     void readOnlyDocumentGoesOnInACopy_data();
     void readOnlyDocumentGoesOnInACopy();
+    void textKeptNowhereKeepsTheWindowOpen();
     void unreadableOutsideDocumentStaysReadOnly_data();
     void unreadableOutsideDocumentStaysReadOnly();
 
@@ -265,6 +267,59 @@ void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
     QCOMPARE(QDir(folder).entryList(copies, QDir::Files) +
                  QDir(documents).entryList(copies, QDir::Files),
              QStringList{QFileInfo(copy).fileName()});
+}
+
+void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
+    const QString documents = m_app.store()->localRoot();
+    const QString folder = documents + QStringLiteral("/Drafts");
+    const QString path = folder + QStringLiteral("/Letter.txt");
+    const QByteArray original = QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
+    QVERIFY(RunningApplication::writeBytes(path, original));
+    // No place takes a copy: the document's folder, Documents, the cache and runtime folders.
+    const QStringList places{folder, documents, platform::Sandbox::cachesPath(),
+                             platform::Sandbox::runtimePath()};
+    const auto unlock = qScopeGuard([&] {
+        for (const QString &place : places)
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    for (const QString &place : places) {
+        QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const WithoutAccessOverride asTheUser;
+
+    QPointer<editor::FileViewController> editor = openAndType(path);
+    QVERIFY(editor);
+    // The first save finds no place for the text: the user is told it is only in the window.
+    QTRY_COMPARE_WITH_TIMEOUT(platform::Alert::visibleAlerts().size(), 1, 6000);
+    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+    QCOMPARE(alert->alertTitle(), QStringLiteral("“Letter.txt” Could Not Be Saved"));
+    QVERIFY2(alert->message().contains(QStringLiteral("only in this window")),
+             qPrintable(alert->message()));
+    QVERIFY(answer(alert, QStringLiteral("OK")));
+    QCOMPARE(editor->path(), path);
+    QVERIFY(editor->session()->hasUnsavedChanges());
+
+    // Closing the window keeps it open, and says why.
+    m_app.window()->close();
+    QVERIFY(m_app.window()->isVisible());
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    alert = platform::Alert::visibleAlerts().constFirst();
+    QVERIFY2(alert->message().contains(QStringLiteral("stays open")), qPrintable(alert->message()));
+    QVERIFY(answer(alert, QStringLiteral("OK")));
+    QVERIFY(editor);
+    QCOMPARE(editor->fileView()->text(), TypedText);
+    QCOMPARE(RunningApplication::readBytes(path), original);
+
+    // With room at the top of Documents, the window closes and the text is there.
+    QVERIFY(
+        QFile::setPermissions(documents, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_app.window()->close();
+    QVERIFY(!m_app.window()->isVisible());
+    const QStringList copies =
+        QDir(documents).entryList({QStringLiteral("Letter (*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(RunningApplication::readBytes(documents + QLatin1Char('/') + copies.constFirst()),
+             TypedText.toUtf8());
 }
 
 void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly_data() {

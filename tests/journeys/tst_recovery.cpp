@@ -1,0 +1,127 @@
+#include "JourneySteps.h"
+#include "RunningKelvora.h"
+#include "WithoutAccessOverride.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace JourneySteps;
+
+// A document that cannot be changed in its place, as a writer meets it: the first save that
+// fails puts the text in a copy at once and one alert says why and where; the alert holds the
+// keyboard until it is answered, and then the writing goes on in the copy.
+class RecoveryJourney : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aReadOnlyDocumentGoesOnInACopy_data();
+    void aReadOnlyDocumentGoesOnInACopy();
+
+private:
+    std::unique_ptr<RunningKelvora> m_kelvora;
+};
+
+void RecoveryJourney::init() {
+    m_kelvora = std::make_unique<RunningKelvora>();
+    QVERIFY(m_kelvora->launch());
+}
+
+void RecoveryJourney::cleanup() {
+    m_kelvora.reset();
+}
+
+void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy_data() {
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
+    QFETCH(bool, folderReadOnly);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    const QString folder = documents + QStringLiteral("/Drafts");
+    const QString path = folder + QStringLiteral("/Letter.txt");
+    const QString original = QStringLiteral("Dear reader.\n");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original.toUtf8());
+    }
+    const QString locked = folderReadOnly ? folder : path;
+    const QFile::Permissions before = QFile::permissions(locked);
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, before); });
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup));
+    // Root's rights would get round the mode.
+    const WithoutAccessOverride asTheUser;
+
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Drafts/Letter.txt")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    RunningKelvora::type(QStringLiteral("Kept words. "));
+    const QString typed = QStringLiteral("Kept words. ") + original;
+
+    // The first autosave fails: one alert, and the copy is written already.
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 6000);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const auto alertsShown = [&kelvora] {
+        const QList<QAccessibleInterface *> buttons = kelvora.findAll(QAccessible::Button);
+        return std::count_if(buttons.cbegin(), buttons.cend(), [](QAccessibleInterface *button) {
+            return button->text(QAccessible::Name) == QLatin1String("OK");
+        });
+    };
+    QCOMPARE(alertsShown(), 1);
+    QStringList copies;
+    for (const QString &place : {folder, documents}) {
+        for (const QString &name :
+             QDir(place).entryList({QStringLiteral("Letter (*")}, QDir::Files))
+            copies.append(place + QLatin1Char('/') + name);
+    }
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies.constFirst();
+    QCOMPARE(QFileInfo(copy).absolutePath(), folderReadOnly ? documents : folder);
+    QCOMPARE(readText(copy), typed);
+    QCOMPARE(readText(path), original);
+    const QStringList shown = alertShownWhole(ok);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.constFirst(), QStringLiteral("“Letter.txt” Cannot Be Changed"));
+    QVERIFY2(shown.constLast().contains(QStringLiteral("cannot be changed in its place")),
+             qPrintable(shown.constLast()));
+    QVERIFY2(shown.constLast().contains(QFileInfo(copy).fileName()) &&
+                 shown.constLast().contains(QFileInfo(copy).absolutePath()),
+             qPrintable(shown.constLast()));
+
+    // Keys pressed while it shows do not reach the text.
+    RunningKelvora::type(QStringLiteral("behind"));
+    QCOMPARE(editorText(kelvora), typed);
+
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    // The editor goes on with the copy: its title, and the typing that follows.
+    auto *title = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document title"))));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QFileInfo(copy).completeBaseName());
+    RunningKelvora::type(QStringLiteral("More. "));
+    const QString more = QStringLiteral("Kept words. More. ") + original;
+    QCOMPARE(editorText(kelvora), more);
+    QTRY_COMPARE_WITH_TIMEOUT(readText(copy), more, 6000);
+    QCOMPARE(alertsShown(), 0);
+    QCOMPARE(readText(path), original);
+}
+
+QTEST_MAIN(RecoveryJourney)
+#include "tst_recovery.moc"

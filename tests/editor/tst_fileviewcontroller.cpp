@@ -1,11 +1,13 @@
 #include "FakeClock.h"
 #include "TestSandbox.h"
+#include "WithoutAccessOverride.h"
 
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/LiveWordCounter.h"
 #include "editor/PathControllerDocumentStore.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -137,7 +140,8 @@ private Q_SLOTS:
     void leavingSavesAtOnce();
     void unsavableTextGoesToARecoveryCopyOnTheWayOut_data();
     void unsavableTextGoesToARecoveryCopyOnTheWayOut();
-    void recoveryCopyGoesToDocumentsWhenItsFolderIsGone();
+    void recoveryCopyGoesToTheNextPlaceWithRoom_data();
+    void recoveryCopyGoesToTheNextPlaceWithRoom();
     void droppedTextReplacesTheSelection();
     void liveWordCountText_data();
     void liveWordCountText();
@@ -520,24 +524,56 @@ void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut() {
     }
 }
 
-void FileViewControllerTest::recoveryCopyGoesToDocumentsWhenItsFolderIsGone() {
+void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom_data() {
+    QTest::addColumn<bool>("replacedByAFile");
+    // How many of the places after the note's folder take no file: Documents, the cache folder.
+    QTest::addColumn<int>("placesWithoutRoom");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("folder deleted") << false << 0 << QStringLiteral("documents");
+    QTest::newRow("folder replaced by a file") << true << 0 << QStringLiteral("documents");
+    QTest::newRow("no room in Documents") << false << 1 << QStringLiteral("caches");
+    QTest::newRow("no room in the cache folder either") << false << 2 << QStringLiteral("runtime");
+}
+
+void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
+    QFETCH(bool, replacedByAFile);
+    QFETCH(int, placesWithoutRoom);
+    QFETCH(QString, place);
     Editing editing;
     const QString folder = editing.file(QStringLiteral("Drafts"));
     const QString path = folder + QStringLiteral("/Note.txt");
     QDir().mkpath(folder);
     writeBytes(path, "precious");
+    const QMap<QString, QString> places{
+        {QStringLiteral("documents"), editing.root},
+        {QStringLiteral("caches"), platform::Sandbox::cachesPath()},
+        {QStringLiteral("runtime"), platform::Sandbox::runtimePath()}};
+    const QStringList full =
+        QStringList{places[QStringLiteral("documents")], places[QStringLiteral("caches")]}.mid(
+            0, placesWithoutRoom);
+    const auto makeRoom = qScopeGuard([&full] {
+        for (const QString &each : full)
+            QFile::setPermissions(each, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     editing.open(path);
     editing.typeAt(8, QStringLiteral(" words"));
-    // The folder is replaced by a file of its name: nothing can be written beside the note.
+    // The note's folder goes: a copy is not put in a folder made again for it.
     QVERIFY(QDir(folder).removeRecursively());
-    writeBytes(folder, "in the way");
+    if (replacedByAFile)
+        writeBytes(folder, "in the way");
+    for (const QString &each : full)
+        QVERIFY(QFile::setPermissions(each, QFile::ReadOwner | QFile::ExeOwner));
+    const WithoutAccessOverride asTheUser;
     editing.clock.advance(3000);
 
     const QString copy = editing.editor->path();
-    QCOMPARE(QFileInfo(copy).absolutePath(), editing.root);
+    QCOMPARE(QFileInfo(copy).absolutePath(), places[place]);
     QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("Note (")));
     QCOMPARE(readBytes(copy), QByteArray("precious words"));
-    QCOMPARE(readBytes(folder), QByteArray("in the way"));
+    if (replacedByAFile)
+        QCOMPARE(readBytes(folder), QByteArray("in the way"));
+    else
+        QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!editing.editor->session()->hasUnsavedChanges());
 }
 

@@ -4,7 +4,6 @@
 #include "platform/TerminationSignals.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/instance/SingleInstance.h"
-#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,10 +32,12 @@ int run(QApplication &qtApplication) {
         report({QStringLiteral("could not opt out of core dumps: %1")
                     .arg(QString::fromLocal8Bit(std::strerror(errno)))});
 
-    // Watched from the start: a signal during the launch is acted on once the loop runs.
+    // Watched from the start: a signal during the launch is acted on once the loop runs. It ends
+    // the loop without asking the windows: one that stays open because its text could be kept
+    // nowhere must not hold back a logout. Termination still saves every open document.
     platform::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &qtApplication,
-                     [] { platform::Application::quit(); });
+                     [] { QCoreApplication::exit(0); });
 
     // One Kelvora per user: a later launch hands its URLs, files and activities to the one
     // running and ends.

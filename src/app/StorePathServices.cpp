@@ -1,6 +1,7 @@
 #include "app/StorePathServices.h"
 
 #include "app/AlertSyncPresenter.h"
+#include "editor/DocumentFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -12,8 +13,48 @@
 #include "store/SyncController.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+QString quotedNames(const QStringList &paths) {
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QStringLiteral("“%1”").arg(QFileInfo(path).fileName()));
+    return names.join(QStringLiteral(", "));
+}
+
+// Text an earlier run could keep only outside Documents (the disk was full as it quit) is out of
+// the user's sight there, and the runtime folder is emptied at logout: it is brought back into
+// Documents, and the user is told where it is.
+void announceRecoveredTexts(const DocumentFiles::RecoveredTexts &recovered,
+                            AlertSyncPresenter &presenter) {
+    QStringList paragraphs;
+    if (!recovered.broughtIn.isEmpty()) {
+        paragraphs.append(
+            QCoreApplication::translate(
+                "StorePathServices",
+                "Text that could not be saved in its place when %1 last quit was "
+                "kept aside. It is now in Documents as %2.")
+                .arg(QCoreApplication::applicationName(), quotedNames(recovered.broughtIn)));
+    }
+    for (const QString &path : recovered.leftOutside) {
+        paragraphs.append(QCoreApplication::translate(
+                              "StorePathServices",
+                              "Text that could not be saved in its place is kept in “%1”: there "
+                              "was no room to bring it into Documents.")
+                              .arg(path));
+    }
+    if (paragraphs.isEmpty())
+        return;
+    presenter.presentSyncNotice(
+        QCoreApplication::translate("StorePathServices", "Unsaved Text Recovered"),
+        paragraphs.join(QStringLiteral("\n\n")));
+}
+
+} // namespace
 
 // What the path controller asks of the current window scene, answered by the shell's host of
 // that window; forgotten when the host goes away.
@@ -39,6 +80,7 @@ StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     , m_sync(new SyncController(*m_controller, PathController::dropboxClientsManager()))
     , m_presenter(std::make_unique<AlertSyncPresenter>([this] { return alertWindow(); })) {
     m_sync->setPresenter(m_presenter.get());
+    announceRecoveredTexts(DocumentFiles::bringRecoveredTextsIntoDocuments(), *m_presenter);
     // Text editing ends before an item is made, whoever asks for it (a toolbar button, a key
     // command, a URL, an activity): the editor stores its last keystrokes first.
     QObject::connect(m_controller.get(), &PathController::willCreateItem, m_controller.get(), [] {

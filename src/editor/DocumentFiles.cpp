@@ -3,6 +3,7 @@
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
 #include "shell/support/TextEncoder.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 namespace DocumentFiles {
 
 namespace {
+
+const QString RecoveredTextsFolderName = QStringLiteral("Recovered Texts");
 
 bool isReadOnlyErrno(int code) {
     return code == EACCES || code == EPERM || code == EROFS;
@@ -73,10 +76,10 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text,
     const QString name = QFileInfo(originalPath).fileName();
     // A folder that has gone is not made again for the copy: it would come back in the sync.
     const QString beside = QFileInfo(originalPath).absolutePath();
-    const QString places[] = {QFileInfo(beside).isDir() ? beside : QString(),
-                              FileManagerAdditions::documentDirectory(),
-                              platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()};
-    for (const QString &folder : places) {
+    QStringList places{QFileInfo(beside).isDir() ? beside : QString(),
+                       FileManagerAdditions::documentDirectory()};
+    places += recoveryFoldersOutsideDocuments();
+    for (const QString &folder : std::as_const(places)) {
         if (folder.isEmpty())
             continue;
         const QString copyPath = FileManagerAdditions::conflictPathForPath(
@@ -86,6 +89,45 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text,
             return copyPath;
     }
     return QString();
+}
+
+QStringList recoveryFoldersOutsideDocuments() {
+    QStringList folders;
+    for (const QString &base :
+         {platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()}) {
+        if (!base.isEmpty())
+            folders.append(base + QLatin1Char('/') + RecoveredTextsFolderName);
+    }
+    return folders;
+}
+
+RecoveredTexts bringRecoveredTextsIntoDocuments() {
+    RecoveredTexts recovered;
+    const QString documents = FileManagerAdditions::documentDirectory();
+    for (const QString &folder : recoveryFoldersOutsideDocuments()) {
+        const QFileInfoList copies = QDir(folder).entryInfoList(
+            QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo &copy : copies) {
+            platform::Error error;
+            const QString target = FileManagerAdditions::conflictPathForPath(
+                documents + QLatin1Char('/') + copy.fileName(), false, &error);
+            if (!target.isNull() &&
+                platform::SafeFileWrite::createCopy(copy.filePath(), target, &error)) {
+                if (!QFile::remove(copy.filePath()))
+                    KELVORA_LOG(Logger::LevelWarn,
+                                QStringLiteral("The recovered text %1 stays also where it was")
+                                    .arg(copy.filePath()));
+                recovered.broughtIn.append(target);
+                continue;
+            }
+            KELVORA_LOG(Logger::LevelWarn,
+                        QStringLiteral("The recovered text %1 could not be brought into %2: %3")
+                            .arg(copy.filePath(), documents, error.description()));
+            recovered.leftOutside.append(copy.filePath());
+        }
+        QDir().rmdir(folder);
+    }
+    return recovered;
 }
 
 } // namespace DocumentFiles

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // How the editor writes a document's text: in its own file, and in a recovery copy when it
 // cannot be kept there.
@@ -28,8 +29,22 @@ bool cannotBeChangedInPlace(const platform::Error &error);
 
 // Writes text as UTF-8 to a new recovery copy of originalPath, named as a conflict copy, in the
 // first place that takes it: beside the file (when its folder is still there), else at the top
-// of Documents, else in the user's cache folder, else in the user's runtime folder. The copy's
-// path, or a null string with the last place's *error.
+// of Documents, else in the recovered-texts folder of the user's cache folder, else in that of
+// the user's runtime folder. The copy's path, or a null string with the last place's *error.
 QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error);
+
+// The folders outside Documents that take recovery copies when Documents has no room, in the
+// order they are tried. A copy there is out of the user's sight (and one in the runtime folder
+// goes at logout), so each launch brings them back.
+QStringList recoveryFoldersOutsideDocuments();
+
+struct RecoveredTexts {
+    QStringList broughtIn;   // their new paths at the top of Documents
+    QStringList leftOutside; // copies that found no room in Documents and stay where they are
+};
+
+// Moves every recovery copy kept outside Documents to the top of Documents, under a name no
+// document there has; a copy leaves its folder only once it is whole in its new place.
+RecoveredTexts bringRecoveredTextsIntoDocuments();
 
 } // namespace DocumentFiles

@@ -2,6 +2,7 @@
 #include "TestSandbox.h"
 #include "WithoutAccessOverride.h"
 
+#include "editor/DocumentFiles.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/LiveWordCounter.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void unsavableTextGoesToARecoveryCopyOnTheWayOut();
     void recoveryCopyGoesToTheNextPlaceWithRoom_data();
     void recoveryCopyGoesToTheNextPlaceWithRoom();
+    void recoveredTextsComeBackIntoDocuments();
     void droppedTextReplacesTheSelection();
     void liveWordCountText_data();
     void liveWordCountText();
@@ -546,10 +548,12 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
     writeBytes(path, "precious");
     const QMap<QString, QString> places{
         {QStringLiteral("documents"), editing.root},
-        {QStringLiteral("caches"), platform::Sandbox::cachesPath()},
-        {QStringLiteral("runtime"), platform::Sandbox::runtimePath()}};
+        {QStringLiteral("caches"),
+         platform::Sandbox::cachesPath() + QStringLiteral("/Recovered Texts")},
+        {QStringLiteral("runtime"),
+         platform::Sandbox::runtimePath() + QStringLiteral("/Recovered Texts")}};
     const QStringList full =
-        QStringList{places[QStringLiteral("documents")], places[QStringLiteral("caches")]}.mid(
+        QStringList{places[QStringLiteral("documents")], platform::Sandbox::cachesPath()}.mid(
             0, placesWithoutRoom);
     const auto makeRoom = qScopeGuard([&full] {
         for (const QString &each : full)
@@ -575,6 +579,46 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
     else
         QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!editing.editor->session()->hasUnsavedChanges());
+}
+
+// What an earlier run could keep only outside Documents comes to the top of Documents under a
+// name no document there has; while Documents takes no file it stays where it is.
+void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
+    Editing editing;
+    const QStringList outside = DocumentFiles::recoveryFoldersOutsideDocuments();
+    QCOMPARE(outside.size(), 2);
+    const QString name = QStringLiteral("Note (copy).txt");
+    for (const QString &folder : outside)
+        QVERIFY(QDir().mkpath(folder));
+    writeBytes(outside[0] + QLatin1Char('/') + name, "cached words");
+    writeBytes(outside[1] + QLatin1Char('/') + name, "runtime words");
+    writeBytes(editing.file(name), "a document of that name");
+    {
+        const QFile::Permissions before = QFile::permissions(editing.root);
+        const auto makeRoom = qScopeGuard([&] { QFile::setPermissions(editing.root, before); });
+        QVERIFY(QFile::setPermissions(editing.root, QFile::ReadOwner | QFile::ExeOwner));
+        const WithoutAccessOverride asTheUser;
+        const DocumentFiles::RecoveredTexts kept =
+            DocumentFiles::bringRecoveredTextsIntoDocuments();
+        QVERIFY(kept.broughtIn.isEmpty());
+        QCOMPARE(kept.leftOutside, (QStringList{outside[0] + QLatin1Char('/') + name,
+                                                outside[1] + QLatin1Char('/') + name}));
+        QCOMPARE(readBytes(kept.leftOutside[1]), QByteArray("runtime words"));
+    }
+
+    const DocumentFiles::RecoveredTexts recovered =
+        DocumentFiles::bringRecoveredTextsIntoDocuments();
+    QVERIFY(recovered.leftOutside.isEmpty());
+    QByteArrayList texts;
+    for (const QString &path : recovered.broughtIn) {
+        QCOMPARE(QFileInfo(path).absolutePath(), editing.root);
+        texts.append(readBytes(path));
+    }
+    QCOMPARE(texts, (QByteArrayList{"cached words", "runtime words"}));
+    QCOMPARE(readBytes(editing.file(name)), QByteArray("a document of that name"));
+    QCOMPARE(entriesOf(editing.root).size(), 3);
+    for (const QString &folder : outside)
+        QVERIFY(!QFileInfo::exists(folder));
 }
 
 void FileViewControllerTest::droppedTextReplacesTheSelection() {

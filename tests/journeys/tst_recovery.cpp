@@ -1,6 +1,7 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
 #include "WithoutAccessOverride.h"
+#include "platform/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void cleanup();
     void aReadOnlyDocumentGoesOnInACopy_data();
     void aReadOnlyDocumentGoesOnInACopy();
+    void textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch_data();
+    void textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch();
 
 private:
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -121,6 +124,75 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
     QTRY_COMPARE_WITH_TIMEOUT(readText(copy), more, 6000);
     QCOMPARE(alertsShown(), 0);
     QCOMPARE(readText(path), original);
+}
+
+void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch_data() {
+    QTest::addColumn<bool>("cacheFull");
+    QTest::newRow("kept in the cache folder") << false;
+    QTest::newRow("kept in the runtime folder") << true;
+}
+
+// Quitting with typing not yet saved, while Documents takes no file: the words can only be kept
+// outside Documents, out of the writer's sight. The next launch brings them back and says where.
+void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
+    QFETCH(bool, cacheFull);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    const QString path = documents + QStringLiteral("/Letter.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Dear reader.\n");
+    }
+    QStringList full{documents};
+    if (cacheFull)
+        full.append(platform::Sandbox::cachesPath());
+    const QFile::Permissions before = QFile::permissions(documents);
+    const auto makeRoom = qScopeGuard([&] {
+        for (const QString &each : full)
+            QFile::setPermissions(each, before);
+    });
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Letter.txt")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(QStringLiteral("Last words."));
+    {
+        for (const QString &each : full)
+            QVERIFY(QFile::setPermissions(each, QFile::ReadOwner | QFile::ExeOwner));
+        const WithoutAccessOverride asTheUser;
+        kelvora.terminate();
+    }
+    QCOMPARE(readText(path), QStringLiteral("Dear reader.\n"));
+    for (const QString &each : full)
+        QVERIFY(QFile::setPermissions(each, before));
+
+    QVERIFY(kelvora.launch());
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 10000);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const QStringList copies =
+        QDir(documents).entryList({QStringLiteral("Letter (*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readText(documents + QLatin1Char('/') + copies.constFirst()),
+             QStringLiteral("Dear reader.\nLast words."));
+    const QStringList shown = alertShownWhole(ok);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.constFirst(), QStringLiteral("Unsaved Text Recovered"));
+    QVERIFY2(shown.constLast().contains(
+                 QStringLiteral("It is now in Documents as “%1”.").arg(copies.constFirst())),
+             qPrintable(shown.constLast()));
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    // Nothing is left outside Documents, and nothing is told again at the launch after.
+    for (const QString &outside :
+         {platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()})
+        QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/Recovered Texts")));
+    kelvora.terminate();
+    QVERIFY(kelvora.launch());
+    QTest::qWait(500);
+    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 }
 
 QTEST_MAIN(RecoveryJourney)

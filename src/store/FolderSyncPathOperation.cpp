@@ -25,10 +25,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -375,15 +379,12 @@ void FolderSyncPathOperation::listingLoaded() {
         return;
     }
     m_schedulingOperations = true;
-    compareAndSchedule();
-    m_schedulingOperations = false;
-    finishIfSyncOperationsAreFinished();
+    hashCandidatesThenSchedule(decisionInput());
 }
 
 // Comparison and scheduling -----------------------------------------------------------------
 
-void FolderSyncPathOperation::compareAndSchedule() {
-    const platform::StageTimes::Scope timed("folder: decide and schedule");
+FolderSyncDecision::Input FolderSyncPathOperation::decisionInput() {
     PathController *controller = pathController();
     FolderSyncDecision::Input input;
     input.folderPath = localPath();
@@ -404,15 +405,78 @@ void FolderSyncPathOperation::compareAndSchedule() {
     }
     input.localEntries = m_localEntries;
     input.serverEntries = m_listing;
+    return input;
+}
+
+namespace {
+
+// Below this many bytes the files are read at once: a thread would cost more than it saves.
+constexpr qint64 HashedOnTheLoopBytes = 4 << 20;
+
+using ContentHashes = QHash<QString, QString>;
+
+ContentHashes contentHashesOf(const QStringList &paths) {
+    ContentHashes hashes;
+    for (const QString &path : paths) {
+        hashes.insert(path, SyncFiles::contentHash(path));
+    }
+    return hashes;
+}
+
+void fillContentHashes(FolderSyncDecision::Input &input, const ContentHashes &hashes) {
+    for (FolderSyncDecision::LocalEntry &entry : input.localEntries) {
+        entry.contentHash = hashes.value(entry.path);
+    }
+}
+
+} // namespace
+
+void FolderSyncPathOperation::hashCandidatesThenSchedule(FolderSyncDecision::Input input) {
     // Only files that may have changed, or may match a server file, are read.
     const QStringList candidates = FolderSyncDecision::pathsToHash(input);
     const QSet<QString> toHash(candidates.cbegin(), candidates.cend());
-    for (FolderSyncDecision::LocalEntry &entry : input.localEntries) {
-        if (toHash.contains(entry.path)) {
-            entry.contentHash = SyncFiles::contentHash(entry.path);
-        }
+    qint64 bytes = 0;
+    for (const FolderSyncDecision::LocalEntry &entry : std::as_const(input.localEntries)) {
+        bytes += toHash.contains(entry.path) ? entry.size : 0;
     }
-    carryOut(FolderSyncDecision::decide(input));
+    if (bytes < HashedOnTheLoopBytes) {
+        fillContentHashes(input, contentHashesOf(candidates));
+        decideAndSchedule(input);
+        return;
+    }
+    // A large file takes seconds to read: the windows go on answering meanwhile.
+    auto *watcher = new QFutureWatcher<ContentHashes>(this);
+    connect(watcher, &QFutureWatcher<ContentHashes>::finished, this,
+            [this, watcher, input = std::move(input)]() mutable {
+                watcher->deleteLater();
+                if (isStale()) {
+                    finishWith();
+                    return;
+                }
+                if (isCancelled()) {
+                    m_schedulingOperations = false;
+                    finishIfSyncOperationsAreFinished();
+                    return;
+                }
+                fillContentHashes(input, watcher->result());
+                decideAndSchedule(input);
+            });
+    auto promise = std::make_shared<QPromise<ContentHashes>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, candidates] {
+        promise->addResult(contentHashesOf(candidates));
+        promise->finish();
+    });
+}
+
+void FolderSyncPathOperation::decideAndSchedule(const FolderSyncDecision::Input &input) {
+    {
+        const platform::StageTimes::Scope timed("folder: decide and schedule");
+        carryOut(FolderSyncDecision::decide(input));
+    }
+    m_schedulingOperations = false;
+    finishIfSyncOperationsAreFinished();
 }
 
 void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &items) {

@@ -58,7 +58,11 @@ private:
     // Lists the server folder (all pages) for the pass; replies of an earlier pass are ignored.
     void listFolder(const QString &path, const QString &cursor, quint64 pass);
     void listingLoaded();
-    void compareAndSchedule();
+    FolderSyncDecision::Input decisionInput();
+    // Reads the content hashes of the files that may have changed, then decides and schedules.
+    // Large files are read off the event loop; the pass stays open meanwhile.
+    void hashCandidatesThenSchedule(FolderSyncDecision::Input input);
+    void decideAndSchedule(const FolderSyncDecision::Input &input);
     void carryOut(const QList<FolderSyncDecision::Item> &items);
     void applyRecordUpdates(const FolderSyncDecision::Item &item);
     // The operation that gives a server look-alike a conflict name there; none when no free name

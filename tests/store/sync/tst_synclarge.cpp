@@ -2,6 +2,7 @@
 
 #include "components/dropbox/ContentHash.h"
 #include "components/dropbox/UserClient.h"
+#include "store/SyncFiles.h"
 
 #include "HeapWatch.h"
 
@@ -50,6 +51,7 @@ class SyncLargeTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void largeFileGoesUpAndDownInPieces();
+    void largeFileReadAgainIsJudgedByItsContent();
     void refusedUploadShowsOnItsRowUntilTheFileChanges_data();
     void refusedUploadShowsOnItsRowUntilTheFileChanges();
 
@@ -97,6 +99,40 @@ void SyncLargeTest::largeFileGoesUpAndDownInPieces() {
     QVERIFY(!QFileInfo::exists(f.local(QStringLiteral("Big/large.txt"))));
     QCOMPARE(dropbox::ContentHash::ofFile(f.local(QStringLiteral("Big/renamed.txt"))), localHash);
     QVERIFY(f.syncUntilQuiet());
+}
+
+// A file large enough to be read off the event loop: touched, it is found unchanged and nothing
+// is sent; changed in its middle with its size and time kept, it goes up.
+void SyncLargeTest::largeFileReadAgainIsJudgedByItsContent() {
+    SyncFixture f(*m_emulator);
+    const QString name = QStringLiteral("Big/read.txt");
+    const QString path = f.local(name);
+    QVERIFY(writeLargeText(path, 8 * MiB));
+    QVERIFY(f.syncUntilQuiet());
+    const QDateTime synced = QFileInfo(path).lastModified();
+
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(synced.addSecs(60), QFileDevice::FileModificationTime));
+    }
+    f.emulator.clearRequestLog();
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+    QCOMPARE(f.record(name)->localStamp(), SyncFiles::fileStamp(path));
+
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4 * MiB + 10));
+        QCOMPARE(file.write("EDITED"), 6);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(synced.addSecs(60), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(serverHash(f.emulator, f.server(name)), dropbox::ContentHash::ofFile(path));
+    QCOMPARE(f.record(name)->pathState(), PathStateSynced);
 }
 
 void SyncLargeTest::refusedUploadShowsOnItsRowUntilTheFileChanges_data() {

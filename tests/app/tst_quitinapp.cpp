@@ -209,7 +209,12 @@ void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileWhole() {
     SmallDisk disk(24 * 1024 * 1024);
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
-    DrivenKelvora kelvora(disk.path() + QStringLiteral("/home"));
+    // The runtime folder is a file system of its own, as the session's is.
+    const QString home = disk.path() + QStringLiteral("/home");
+    const TestSandbox runtime;
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QFile::link(runtime.path(), home + QStringLiteral("/Runtime")));
+    DrivenKelvora kelvora(home);
     QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
     QCOMPARE(kelvora.type(QStringLiteral("Saved at a pause.\n")), QByteArray("typed"));
     QTRY_VERIFY_WITH_TIMEOUT(!kelvora.documentsHolding("Saved at a pause.").isEmpty(), 20000);
@@ -254,6 +259,21 @@ void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileWhole() {
             temporary.append(all.filePath());
     }
     QCOMPARE(temporary, QStringList());
+
+    // The last words are kept whole somewhere, and once there is room again the next launch
+    // brings them into Documents.
+    const QByteArray lastWords("Saved at a pause.\nTyped as the disk filled up.");
+    if (text != lastWords) {
+        QDirIterator kept(runtime.path(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(kept.hasNext(), "the last words are kept nowhere");
+        QFile copy(kept.next());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), lastWords);
+    }
+    disk.release();
+    DrivenKelvora later(home);
+    QVERIFY2(later.started(), qPrintable(later.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!later.documentsHolding(lastWords).isEmpty(), 20000);
 }
 
 QTEST_MAIN(QuitInAppTest)

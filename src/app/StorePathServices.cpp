@@ -6,7 +6,6 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
-#include "shell/ApplicationViewController.h"
 #include "shell/WindowHost.h"
 #include "store/PathController.h"
 #include "store/PathControllerScene.h"
@@ -156,11 +155,11 @@ void StorePathServices::enqueueSyncOperationsForVisiblePaths() {
 }
 
 void StorePathServices::beginFullSync() {
-    m_sync->beginFullSync();
+    m_sync->beginFullSync(SyncController::FullSyncAlert::Progress);
 }
 
 void StorePathServices::beginFullSyncWithoutAlert() {
-    m_sync->beginFullSyncWithoutAlert();
+    m_sync->beginFullSync(SyncController::FullSyncAlert::None);
 }
 
 void StorePathServices::setBringSyncSpinnerView(const QString &value) {
@@ -173,11 +172,6 @@ void StorePathServices::loginSuccess() {
 
 void StorePathServices::loginFailed() {
     m_sync->loginFailed();
-}
-
-void StorePathServices::setApplicationViewController(shell::ApplicationViewController *controller) {
-    m_applicationViewController = controller;
-    m_controller->setApplicationViewController(controller);
 }
 
 void StorePathServices::setCurrentScene(shell::WindowHost *scene) {

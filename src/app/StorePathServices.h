@@ -11,10 +11,6 @@ class AlertSyncPresenter;
 class PathController;
 class SyncController;
 
-namespace shell {
-class ApplicationViewController;
-}
-
 // The shell's view of the document store: the application-wide PathController and its
 // SyncController, which reconciles the Documents folder with the linked Dropbox folder and shows
 // its alerts over the application's windows. The process makes one: it owns the one sync engine
@@ -47,7 +43,6 @@ public:
     void setBringSyncSpinnerView(const QString &value) override;
     void loginSuccess() override;
     void loginFailed() override;
-    void setApplicationViewController(shell::ApplicationViewController *controller) override;
     void setCurrentScene(shell::WindowHost *scene) override;
     shell::WindowHost *currentScene() const override;
 
@@ -62,6 +57,5 @@ private:
     std::unique_ptr<PathController> m_controller;
     SyncController *m_sync = nullptr; // a child of m_controller
     std::unique_ptr<AlertSyncPresenter> m_presenter;
-    QPointer<shell::ApplicationViewController> m_applicationViewController;
     std::unique_ptr<CurrentScene> m_currentScene;
 };

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "shell/support/PathChangeKeys.h"
+
 #include <QString>
 
 namespace editor {
-
-// The change kinds the editor reports; each value is its own name, as the store's keys are.
-inline const QString CreatedPathsKey = QStringLiteral("CreatedPathsKey");
-inline const QString ModifiedPathsKey = QStringLiteral("ModifiedPathsKey");
 
 // What the editor asks of the document store after it has written a local document.
 class DocumentStore {
 public:
     virtual ~DocumentStore() = default;
-    // Adds the path to the next change report under changeType.
+    // Adds the path to the next change report under changeType (CreatedPathsKey or
+    // ModifiedPathsKey).
     virtual void enqueuePathChangedNotification(const QString &path, const QString &changeType) = 0;
     virtual bool syncAutomatically() const = 0;
     // The sync engine's spinner flag holds "BringSyncSpinnerView": a save may ask for a sync.

@@ -6,11 +6,9 @@
 #include "folders/RowDifference.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
-#include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
-#include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -126,11 +124,6 @@ shell::ApplicationViewController *FolderViewController::rootController() const {
 }
 
 QList<QWidget *> FolderViewController::toolbarItems() {
-    shell::ApplicationViewController *root = rootController();
-    if (shell::ApplicationController *application = shell::ApplicationController::shared()) {
-        if (shell::PathServices *services = application->pathController())
-            services->setApplicationViewController(root);
-    }
     // Each button acts in the window that shows this list, asked at the press.
     const QPointer<FolderViewController> self(this);
     const auto target = [self]() -> shell::ApplicationViewController * {

@@ -20,7 +20,6 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/WindowHost.h"
-#include "shell/support/SharedFlags.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -78,7 +77,6 @@ void DropboxSettingsViewController::viewWillAppear(bool animated) {
         if (shell::WindowHost *scene = shell::WindowHost::of(navigation->view()))
             application->pathController()->setCurrentScene(scene);
     }
-    shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;
     auto *syncAll = new QAction(tr("Sync All Now"), this);
     connect(syncAll, &QAction::triggered, this, []() {
         if (DropboxAccount *dropbox = account())

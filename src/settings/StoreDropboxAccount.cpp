@@ -63,5 +63,5 @@ void StoreDropboxAccount::unlink(bool resetClient) {
 
 void StoreDropboxAccount::beginFullSync() {
     if (SyncController *sync = syncController())
-        sync->beginFullSync();
+        sync->beginFullSync(SyncController::FullSyncAlert::Progress);
 }

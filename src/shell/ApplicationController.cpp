@@ -266,12 +266,10 @@ void ApplicationController::didEnterBackground() {
     if (local && m_applicationViewController) {
         m_applicationViewController->saveState();
         if (linkedAndAutomatic) {
-            if (showsRootController(m_window)) {
+            if (showsRootController(m_window))
                 m_pathController->enqueueSyncOperationsForVisiblePaths();
-            } else {
-                flags::BeginFullSyncNoAlert = NoMessageValue;
+            else
                 m_pathController->beginFullSyncWithoutAlert();
-            }
         }
     }
     if (isIOS4OrLater())

@@ -114,11 +114,9 @@ void ItemViewController::sync(QObject *sender) {
     if (!services)
         return;
     // The progress alert shows in the window the command came from.
-    services->setApplicationViewController(applicationViewController());
     if (WindowHost *host = isViewLoaded() ? WindowHost::of(view()) : nullptr;
         host && host->isWindowScene())
         services->setCurrentScene(host);
-    flags::BeginFullSyncNoAlert = BeginFullSyncNoAlertValue;
     services->beginFullSync();
 }
 

@@ -10,7 +10,6 @@ class QObject;
 
 namespace shell {
 
-class ApplicationViewController;
 class WindowHost;
 
 // What the shell asks of the application-wide path controller: the local side (local root,
@@ -41,7 +40,9 @@ public:
     virtual void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) = 0;
     virtual void enqueueFolderSyncPathOperationRequest(const QString &path) = 0;
     virtual void enqueueSyncOperationsForVisiblePaths() = 0;
+    // The full sync behind its progress alert, which names each folder as it begins.
     virtual void beginFullSync() = 0;
+    // The root folder queued without any alert.
     virtual void beginFullSyncWithoutAlert() = 0;
     // Sets the sync engine's spinner flag (BringSyncSpinnerViewValue or
     // DoNotSyncSpinnerViewValue).
@@ -49,8 +50,6 @@ public:
     // The outcome of the Dropbox authorisation redirect.
     virtual void loginSuccess() = 0;
     virtual void loginFailed() = 0;
-    // The root controller over which sync alerts are shown.
-    virtual void setApplicationViewController(ApplicationViewController *controller) = 0;
     // The window scene whose window decides the device rules of the remembered paths and in
     // which sync alerts appear (null: none).
     virtual void setCurrentScene(WindowHost *scene) = 0;

@@ -103,11 +103,6 @@ void ScenePathServices::loginFailed() {
         m_application->loginFailed();
 }
 
-void ScenePathServices::setApplicationViewController(ApplicationViewController *controller) {
-    if (m_application)
-        m_application->setApplicationViewController(controller);
-}
-
 void ScenePathServices::setCurrentScene(WindowHost *scene) {
     if (m_application)
         m_application->setCurrentScene(scene);

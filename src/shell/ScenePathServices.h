@@ -39,7 +39,6 @@ public:
     void setBringSyncSpinnerView(const QString &value) override;
     void loginSuccess() override;
     void loginFailed() override;
-    void setApplicationViewController(ApplicationViewController *controller) override;
     void setCurrentScene(WindowHost *scene) override;
     WindowHost *currentScene() const override;
 

@@ -104,10 +104,6 @@ public:
     QString openFilePath() const;
     void setOpenFolderPath(const QString &localPath);
     void setOpenFilePath(const QString &localPath);
-    QObject *applicationViewController() const { return m_applicationViewController; }
-    void setApplicationViewController(QObject *controller) {
-        m_applicationViewController = controller;
-    }
     // The scene whose window decides the device rules of the remembered paths; the object must
     // be a QObject (it is forgotten when it is destroyed). Null: no scene.
     void setCurrentScene(PathControllerScene *scene);
@@ -244,7 +240,6 @@ private:
     QString m_localRoot;
     QString m_serverRoot;
     QString m_persistentStorePath;
-    QPointer<QObject> m_applicationViewController;
     QPointer<QObject> m_currentSceneObject;
     PathControllerScene *m_currentScene = nullptr;
 

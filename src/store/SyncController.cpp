@@ -283,8 +283,14 @@ void SyncController::enqueueSyncOperationsForVisiblePaths() {
     }
 }
 
-void SyncController::beginFullSync() {
-    shell::flags::BeginFullSyncNoAlert = shell::BeginFullSyncNoAlertValue;
+void SyncController::beginFullSync(FullSyncAlert alert) {
+    m_fullSyncNamesFolders = alert == FullSyncAlert::Progress;
+    if (alert == FullSyncAlert::None) {
+        if (isServerReachable() && !m_pathController.isNull()) {
+            enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
+        }
+        return;
+    }
     if (!isLinked()) {
         if (m_presenter != nullptr) {
             m_presenter->presentSyncAlert(
@@ -326,13 +332,6 @@ void SyncController::beginFullSync() {
     }
 }
 
-void SyncController::beginFullSyncWithoutAlert() {
-    shell::flags::BeginFullSyncNoAlert = shell::NoMessageValue;
-    if (isServerReachable() && !m_pathController.isNull()) {
-        enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
-    }
-}
-
 bool SyncController::isSyncInProgress() const {
     for (platform::Operation *operation : m_folderQueue->operations()) {
         if (!operation->isFinished()) {
@@ -353,8 +352,7 @@ void SyncController::beginingSyncNotification(const QString &folder) {
         return;
     }
     m_fullSyncVisited.insert(composed(folder));
-    if (shell::flags::BeginFullSyncNoAlert == shell::BeginFullSyncNoAlertValue &&
-        m_presenter != nullptr) {
+    if (m_fullSyncNamesFolders && m_presenter != nullptr) {
         m_presenter->setSyncProgressMessage(
             localized("\"%1\"").arg(QFileInfo(QDir::cleanPath(folder)).fileName()));
     }
@@ -548,7 +546,7 @@ void SyncController::loginSuccess() {
     platform::NotificationCenter::defaultCenter().post(PathControllerLinkedNotification,
                                                        m_pathController.data());
     if (m_autosyncOnLink) {
-        beginFullSyncWithoutAlert();
+        beginFullSync(FullSyncAlert::None);
     }
 }
 

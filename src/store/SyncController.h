@@ -82,8 +82,12 @@ public:
 
     void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
     void enqueueSyncOperationsForVisiblePaths();
-    void beginFullSync();
-    void beginFullSyncWithoutAlert();
+    // How a full sync shows itself: behind a progress alert that names each folder as its
+    // reconciliation begins (and says why nothing syncs when it cannot), or silently (the local
+    // root queued when the server is reachable). A silent begin while a full sync with progress
+    // runs leaves its alert up but stops naming the folders.
+    enum class FullSyncAlert { Progress, None };
+    void beginFullSync(FullSyncAlert alert = FullSyncAlert::Progress);
     bool isFullSyncInProgress() const { return m_fullSyncRunning; }
     // While some folder reconciliation has not finished; syncIdle() says when that ends.
     bool isSyncInProgress() const;
@@ -155,6 +159,8 @@ private:
     platform::Reachability *m_contentProbe = nullptr;
     bool m_autosyncOnLink = true;
     bool m_fullSyncRunning = false;
+    // The progress alert names each folder as it begins (set by the call that began the sync).
+    bool m_fullSyncNamesFolders = false;
     // Folders reconciled during the running full sync: each is entered once.
     QSet<QString> m_fullSyncVisited;
     quint64 m_generation = 0;

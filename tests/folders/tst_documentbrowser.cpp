@@ -293,8 +293,6 @@ void DocumentBrowserTest::newDocumentIsAnEmptyDatedFile() {
     QVERIFY(file.exists());
     QCOMPARE(file.size(), 0);
     QVERIFY(!created->isOpen());
-    QCOMPARE(shell::flags::OpenNewCloudFile, shell::DoNotLaunchEditorValue);
-    shell::flags::resetAll();
 }
 
 void DocumentBrowserTest::localDocumentsAreThoseBelowDocuments_data() {
@@ -584,7 +582,6 @@ void DocumentBrowserTest::newOutsideDocumentOpensNoEditor() {
     // The new empty file shows in the browser; no editor opens, once.
     QCOMPARE(app.window()->rootViewController(), app.browser());
     QVERIFY(!app.browser()->presentedViewController());
-    QCOMPARE(shell::flags::OpenNewCloudFile, QString("OpenNewCloudFile"));
     const QString created = folder + "/" + QDir(folder).entryList(QDir::Files).constFirst();
     QCOMPARE(readBytes(created), QByteArray());
     app.browser()->presentDocumentAtURL(QUrl::fromLocalFile(created));

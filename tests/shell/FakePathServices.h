@@ -40,9 +40,6 @@ public:
     void setBringSyncSpinnerView(const QString &value) override { spinnerFlag = value; }
     void loginSuccess() override { ++loginSuccesses; }
     void loginFailed() override { ++loginFailures; }
-    void setApplicationViewController(shell::ApplicationViewController *controller) override {
-        alertController = controller;
-    }
     void setCurrentScene(shell::WindowHost *scene) override { lastScene = scene; }
     shell::WindowHost *currentScene() const override { return lastScene; }
 
@@ -58,7 +55,6 @@ public:
     int fullSyncs = 0;
     int loginSuccesses = 0;
     int loginFailures = 0;
-    shell::ApplicationViewController *alertController = nullptr;
     shell::WindowHost *lastScene = nullptr;
     QString defaultType = QStringLiteral("txt");
 

@@ -4,7 +4,6 @@
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/support/SharedFlags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,7 +105,6 @@ void Document::createDocumentWithCompletionBlock(std::function<void(Document *)>
         QMetaObject::invokeMethod(
             application,
             [path, completion]() {
-                shell::flags::OpenNewCloudFile = shell::DoNotLaunchEditorValue;
                 auto *document = new Document(QUrl::fromLocalFile(path));
                 if (completion)
                     completion(document);

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -210,11 +211,14 @@ void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
 void DocumentBrowserViewController::documentBrowserDidRequestDocumentCreation(
     platform::DocumentBrowserView *browser, platform::DocumentImportHandler handler) {
     Q_UNUSED(browser);
-    Document::createDocumentWithCompletionBlock([handler](Document *document) {
+    const QPointer<DocumentBrowserViewController> self(this);
+    Document::createDocumentWithCompletionBlock([self, handler](Document *document) {
         if (!document)
             return;
         const QUrl url = document->fileURL();
         delete document;
+        if (self)
+            self->m_newDocumentOpensNoEditor = true;
         handler(url, platform::DocumentImportMode::Move);
     });
 }
@@ -264,7 +268,7 @@ void DocumentBrowserViewController::documentBrowserFailedToImportDocument(
     // The new document could not be placed: the next document picked opens its editor as usual,
     // the empty file made for it goes, and the failure shows rather than the button doing
     // nothing.
-    shell::flags::OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
+    m_newDocumentOpensNoEditor = false;
     Document::removeUnplacedNewDocument(url);
     auto *alert = new platform::Alert(QString(), error.description());
     alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);

@@ -88,4 +88,7 @@ private:
 
     bool m_showStatusBarD = false;
     quint64 m_documentBrowserStyle = 1;
+    // A document made here a moment ago shows in the browser: its presentation opens no editor
+    // (once).
+    bool m_newDocumentOpensNoEditor = false;
 };

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 bool usesScenes() {
@@ -168,9 +170,8 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
     }
     if (!local) {
         recordMarker(shell::NewCloudDocumentMarker);
-        if (shell::flags::OpenNewCloudFile == shell::DoNotLaunchEditorValue) {
+        if (std::exchange(m_newDocumentOpensNoEditor, false)) {
             // A document made here a moment ago: the browser shows it, no editor opens.
-            shell::flags::OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
             return;
         }
         presentOutsideDocument(url, root, true);
@@ -239,7 +240,7 @@ void DocumentBrowserViewController::showEditorInPanes(shell::ApplicationViewCont
 void DocumentBrowserViewController::presentLocalDocument(const QUrl &url,
                                                          shell::ApplicationViewController *root) {
     // From here on the browser may no longer be the window's root.
-    shell::flags::OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
+    m_newDocumentOpensNoEditor = false;
     if (shell::BrowserViewController *primary = root->primaryBrowser())
         primary->browserView()->searchbar()->setHidden(true);
     const QString documents = documentsFolder();

@@ -7,8 +7,6 @@ QString SplitViewFilePath = QStringLiteral("SplitViewFilePath");
 QString GoingToFullView = QStringLiteral("GoingToFullView");
 QString SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
 QString GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
-QString BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
-QString OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
 
 void resetAll() {
     CurrentDocumentURL = QStringLiteral("CurrentDocumentURL");
@@ -16,8 +14,6 @@ void resetAll() {
     GoingToFullView = QStringLiteral("GoingToFullView");
     SplitViewFilePathSC = QStringLiteral("SplitViewFilePathSC");
     GoingToFullViewSC = QStringLiteral("GoingToFullViewSC");
-    BeginFullSyncNoAlert = QStringLiteral("BeginFullSyncNoAlert");
-    OpenNewCloudFile = QStringLiteral("OpenNewCloudFile");
 }
 
 } // namespace shell::flags

@@ -19,18 +19,13 @@ extern QString SplitViewFilePath;
 extern QString GoingToFullView;
 extern QString SplitViewFilePathSC;
 extern QString GoingToFullViewSC;
-extern QString BeginFullSyncNoAlert;
-extern QString OpenNewCloudFile;
 
 // Puts every flag back to its initial value (for tests).
 void resetAll();
 } // namespace flags
 
-inline const QString BeginFullSyncNoAlertValue = QStringLiteral("BeginFullSyncNoAlert");
 inline const QString BringSyncSpinnerViewValue = QStringLiteral("BringSyncSpinnerView");
 inline const QString WentFromSplitViewValue = QStringLiteral("WentFromSplitView");
-inline const QString NoMessageValue = QStringLiteral("NOMESSAGE");
 inline const QString DoNotSyncSpinnerViewValue = QStringLiteral("DoNotSyncSpinnerView");
-inline const QString DoNotLaunchEditorValue = QStringLiteral("DoNotLaunchEditor");
 
 } // namespace shell

@@ -2,7 +2,6 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
-#include "shell/support/SharedFlags.h"
 #include "store/GetPathOperation.h"
 #include "store/SyncFiles.h"
 
@@ -542,8 +541,10 @@ void SyncTest::loginOutcome() {
     QSignalSpy idle(f.sync, &SyncController::syncIdle);
     f.sync->loginSuccess();
     QCOMPARE(posted, QStringList{PathControllerLinkedNotification});
-    QCOMPARE(shell::flags::BeginFullSyncNoAlert, shell::NoMessageValue);
     QVERIFY(idle.wait(10000));
+    // A silent full sync: no progress alert, no folder named.
+    QVERIFY(!f.presenter.progressShown);
+    QVERIFY(f.presenter.progressMessages.isEmpty());
     // The root only: its new subfolder is made, its contents wait for its own reconciliation.
     QVERIFY(QFileInfo(f.local("Sub")).isDir());
     QVERIFY(!QFile::exists(f.local("Sub/a.txt")));

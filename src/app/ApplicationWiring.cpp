@@ -14,7 +14,6 @@
 #include "settings/extras/SettingsScreensWiring.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellServices.h"
-#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 
 namespace ApplicationWiring {
@@ -60,7 +59,7 @@ void install() {
     FolderServices::shared().makeOutsideDocumentEditor =
         [](const QString &path, Document *document) -> shell::ItemViewController * {
         auto *editor = new editor::FileViewController(path);
-        editor->setSyncViewString(shell::NewCloudDocumentMarker);
+        editor->setSyncViewString(shell::WindowHost::DocumentKind::Outside);
         editor->setTaskDocument(document);
         return editor;
     };

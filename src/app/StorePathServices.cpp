@@ -8,11 +8,11 @@
 #include "shell/ApplicationController.h"
 #include "shell/WindowHost.h"
 #include "store/PathController.h"
-#include "store/PathControllerScene.h"
 #include "store/SyncController.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,25 +55,6 @@ void announceRecoveredTexts(const DocumentFiles::RecoveredTexts &recovered,
 
 } // namespace
 
-// What the path controller asks of the current window scene, answered by the shell's host of
-// that window; forgotten when the host goes away.
-class StorePathServices::CurrentScene : public QObject, public PathControllerScene {
-public:
-    explicit CurrentScene(shell::WindowHost *host)
-        : m_object(host->hostObject())
-        , m_host(host) {}
-
-    shell::WindowHost *host() const { return m_object ? m_host : nullptr; }
-    bool windowFillsScreen() const override { return !host() || m_host->windowFillsScreen(); }
-    QString documentKindMarker() const override {
-        return host() ? m_host->documentKindMarker() : QString();
-    }
-
-private:
-    QPointer<QObject> m_object;
-    shell::WindowHost *m_host;
-};
-
 StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     : m_controller(std::move(controller))
     , m_sync(new SyncController(*m_controller, PathController::dropboxClientsManager()))
@@ -104,8 +85,8 @@ QString StorePathServices::openFolderPath() const {
     return m_controller->openFolderPath();
 }
 
-void StorePathServices::setOpenFolderPath(const QString &path) {
-    m_controller->setOpenFolderPath(path);
+void StorePathServices::setOpenFolderPath(const QString &path, const RememberingWindow &window) {
+    m_controller->setOpenFolderPath(path, window);
 }
 
 QString StorePathServices::openFilePath() const {
@@ -154,7 +135,10 @@ void StorePathServices::enqueueSyncOperationsForVisiblePaths() {
     m_sync->enqueueSyncOperationsForVisiblePaths();
 }
 
-void StorePathServices::beginFullSync() {
+void StorePathServices::beginFullSync(shell::WindowHost *askedFrom) {
+    // Its alerts come while it begins: not linked, unreachable, or the progress.
+    const QScopedValueRollback<shell::DelegateContext> asking(
+        m_askedFrom, shell::DelegateContext::forHost(askedFrom));
     m_sync->beginFullSync(SyncController::FullSyncAlert::Progress);
 }
 
@@ -162,8 +146,10 @@ void StorePathServices::beginFullSyncWithoutAlert() {
     m_sync->beginFullSync(SyncController::FullSyncAlert::None);
 }
 
-void StorePathServices::setBringSyncSpinnerView(const QString &value) {
-    m_sync->setBringSyncSpinnerView(value);
+void StorePathServices::observeSyncSpinnerView(QObject *context,
+                                               std::function<void(bool bring)> observer) {
+    QObject::connect(m_sync, &SyncController::syncSpinnerViewAnnounced, context,
+                     std::move(observer));
 }
 
 void StorePathServices::loginSuccess() {
@@ -174,17 +160,6 @@ void StorePathServices::loginFailed() {
     m_sync->loginFailed();
 }
 
-void StorePathServices::setCurrentScene(shell::WindowHost *scene) {
-    if (scene == currentScene())
-        return;
-    m_currentScene.reset(scene ? new CurrentScene(scene) : nullptr);
-    m_controller->setCurrentScene(m_currentScene.get());
-}
-
-shell::WindowHost *StorePathServices::currentScene() const {
-    return m_currentScene ? m_currentScene->host() : nullptr;
-}
-
 shell::WindowHost *StorePathServices::alertWindow() const {
     platform::Application *application = platform::Application::shared();
     if (!application || !application->usesScenes())
@@ -193,8 +168,8 @@ shell::WindowHost *StorePathServices::alertWindow() const {
     const auto shown = [](shell::WindowHost *host) {
         return host && host->window() && host->window()->isVisible();
     };
-    if (shown(currentScene()))
-        return currentScene();
+    if (shown(m_askedFrom.host()))
+        return m_askedFrom.host();
     // The window the user works in: the active one, else the key window.
     for (const QWidget *window :
          {QApplication::activeWindow(), static_cast<QWidget *>(application->keyWindow())}) {

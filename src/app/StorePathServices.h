@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shell/PathServices.h"
+#include "shell/urls/DelegateContext.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
@@ -26,7 +26,7 @@ public:
     QString localRoot() const override;
     QString defaultTextFileType() const override;
     QString openFolderPath() const override;
-    void setOpenFolderPath(const QString &path) override;
+    void setOpenFolderPath(const QString &path, const RememberingWindow &window) override;
     QString openFilePath() const override;
     void setOpenFilePath(const QString &path) override;
     QString createItemAtPath(const QString &path, bool folder,
@@ -38,24 +38,22 @@ public:
     void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) override;
     void enqueueFolderSyncPathOperationRequest(const QString &path) override;
     void enqueueSyncOperationsForVisiblePaths() override;
-    void beginFullSync() override;
+    void beginFullSync(shell::WindowHost *askedFrom) override;
     void beginFullSyncWithoutAlert() override;
-    void setBringSyncSpinnerView(const QString &value) override;
+    void observeSyncSpinnerView(QObject *context,
+                                std::function<void(bool bring)> observer) override;
     void loginSuccess() override;
     void loginFailed() override;
-    void setCurrentScene(shell::WindowHost *scene) override;
-    shell::WindowHost *currentScene() const override;
 
 private:
-    class CurrentScene;
-
-    // The window the sync's alerts go to: the current scene's while it is shown (the window that
-    // last asked for a sync or showed the Dropbox settings), else the active window, else the key
-    // window, else any shown scene window; without window scenes the application delegate's.
+    // The window the sync's alerts go to: the one a full sync is asked from, while it begins and
+    // that window is shown; else the active window, else the key window, else any shown scene
+    // window; without window scenes the application delegate's.
     shell::WindowHost *alertWindow() const;
 
     std::unique_ptr<PathController> m_controller;
     SyncController *m_sync = nullptr; // a child of m_controller
     std::unique_ptr<AlertSyncPresenter> m_presenter;
-    std::unique_ptr<CurrentScene> m_currentScene;
+    // The window a full sync is asked from, while it begins.
+    shell::DelegateContext m_askedFrom;
 };

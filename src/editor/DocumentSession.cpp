@@ -220,7 +220,7 @@ void DocumentSession::reportSaved(const QString &path, bool created) {
     if (!m_store)
         return;
     m_store->enqueuePathChangedNotification(path, created ? CreatedPathsKey : ModifiedPathsKey);
-    if (m_store->syncAutomatically() && m_store->bringsSyncSpinnerView())
+    if (m_store->syncAutomatically() && (!m_text || m_text->savesMayAskForSync()))
         m_store->enqueueFolderSyncPathOperationRequest(QFileInfo(path).absolutePath());
 }
 

@@ -26,6 +26,8 @@ public:
     // Puts newText in place of oldText (the text held now), the user's selection following its
     // text: as one step of the undo history when undoable, else as a new text.
     virtual void replaceText(const QString &oldText, const QString &newText, bool undoable) = 0;
+    // The window that shows the text lets a save ask for a sync of its folder (its spinner flag).
+    virtual bool savesMayAskForSync() const { return true; }
 };
 
 // One open document apart from the screen that shows it. It keeps the text where it belongs:

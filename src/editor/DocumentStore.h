@@ -14,8 +14,6 @@ public:
     // ModifiedPathsKey).
     virtual void enqueuePathChangedNotification(const QString &path, const QString &changeType) = 0;
     virtual bool syncAutomatically() const = 0;
-    // The sync engine's spinner flag holds "BringSyncSpinnerView": a save may ask for a sync.
-    virtual bool bringsSyncSpinnerView() const = 0;
     virtual void enqueueFolderSyncPathOperationRequest(const QString &folder) = 0;
 };
 

@@ -16,7 +16,6 @@
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/TextViewAdditions.h"
@@ -120,15 +119,21 @@ FileView *FileViewController::fileView() {
     return static_cast<FileView *>(view());
 }
 
-QString FileViewController::syncViewString() const {
-    return m_session->isOutside() ? shell::NewCloudDocumentMarker : shell::LocalDocumentMarker;
+shell::WindowHost::DocumentKind FileViewController::syncViewString() const {
+    return m_session->isOutside() ? shell::WindowHost::DocumentKind::Outside
+                                  : shell::WindowHost::DocumentKind::Local;
 }
 
-void FileViewController::setSyncViewString(const QString &marker) {
-    m_session->setOutside(marker == shell::NewCloudDocumentMarker);
+void FileViewController::setSyncViewString(shell::WindowHost::DocumentKind kind) {
+    m_session->setOutside(kind == shell::WindowHost::DocumentKind::Outside);
 }
 
 // ---- The text the session keeps ----
+
+bool FileViewController::savesMayAskForSync() const {
+    return shell::WindowHost::bringSyncSpinnerViewSeenFrom(
+        isViewLoaded() ? const_cast<FileViewController *>(this)->view() : nullptr);
+}
 
 QString FileViewController::text() const {
     return const_cast<FileViewController *>(this)->fileView()->text();

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/ItemViewController.h"
+#include "shell/WindowHost.h"
 
 #include <QList>
 #include <QPointer>
@@ -59,10 +60,10 @@ public:
     DocumentSession *session() const { return m_session; }
     DocumentExporter *exporter() const { return m_exporter; }
 
-    // The editor's own copy of the document-kind marker. A document opened by path is local;
-    // "NEWCLOUD" puts the editor on the road of an outside document (setTaskDocument).
-    QString syncViewString() const;
-    void setSyncViewString(const QString &marker);
+    // The editor's own copy of the kind of document it edits. A document opened by path is
+    // local; Outside puts the editor on the road of an outside document (setTaskDocument).
+    shell::WindowHost::DocumentKind syncViewString() const;
+    void setSyncViewString(shell::WindowHost::DocumentKind kind);
 
     // The document kept outside the Documents folder that this editor edits (taken over). Its
     // text goes to it at every change; it saves itself, and "Done" (goDBVC) closes it.
@@ -158,6 +159,7 @@ private:
     QString text() const override;
     bool textEquals(const QString &text) const override;
     void replaceText(const QString &oldText, const QString &newText, bool undoable) override;
+    bool savesMayAskForSync() const override;
 
     void connectSession();
     void detachTextExpander();

@@ -10,7 +10,7 @@
 #include "editor/wordtools/WordToolsMenu.h"
 #include "folders/FolderServices.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/DocumentKind.h"
+#include "shell/WindowHost.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/MenuView.h"
 
@@ -21,7 +21,8 @@ namespace editor {
 void FileViewController::pathViewPopupMenuView(shell::TitleFieldController *controller) {
     Q_UNUSED(controller);
     shell::MenuView *menu = shell::MenuView::sharedInstance();
-    const bool local = shell::DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr);
+    const bool local = shell::WindowHost::documentKindSeenFrom(isViewLoaded() ? view() : nullptr) ==
+                       shell::WindowHost::DocumentKind::Local;
     menu->setItems(EditorTitleMenu::items(local, true));
     menu->setTarget(this);
     menu->setAction([this](shell::MenuView *chosen) {

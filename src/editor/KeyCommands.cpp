@@ -9,8 +9,8 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -99,9 +99,11 @@ KeyCommands::~KeyCommands() {
 
 bool KeyCommands::isOffered(const QByteArray &action) const {
     if (action == "rename" || action == "syncDirectory")
-        return shell::DocumentKind::isLocalDocument(m_view);
+        return shell::WindowHost::documentKindSeenFrom(m_view) ==
+               shell::WindowHost::DocumentKind::Local;
     if (action == "goDBVC")
-        return shell::DocumentKind::isNewCloudDocument(m_view);
+        return shell::WindowHost::documentKindSeenFrom(m_view) ==
+               shell::WindowHost::DocumentKind::Outside;
     return true;
 }
 

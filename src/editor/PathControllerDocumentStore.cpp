@@ -1,7 +1,6 @@
 #include "editor/PathControllerDocumentStore.h"
 
 #include "store/PathController.h"
-#include "store/SyncController.h"
 
 namespace editor {
 
@@ -24,10 +23,6 @@ void PathControllerDocumentStore::enqueuePathChangedNotification(const QString &
 bool PathControllerDocumentStore::syncAutomatically() const {
     PathController *store = controller();
     return store && store->syncAutomatically();
-}
-
-bool PathControllerDocumentStore::bringsSyncSpinnerView() const {
-    return SyncController::bringsSyncSpinnerView(controller());
 }
 
 void PathControllerDocumentStore::enqueueFolderSyncPathOperationRequest(const QString &folder) {

@@ -19,7 +19,6 @@ public:
 
     void enqueuePathChangedNotification(const QString &path, const QString &changeType) override;
     bool syncAutomatically() const override;
-    bool bringsSyncSpinnerView() const override;
     void enqueueFolderSyncPathOperationRequest(const QString &folder) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowHost.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
@@ -19,7 +20,6 @@
 #include "shell/views/ViewSettings.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
-#include "store/SyncController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,13 +63,6 @@ FolderViewController::FolderViewController(const QString &path, QObject *parent)
     });
     shell::LiveSettings::onChange(this, {shell::SortByDefaultsKey, shell::SortFoldersDefaultsKey},
                                   [this] { syncViewWithDisk(false); });
-    // Rows show sync activity only while the engine's spinner flag allows it.
-    if (SyncController *sync = SyncController::of(FolderServices::currentPathController())) {
-        connect(sync, &SyncController::BringSyncSpinnerViewChanged, this, [this] {
-            if (isViewLoaded())
-                folderView()->reloadData();
-        });
-    }
 }
 
 FolderViewController::~FolderViewController() {
@@ -283,7 +276,9 @@ FolderRow FolderViewController::rowAt(int row) {
     const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;
     const PathActivity activity =
         store ? store->pathActivityForPath(entry.path()) : PathActivityIdle;
-    if (activity != PathActivityIdle && SyncController::bringsSyncSpinnerView(store))
+    // Rows show sync activity only while the spinner flag of their window allows it.
+    if (activity != PathActivityIdle &&
+        shell::WindowHost::bringSyncSpinnerViewSeenFrom(contentView()))
         content.accessory = FolderRow::Accessory::Spinner;
     else if (entry.isDirectory())
         content.accessory = FolderRow::Accessory::Chevron;

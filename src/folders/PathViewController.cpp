@@ -231,7 +231,10 @@ void PathViewController::textFieldDidEndEditing() {
         bool moved = false;
         if (isInsideLocalRoot(m_path)) {
             PathController *store = FolderServices::currentPathController();
-            moved = store->moveItemAtPath(m_path, newPath, &error);
+            // A remembered folder renamed is remembered anew as this window shows it.
+            const shell::WindowHost *host = shell::WindowHost::of(view());
+            moved = store->moveItemAtPath(m_path, newPath, &error,
+                                          host ? host->rememberingWindow() : RememberingWindow());
         } else {
             moved = renameFileWithName(m_path, newPath, &error);
         }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QUrl>
 
+namespace shell {
+class WindowHost;
+}
+
 // The Dropbox side of the document store as the Dropbox settings screen drives it: the link
 // state, the server folder, linking through the browser, unlinking and the full sync.
 class DropboxAccount {
@@ -27,5 +31,6 @@ public:
     // Forgets the link in the store: stops the sync, removes what is unchanged since its last
     // sync and empties the shadow store; with resetClient also unlinks the client.
     virtual void unlink(bool resetClient) = 0;
-    virtual void beginFullSync() = 0;
+    // The full sync, whose alerts show in the window asked from.
+    virtual void beginFullSync(shell::WindowHost *askedFrom) = 0;
 };

@@ -6,7 +6,6 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/WindowScene.h"
 #include "settings/DropboxAccount.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsServices.h"
@@ -15,9 +14,7 @@
 #include "settings/kit/IFTemporaryModel.h"
 #include "settings/kit/IFTextCellController.h"
 #include "settings/kit/SettingsEnvironment.h"
-#include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
-#include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/WindowHost.h"
 #include "store/KeychainManager.h"
@@ -69,18 +66,13 @@ void DropboxSettingsViewController::viewDidLoad() {
 }
 
 void DropboxSettingsViewController::viewWillAppear(bool animated) {
-    // The full sync shows its progress in the window that shows these settings.
-    platform::NavigationController *navigation = navigationController();
-    shell::ApplicationController *application = shell::ApplicationController::shared();
-    if (platform::Application::scenesInUse() && navigation && application &&
-        application->pathController()) {
-        if (shell::WindowHost *scene = shell::WindowHost::of(navigation->view()))
-            application->pathController()->setCurrentScene(scene);
-    }
     auto *syncAll = new QAction(tr("Sync All Now"), this);
-    connect(syncAll, &QAction::triggered, this, []() {
+    connect(syncAll, &QAction::triggered, this, [this]() {
+        // The full sync shows its alerts in the window that shows these settings.
+        platform::NavigationController *navigation = navigationController();
         if (DropboxAccount *dropbox = account())
-            dropbox->beginFullSync();
+            dropbox->beginFullSync(
+                shell::WindowHost::of(navigation ? navigation->view() : nullptr));
     });
     setToolbarItems({syncAll}, false);
     IFGenericTableViewController::viewWillAppear(animated);

@@ -1,6 +1,8 @@
 #include "settings/StoreDropboxAccount.h"
 
 #include "components/dropbox/ClientsManager.h"
+#include "shell/ApplicationController.h"
+#include "shell/PathServices.h"
 #include "store/PathController.h"
 #include "store/SyncController.h"
 
@@ -61,7 +63,13 @@ void StoreDropboxAccount::unlink(bool resetClient) {
         unlinkAndResetClients();
 }
 
-void StoreDropboxAccount::beginFullSync() {
+void StoreDropboxAccount::beginFullSync(shell::WindowHost *askedFrom) {
+    // The application's path controller shows the sync's alerts in the window asked from.
+    shell::ApplicationController *application = shell::ApplicationController::shared();
+    if (shell::PathServices *services = application ? application->pathController() : nullptr) {
+        services->beginFullSync(askedFrom);
+        return;
+    }
     if (SyncController *sync = syncController())
         sync->beginFullSync(SyncController::FullSyncAlert::Progress);
 }

@@ -30,7 +30,7 @@ public:
     void cancelAuthorization() override;
     void unlinkAndResetClients() override;
     void unlink(bool resetClient) override;
-    void beginFullSync() override;
+    void beginFullSync(shell::WindowHost *askedFrom) override;
 
 private:
     SyncController *syncController() const;

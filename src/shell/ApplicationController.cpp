@@ -10,7 +10,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/DocumentBrowserScreen.h"
-#include "shell/DocumentKind.h"
 #include "shell/LaunchDecision.h"
 #include "shell/PasscodeScreen.h"
 #include "shell/PathServices.h"
@@ -22,7 +21,6 @@
 #include "shell/lifecycle/BackgroundSyncWait.h"
 #include "shell/lifecycle/SplitViewReturn.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/urls/DelegateContext.h"
 #include "shell/urls/IncomingURLHandler.h"
 #include "shell/urls/UserActivityHandler.h"
@@ -68,6 +66,9 @@ ApplicationController::ApplicationController(QObject *parent)
     if (const auto &make = ShellServices::shared().makePathController)
         m_pathController = make();
     g_shared = this;
+    if (m_pathController)
+        m_pathController->observeSyncSpinnerView(
+            this, [this](bool bring) { setBringSyncSpinnerView(bring); });
     // A view reads the settings of its own window's root controller.
     ViewSettings::installResolver([](const QWidget *view) -> ViewSettings * {
         WindowHost *host = WindowHost::of(view);
@@ -112,17 +113,6 @@ ApplicationViewController *ApplicationController::applicationViewController() co
 void ApplicationController::setApplicationViewController(ApplicationViewController *root) {
     m_applicationViewController = root;
     ViewSettings::install(root);
-}
-
-QString ApplicationController::documentKindMarker() const {
-    if (platform::Application::scenesInUse())
-        return {};
-    return flags::CurrentDocumentURL;
-}
-
-void ApplicationController::setDocumentKindMarker(const QString &marker) {
-    if (!platform::Application::scenesInUse())
-        flags::CurrentDocumentURL = marker;
 }
 
 DocumentBrowserScreen *ApplicationController::documentBrowserViewController() const {

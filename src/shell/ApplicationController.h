@@ -44,10 +44,6 @@ public:
     DocumentBrowserScreen *documentBrowserViewController() const override;
     // The application-wide path controller: the one sync engine of the process.
     PathServices *pathController() const override { return m_pathController.get(); }
-    // Without window scenes the process-wide CurrentDocumentURL; with them the delegate's own
-    // window belongs to no scene and shows no document.
-    QString documentKindMarker() const override;
-    void setDocumentKindMarker(const QString &marker) override;
 
     bool isIOS32OrLater() const { return true; }
     bool isIOS4OrLater() const { return true; }

@@ -6,7 +6,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/LiveSettings.h"
 #include "shell/SettingsDefaults.h"
 #include "shell/ShellKeys.h"
@@ -231,8 +230,8 @@ void ApplicationViewController::setDocumentFocusMode(bool on) {
     defaults().setBool(DocumentFocusModeDefaultsKey, on);
 }
 
-QString ApplicationViewController::documentKind(const QWidget *view) const {
-    return DocumentKind::markerSeenFrom(view);
+WindowHost::DocumentKind ApplicationViewController::documentKind(const QWidget *view) const {
+    return WindowHost::documentKindSeenFrom(view);
 }
 
 DeviceTraits ApplicationViewController::deviceTraits(const QWidget *view) const {

@@ -70,7 +70,7 @@ public:
     bool readingTimeEnabled() const override;
     bool documentFocusMode() const override;
     void setDocumentFocusMode(bool on) override;
-    QString documentKind(const QWidget *view) const override;
+    WindowHost::DocumentKind documentKind(const QWidget *view) const override;
     DeviceTraits deviceTraits(const QWidget *view) const override;
     KeyboardState &keyboardState() override { return m_keyboard; }
 

@@ -6,7 +6,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/ItemViewController.h"
 #include "shell/NavigationPlanner.h"
 #include "shell/PathServices.h"
@@ -90,7 +89,9 @@ ApplicationView *ApplicationViewController::applicationView() {
 }
 
 bool ApplicationViewController::openItem(const QString &path, bool animated) {
-    const bool allowAutosync = !DocumentKind::isNewCloudDocument(isViewLoaded() ? view() : nullptr);
+    const bool allowAutosync =
+        WindowHost::documentKindSeenFrom(isViewLoaded() ? view() : nullptr) !=
+        WindowHost::DocumentKind::Outside;
     return openItem(path, false, allowAutosync, animated);
 }
 
@@ -100,7 +101,7 @@ bool ApplicationViewController::openItem(const QString &path, bool editingPath, 
     const bool isPad = platform::Device::isPad();
     QWidget *seenFrom = isViewLoaded() ? view() : nullptr;
 
-    if (DocumentKind::isNewCloudDocument(seenFrom)) {
+    if (WindowHost::documentKindSeenFrom(seenFrom) == WindowHost::DocumentKind::Outside) {
         if (isPad && fills)
             replaceSecondaryItem(m_secondaryBrowser, path, editingPath);
         return true;
@@ -175,7 +176,7 @@ void ApplicationViewController::rememberShownFolder() {
     if (!item || !item->isFolderViewController() || !paths || !host->localDocumentShown())
         return;
     if (paths->openFolderPath() != item->path())
-        paths->setOpenFolderPath(item->path());
+        paths->setOpenFolderPath(item->path(), host->rememberingWindow());
 }
 
 void ApplicationViewController::newFile(QObject *sender) {

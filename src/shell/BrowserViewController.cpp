@@ -6,7 +6,6 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/DocumentBrowserScreen.h"
-#include "shell/DocumentKind.h"
 #include "shell/ItemViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/PathServices.h"
@@ -127,7 +126,7 @@ void BrowserViewController::endUpdates(bool editingPath) {
         return;
     browserView()->setViewController(currentItemViewController(), editingPath, m_updatingIsAnimated,
                                      m_updatingIsPush);
-    if (DocumentKind::isLocalDocument(view()))
+    if (WindowHost::documentKindSeenFrom(view()) == WindowHost::DocumentKind::Local)
         updateTitlebarButtons(fillsScreen);
 }
 

@@ -8,12 +8,10 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/BasicPathViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/PathServices.h"
 #include "shell/ScrollOffsets.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
-#include "shell/support/SharedFlags.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -42,8 +40,10 @@ ItemViewController::ItemViewController(Kind kind, const QString &path, QObject *
     , m_kind(kind)
     , m_pathViewController(makeTitleController()) {
     m_pathViewController->setDelegate(this);
-    // The view does not exist yet, so the marker is the one seen from no window.
-    const bool isDirectory = !DocumentKind::isNewCloudDocument(nullptr) && isFolderViewController();
+    // The view does not exist yet, so the kind is the one seen from no window.
+    const bool isDirectory =
+        WindowHost::documentKindSeenFrom(nullptr) != WindowHost::DocumentKind::Outside &&
+        isFolderViewController();
     m_pathViewController->setPath(path, isDirectory);
 }
 
@@ -54,6 +54,10 @@ void ItemViewController::loadView() {
 ItemViewController::~ItemViewController() {
     if (m_pathViewController && m_pathViewController->delegate() == this)
         m_pathViewController->setDelegate(nullptr);
+}
+
+WindowHost *ItemViewController::windowHost() {
+    return WindowHost::of(isViewLoaded() ? view() : nullptr);
 }
 
 PathServices *ItemViewController::pathServices() {
@@ -76,7 +80,7 @@ void ItemViewController::setPath(const QString &path) {
     m_pathViewController->setDelegate(nullptr);
     m_pathViewController->setPath(path, isFolderViewController());
     m_pathViewController->setDelegate(delegate);
-    if (DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr))
+    if (const WindowHost *host = windowHost(); host && host->localDocumentShown())
         saveOpenPathsState();
     if (oldPath != this->path())
         itemMoved(oldPath);
@@ -86,10 +90,12 @@ void ItemViewController::saveOpenPathsState() {
     PathServices *services = pathServices();
     if (!services)
         return;
-    if (isFileViewController())
+    if (isFileViewController()) {
         services->setOpenFilePath(path());
-    else
-        services->setOpenFolderPath(path());
+        return;
+    }
+    const WindowHost *host = windowHost();
+    services->setOpenFolderPath(path(), host ? host->rememberingWindow() : RememberingWindow());
 }
 
 void ItemViewController::viewWillAppear(bool animated) {
@@ -114,10 +120,7 @@ void ItemViewController::sync(QObject *sender) {
     if (!services)
         return;
     // The progress alert shows in the window the command came from.
-    if (WindowHost *host = isViewLoaded() ? WindowHost::of(view()) : nullptr;
-        host && host->isWindowScene())
-        services->setCurrentScene(host);
-    services->beginFullSync();
+    services->beginFullSync(windowHost());
 }
 
 void ItemViewController::syncDirectory(QObject *sender) {
@@ -209,13 +212,14 @@ void ItemViewController::pathViewWillChangePath(TitleFieldController *controller
 void ItemViewController::pathViewDidChangePath(TitleFieldController *controller,
                                                const QString &from, const QString &to) {
     Q_UNUSED(controller);
-    if (from.isEmpty() || !DocumentKind::isLocalDocument(isViewLoaded() ? view() : nullptr))
+    const WindowHost *host = windowHost();
+    if (from.isEmpty() || !host || !host->localDocumentShown())
         return;
     PathServices *services = pathServices();
     if (!services)
         return;
     if (services->openFolderPath() == from)
-        services->setOpenFolderPath(to);
+        services->setOpenFolderPath(to, host->rememberingWindow());
     if (services->openFilePath() == from)
         services->setOpenFilePath(to);
 }

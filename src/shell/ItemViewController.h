@@ -15,6 +15,7 @@ namespace shell {
 
 class ApplicationViewController;
 class PathServices;
+class WindowHost;
 
 // Base of everything a pane can show: an item standing for one path. The path lives in the item's
 // title-field controller; the item answers that controller, remembers the open folder or file,
@@ -103,6 +104,8 @@ protected:
 
 private:
     static PathServices *pathServices();
+    // The host of the window that shows the item (see WindowHost::of).
+    WindowHost *windowHost();
 
     const Kind m_kind;
     std::unique_ptr<TitleFieldController> m_pathViewController;

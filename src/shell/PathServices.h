@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "shell/support/RememberingWindow.h"
 
 #include <QString>
 
@@ -23,7 +24,8 @@ public:
     virtual QString defaultTextFileType() const = 0;
 
     virtual QString openFolderPath() const = 0;
-    virtual void setOpenFolderPath(const QString &path) = 0;
+    // Remembers the folder that window shows (the rule for the open file looks at it).
+    virtual void setOpenFolderPath(const QString &path, const RememberingWindow &window) = 0;
     virtual QString openFilePath() const = 0;
     virtual void setOpenFilePath(const QString &path) = 0;
 
@@ -40,20 +42,18 @@ public:
     virtual void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) = 0;
     virtual void enqueueFolderSyncPathOperationRequest(const QString &path) = 0;
     virtual void enqueueSyncOperationsForVisiblePaths() = 0;
-    // The full sync behind its progress alert, which names each folder as it begins.
-    virtual void beginFullSync() = 0;
+    // The full sync behind its progress alert, which names each folder as it begins. Its alerts
+    // show in the window it is asked from while that one is shown (else where the user works).
+    virtual void beginFullSync(WindowHost *askedFrom) = 0;
     // The root folder queued without any alert.
     virtual void beginFullSyncWithoutAlert() = 0;
-    // Sets the sync engine's spinner flag (BringSyncSpinnerViewValue or
-    // DoNotSyncSpinnerViewValue).
-    virtual void setBringSyncSpinnerView(const QString &value) = 0;
+    // Calls observer, while context lives, with each word of the sync engine on the windows'
+    // spinner flags (WindowHost::bringSyncSpinnerView).
+    virtual void observeSyncSpinnerView(QObject *context,
+                                        std::function<void(bool bring)> observer) = 0;
     // The outcome of the Dropbox authorisation redirect.
     virtual void loginSuccess() = 0;
     virtual void loginFailed() = 0;
-    // The window scene whose window decides the device rules of the remembered paths and in
-    // which sync alerts appear (null: none).
-    virtual void setCurrentScene(WindowHost *scene) = 0;
-    virtual WindowHost *currentScene() const = 0;
 };
 
 } // namespace shell

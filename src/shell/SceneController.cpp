@@ -16,7 +16,6 @@
 #include "shell/ShellServices.h"
 #include "shell/lifecycle/BackgroundSyncWait.h"
 #include "shell/lifecycle/SplitViewReturn.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/urls/DelegateContext.h"
 #include "shell/urls/IncomingURLHandler.h"
 #include "shell/urls/UserActivityHandler.h"
@@ -29,17 +28,20 @@ namespace shell {
 
 namespace {
 
-QString &lastPresentedMarker() {
-    static QString marker;
-    return marker;
+WindowHost::DocumentKind &lastPresentedKind() {
+    static WindowHost::DocumentKind kind = WindowHost::DocumentKind::None;
+    return kind;
 }
 
 } // namespace
 
 SceneController::SceneController(QObject *parent)
     : QObject(parent)
-    , m_pathController(std::make_unique<ScenePathServices>(syncController(), this))
-    , m_backgroundSync(new BackgroundSyncWait(this)) {}
+    , m_pathController(std::make_unique<ScenePathServices>(syncController()))
+    , m_backgroundSync(new BackgroundSyncWait(this)) {
+    if (PathServices *sync = syncController())
+        sync->observeSyncSpinnerView(this, [this](bool bring) { setBringSyncSpinnerView(bring); });
+}
 
 SceneController::~SceneController() {
     delete m_applicationViewController.data();
@@ -58,12 +60,12 @@ void SceneController::setApplicationViewController(ApplicationViewController *co
     m_applicationViewController = controller;
 }
 
-QString SceneController::NewCloudFilePath1() {
-    return lastPresentedMarker();
+WindowHost::DocumentKind SceneController::NewCloudFilePath1() {
+    return lastPresentedKind();
 }
 
-void SceneController::setNewCloudFilePath1(const QString &marker) {
-    lastPresentedMarker() = marker;
+void SceneController::setNewCloudFilePath1(DocumentKind kind) {
+    lastPresentedKind() = kind;
 }
 
 PathServices *SceneController::syncController() {
@@ -118,7 +120,7 @@ void SceneController::showDocumentBrowserAsRoot() {
     DocumentBrowserScreen *screen = DocumentBrowserScreen::installAsRoot(m_window, this);
     if (!screen) {
         // Without a document browser the root controller stays in front, showing Documents.
-        markLocalDocument();
+        setDocumentKind(DocumentKind::Local);
         return;
     }
     m_documentBrowserViewController = screen;
@@ -138,7 +140,6 @@ void SceneController::didEnterBackground(platform::WindowScene *scene) {
         m_applicationViewController->saveState();
         if (linkedAndAutomatic()) {
             PathServices *sync = syncController();
-            sync->setCurrentScene(this);
             const QString folder =
                 m_pathController ? m_pathController->openFolderPath() : QString();
             const QString file = m_pathController ? m_pathController->openFilePath() : QString();
@@ -203,13 +204,9 @@ void SceneController::continueUserActivity(platform::WindowScene *scene,
 
 void SceneController::didBecomeActive(platform::WindowScene *scene) {
     Q_UNUSED(scene);
-    PathServices *sync = syncController();
-    if (sync)
-        sync->setBringSyncSpinnerView(BringSyncSpinnerViewValue);
-    if (showsRootController() && localDocumentShown() && linkedAndAutomatic()) {
-        sync->setCurrentScene(this);
-        sync->enqueueSyncOperationsForVisiblePaths();
-    }
+    setBringSyncSpinnerView(true);
+    if (showsRootController() && localDocumentShown() && linkedAndAutomatic())
+        syncController()->enqueueSyncOperationsForVisiblePaths();
     if (platform::Application *application = platform::Application::shared()) {
         const bool light = platform::UserDefaults::standard().boolForKey(NightModeStatusBar);
         application->setStatusBarStyle(light ? preferredStatusBarStyle() : 0);

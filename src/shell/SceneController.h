@@ -17,11 +17,12 @@ class DocumentBrowserScreen;
 class BackgroundSyncWait;
 class PathServices;
 
-// The delegate of one window scene: owns the scene's window, its own root controller, its own
-// document-kind marker and its own path controller, through which it reads (and on the first
-// launch sets) the remembered open folder and file. That path controller runs no sync: link tests
-// and sync requests go to the application delegate's path controller, the one engine of the
-// process.
+// The delegate of one window scene: owns the scene's window, its own root controller, the facts
+// of its window (WindowHost: until the window first shows a document it shows none, and a window
+// that shows only the document browser neither saves nor syncs when it resigns) and its own path
+// controller, through which it reads (and on the first launch sets) the remembered open folder
+// and file. That path controller runs no sync: link tests and sync requests go to the
+// application delegate's path controller, the one engine of the process.
 class SceneController : public QObject, public platform::WindowSceneDelegate, public WindowHost {
     Q_OBJECT
 
@@ -39,13 +40,9 @@ public:
     // The scene's document browser screen, its window's root from the connection on.
     DocumentBrowserScreen *documentBrowserViewController() const override;
 
-    QString NewCloudFilePathURL() const { return m_newCloudFilePathURL; }
-    void setNewCloudFilePathURL(const QString &marker) { m_newCloudFilePathURL = marker; }
-    QString documentKindMarker() const override { return m_newCloudFilePathURL; }
-    void setDocumentKindMarker(const QString &marker) override { m_newCloudFilePathURL = marker; }
-    // The marker last presented in any window.
-    static QString NewCloudFilePath1();
-    static void setNewCloudFilePath1(const QString &marker);
+    // The kind of the document last presented in any window.
+    static DocumentKind NewCloudFilePath1();
+    static void setNewCloudFilePath1(DocumentKind kind);
 
     int preferredStatusBarStyle() const { return 1; }
     bool reenteringForeground() const;
@@ -78,9 +75,6 @@ private:
     QPointer<platform::Window> m_window;
     QPointer<ApplicationViewController> m_applicationViewController;
     QPointer<DocumentBrowserScreen> m_documentBrowserViewController;
-    // Null until the window first shows a document: a window that shows only the document
-    // browser neither saves nor syncs when it resigns.
-    QString m_newCloudFilePathURL;
     BackgroundSyncWait *m_backgroundSync;
 };
 

@@ -1,22 +1,11 @@
 #include "shell/ScenePathServices.h"
 
-#include "shell/WindowHost.h"
-
 #include <QTimer>
 
 namespace shell {
 
-ScenePathServices::ScenePathServices(PathServices *application, WindowHost *host)
-    : m_application(application)
-    , m_host(host) {}
-
-template <typename Change>
-void ScenePathServices::asThisWindow(Change change) const {
-    WindowHost *previous = m_application->currentScene();
-    m_application->setCurrentScene(m_host);
-    change();
-    m_application->setCurrentScene(previous);
-}
+ScenePathServices::ScenePathServices(PathServices *application)
+    : m_application(application) {}
 
 QString ScenePathServices::localRoot() const {
     return m_application ? m_application->localRoot() : QString();
@@ -30,9 +19,9 @@ QString ScenePathServices::openFolderPath() const {
     return m_application ? m_application->openFolderPath() : QString();
 }
 
-void ScenePathServices::setOpenFolderPath(const QString &path) {
+void ScenePathServices::setOpenFolderPath(const QString &path, const RememberingWindow &window) {
     if (m_application)
-        asThisWindow([&] { m_application->setOpenFolderPath(path); });
+        m_application->setOpenFolderPath(path, window);
 }
 
 QString ScenePathServices::openFilePath() const {
@@ -41,7 +30,7 @@ QString ScenePathServices::openFilePath() const {
 
 void ScenePathServices::setOpenFilePath(const QString &path) {
     if (m_application)
-        asThisWindow([&] { m_application->setOpenFilePath(path); });
+        m_application->setOpenFilePath(path);
 }
 
 QString ScenePathServices::createItemAtPath(const QString &path, bool folder,
@@ -78,9 +67,9 @@ void ScenePathServices::enqueueSyncOperationsForVisiblePaths() {
         m_application->enqueueSyncOperationsForVisiblePaths();
 }
 
-void ScenePathServices::beginFullSync() {
+void ScenePathServices::beginFullSync(WindowHost *askedFrom) {
     if (m_application)
-        m_application->beginFullSync();
+        m_application->beginFullSync(askedFrom);
 }
 
 void ScenePathServices::beginFullSyncWithoutAlert() {
@@ -88,9 +77,10 @@ void ScenePathServices::beginFullSyncWithoutAlert() {
         m_application->beginFullSyncWithoutAlert();
 }
 
-void ScenePathServices::setBringSyncSpinnerView(const QString &value) {
+void ScenePathServices::observeSyncSpinnerView(QObject *context,
+                                               std::function<void(bool bring)> observer) {
     if (m_application)
-        m_application->setBringSyncSpinnerView(value);
+        m_application->observeSyncSpinnerView(context, std::move(observer));
 }
 
 void ScenePathServices::loginSuccess() {
@@ -101,15 +91,6 @@ void ScenePathServices::loginSuccess() {
 void ScenePathServices::loginFailed() {
     if (m_application)
         m_application->loginFailed();
-}
-
-void ScenePathServices::setCurrentScene(WindowHost *scene) {
-    if (m_application)
-        m_application->setCurrentScene(scene);
-}
-
-WindowHost *ScenePathServices::currentScene() const {
-    return m_application ? m_application->currentScene() : nullptr;
 }
 
 } // namespace shell

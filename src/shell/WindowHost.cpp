@@ -15,7 +15,6 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
-#include "shell/support/SharedFlags.h"
 
 #include <QPointer>
 
@@ -43,17 +42,30 @@ bool WindowHost::showsRootController() const {
     return ApplicationController::showsRootController(window());
 }
 
-bool WindowHost::localDocumentShown() const {
-    return documentKindMarker() == LocalDocumentMarker;
+WindowHost::DocumentKind WindowHost::documentKindSeenFrom(const QWidget *view) {
+    const WindowHost *host = of(view);
+    return host ? host->documentKind() : DocumentKind::None;
 }
 
-void WindowHost::markLocalDocument() {
-    if (documentKindMarker() != LocalDocumentMarker)
-        setDocumentKindMarker(LocalDocumentMarker);
+void WindowHost::setBringSyncSpinnerView(bool bring) {
+    if (m_bringSyncSpinnerView == bring)
+        return;
+    m_bringSyncSpinnerView = bring;
+    if (ApplicationViewController *root = applicationViewController())
+        root->reloadData();
+}
+
+bool WindowHost::bringSyncSpinnerViewSeenFrom(const QWidget *view) {
+    const WindowHost *host = of(view);
+    return !host || host->bringSyncSpinnerView();
 }
 
 bool WindowHost::windowFillsScreen() const {
     return platform::Window::viewFillsScreen(window());
+}
+
+RememberingWindow WindowHost::rememberingWindow() const {
+    return {windowFillsScreen(), localDocumentShown()};
 }
 
 platform::ViewController *WindowHost::topmostViewController() const {

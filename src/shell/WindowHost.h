@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/support/RememberingWindow.h"
+
 #include <QString>
 
 class QObject;
@@ -19,9 +21,23 @@ class PathServices;
 // The owner of one application window: the application delegate on the road without window
 // scenes, the delegate of the window's scene on the scene road. Both answer the same questions,
 // so that URLs, activities, the moves between foreground and background and every command act on
-// the window they belong to, whichever road the program takes.
+// the window they belong to, whichever road the program takes. The facts of the window live
+// here, one set per window: which kind of document it shows and its return from split view.
 class WindowHost {
 public:
+    // Which kind of document the window shows: none until it first shows one, a document of the
+    // Documents folder (opened and saved by path, synced), or one held elsewhere by an outside
+    // document object (never synced).
+    enum class DocumentKind { None, Local, Outside };
+
+    // The return of a tablet window from split view to the full screen: the primary pane's path,
+    // recorded when the window resigned narrower than the screen, and whether that return is
+    // still to come.
+    struct SplitViewLatch {
+        QString path;
+        bool armed = false;
+    };
+
     virtual ~WindowHost() = default;
 
     // The delegate object itself (for guarded pointers).
@@ -36,20 +52,34 @@ public:
     virtual void setApplicationViewController(ApplicationViewController *root) = 0;
     virtual DocumentBrowserScreen *documentBrowserViewController() const = 0;
 
-    // The document-kind marker of the window: "LOCALDOC", "NEWCLOUD", or anything else for
-    // neither.
-    virtual QString documentKindMarker() const = 0;
-    virtual void setDocumentKindMarker(const QString &marker) = 0;
+    DocumentKind documentKind() const { return m_documentKind; }
+    void setDocumentKind(DocumentKind kind) { m_documentKind = kind; }
+    // The one answer to "is a document of the Documents folder shown" in this window.
+    bool localDocumentShown() const { return m_documentKind == DocumentKind::Local; }
+    // The kind of document shown in the window of view, as its host answers (none for a view
+    // that no host owns).
+    static DocumentKind documentKindSeenFrom(const QWidget *view);
+
+    SplitViewLatch &splitViewLatch() { return m_splitViewLatch; }
+
+    // The window's spinner flag: while it holds (its first value) the window's folder rows show
+    // sync activity and its saves ask for a sync of their folder. The sync engine's upload sets
+    // it in every window; the activation of a window scene sets it again in that window alone.
+    bool bringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
+    // Shown folder lists follow a change at once.
+    void setBringSyncSpinnerView(bool bring);
+    // The flag of the window of view (its first value for a view that no host owns).
+    static bool bringSyncSpinnerViewSeenFrom(const QWidget *view);
 
     // Where the window's remembered open folder and file are read and set.
     virtual PathServices *pathController() const = 0;
 
     // The window shows the root controller, not the document browser screen.
     bool showsRootController() const;
-    bool localDocumentShown() const;
-    // Writes "LOCALDOC" unless the marker holds it already.
-    void markLocalDocument();
     bool windowFillsScreen() const;
+    // What the rule for the remembered open file sees of this window when its folder is
+    // remembered.
+    RememberingWindow rememberingWindow() const;
     // What the window shows topmost: its root, or the last screen presented over it. Everything
     // the window presents (alerts, the passcode screen) goes over this one.
     platform::ViewController *topmostViewController() const;
@@ -80,6 +110,11 @@ public:
     // The host of the window whose root controller is root (a root controller that is no
     // window's: none on the scene road, the application delegate otherwise).
     static WindowHost *owning(const ApplicationViewController *root);
+
+private:
+    DocumentKind m_documentKind = DocumentKind::None;
+    SplitViewLatch m_splitViewLatch;
+    bool m_bringSyncSpinnerView = true;
 };
 
 } // namespace shell

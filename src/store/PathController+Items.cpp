@@ -294,7 +294,7 @@ bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::E
 }
 
 bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPath,
-                                    platform::Error *error) {
+                                    platform::Error *error, const RememberingWindow &window) {
     const QString from = QDir::cleanPath(fromPath);
     const QString to = QDir::cleanPath(toPath);
     if (isLocalRoot(from) || isLocalRoot(to)) {
@@ -336,7 +336,7 @@ bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPa
         }
     }
     if (composed(openFolderPath()) == composed(from)) {
-        setOpenFolderPath(to);
+        setOpenFolderPath(to, window);
     }
     if (composed(openFilePath()) == composed(from)) {
         setOpenFilePath(to);

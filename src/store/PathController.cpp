@@ -10,14 +10,11 @@
 #include "shell/support/StringAdditions.h"
 #include "store/KeychainManager.h"
 #include "store/PathControllerManagedObjectContext.h"
-#include "store/PathControllerScene.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-const QString LocalDocumentMarker = QStringLiteral("LOCALDOC");
 
 QString composed(const QString &path) {
     return path.normalized(QString::NormalizationForm_C);
@@ -170,7 +167,7 @@ QString PathController::openFilePath() const {
     return tail.isNull() ? QString() : joinPathComponent(m_localRoot, tail);
 }
 
-void PathController::setOpenFolderPath(const QString &localPath) {
+void PathController::setOpenFolderPath(const QString &localPath, const RememberingWindow &window) {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (localPath.isNull()) {
         defaults.removeObject(OpenDirectoryPathKey);
@@ -186,7 +183,7 @@ void PathController::setOpenFolderPath(const QString &localPath) {
     defaults.setString(OpenDirectoryPathKey, tail);
     if (!platform::Device::isPad()) {
         setOpenFilePath(QString());
-    } else if (!sceneWindowFillsScreen() && sceneDocumentKindMarker() == LocalDocumentMarker) {
+    } else if (!window.fillsScreen && window.showsLocalDocument) {
         setOpenFilePath(QString());
     }
 }
@@ -208,26 +205,6 @@ void PathController::setOpenFilePath(const QString &localPath) {
     if (!platform::Device::isPad()) {
         setOpenFolderPath(QString());
     }
-}
-
-void PathController::setCurrentScene(PathControllerScene *scene) {
-    m_currentScene = scene;
-    m_currentSceneObject = dynamic_cast<QObject *>(scene);
-}
-
-bool PathController::sceneWindowFillsScreen() const {
-    // Without a scene there is no window to measure, and no window counts as filling the screen.
-    if (m_currentScene == nullptr || m_currentSceneObject.isNull()) {
-        return true;
-    }
-    return m_currentScene->windowFillsScreen();
-}
-
-QString PathController::sceneDocumentKindMarker() const {
-    if (m_currentScene == nullptr || m_currentSceneObject.isNull()) {
-        return {};
-    }
-    return m_currentScene->documentKindMarker();
 }
 
 // Sync requests ------------------------------------------------------------------------------

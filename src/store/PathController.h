@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "shell/support/RememberingWindow.h"
 #include "store/PathState.h"
 #include "store/StoreKeys.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,6 @@ class ClientsManager;
 class PathControllerManagedObjectContext;
 struct PreparedShadowSave;
 struct PendingDownloadRow;
-class PathControllerScene;
 class ShadowMetadata;
 
 // The local document store: the Documents folder (the local root) and everything below it, the
@@ -102,11 +101,11 @@ public:
 
     QString openFolderPath() const;
     QString openFilePath() const;
-    void setOpenFolderPath(const QString &localPath);
+    // Remembers the folder that window shows; on a phone, and on a pad in a window narrower than
+    // the screen that shows a local document, the open file is forgotten with it.
+    void setOpenFolderPath(const QString &localPath, const RememberingWindow &window = {});
+    // Remembers the file; on a phone the open folder is forgotten with it.
     void setOpenFilePath(const QString &localPath);
-    // The scene whose window decides the device rules of the remembered paths; the object must
-    // be a QObject (it is forgotten when it is destroyed). Null: no scene.
-    void setCurrentScene(PathControllerScene *scene);
 
     // Items --------------------------------------------------------------------------------
 
@@ -123,8 +122,9 @@ public:
     // whether path itself is gone.
     bool removeUnchangedItemsAtPath(const QString &path, platform::Error *error = nullptr,
                                     bool *removedAll = nullptr);
+    // A move of the remembered open folder or file is remembered, the folder as window shows it.
     bool moveItemAtPath(const QString &fromPath, const QString &toPath,
-                        platform::Error *error = nullptr);
+                        platform::Error *error = nullptr, const RememberingWindow &window = {});
     // Whether the file at path still holds the version its record last synced: the stamp the
     // record keeps (nothing can have touched it), or else the same content hash. A file that
     // cannot be read, or a record without a hash, counts as changed.
@@ -232,16 +232,12 @@ private:
     bool canRemoveItemAtPath(const QString &target, platform::Error *error) const;
     // Announces a removal, and has the sync take it to the server.
     void itemRemoved(const QString &target);
-    bool sceneWindowFillsScreen() const;
-    QString sceneDocumentKindMarker() const;
     void schedulePendingPost();
     void addPendingEntry(const QString &key, const QVariant &entry);
 
     QString m_localRoot;
     QString m_serverRoot;
     QString m_persistentStorePath;
-    QPointer<QObject> m_currentSceneObject;
-    PathControllerScene *m_currentScene = nullptr;
 
     // The changes gathered for the next PathsChangedNotification.
     bool m_hasPendingChanges = false;

@@ -5,7 +5,6 @@
 #include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/support/StringAdditions.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
@@ -65,7 +64,7 @@ void PutPathOperation::createFolder(const QString &serverPath) {
     }
     updatePathActivity(PathActivitySending);
     if (SyncController *sync = syncController())
-        sync->setBringSyncSpinnerView(shell::BringSyncSpinnerViewValue);
+        sync->announceSyncSpinnerView(true);
     dropbox->createFolder(
         serverPath, false, this,
         [this, serverPath](const dropbox::Reply<dropbox::Metadata> &reply) {
@@ -78,7 +77,7 @@ void PutPathOperation::createFolder(const QString &serverPath) {
                        reply.routeError->is(QStringLiteral("path/conflict/folder"))) {
                 // The folder is there already: record it as it stands.
                 if (SyncController *sync = syncController())
-                    sync->setBringSyncSpinnerView(shell::DoNotSyncSpinnerViewValue);
+                    sync->announceSyncSpinnerView(false);
                 client()->getMetadata(
                     serverPath, this, [this](const dropbox::Reply<dropbox::Metadata> &existing) {
                         if (isStale()) {

@@ -11,7 +11,6 @@
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
-#include "shell/support/SharedFlags.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/PathControllerManagedObjectContext.h"
@@ -157,16 +156,8 @@ SyncController *SyncController::of(const PathController *controller) {
                : nullptr;
 }
 
-bool SyncController::bringsSyncSpinnerView(const PathController *controller) {
-    const SyncController *sync = of(controller);
-    return !sync || sync->BringSyncSpinnerView() == shell::BringSyncSpinnerViewValue;
-}
-
-void SyncController::setBringSyncSpinnerView(const QString &value) {
-    if (m_bringSyncSpinnerView == value)
-        return;
-    m_bringSyncSpinnerView = value;
-    Q_EMIT BringSyncSpinnerViewChanged(value);
+void SyncController::announceSyncSpinnerView(bool bring) {
+    Q_EMIT syncSpinnerViewAnnounced(bring);
 }
 
 SyncController::~SyncController() {

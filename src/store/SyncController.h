@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Error.h"
-#include "shell/support/SharedFlags.h"
 #include "store/PathController.h"
 #include "store/PathState.h"
 
@@ -45,12 +44,6 @@ inline const QString PathKey = QStringLiteral("PathKey");
 // main thread.
 class SyncController : public QObject {
     Q_OBJECT
-    // The spinner flag: "BringSyncSpinnerView" (its first value) while folder rows may show sync
-    // activity and a save may ask for a sync of its folder; "DoNotSyncSpinnerView" once the
-    // server refused a folder the upload asked for, until the next folder request or the next
-    // activation of a window.
-    Q_PROPERTY(QString BringSyncSpinnerView READ BringSyncSpinnerView WRITE setBringSyncSpinnerView
-                   NOTIFY BringSyncSpinnerViewChanged)
 
 public:
     SyncController(PathController &pathController, dropbox::ClientsManager &clients,
@@ -59,9 +52,6 @@ public:
 
     // The engine of a path controller (null for none or for a controller that syncs nothing).
     static SyncController *of(const PathController *controller);
-    // True while the engine of controller holds "BringSyncSpinnerView"; a controller without an
-    // engine keeps the flag's first value.
-    static bool bringsSyncSpinnerView(const PathController *controller);
 
     PathController &pathController() const { return *m_pathController; }
     // Null once the path controller is being destroyed.
@@ -122,14 +112,18 @@ public:
     void saveStateInBackground();
     static constexpr int SaveDelayMs = 1000;
 
-    QString BringSyncSpinnerView() const { return m_bringSyncSpinnerView; }
-    void setBringSyncSpinnerView(const QString &value);
+    // Tells every window whether its folder rows may show sync activity and its saves may ask
+    // for a sync of their folder (syncSpinnerViewAnnounced).
+    void announceSyncSpinnerView(bool bring);
 
 Q_SIGNALS:
     // The last queued folder reconciliation has finished.
     void syncIdle();
     void networkActivityIndicatorChanged(bool visible);
-    void BringSyncSpinnerViewChanged(const QString &value);
+    // The upload's word to the windows, which each keep their own spinner flag: true whenever it
+    // asks the server to make a folder, false when the server answers that the folder is there
+    // already (a window's flag stays so until the next word, or until that window is activated).
+    void syncSpinnerViewAnnounced(bool bring);
 
 private:
     void finishBackgroundSave();
@@ -171,5 +165,4 @@ private:
     QFuture<void> m_backgroundSave;
     QFutureWatcher<void> m_backgroundSaveWatcher;
     std::shared_ptr<const PreparedShadowSave> m_preparedSave;
-    QString m_bringSyncSpinnerView = shell::BringSyncSpinnerViewValue;
 };

@@ -302,7 +302,7 @@ void LockInAppTest::roadsWaitForTheUnlock() {
         break;
     case Road::SyncAlert:
         // A sync asked for before the lock came finds no linked account.
-        kelvora.kelvora().delegate().pathController()->beginFullSync();
+        kelvora.kelvora().delegate().pathController()->beginFullSync(nullptr);
         break;
     case Road::DropboxRedirect: {
         // The browser comes back to Kelvora's listener: the user declined.

@@ -107,7 +107,7 @@ void SyncInAppTest::fullSyncShowsProgressAndDownloads() {
     QVERIFY(QFile::link(privateFile, local(QStringLiteral("Notes/private.txt"))));
     QVERIFY(QFile::link(QFileInfo(privateFile).path(), local(QStringLiteral("Linked"))));
 
-    services()->beginFullSync();
+    services()->beginFullSync(nullptr);
     QVERIFY(services()->syncController()->isFullSyncInProgress());
     QVERIFY(visibleAlertTitled(QStringLiteral("Syncing All Folders...")));
 
@@ -152,7 +152,7 @@ void SyncInAppTest::unlinkedFullSyncExplainsWhy() {
     services()->syncController()->unlink(true);
     QVERIFY(!services()->isLinked());
 
-    services()->beginFullSync();
+    services()->beginFullSync(nullptr);
     platform::Alert *alert = visibleAlertTitled(QStringLiteral("Dropbox isn't linked"));
     QVERIFY(alert);
     QVERIFY(alert->message().startsWith(QStringLiteral("To sync you must first link to Dropbox")));

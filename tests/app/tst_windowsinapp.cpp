@@ -8,6 +8,7 @@
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
+#include "editor/KeyCommands.h"
 #include "folders/FolderViewController.h"
 #include "folders/PathView.h"
 #include "folders/browser/DocumentBrowserViewController.h"
@@ -42,7 +43,7 @@
 #include "shell/SceneController.h"
 #include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -123,7 +124,7 @@ struct TwoWindows {
     // as the browser marks a window when it presents a document of Documents.
     shell::ApplicationViewController *showRoot(int index) const {
         shell::SceneController *host = scene(index);
-        host->setDocumentKindMarker(shell::LocalDocumentMarker);
+        host->setDocumentKind(shell::WindowHost::DocumentKind::Local);
         shell::ApplicationViewController *root = host->applicationViewController();
         host->window()->setRootViewController(root);
         host->window()->resize(1024, 700);
@@ -513,6 +514,9 @@ private Q_SLOTS:
     void aNewFolderFromTheDesktopOverAnOutsideDocument();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
     void aRenamedOutsideDocumentIsShownAgainInItsWindow();
+    void theKindOfDocumentShownIsEachWindowsOwn();
+    void theSyncSpinnersAreEachWindowsOwn();
+    void theReturnFromSplitViewIsEachWindowsOwn();
     // Last: it leaves the process's Dropbox client unlinked.
     void syncAlertsShowInTheWindowTheyCameFrom_data();
     void syncAlertsShowInTheWindowTheyCameFrom();
@@ -741,8 +745,8 @@ void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom_data() {
 }
 
 // Without a linked account, "Sync All Now" in window 2 says why nothing syncs, in window 2, where
-// the user sees it, while window 1 is the active window and the last one the sync spoke to (and
-// neither the application delegate's hidden window nor window 1 shows anything).
+// the user sees it, while window 1 is the active window (and neither the application delegate's
+// hidden window nor window 1 shows anything).
 void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom() {
     QFETCH(QString, road);
     TestSandbox sandbox;
@@ -765,7 +769,6 @@ void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom() {
     platform::Window *window1 = app.scene(0)->window();
     platform::Window *window2 = app.scene(1)->window();
     QVERIFY(app.showActive(1) == window2 && app.showActive(0) == window1);
-    engine->setCurrentScene(app.scene(0));
 
     if (road == QLatin1String("menu")) {
         QAbstractButton *menuButton = popupMenuButton(second);
@@ -823,7 +826,7 @@ void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
     QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncInProgress(), 20000);
     // Both windows show their document browser: no document has been shown in either yet.
     for (int index : {0, 1}) {
-        QVERIFY(app.scene(index)->documentKindMarker().isNull());
+        QCOMPARE(app.scene(index)->documentKind(), shell::WindowHost::DocumentKind::None);
         QCOMPARE(app.scene(index)->window()->rootViewController(),
                  static_cast<platform::ViewController *>(
                      app.scene(index)->documentBrowserViewController()));
@@ -836,7 +839,7 @@ void WindowsInAppTest::aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs() {
     QVERIFY(QTest::qWaitForWindowExposed(app.scene(1)->window()));
     QVERIFY(emulator.waitUntilQuiet(1000));
     QCOMPARE(emulator.requestLog().size(), before);
-    QVERIFY(app.scene(1)->documentKindMarker().isNull());
+    QCOMPARE(app.scene(1)->documentKind(), shell::WindowHost::DocumentKind::None);
 }
 
 void WindowsInAppTest::settingsReachBothWindowsWhoeverWritesThem_data() {
@@ -1427,6 +1430,127 @@ void WindowsInAppTest::aRenamedOutsideDocumentIsShownAgainInItsWindow() {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more"));
     text->clearFocus();
     QTRY_COMPARE(readBytes(renamed), QByteArray("dear\nmore"));
+}
+
+// Window 1 shows a document of Documents picked in its document browser, window 2 one from
+// outside: each window answers for its own, and its editor offers the commands of its own kind.
+void WindowsInAppTest::theKindOfDocumentShownIsEachWindowsOwn() {
+    TestSandbox sandbox;
+    const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString note =
+        app.delegate->pathController()->localRoot() + QStringLiteral("/Notes/Note.txt");
+    QVERIFY(writeFile(note, "draft"));
+    using Kind = shell::WindowHost::DocumentKind;
+    QCOMPARE(app.scene(0)->documentKind(), Kind::None);
+    QCOMPARE(app.scene(1)->documentKind(), Kind::None);
+
+    auto *browser1 = dynamic_cast<DocumentBrowserViewController *>(
+        app.scene(0)->documentBrowserViewController());
+    QVERIFY(browser1 && app.showActive(0));
+    browser1->browserView()->pickDocuments({QUrl::fromLocalFile(note)});
+    QTRY_VERIFY(app.editorView(0));
+    QCOMPARE(app.scene(0)->window()->rootViewController(),
+             static_cast<platform::ViewController *>(app.scene(0)->applicationViewController()));
+    QVERIFY(app.pickOutsideDocumentInWindow2(outside));
+
+    QCOMPARE(app.scene(0)->documentKind(), Kind::Local);
+    QCOMPARE(app.scene(1)->documentKind(), Kind::Outside);
+    QVERIFY(app.scene(0)->localDocumentShown());
+    QVERIFY(!app.scene(1)->localDocumentShown());
+    const auto offered = [&app](int index) {
+        QStringList titles;
+        for (const editor::KeyCommand &command :
+             app.editorView(index)->keyCommands()->keyCommands())
+            titles.append(command.title);
+        return titles;
+    };
+    QVERIFY(offered(0).contains(QStringLiteral("Rename")));
+    QVERIFY(!offered(0).contains(QStringLiteral("Close & Save")));
+    QVERIFY(offered(1).contains(QStringLiteral("Close & Save")));
+    QVERIFY(!offered(1).contains(QStringLiteral("Rename")));
+}
+
+// Both windows list Notes while its note is being sent. When the sync finds a folder it asked for
+// on the server already, no window shows spinners; a window coming back from the background
+// shows its own again, and only its own.
+void WindowsInAppTest::theSyncSpinnersAreEachWindowsOwn() {
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    StorePathServices *engine = engineOf(app);
+    QVERIFY(engine);
+    const QString notes = engine->localRoot() + QStringLiteral("/Notes");
+    QVERIFY(writeFile(notes + QStringLiteral("/Note.txt"), "draft"));
+    for (int index : {0, 1}) {
+        app.showRoot(index)->openItem(notes, false);
+        QTRY_VERIFY(app.folderList(index));
+        QTRY_COMPARE(app.folderList(index)->folderView()->numberOfRows(), 1);
+    }
+    const auto accessory = [&app](int index) { return app.folderList(index)->rowAt(0).accessory; };
+    engine->pathController()->setPathActivity(PathActivitySending,
+                                              notes + QStringLiteral("/Note.txt"));
+    QTRY_COMPARE(accessory(0), FolderRow::Accessory::Spinner);
+    QTRY_COMPARE(accessory(1), FolderRow::Accessory::Spinner);
+
+    engine->syncController()->announceSyncSpinnerView(false);
+    QTRY_COMPARE(accessory(0), FolderRow::Accessory::None);
+    QTRY_COMPARE(accessory(1), FolderRow::Accessory::None);
+
+    platform::Window *window2 = app.scene(1)->window();
+    window2->hide();
+    window2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window2));
+    QTRY_COMPARE(accessory(1), FolderRow::Accessory::Spinner);
+    QVERIFY(app.scene(1)->bringSyncSpinnerView());
+    QVERIFY(!app.scene(0)->bringSyncSpinnerView());
+    QCOMPARE(accessory(0), FolderRow::Accessory::None);
+    engine->pathController()->setPathActivity(PathActivityIdle,
+                                              notes + QStringLiteral("/Note.txt"));
+}
+
+// Window 1, narrower than the screen, goes to the background and arms its return from split view;
+// window 2, wide, goes to the background and back without taking that return. Window 1 back at
+// full width rebuilds its own root around its folder, once.
+void WindowsInAppTest::theReturnFromSplitViewIsEachWindowsOwn() {
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString notes = app.delegate->pathController()->localRoot() + QStringLiteral("/Notes");
+    QVERIFY(QDir().mkpath(notes));
+    for (int index : {0, 1}) {
+        app.showRoot(index)->openItem(notes, false);
+        QTRY_VERIFY(app.folderList(index));
+    }
+    platform::Window *window1 = app.scene(0)->window();
+    platform::Window *window2 = app.scene(1)->window();
+    shell::ApplicationViewController *root1 = app.scene(0)->applicationViewController();
+    shell::ApplicationViewController *root2 = app.scene(1)->applicationViewController();
+    window1->resize(500, 700);
+    QVERIFY(!window1->fillsScreen());
+
+    window1->hide();
+    QTRY_VERIFY(app.scene(0)->splitViewLatch().armed);
+    QCOMPARE(app.scene(0)->splitViewLatch().path, notes);
+    QVERIFY(!app.scene(1)->splitViewLatch().armed);
+
+    window2->hide();
+    window2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window2));
+    QCOMPARE(app.scene(1)->applicationViewController(), root2);
+    QCOMPARE(window2->rootViewController(), static_cast<platform::ViewController *>(root2));
+    QVERIFY(app.scene(0)->splitViewLatch().armed);
+
+    window1->resize(1024, 700);
+    window1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window1));
+    QTRY_VERIFY(!app.scene(0)->splitViewLatch().armed);
+    shell::ApplicationViewController *rebuilt = app.scene(0)->applicationViewController();
+    QVERIFY(rebuilt && rebuilt != root1);
+    QCOMPARE(window1->rootViewController(), static_cast<platform::ViewController *>(rebuilt));
+    QCOMPARE(app.folderList(0)->path(), notes);
+    QCOMPARE(app.scene(1)->applicationViewController(), root2);
 }
 
 QTEST_MAIN(WindowsInAppTest)

@@ -15,7 +15,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "store/PathController.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ public:
         // From the document browser to the folder lists, as the user goes: the browser marks the
         // window as showing the documents of Documents when it hands it to the folder lists.
         if (shell::SceneController *shown = scene())
-            shown->setDocumentKindMarker(shell::LocalDocumentMarker);
+            shown->setDocumentKind(shell::WindowHost::DocumentKind::Local);
         if (window()->rootViewController() != root())
             window()->setRootViewController(root());
         window()->resize(1024, 700);

@@ -10,7 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/ApplicationController.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
 #include "store/SyncController.h"
@@ -52,7 +52,7 @@ struct Editing {
     TestSandbox sandbox;
     QString root;
     std::unique_ptr<PathController> paths;
-    SyncController *sync = nullptr; // the store's engine (a child of paths), for its spinner flag
+    SyncController *sync = nullptr; // the store's engine (a child of paths)
     std::unique_ptr<editor::PathControllerDocumentStore> store;
     FakeClock clock;
     QStringList syncRequests;
@@ -78,10 +78,7 @@ struct Editing {
         platform::UserDefaults::standard().setBool(SyncAutomaticallyDefaultsKey, true);
     }
 
-    ~Editing() {
-        editor.reset();
-        shell::flags::resetAll();
-    }
+    ~Editing() { editor.reset(); }
 
     QString file(const QString &name) const { return root + QLatin1Char('/') + name; }
 
@@ -231,25 +228,26 @@ void FileViewControllerTest::savesKeepTheFileEncoding() {
 
 void FileViewControllerTest::savesAskForSyncByTheRule_data() {
     QTest::addColumn<bool>("automatic");
-    QTest::addColumn<QString>("spinnerFlag");
+    QTest::addColumn<bool>("spinnerFlag");
     QTest::addColumn<bool>("expectSync");
-    QTest::newRow("automatic, folder made")
-        << true << QStringLiteral("BringSyncSpinnerView") << true;
-    QTest::newRow("automatic, folder refused")
-        << true << QStringLiteral("DoNotSyncSpinnerView") << false;
-    QTest::newRow("manual") << false << QStringLiteral("BringSyncSpinnerView") << false;
+    QTest::newRow("automatic, folder made") << true << true << true;
+    QTest::newRow("automatic, folder refused") << true << false << false;
+    QTest::newRow("manual") << false << true << false;
 }
 
 void FileViewControllerTest::savesAskForSyncByTheRule() {
     QFETCH(bool, automatic);
-    QFETCH(QString, spinnerFlag);
+    QFETCH(bool, spinnerFlag);
     QFETCH(bool, expectSync);
+    // The host of the editor's window (the application delegate without window scenes): its
+    // spinner flag lets a save ask for a sync.
+    shell::ApplicationController host;
     Editing editing;
     const QString path = editing.file(QStringLiteral("Folder/Note.txt"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     writeBytes(path, "text");
     platform::UserDefaults::standard().setBool(SyncAutomaticallyDefaultsKey, automatic);
-    editing.sync->setBringSyncSpinnerView(spinnerFlag);
+    host.setBringSyncSpinnerView(spinnerFlag);
     editing.open(path);
     editing.typeAt(4, QStringLiteral("s"));
     editing.clock.advance(3000);

@@ -7,9 +7,9 @@
 #include "editor/WritingAids.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/MenuController.h"
+#include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,7 +92,6 @@ struct Editing {
         for (const QString &key : ChangedKeys)
             platform::UserDefaults::standard().removeObject(key);
         editor::rootSettings().clearDefaultsCaches(false);
-        shell::flags::resetAll();
     }
 };
 
@@ -374,24 +373,26 @@ void WritingAidsTest::linkModeClickOnALinkOpensIt() {
 // ---- Key commands ----
 
 void WritingAidsTest::offeredCommandsFollowTheDocumentKind_data() {
-    QTest::addColumn<QString>("marker");
+    using Kind = shell::WindowHost::DocumentKind;
+    QTest::addColumn<int>("kind"); // what the window of the editor shows
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("local") << shell::LocalDocumentMarker
-                           << QStringList{"Rename", "Sync This Folder"}
+    QTest::newRow("local") << int(Kind::Local) << QStringList{"Rename", "Sync This Folder"}
                            << QStringList{"Close & Save"};
-    QTest::newRow("outside") << shell::NewCloudDocumentMarker << QStringList{"Close & Save"}
+    QTest::newRow("outside") << int(Kind::Outside) << QStringList{"Close & Save"}
                              << QStringList{"Rename", "Sync This Folder"};
-    QTest::newRow("none") << QStringLiteral("CurrentDocumentURL") << QStringList{}
+    QTest::newRow("none") << int(Kind::None) << QStringList{}
                           << QStringList{"Rename", "Sync This Folder", "Close & Save"};
 }
 
 void WritingAidsTest::offeredCommandsFollowTheDocumentKind() {
-    QFETCH(QString, marker);
+    QFETCH(int, kind);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
+    // The host of the editor's window (the application delegate without window scenes).
+    shell::ApplicationController host;
     Editing editing;
-    shell::flags::CurrentDocumentURL = marker;
+    host.setDocumentKind(shell::WindowHost::DocumentKind(kind));
     QStringList titles;
     for (const editor::KeyCommand &command : editing.view.keyCommands()->keyCommands())
         titles.append(command.title);
@@ -404,7 +405,7 @@ void WritingAidsTest::offeredCommandsFollowTheDocumentKind() {
     // The actions of commands not offered do not fire.
     editing.view.keyCommands()->updateOfferedCommands();
     QCOMPARE(editing.view.keyCommands()->action("goDBVC")->isEnabled(),
-             marker == shell::NewCloudDocumentMarker);
+             shell::WindowHost::DocumentKind(kind) == shell::WindowHost::DocumentKind::Outside);
 }
 
 void WritingAidsTest::keysReachTheirActions_data() {
@@ -428,8 +429,9 @@ void WritingAidsTest::keysReachTheirActions_data() {
 void WritingAidsTest::keysReachTheirActions() {
     QFETCH(QKeySequence, keys);
     QFETCH(QString, call);
+    shell::ApplicationController host;
     Editing editing(QStringLiteral("text"));
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    host.setDocumentKind(shell::WindowHost::DocumentKind::Local);
     QTRY_VERIFY(editing.view.textEdit()->hasFocus());
     editing.view.keyCommands()->updateOfferedCommands();
     QTest::keySequence(editing.view.textEdit(), keys);

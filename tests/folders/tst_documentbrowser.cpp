@@ -27,8 +27,8 @@
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/drawing/CurrentAppearance.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/views/ViewSettings.h"
 
 #include <QAbstractButton>
@@ -86,7 +86,6 @@ QString documents() {
 struct RunningApp {
     explicit RunningApp(const QByteArray &device) {
         qputenv("KELVORA_DEVICE", device);
-        shell::flags::resetAll();
         shell::ShellServices::shared().clear();
         ApplicationWiring::install();
         application = std::make_unique<platform::Application>();
@@ -276,7 +275,6 @@ void DocumentBrowserTest::newDocumentIsAnEmptyDatedFile() {
     QFETCH(QString, extension);
     QFETCH(QString, expected);
     TestSandbox sandbox;
-    shell::flags::resetAll();
     platform::UserDefaults::standard().setString(shell::TextFileDefaultExtensionDefaultsAKey,
                                                  extension);
     std::unique_ptr<Document> created;
@@ -467,8 +465,8 @@ void DocumentBrowserTest::outsideDocumentIsEditedAndClosedWithDone() {
     browser->browserView()->setCurrentFolder(QFileInfo(path).absolutePath());
     browser->browserView()->pickDocuments({QUrl::fromLocalFile(path)});
 
-    QCOMPARE(app.scene()->NewCloudFilePathURL(), shell::NewCloudDocumentMarker);
-    QCOMPARE(shell::SceneController::NewCloudFilePath1(), shell::NewCloudDocumentMarker);
+    QCOMPARE(app.scene()->documentKind(), shell::WindowHost::DocumentKind::Outside);
+    QCOMPARE(shell::SceneController::NewCloudFilePath1(), shell::WindowHost::DocumentKind::Outside);
     // The browser stays the root; the editor lives in the panes presented over it.
     QCOMPARE(app.window()->rootViewController(), browser);
     auto *navigation =
@@ -555,7 +553,7 @@ void DocumentBrowserTest::outsideDocumentBelowVersion13() {
     QVERIFY(browser);
     const QString path = sandbox.writeFile("Elsewhere/Old.txt", "old system");
     browser->presentDocumentAtURL(QUrl::fromLocalFile(path));
-    QCOMPARE(shell::flags::CurrentDocumentURL, shell::NewCloudDocumentMarker);
+    QCOMPARE(app.delegate->documentKind(), shell::WindowHost::DocumentKind::Outside);
     // The application's root controller becomes the root, with the editor in its panes.
     shell::ApplicationViewController *root = app.delegate->applicationViewController();
     QCOMPARE(window->rootViewController(), root);
@@ -602,8 +600,8 @@ void DocumentBrowserTest::openInANewWindow() {
         app.application->connectedScenes().at(1)->delegate());
     QVERIFY(second && second->window());
     QVERIFY(qobject_cast<DocumentBrowserViewController *>(second->window()->rootViewController()));
-    QCOMPARE(second->NewCloudFilePathURL(), shell::NewCloudDocumentMarker);
-    QVERIFY(app.scene()->NewCloudFilePathURL() != shell::NewCloudDocumentMarker);
+    QCOMPARE(second->documentKind(), shell::WindowHost::DocumentKind::Outside);
+    QVERIFY(app.scene()->documentKind() != shell::WindowHost::DocumentKind::Outside);
     QVERIFY(!app.browser()->presentedViewController());
     editor::FileViewController *editor =
         app.editorIn(second->applicationViewController()->secondaryBrowser());
@@ -619,7 +617,7 @@ void DocumentBrowserTest::localDocumentOpensInTheFolderLists() {
     const QString path = documents() + "/Work/Drafts/Local.txt";
     QVERIFY(writeBytes(path, "local text"));
     app.browser()->presentDocumentAtURL(QUrl::fromLocalFile(path));
-    QCOMPARE(app.scene()->NewCloudFilePathURL(), shell::LocalDocumentMarker);
+    QCOMPARE(app.scene()->documentKind(), shell::WindowHost::DocumentKind::Local);
     shell::ApplicationViewController *root = app.root();
     QCOMPARE(app.window()->rootViewController(), root);
     QStringList stack;

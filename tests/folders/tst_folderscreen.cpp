@@ -21,8 +21,8 @@
 #include "shell/BrowserViewController.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/drawing/CurrentAppearance.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/views/MenuView.h"
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
@@ -111,8 +111,9 @@ private:
     void checkRowsShown(const QImage &shot, const QWidget *surface, const FolderView *rows);
     FolderViewController *openFolder(const QString &relative);
     PathController *store() const { return FolderServices::currentPathController(); }
-    void setSpinnerFlag(const QString &value) const {
-        SyncController::of(store())->setBringSyncSpinnerView(value);
+    // The sync engine's word on the windows' spinner flags, as its upload says it.
+    void setSpinnerFlag(bool bring) const {
+        SyncController::of(store())->announceSyncSpinnerView(bring);
     }
     shell::ApplicationViewController *root() const {
         return m_delegate->applicationViewController();
@@ -140,7 +141,7 @@ void FolderScreenTest::initTestCase() {
     if (m_delegate->window()->rootViewController() != root())
         m_delegate->window()->setRootViewController(root());
     m_delegate->window()->resize(1024, 700);
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    m_delegate->setDocumentKind(shell::WindowHost::DocumentKind::Local);
 }
 
 void FolderScreenTest::cleanupTestCase() {
@@ -271,7 +272,7 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QVERIFY(list);
     FolderView *table = list->folderView();
     QTRY_COMPARE(rowNames(table), QStringList{"one"});
-    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    setSpinnerFlag(true);
 
     // A path of another folder, and one not listed here, change nothing.
     store()->setPathActivity(PathActivityFetching, documents() + "/elsewhere.txt");
@@ -283,11 +284,11 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
     QVERIFY(table->spinnerForRow(0));
     QVERIFY(table->spinnerForRow(0)->isAnimating());
-    // The engine's spinner flag turning takes the spinner off the shown row and brings it back.
-    setSpinnerFlag(shell::DoNotSyncSpinnerViewValue);
+    // The spinner flag turning takes the spinner off the shown row and brings it back.
+    setSpinnerFlag(false);
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
     QVERIFY(!table->spinnerForRow(0));
-    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    setSpinnerFlag(true);
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
     store()->setPathActivity(PathActivityIdle, folder + "/one.txt");
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
@@ -301,7 +302,7 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QCOMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
     store()->setPathActivity(PathActivityIdle, folder + "/one.txt");
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::None);
-    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    setSpinnerFlag(true);
 }
 
 void FolderScreenTest::pathFromTitle_data() {
@@ -456,18 +457,18 @@ void FolderScreenTest::titleBarGivesTheTitleFieldTheKeyboardForRenaming() {
 }
 
 void FolderScreenTest::renameRoute_data() {
-    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("outside"); // the kind of document the window shows
     QTest::addColumn<bool>("besideDocuments");
     QTest::addColumn<bool>("reportedMove");
-    // Inside the Documents folder the store renames (and reports the move) whatever the marker;
+    // Inside the Documents folder the store renames (and reports the move) whatever the kind;
     // a folder whose name merely begins with the Documents folder's name is outside it.
-    QTest::newRow("local marker") << "LOCALDOC" << false << true;
-    QTest::newRow("outside marker, local item") << "NEWCLOUD" << false << true;
-    QTest::newRow("text prefix of the Documents folder") << "LOCALDOC" << true << false;
+    QTest::newRow("local marker") << false << false << true;
+    QTest::newRow("outside marker, local item") << true << false << true;
+    QTest::newRow("text prefix of the Documents folder") << false << true << false;
 }
 
 void FolderScreenTest::renameRoute() {
-    QFETCH(QString, marker);
+    QFETCH(bool, outside);
     QFETCH(bool, besideDocuments);
     QFETCH(bool, reportedMove);
     const QString folder = besideDocuments ? documents() + "X" + QString::number(++m_folderSerial)
@@ -475,7 +476,8 @@ void FolderScreenTest::renameRoute() {
     QDir().mkpath(folder);
     QFile(folder + "/draft.txt").open(QIODevice::WriteOnly);
     defaults().setBool(shell::ShowFileExtensionsDefaultsKey, true);
-    shell::flags::CurrentDocumentURL = marker;
+    m_delegate->setDocumentKind(outside ? shell::WindowHost::DocumentKind::Outside
+                                        : shell::WindowHost::DocumentKind::Local);
     bool moved = false;
     QObject observer;
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -487,7 +489,7 @@ void FolderScreenTest::renameRoute() {
     controller.view();
     controller.pathView()->setText("final.txt");
     controller.textFieldDidEndEditing();
-    shell::flags::CurrentDocumentURL = shell::LocalDocumentMarker;
+    m_delegate->setDocumentKind(shell::WindowHost::DocumentKind::Local);
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(diskNames(folder), QStringList{"final.txt"});
     QTest::qWait(20);
@@ -538,8 +540,7 @@ void FolderScreenTest::rowColourAndAccessory() {
     }
     QCOMPARE(int(store()->stateForPath(entry)), state);
     store()->setPathActivity(PathActivity(activity), entry);
-    setSpinnerFlag(spinnerFlag ? QStringLiteral("BringSyncSpinnerView")
-                               : shell::DoNotSyncSpinnerViewValue);
+    setSpinnerFlag(spinnerFlag);
     FolderViewController *list = openFolder(folder);
     QVERIFY(list);
     QTRY_COMPARE(list->folderView()->numberOfRows(), 1);
@@ -553,7 +554,7 @@ void FolderScreenTest::rowColourAndAccessory() {
     // Read by what the entry is, whatever the accessory shows.
     QCOMPARE(row.accessibilityLabel(),
              QStringLiteral("entry, %1").arg(isDirectory ? "folder" : "document"));
-    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    setSpinnerFlag(true);
     store()->setPathActivity(PathActivityIdle, entry);
 }
 
@@ -598,7 +599,7 @@ void FolderScreenTest::screenshots() {
     mark(folder + "/Chapter 2.txt", PathStateError);
     mark(folder + "/Outline.txt", PathStateTemporaryPlaceholder);
     store()->setPathActivity(PathActivityFetching, folder + "/Drafts");
-    setSpinnerFlag(QStringLiteral("BringSyncSpinnerView"));
+    setSpinnerFlag(true);
 
     FolderViewController *list = openFolder(folder);
     QVERIFY(list);

@@ -58,7 +58,7 @@ public:
         unlinks.append(reset);
         linked = false;
     }
-    void beginFullSync() override { ++fullSyncs; }
+    void beginFullSync(shell::WindowHost *) override { ++fullSyncs; }
 };
 
 QStringList labels(platform::TableView *table, int section) {

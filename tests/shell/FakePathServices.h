@@ -2,8 +2,17 @@
 
 #include "shell/PathServices.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+// What the sync engine says to the windows' spinner flags, said by the test.
+class SpinnerWord : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void announced(bool bring);
+};
 
 // The path controller as the shell sees it, over a real folder, recording what it is asked.
 class FakePathServices : public shell::PathServices {
@@ -14,7 +23,10 @@ public:
     QString localRoot() const override { return m_root; }
     QString defaultTextFileType() const override { return defaultType; }
     QString openFolderPath() const override { return openFolder; }
-    void setOpenFolderPath(const QString &path) override { openFolder = path; }
+    void setOpenFolderPath(const QString &path, const RememberingWindow &window) override {
+        openFolder = path;
+        rememberedFrom = window;
+    }
     QString openFilePath() const override { return openFile; }
     void setOpenFilePath(const QString &path) override { openFile = path; }
     QString createItemAtPath(const QString &path, bool folder,
@@ -35,13 +47,18 @@ public:
         queuedFolders.append(path);
     }
     void enqueueSyncOperationsForVisiblePaths() override { ++visibleSyncs; }
-    void beginFullSync() override { ++fullSyncs; }
+    void beginFullSync(shell::WindowHost *askedFrom) override {
+        ++fullSyncs;
+        fullSyncAskedFrom = askedFrom;
+    }
     void beginFullSyncWithoutAlert() override { ++fullSyncs; }
-    void setBringSyncSpinnerView(const QString &value) override { spinnerFlag = value; }
+    // The engine's word on the windows' spinner flags reaches every observer.
+    void observeSyncSpinnerView(QObject *context,
+                                std::function<void(bool bring)> observer) override {
+        QObject::connect(&spinnerWord, &SpinnerWord::announced, context, std::move(observer));
+    }
     void loginSuccess() override { ++loginSuccesses; }
     void loginFailed() override { ++loginFailures; }
-    void setCurrentScene(shell::WindowHost *scene) override { lastScene = scene; }
-    shell::WindowHost *currentScene() const override { return lastScene; }
 
     QString openFolder;
     QString openFile;
@@ -51,11 +68,12 @@ public:
     platform::Error createError;
     QStringList queuedFolders;
     int visibleSyncs = 0;
-    QString spinnerFlag;
+    SpinnerWord spinnerWord;
     int fullSyncs = 0;
     int loginSuccesses = 0;
     int loginFailures = 0;
-    shell::WindowHost *lastScene = nullptr;
+    shell::WindowHost *fullSyncAskedFrom = nullptr;
+    RememberingWindow rememberedFrom;
     QString defaultType = QStringLiteral("txt");
 
 private:

@@ -13,14 +13,13 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/SceneController.h"
 #include "shell/ScenePathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Titlebar.h"
@@ -46,7 +45,6 @@ struct RunningApp {
         else
             qputenv("KELVORA_DEVICE", device);
         qunsetenv("KELVORA_SYSTEM_VERSION");
-        flags::resetAll();
         ShellServices::shared().clear();
         ApplicationWiring::install();
         // These windows stay on their folder panes: the document browser screen that becomes
@@ -133,14 +131,15 @@ void ScenesTest::sceneConnectsWithItsOwnWindowRootAndMarker() {
     QCOMPARE(scenePaths->applicationPathController(), app.delegate->pathController());
     QCOMPARE(scene->pathController()->localRoot(), app.delegate->pathController()->localRoot());
 
-    QCOMPARE(scene->NewCloudFilePathURL(), LocalDocumentMarker);
-    QVERIFY(DocumentKind::isLocalDocument(root->primaryBrowser()->view()));
-    // The application's own root controller and views in no window read no marker.
-    QVERIFY(
-        DocumentKind::markerSeenFrom(app.delegate->applicationViewController()->view()).isNull());
+    QCOMPARE(scene->documentKind(), WindowHost::DocumentKind::Local);
+    QCOMPARE(WindowHost::documentKindSeenFrom(root->primaryBrowser()->view()),
+             WindowHost::DocumentKind::Local);
+    // The application's own root controller and views in no window read no kind.
+    QCOMPARE(WindowHost::documentKindSeenFrom(app.delegate->applicationViewController()->view()),
+             WindowHost::DocumentKind::None);
     QWidget loose;
-    QVERIFY(DocumentKind::markerSeenFrom(&loose).isNull());
-    QVERIFY(DocumentKind::markerSeenFrom(nullptr).isNull());
+    QCOMPARE(WindowHost::documentKindSeenFrom(&loose), WindowHost::DocumentKind::None);
+    QCOMPARE(WindowHost::documentKindSeenFrom(nullptr), WindowHost::DocumentKind::None);
 
     // First launch on a wide window: Documents beside the remembered sample.
     QCOMPARE(topPath(root->primaryBrowser()), QDir::cleanPath(documents()));
@@ -181,14 +180,16 @@ void ScenesTest::eachWindowReadsItsOwnMarker() {
     SceneController *second = app.connectAnother();
     QVERIFY(first && second && first != second);
     QVERIFY(second->applicationViewController() != first->applicationViewController());
-    QCOMPARE(second->NewCloudFilePathURL(), LocalDocumentMarker);
+    QCOMPARE(second->documentKind(), WindowHost::DocumentKind::Local);
 
     // The second window shows an outside document, as the document browser presents one.
-    second->setNewCloudFilePathURL(NewCloudDocumentMarker);
-    SceneController::setNewCloudFilePath1(NewCloudDocumentMarker);
-    QVERIFY(DocumentKind::isLocalDocument(first->applicationViewController()->view()));
-    QVERIFY(DocumentKind::isNewCloudDocument(second->applicationViewController()->view()));
-    QCOMPARE(SceneController::NewCloudFilePath1(), NewCloudDocumentMarker);
+    second->setDocumentKind(WindowHost::DocumentKind::Outside);
+    SceneController::setNewCloudFilePath1(WindowHost::DocumentKind::Outside);
+    QCOMPARE(WindowHost::documentKindSeenFrom(first->applicationViewController()->view()),
+             WindowHost::DocumentKind::Local);
+    QCOMPARE(WindowHost::documentKindSeenFrom(second->applicationViewController()->view()),
+             WindowHost::DocumentKind::Outside);
+    QCOMPARE(SceneController::NewCloudFilePath1(), WindowHost::DocumentKind::Outside);
 
     // Each root controller acts on its own window's marker: the local window navigates and
     // remembers, the other changes nothing.
@@ -200,10 +201,10 @@ void ScenesTest::eachWindowReadsItsOwnMarker() {
     QCOMPARE(stack(outsideRoot->primaryBrowser()), outsideStack);
     QCOMPARE(app.delegate->pathController()->openFolderPath(), at("Notes"));
 
-    first->setNewCloudFilePathURL(LocalDocumentMarker);
-    SceneController::setNewCloudFilePath1(LocalDocumentMarker);
-    QCOMPARE(SceneController::NewCloudFilePath1(), LocalDocumentMarker);
-    QCOMPARE(second->NewCloudFilePathURL(), NewCloudDocumentMarker);
+    first->setDocumentKind(WindowHost::DocumentKind::Local);
+    SceneController::setNewCloudFilePath1(WindowHost::DocumentKind::Local);
+    QCOMPARE(SceneController::NewCloudFilePath1(), WindowHost::DocumentKind::Local);
+    QCOMPARE(second->documentKind(), WindowHost::DocumentKind::Outside);
 }
 
 void ScenesTest::samplesAreCopiedOnceAcrossConnections_data() {
@@ -262,7 +263,6 @@ void ScenesTest::backButtonLeadsOutOfASubfolder() {
 void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
     TestSandbox sandbox;
     qputenv("KELVORA_DEVICE", "phone");
-    flags::resetAll();
     ShellServices::shared().clear();
     const QString root = documents();
     QDir(root).mkpath(QStringLiteral("Notes/a"));
@@ -289,21 +289,22 @@ void ScenesTest::leavingAndReturningUseTheApplicationsPathController() {
             dynamic_cast<SceneController *>(application.connectedScenes().value(0)->delegate());
         QVERIFY(scene);
 
-        shared->spinnerFlag = DoNotSyncSpinnerViewValue;
+        // The engine has found a folder it asked for there already: no window shows spinners.
+        Q_EMIT shared->spinnerWord.announced(false);
+        QVERIFY(!scene->bringSyncSpinnerView());
         platform::UserDefaults::standard().removeObject(LastTimeGoneDefaultsKey);
         scene->window()->hide();
         QCOMPARE(shared->queuedFolders, (QStringList{at("Notes/a"), at("Notes")}));
-        QCOMPARE(shared->currentScene(), static_cast<WindowHost *>(scene));
         QVERIFY(platform::UserDefaults::standard().hasStoredValue(LastTimeGoneDefaultsKey));
         QVERIFY(!scene->reenteringForeground());
 
         scene->window()->show();
         QVERIFY(scene->reenteringForeground());
-        QCOMPARE(shared->spinnerFlag, QStringLiteral("BringSyncSpinnerView"));
+        QVERIFY(scene->bringSyncSpinnerView());
         QCOMPARE(shared->visibleSyncs, 1);
 
         // An outside document shown: nothing is queued on leaving.
-        scene->setNewCloudFilePathURL(NewCloudDocumentMarker);
+        scene->setDocumentKind(WindowHost::DocumentKind::Outside);
         shared->queuedFolders.clear();
         scene->window()->hide();
         QVERIFY(shared->queuedFolders.isEmpty());

@@ -17,7 +17,7 @@
 #include "shell/PasscodeScreen.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Titlebar.h"
@@ -44,7 +44,6 @@ struct Fixture {
     explicit Fixture(const QByteArray &device = "pad", const QByteArray &systemVersion = "17") {
         qputenv("KELVORA_DEVICE", device);
         qputenv("KELVORA_SYSTEM_VERSION", systemVersion);
-        flags::resetAll();
         ShellServices::shared().clear();
         root = platform::Sandbox::documentsPath();
         for (const char *folder : {"Notes/a/b", "Notes2", "Other"})
@@ -246,7 +245,7 @@ void ShellControllersTest::outsideDocumentsOnlyReplaceTheEditor() {
         Fixture shell(device, "12");
         ApplicationViewController *root = shell.showRoot(device == "pad" ? 1024 : 600);
         QVERIFY(root->openItem(shell.at("Notes"), false));
-        flags::CurrentDocumentURL = NewCloudDocumentMarker;
+        shell.controller->setDocumentKind(WindowHost::DocumentKind::Outside);
         QVERIFY(root->openItem(QStringLiteral("/elsewhere/outside.txt"), false));
         QCOMPARE(shell.primaryPaths(), (QStringList{".", "Notes"}));
         if (device == "pad")
@@ -380,7 +379,7 @@ void ShellControllersTest::shownItemFollowsPathChanges() {
 
 void ShellControllersTest::backButtonBelowTheRootOnly() {
     Fixture shell("phone", "12");
-    flags::CurrentDocumentURL = LocalDocumentMarker;
+    shell.controller->setDocumentKind(WindowHost::DocumentKind::Local);
     ApplicationViewController *root = shell.showRoot(600);
     Titlebar *titlebar = root->primaryBrowser()->browserView()->titlebar();
     QVERIFY(root->openItem(shell.at(""), false));
@@ -401,7 +400,7 @@ void ShellControllersTest::itemKindDecidesTheTitleFlag() {
     RecordingTitleController::directoryFlags.clear();
     ItemViewController folder(ItemViewController::Kind::Folder, shell.at("Notes"));
     ItemViewController file(ItemViewController::Kind::File, shell.at("Notes/f.txt"));
-    flags::CurrentDocumentURL = NewCloudDocumentMarker;
+    shell.controller->setDocumentKind(WindowHost::DocumentKind::Outside);
     ItemViewController outside(ItemViewController::Kind::Folder, QStringLiteral("/x/y"));
     QCOMPARE(RecordingTitleController::directoryFlags, (QList<bool>{true, false, false}));
     QVERIFY(!folder.isViewLoaded()); // making an item does not make its view
@@ -409,7 +408,7 @@ void ShellControllersTest::itemKindDecidesTheTitleFlag() {
 
 void ShellControllersTest::renamedPathsMoveTheRememberedOnes() {
     Fixture shell("pad", "12");
-    flags::CurrentDocumentURL = LocalDocumentMarker;
+    shell.controller->setDocumentKind(WindowHost::DocumentKind::Local);
     ShellServices::shared().makePathViewController = []() -> TitleFieldController * {
         return new RecordingTitleController();
     };

@@ -2,7 +2,6 @@
 #include "platform/UserDefaults.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
-#include "store/PathControllerScene.h"
 #include "store/PathOrder.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncFiles.h"
@@ -25,14 +24,6 @@ QByteArray contents(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
-
-class FakeScene : public QObject, public PathControllerScene {
-public:
-    bool fills = true;
-    QString marker = QStringLiteral("LOCALDOC");
-    bool windowFillsScreen() const override { return fills; }
-    QString documentKindMarker() const override { return marker; }
-};
 
 } // namespace
 
@@ -638,17 +629,16 @@ void LocalStoreTest::rememberedPaths() {
     QFETCH(bool, fileKept);
     qputenv("KELVORA_DEVICE", device.toUtf8());
     StoreFixture store;
-    FakeScene scene;
-    scene.fills = fills;
-    store.controller->setCurrentScene(&scene);
+    // The window that remembers its folder shows a document of Documents.
+    const RememberingWindow window{fills, true};
     const QString folder = store.folder(QStringLiteral("Notes"));
     const QString file = store.write(QStringLiteral("Notes/a.txt"));
     if (folderFirst) {
-        store.controller->setOpenFolderPath(folder);
+        store.controller->setOpenFolderPath(folder, window);
         store.controller->setOpenFilePath(file);
     } else {
         store.controller->setOpenFilePath(file);
-        store.controller->setOpenFolderPath(folder);
+        store.controller->setOpenFolderPath(folder, window);
     }
     qunsetenv("KELVORA_DEVICE");
     QCOMPARE(store.controller->openFolderPath(), folderKept ? folder : QString());

@@ -18,7 +18,6 @@
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/urls/UserActivityHandler.h"
 
 #include <QEvent>

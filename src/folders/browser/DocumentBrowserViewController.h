@@ -2,6 +2,7 @@
 
 #include "platform/ui/documents/DocumentBrowserView.h"
 #include "shell/DocumentBrowserScreen.h"
+#include "shell/WindowHost.h"
 
 #include <QUrl>
 
@@ -77,7 +78,7 @@ private:
     // Gives the keyboard to the text of the document at url where window shows it.
     void beginWritingIn(platform::Window *window, const QUrl &url);
     shell::SceneController *sceneController();
-    void recordMarker(const QString &marker);
+    void recordDocumentKind(shell::WindowHost::DocumentKind kind);
     shell::ApplicationViewController *rootControllerForPresenting();
     void prepareRootController(shell::ApplicationViewController *root);
     void presentOutsideDocument(const QUrl &url, shell::ApplicationViewController *root,

@@ -11,12 +11,10 @@
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
-#include "shell/DocumentKind.h"
 #include "shell/ItemViewController.h"
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
@@ -99,14 +97,15 @@ shell::SceneController *DocumentBrowserViewController::sceneController() {
     return scene ? dynamic_cast<shell::SceneController *>(scene->delegate()) : nullptr;
 }
 
-void DocumentBrowserViewController::recordMarker(const QString &marker) {
+void DocumentBrowserViewController::recordDocumentKind(shell::WindowHost::DocumentKind kind) {
     if (!usesScenes()) {
-        shell::flags::CurrentDocumentURL = marker;
+        if (shell::ApplicationController *application = shell::ApplicationController::shared())
+            application->setDocumentKind(kind);
         return;
     }
     if (shell::SceneController *scene = sceneController())
-        scene->setNewCloudFilePathURL(marker);
-    shell::SceneController::setNewCloudFilePath1(marker);
+        scene->setDocumentKind(kind);
+    shell::SceneController::setNewCloudFilePath1(kind);
 }
 
 shell::ApplicationViewController *DocumentBrowserViewController::rootControllerForPresenting() {
@@ -150,7 +149,8 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
     if (!url.isValid())
         return;
     const bool local = isLocalDocumentURL(url);
-    recordMarker(local ? shell::LocalDocumentMarker : shell::NewCloudDocumentMarker);
+    using Kind = shell::WindowHost::DocumentKind;
+    recordDocumentKind(local ? Kind::Local : Kind::Outside);
     shell::ApplicationViewController *root = rootControllerForPresenting();
     if (!root)
         return;
@@ -169,7 +169,7 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
         return;
     }
     if (!local) {
-        recordMarker(shell::NewCloudDocumentMarker);
+        recordDocumentKind(Kind::Outside);
         if (std::exchange(m_newDocumentOpensNoEditor, false)) {
             // A document made here a moment ago: the browser shows it, no editor opens.
             return;
@@ -178,7 +178,7 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
         return;
     }
     if (shell::SceneController *scene = sceneController())
-        scene->setNewCloudFilePathURL(shell::LocalDocumentMarker);
+        scene->setDocumentKind(Kind::Local);
     if (platform::Window *window = presentingWindow()) {
         QWidget *snapshot = takeSnapshot(window);
         window->setRootViewController(root);

@@ -10,8 +10,8 @@
 #include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/SharedFlags.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Searchbar.h"
@@ -35,19 +35,6 @@ bool padFillingScreen(const DelegateContext &context) {
 
 } // namespace
 
-QString &SplitViewReturn::recordedPath(const DelegateContext &context) {
-    return context.isScene() ? flags::SplitViewFilePathSC : flags::SplitViewFilePath;
-}
-
-QString &SplitViewReturn::latch(const DelegateContext &context) {
-    return context.isScene() ? flags::GoingToFullViewSC : flags::GoingToFullView;
-}
-
-QString SplitViewReturn::handledValue(const DelegateContext &context) {
-    return context.isScene() ? QStringLiteral("GoingToFullViewSC")
-                             : QStringLiteral("GoingToFullView");
-}
-
 void SplitViewReturn::recordOnResign(const DelegateContext &context) {
     ApplicationViewController *root = context.applicationViewController();
     if (!root || !context.showsRootController() || padFillingScreen(context) ||
@@ -57,17 +44,17 @@ void SplitViewReturn::recordOnResign(const DelegateContext &context) {
     ItemViewController *item = primary ? primary->currentItemViewController() : nullptr;
     if (!item)
         return;
-    recordedPath(context) = item->path();
-    latch(context) = WentFromSplitViewValue;
+    context.host()->splitViewLatch() = {item->path(), true};
     hideSearchbar(primary);
 }
 
 bool SplitViewReturn::returnIfArmed(const DelegateContext &context) {
-    if (!padFillingScreen(context) || latch(context) != WentFromSplitViewValue ||
+    WindowHost *host = context.host();
+    if (!host || !host->splitViewLatch().armed || !padFillingScreen(context) ||
         !context.showsRootController() || !context.localDocumentShown())
         return false;
-    const QString path = recordedPath(context);
-    latch(context) = handledValue(context);
+    const QString path = host->splitViewLatch().path;
+    host->splitViewLatch().armed = false;
     if (QFileInfo(path).isDir())
         returnWithFolder(context);
     else

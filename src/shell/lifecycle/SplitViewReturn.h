@@ -10,8 +10,7 @@ namespace shell {
 // is narrower than the screen records the primary pane's path and arms a latch; the next
 // activation in a window that fills the screen disarms it and rebuilds the window's root around
 // that path: a folder opens in a fresh root controller, a file reopens through the document
-// browser screen with its folders. The application delegate and the scenes each have their own
-// latch and path.
+// browser screen with its folders. Each window has its own latch and path (WindowHost).
 class SplitViewReturn {
 public:
     static void recordOnResign(const DelegateContext &context);
@@ -19,9 +18,6 @@ public:
     static bool returnIfArmed(const DelegateContext &context);
 
 private:
-    static QString &recordedPath(const DelegateContext &context);
-    static QString &latch(const DelegateContext &context);
-    static QString handledValue(const DelegateContext &context);
     static ApplicationViewController *makeRootController(const DelegateContext &context);
     static void returnWithFolder(const DelegateContext &context);
     static void returnWithFile(const DelegateContext &context, const QString &path);

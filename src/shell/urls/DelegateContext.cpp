@@ -64,7 +64,7 @@ bool DelegateContext::localDocumentShown() const {
 
 void DelegateContext::markLocalDocument() const {
     if (host())
-        m_host->markLocalDocument();
+        m_host->setDocumentKind(WindowHost::DocumentKind::Local);
 }
 
 void DelegateContext::presentError(const platform::Error &error) const {

@@ -21,7 +21,7 @@ class WindowHost;
 // The delegate at hand for URLs, activities and the moves between foreground and background:
 // the host of one window (the application delegate on the road without window scenes, the
 // delegate of one window scene on the scene road). Each handler works on this host's window, root
-// controller, document browser screen and document-kind marker, and sends every sync request to
+// controller, document browser screen and the window's facts, and sends every sync request to
 // the application's path controller.
 class DelegateContext {
 public:
@@ -45,7 +45,8 @@ public:
     // The window shows the root controller, not the document browser screen.
     bool showsRootController() const;
     bool localDocumentShown() const;
-    // Writes "LOCALDOC" where this delegate keeps its marker, unless it holds that already.
+    // Marks a document of the Documents folder as shown in the window, before a path of it is
+    // opened.
     void markLocalDocument() const;
 
     // Shows error in an alert (no title, "OK") over what the window shows topmost.

@@ -28,7 +28,7 @@ public:
     bool readingTimeEnabled() const override { return m_readingTime; }
     bool documentFocusMode() const override { return m_focusMode; }
     void setDocumentFocusMode(bool on) override { m_focusMode = on; }
-    QString documentKind(const QWidget *) const override { return m_documentKind; }
+    WindowHost::DocumentKind documentKind(const QWidget *) const override { return m_documentKind; }
     DeviceTraits deviceTraits(const QWidget *view) const override;
     KeyboardState &keyboardState() override { return m_keyboard; }
     void hideKeyboard() override;
@@ -42,7 +42,7 @@ public:
     void setSpaceMarginMultiple(std::optional<double> margin) { m_margin = margin; }
     void setDraggableScroller(bool on) { m_draggableScroller = on; }
     void setReadingTimeEnabled(bool on) { m_readingTime = on; }
-    void setDocumentKind(const QString &kind) { m_documentKind = kind; }
+    void setDocumentKind(WindowHost::DocumentKind kind) { m_documentKind = kind; }
     void setDeviceTraits(std::optional<DeviceTraits> traits) { m_traits = traits; }
 
     // The blend of base towards top by brightness x percent, clamped to [0, 1].
@@ -64,7 +64,7 @@ private:
     bool m_draggableScroller = true;
     bool m_readingTime = false;
     bool m_focusMode = false;
-    QString m_documentKind = QStringLiteral("LOCALDOC");
+    WindowHost::DocumentKind m_documentKind = WindowHost::DocumentKind::Local;
     std::optional<DeviceTraits> m_traits;
     KeyboardState m_keyboard;
     mutable QHash<float, QColor> m_inkBlends;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/WindowHost.h"
 #include "shell/views/DeviceTraits.h"
 
 #include <QColor>
@@ -51,8 +52,8 @@ public:
     virtual double statusBarHeight() const { return 0; }
     virtual bool statusBarHidden() const { return true; }
 
-    // "LOCALDOC" or "NEWCLOUD" as seen from view; anything else counts as not local.
-    virtual QString documentKind(const QWidget *view) const = 0;
+    // The kind of document the window of view shows.
+    virtual WindowHost::DocumentKind documentKind(const QWidget *view) const = 0;
     virtual DeviceTraits deviceTraits(const QWidget *view) const = 0;
 
     virtual KeyboardState &keyboardState() = 0;
@@ -70,10 +71,10 @@ public:
         return pair(inkColorByPercent(percent), darkInkColorByPercent(percent));
     }
     bool isNewCloud(const QWidget *view) const {
-        return documentKind(view) == QLatin1String("NEWCLOUD");
+        return documentKind(view) == WindowHost::DocumentKind::Outside;
     }
     bool isLocalDocument(const QWidget *view) const {
-        return documentKind(view) == QLatin1String("LOCALDOC");
+        return documentKind(view) == WindowHost::DocumentKind::Local;
     }
 
     // The settings every view reads: those of the application's root controller once it has

@@ -21,7 +21,7 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "shell/views/MenuView.h"
 #include "store/PathController.h"
 
@@ -364,7 +364,7 @@ void EditorToolsTest::exportOfAnOutsideDocument() {
     const QString path =
         m_app.sandbox().writeFile(QStringLiteral("Elsewhere/Outside.txt"), "outside");
     auto editor = std::make_unique<editor::FileViewController>(path);
-    editor->setSyncViewString(shell::NewCloudDocumentMarker);
+    editor->setSyncViewString(shell::WindowHost::DocumentKind::Outside);
     editor->setTaskDocument(new Document(QUrl::fromLocalFile(path)));
     editor::FileView *view = editor->fileView();
     editor->viewWillAppear(false);

@@ -24,7 +24,7 @@
 #include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
-#include "shell/support/SharedFlags.h"
+#include "shell/WindowHost.h"
 #include "shell/urls/HandedOverFile.h"
 #include "shell/urls/IncomingURLHandler.h"
 #include "shell/urls/URLCommand.h"
@@ -124,7 +124,6 @@ struct Program {
     explicit Program(const QByteArray &version = "12", const QByteArray &device = "pad") {
         qputenv("KELVORA_DEVICE", device);
         qputenv("KELVORA_SYSTEM_VERSION", version);
-        flags::resetAll();
         ShellServices::shared().clear();
         RecordingBrowser::presented.clear();
         root = platform::Sandbox::documentsPath();
@@ -166,9 +165,11 @@ struct Program {
         return scene() ? scene()->applicationViewController()
                        : controller->applicationViewController();
     }
-    QString marker() const {
-        return scene() ? scene()->NewCloudFilePathURL() : flags::CurrentDocumentURL;
+    // The host of the window: the scene's delegate, or the application delegate without scenes.
+    WindowHost *host() const {
+        return scene() ? static_cast<WindowHost *>(scene()) : controller.get();
     }
+    WindowHost::DocumentKind kind() const { return host()->documentKind(); }
     bool open(const QString &url) { return application.openURL(QUrl(url, QUrl::StrictMode)); }
     QStringList primaryStack() const {
         QStringList paths;
@@ -428,9 +429,9 @@ void URLsTest::commandsWriteAndOpenBelowTheLocalRoot() {
     QFETCH(QString, file);
     QFETCH(QByteArray, text);
     Program program;
-    flags::CurrentDocumentURL = NewCloudDocumentMarker;
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Outside);
     QVERIFY(program.open(url));
-    QCOMPARE(program.marker(), LocalDocumentMarker);
+    QCOMPARE(program.kind(), WindowHost::DocumentKind::Local);
     QCOMPARE(program.window()->rootViewController(), program.rootController());
     QCOMPARE(program.primaryStack(), stack);
     if (!file.isEmpty()) {
@@ -462,7 +463,7 @@ void URLsTest::commandsThatDoNotApplyStillShowTheRootController() {
     program.window()->setRootViewController(browser);
     QVERIFY(!program.open(QStringLiteral("kelvora://other")));
     QCOMPARE(program.window()->rootViewController(), program.rootController());
-    QCOMPARE(program.marker(), LocalDocumentMarker);
+    QCOMPARE(program.kind(), WindowHost::DocumentKind::Local);
     delete browser;
     QVERIFY(!program.open(QStringLiteral("kelvora://open/Notes/missing")));
     QVERIFY(!QFileInfo::exists(program.at("Notes/missing.txt")));
@@ -662,12 +663,12 @@ void URLsTest::activitiesOpenSettingsOrMakeItems() {
     QVERIFY(!root->presentedViewController());
 
     // A new file: the browser screen becomes the root and presents the new item.
-    flags::CurrentDocumentURL = NewCloudDocumentMarker;
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Outside);
     writeFile(program.at("Notes/Untitled.txt"), "");
     program.store->createdPath = program.at("Notes/Untitled.txt");
     QVERIFY(program.application.continueUserActivity({QStringLiteral("com.zt.Corvane.newFile")}));
     QVERIFY(dynamic_cast<RecordingBrowser *>(program.window()->rootViewController()));
-    QCOMPARE(program.marker(), LocalDocumentMarker);
+    QCOMPARE(program.kind(), WindowHost::DocumentKind::Local);
     QCOMPARE(RecordingBrowser::presented,
              QList<QUrl>{QUrl::fromLocalFile(program.at("Notes/Untitled.txt"))});
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
@@ -687,11 +688,11 @@ void URLsTest::scenesHandleURLsAndActivitiesInTheirOwnWindow() {
     Program program("17");
     SceneController *scene = program.scene();
     QVERIFY(scene);
-    scene->setNewCloudFilePathURL(NewCloudDocumentMarker);
-    const QString globalBefore = flags::CurrentDocumentURL;
+    scene->setDocumentKind(WindowHost::DocumentKind::Outside);
+    const WindowHost::DocumentKind delegateBefore = program.controller->documentKind();
     QVERIFY(program.open(QStringLiteral("kelvora://new/Notes/Scene?body=s")));
-    QCOMPARE(scene->NewCloudFilePathURL(), LocalDocumentMarker);
-    QCOMPARE(flags::CurrentDocumentURL, globalBefore);
+    QCOMPARE(scene->documentKind(), WindowHost::DocumentKind::Local);
+    QCOMPARE(program.controller->documentKind(), delegateBefore);
     QCOMPARE(program.window(), scene->window());
     QCOMPARE(program.editorPath(), QStringLiteral("Notes/Scene.txt"));
     QCOMPARE(contents(program.at("Notes/Scene.txt")), QByteArray("s"));
@@ -800,7 +801,7 @@ void URLsTest::backgroundWaitEndsWhenTheSyncIsIdle() {
     program.store->linked = true;
     program.store->automatic = true;
     program.store->running = true;
-    flags::CurrentDocumentURL = LocalDocumentMarker;
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Local);
     program.window()->setRootViewController(program.rootController());
     program.application.moveToState(platform::Application::State::Background);
     QCOMPARE(program.store->visibleSyncs, 1);
@@ -852,10 +853,10 @@ void URLsTest::sceneWaitsOnlyWhenItQueuedASync() {
     scene->window()->hide();
     QVERIFY(program.store->queuedFolders.isEmpty());
     scene->window()->show();
-    scene->setDocumentKindMarker(LocalDocumentMarker);
+    scene->setDocumentKind(WindowHost::DocumentKind::Local);
     // The scene remembers its folder through the application's path controller (and no file:
     // the first launch remembered a sample).
-    scene->pathController()->setOpenFolderPath(program.at("Notes"));
+    scene->pathController()->setOpenFolderPath(program.at("Notes"), scene->rememberingWindow());
     scene->pathController()->setOpenFilePath(QString());
     QCOMPARE(program.store->openFolder, program.at("Notes"));
     scene->window()->hide();
@@ -890,18 +891,14 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
     QFETCH(bool, file);
     Program program(version);
     const bool scene = program.scene() != nullptr;
-    QString &latch = scene ? flags::GoingToFullViewSC : flags::GoingToFullView;
-    QString &recorded = scene ? flags::SplitViewFilePathSC : flags::SplitViewFilePath;
+    WindowHost::SplitViewLatch &latch = program.host()->splitViewLatch();
     platform::Window *window = program.window();
     window->show();
-    if (scene)
-        program.scene()->setDocumentKindMarker(LocalDocumentMarker);
-    else
-        flags::CurrentDocumentURL = LocalDocumentMarker;
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Local);
     window->setRootViewController(program.rootController());
     PathServices *remembered =
         scene ? program.scene()->pathController() : program.controller->pathController();
-    remembered->setOpenFolderPath(program.at("Notes"));
+    remembered->setOpenFolderPath(program.at("Notes"), program.host()->rememberingWindow());
 
     // Narrow (split view): resigning records the primary pane's item and arms the latch.
     window->resize(500, 700);
@@ -909,15 +906,14 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
     ApplicationViewController *before = program.rootController();
     QVERIFY(before->openItem(program.at(file ? "Notes/Idea.txt" : "Notes/Deep"), false));
     program.application.moveToState(platform::Application::State::Inactive);
-    QCOMPARE(latch, WentFromSplitViewValue);
-    QCOMPARE(recorded, program.at(file ? "Notes/Idea.txt" : "Notes/Deep"));
+    QVERIFY(latch.armed);
+    QCOMPARE(latch.path, program.at(file ? "Notes/Idea.txt" : "Notes/Deep"));
     QVERIFY(before->primaryBrowser()->browserView()->searchbar()->isHidden());
 
     // Back to full screen: one return, then the latch is disarmed.
     window->resize(1024, 700);
     program.application.moveToState(platform::Application::State::Active);
-    QCOMPARE(latch,
-             scene ? QStringLiteral("GoingToFullViewSC") : QStringLiteral("GoingToFullView"));
+    QVERIFY(!latch.armed);
     ApplicationViewController *after = program.rootController();
     QVERIFY(after && after != before);
     if (file) {
@@ -941,16 +937,17 @@ void URLsTest::splitViewReturnRebuildsTheRoot() {
 
 void URLsTest::splitViewReturnNeverRunsOnAPhone() {
     Program program("12", "phone");
-    flags::CurrentDocumentURL = LocalDocumentMarker;
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Local);
+    const WindowHost::SplitViewLatch &latch = program.host()->splitViewLatch();
     platform::Window *window = program.window();
     window->setRootViewController(program.rootController());
     window->resize(1024, 700);
     ApplicationViewController *before = program.rootController();
     program.application.moveToState(platform::Application::State::Inactive);
-    QCOMPARE(flags::GoingToFullView, WentFromSplitViewValue);
-    QCOMPARE(flags::SplitViewFilePath, program.root);
+    QVERIFY(latch.armed);
+    QCOMPARE(latch.path, program.root);
     program.application.moveToState(platform::Application::State::Active);
-    QCOMPARE(flags::GoingToFullView, WentFromSplitViewValue);
+    QVERIFY(latch.armed);
     QCOMPARE(program.rootController(), before);
     QCOMPARE(window->rootViewController(), before);
 }

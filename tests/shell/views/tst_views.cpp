@@ -215,7 +215,7 @@ void ViewsTest::searchBarAndToolbarFollowTheItem() {
     QVERIFY(!pane.toolbar()->isHidden());
 
     // An outside document's path is not remembered as open.
-    scope.settings.setDocumentKind(QStringLiteral("NEWCLOUD"));
+    scope.settings.setDocumentKind(shell::WindowHost::DocumentKind::Outside);
     list.calls.clear();
     pane.setViewController(&list, false, false, false);
     QVERIFY(!list.calls.contains(QStringLiteral("saveOpenPaths")));
@@ -285,7 +285,7 @@ void ViewsTest::focusModeOnAPhoneKeepsTheLayout() {
 
 void ViewsTest::focusModeCanBeLeftWithAnOutsideDocument() {
     SettingsScope scope;
-    scope.settings.setDocumentKind(QStringLiteral("NEWCLOUD"));
+    scope.settings.setDocumentKind(shell::WindowHost::DocumentKind::Outside);
     scope.settings.setDocumentFocusMode(true); // stored on
     RootFixture f(scope, padTraits(), QSize(1024, 768));
     // No focus button is made for an outside document...

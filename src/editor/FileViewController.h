@@ -184,6 +184,8 @@ private:
     void showLiveWordCount(const LiveWordCounter::Counts &counts);
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();
+    // The host of the window the editor shows in (none before it is in one).
+    shell::WindowHost *windowHost();
     void installDoneButton();
     void closeOutsideDocument(bool leave);
     void leaveOutsideDocument();

@@ -68,6 +68,11 @@ void SceneController::setNewCloudFilePath1(DocumentKind kind) {
     lastPresentedKind() = kind;
 }
 
+void SceneController::recordPresentedDocumentKind(DocumentKind kind) {
+    setDocumentKind(kind);
+    setNewCloudFilePath1(kind);
+}
+
 PathServices *SceneController::syncController() {
     ApplicationController *application = ApplicationController::shared();
     return application ? application->pathController() : nullptr;

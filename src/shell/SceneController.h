@@ -43,6 +43,7 @@ public:
     // The kind of the document last presented in any window.
     static DocumentKind NewCloudFilePath1();
     static void setNewCloudFilePath1(DocumentKind kind);
+    void recordPresentedDocumentKind(DocumentKind kind) override;
 
     int preferredStatusBarStyle() const { return 1; }
     bool reenteringForeground() const;

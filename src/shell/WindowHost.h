@@ -54,6 +54,9 @@ public:
 
     DocumentKind documentKind() const { return m_documentKind; }
     void setDocumentKind(DocumentKind kind) { m_documentKind = kind; }
+    // A document of kind was just presented in the window (a window scene also keeps it as the
+    // last kind presented in any window).
+    virtual void recordPresentedDocumentKind(DocumentKind kind) { setDocumentKind(kind); }
     // The one answer to "is a document of the Documents folder shown" in this window.
     bool localDocumentShown() const { return m_documentKind == DocumentKind::Local; }
     // The kind of document shown in the window of view, as its host answers (none for a view

@@ -3,16 +3,14 @@
 
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/DocumentBrowserScreen.h"
-#include "shell/SceneController.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowHost.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Titlebar.h"
@@ -21,12 +19,14 @@
 
 namespace editor {
 
+shell::WindowHost *FileViewController::windowHost() {
+    return shell::WindowHost::of(isViewLoaded() ? view() : nullptr);
+}
+
 shell::ApplicationViewController *FileViewController::outsideRootController() {
-    QWidget *seenFrom = isViewLoaded() ? view() : nullptr;
-    if (auto *scene = dynamic_cast<shell::SceneController *>(
-            seenFrom ? platform::WindowScene::delegateOf(seenFrom) : nullptr)) {
-        if (scene->applicationViewController())
-            return scene->applicationViewController();
+    if (shell::WindowHost *host = windowHost()) {
+        if (host->applicationViewController())
+            return host->applicationViewController();
     }
     shell::ApplicationController *application = shell::ApplicationController::shared();
     return application ? application->applicationViewController() : nullptr;
@@ -55,7 +55,8 @@ void FileViewController::goDBVC(QObject *sender) {
 }
 
 void FileViewController::dismissAVC() {
-    closeOutsideDocument(platform::Application::scenesInUse());
+    // Asked by the window's host only where the editor is presented over the document browser.
+    closeOutsideDocument(true);
 }
 
 void FileViewController::closeOutsideDocument(bool leave) {
@@ -68,7 +69,8 @@ void FileViewController::closeOutsideDocument(bool leave) {
 }
 
 void FileViewController::leaveOutsideDocument() {
-    if (platform::Application::scenesInUse()) {
+    shell::WindowHost *host = windowHost();
+    if (host && host->isWindowScene()) {
         for (QObject *owner = parent(); owner; owner = owner->parent()) {
             if (auto *navigation = qobject_cast<platform::NavigationController *>(owner)) {
                 navigation->dismissViewController(true);
@@ -77,14 +79,15 @@ void FileViewController::leaveOutsideDocument() {
         }
         return;
     }
-    shell::ApplicationController *application = shell::ApplicationController::shared();
-    platform::Window *window = application ? application->window() : nullptr;
+    platform::Window *window = host ? host->window() : nullptr;
     const auto &make = shell::ShellServices::shared().makeDocumentBrowserViewController;
-    shell::DocumentBrowserScreen *browser = make ? make() : nullptr;
-    if (!window || !browser)
+    if (!window || !make)
+        return;
+    shell::DocumentBrowserScreen *browser = make();
+    if (!browser)
         return;
     if (!browser->parent())
-        browser->setParent(application);
+        browser->setParent(host->hostObject());
     window->transitionToRootViewController(browser, 0.2, 0.2);
 }
 

@@ -199,7 +199,7 @@ void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
         return;
     const QUrl url = urls.constFirst();
     platform::Application *application = platform::Application::shared();
-    if (application && platform::Application::scenesInUse() &&
+    if (application && inWindowScene() &&
         application->connectScene(
             platform::WindowSceneSessionRoleApplication,
             {{shell::UserActivityHandler::ConnectionActivityOption, openDetailUserActivity(url)}}))

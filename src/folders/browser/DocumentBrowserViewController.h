@@ -8,7 +8,6 @@
 
 namespace shell {
 class ApplicationViewController;
-class SceneController;
 } // namespace shell
 
 namespace platform {
@@ -77,7 +76,10 @@ private:
     platform::Window *presentingWindow();
     // Gives the keyboard to the text of the document at url where window shows it.
     void beginWritingIn(platform::Window *window, const QUrl &url);
-    shell::SceneController *sceneController();
+    // The host of the window this screen shows in (the application delegate's before it is in
+    // one).
+    shell::WindowHost *windowHost();
+    bool inWindowScene();
     void recordDocumentKind(shell::WindowHost::DocumentKind kind);
     shell::ApplicationViewController *rootControllerForPresenting();
     void prepareRootController(shell::ApplicationViewController *root);

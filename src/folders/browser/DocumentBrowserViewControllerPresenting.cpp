@@ -4,15 +4,12 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
-#include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
@@ -28,10 +25,6 @@
 #include <utility>
 
 namespace {
-
-bool usesScenes() {
-    return platform::Application::scenesInUse();
-}
 
 QString documentsFolder() {
     return FileManagerAdditions::documentDirectory();
@@ -91,39 +84,41 @@ platform::Window *DocumentBrowserViewController::presentingWindow() {
     return application ? application->window() : nullptr;
 }
 
-shell::SceneController *DocumentBrowserViewController::sceneController() {
-    platform::Window *window = presentingWindow();
-    platform::WindowScene *scene = window ? window->windowScene() : nullptr;
-    return scene ? dynamic_cast<shell::SceneController *>(scene->delegate()) : nullptr;
+shell::WindowHost *DocumentBrowserViewController::windowHost() {
+    if (isViewLoaded()) {
+        if (shell::WindowHost *host = shell::WindowHost::of(view()))
+            return host;
+    }
+    return shell::ApplicationController::shared();
+}
+
+bool DocumentBrowserViewController::inWindowScene() {
+    shell::WindowHost *host = windowHost();
+    return host && host->isWindowScene();
 }
 
 void DocumentBrowserViewController::recordDocumentKind(shell::WindowHost::DocumentKind kind) {
-    if (!usesScenes()) {
-        if (shell::ApplicationController *application = shell::ApplicationController::shared())
-            application->setDocumentKind(kind);
-        return;
-    }
-    if (shell::SceneController *scene = sceneController())
-        scene->setDocumentKind(kind);
-    shell::SceneController::setNewCloudFilePath1(kind);
+    if (shell::WindowHost *host = windowHost())
+        host->recordPresentedDocumentKind(kind);
 }
 
 shell::ApplicationViewController *DocumentBrowserViewController::rootControllerForPresenting() {
-    shell::SceneController *scene = usesScenes() ? sceneController() : nullptr;
-    if (!scene) {
-        shell::ApplicationController *application = shell::ApplicationController::shared();
-        return application ? application->applicationViewController() : nullptr;
-    }
-    // This screen may belong to a pane of the root controller being replaced.
+    shell::WindowHost *host = windowHost();
+    if (!host)
+        return nullptr;
+    if (!host->isWindowScene())
+        return host->applicationViewController();
+    // In a window scene each document gets a fresh root controller. This screen may belong to a
+    // pane of the root controller being replaced.
+    shell::ApplicationViewController *replaced = host->applicationViewController();
     for (QObject *owner = parent(); owner; owner = owner->parent()) {
-        if (owner == scene->applicationViewController()) {
-            setParent(scene);
+        if (owner == replaced) {
+            setParent(host->hostObject());
             break;
         }
     }
-    shell::ApplicationViewController *replaced = scene->applicationViewController();
     auto *root = new shell::ApplicationViewController();
-    scene->setApplicationViewController(root);
+    host->setApplicationViewController(root);
     releaseReplacedRootController(replaced);
     return root;
 }
@@ -156,7 +151,7 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
         return;
     prepareRootController(root);
 
-    if (!usesScenes()) {
+    if (!inWindowScene()) {
         if (platform::Window *window = presentingWindow()) {
             QWidget *snapshot = takeSnapshot(window);
             window->setRootViewController(root);
@@ -169,7 +164,6 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
         return;
     }
     if (!local) {
-        recordDocumentKind(Kind::Outside);
         if (std::exchange(m_newDocumentOpensNoEditor, false)) {
             // A document made here a moment ago: the browser shows it, no editor opens.
             return;
@@ -177,8 +171,6 @@ void DocumentBrowserViewController::presentDocumentAtURL(const QUrl &url) {
         presentOutsideDocument(url, root, true);
         return;
     }
-    if (shell::SceneController *scene = sceneController())
-        scene->setDocumentKind(Kind::Local);
     if (platform::Window *window = presentingWindow()) {
         QWidget *snapshot = takeSnapshot(window);
         window->setRootViewController(root);

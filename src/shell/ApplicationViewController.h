@@ -111,6 +111,9 @@ public:
     bool openItem(const QString &path, bool animated);
     bool openItem(const QString &path, bool editingPath, bool allowAutosync, bool animated);
     bool disableOpenItems() const { return m_disableOpenItems; }
+    // Gives the keyboard to the text of the document at path where a pane shows it, so that the
+    // words typed next go into it. False where no pane shows that document.
+    bool moveKeyboardIntoDocument(const QString &path);
 
     void newFile(QObject *sender = nullptr);
     void newFolder(QObject *sender = nullptr);

@@ -18,6 +18,7 @@
 #include "shell/views/ViewAdditions.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +87,21 @@ void ApplicationViewController::loadView() {
 
 ApplicationView *ApplicationViewController::applicationView() {
     return static_cast<ApplicationView *>(view());
+}
+
+bool ApplicationViewController::moveKeyboardIntoDocument(const QString &path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    for (BrowserViewController *pane : {m_secondaryBrowser.data(), m_primaryBrowser.data()}) {
+        ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
+        if (item && item->isFileViewController() &&
+            QFileInfo(item->path()).canonicalFilePath() == wanted) {
+            item->moveKeyboardIntoContent();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ApplicationViewController::openItem(const QString &path, bool animated) {

@@ -8,6 +8,7 @@
 #include "app/StorePathServices.h"
 #include "folders/FolderView.h"
 #include "platform/UserDefaults.h"
+#include "platform/instance/InstanceMessage.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/BundledTypeface.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
     void eachControlHasOneMeaningfulName();
+    void aDocumentOpenedFromOutsideTakesTheWordsTypedNext_data();
+    void aDocumentOpenedFromOutsideTakesTheWordsTypedNext();
 
 private:
     PathController *store() const;
@@ -356,6 +359,67 @@ void DesktopInAppTest::eachControlHasOneMeaningfulName() {
     remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!QFileInfo::exists(work + QStringLiteral("/Notes.txt")));
     QVERIFY(QFileInfo::exists(work + QStringLiteral("/Chapter 1.txt")));
+}
+
+void DesktopInAppTest::aDocumentOpenedFromOutsideTakesTheWordsTypedNext_data() {
+    // What a later launch hands over: a file from elsewhere (empty), a link.
+    QTest::addColumn<QString>("argument");
+    // The document of the Documents folder that shows, as a name pattern, and the text it shows.
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("file handed over")
+        << QString() << QStringLiteral("Handed.txt") << QStringLiteral("Handed over");
+    QTest::newRow("link that opens a document")
+        << QStringLiteral("kelvora://open/Letter") << QStringLiteral("Letter.txt")
+        << QStringLiteral("Dear reader");
+    QTest::newRow("link that opens a document and appends")
+        << QStringLiteral("kelvora://open/Letter?append=PS") << QStringLiteral("Letter.txt")
+        << QStringLiteral("PS");
+    QTest::newRow("link that creates a document")
+        << QStringLiteral("kelvora://create?body=Begun") << QStringLiteral("Untitled-*.txt")
+        << QStringLiteral("Begun");
+    QTest::newRow("link that makes a document in a folder")
+        << QStringLiteral("kelvora://new/Drafts/Scene?body=Begun")
+        << QStringLiteral("Drafts/Scene.txt") << QStringLiteral("Begun");
+}
+
+void DesktopInAppTest::aDocumentOpenedFromOutsideTakesTheWordsTypedNext() {
+    QFETCH(QString, argument);
+    QFETCH(QString, document);
+    QFETCH(QString, shown);
+    RunningKelvora &kelvora = *m_kelvora;
+    writeFile(kelvora.documentsPath() + QStringLiteral("/Letter.txt"), "Dear reader\n");
+    QDir(kelvora.documentsPath()).mkpath(QStringLiteral("Drafts"));
+    if (argument.isEmpty())
+        argument =
+            kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Handed.txt"), "Handed over\n");
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")));
+
+    const platform::LaunchReply reply = kelvora.kelvora().dispatchLaterLaunch(
+        platform::LaunchMessage{QDir::currentPath(), {argument}});
+    QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
+    // The user waits until the document's words show.
+    QVERIFY2(RunningKelvora::waitFor([&kelvora, &shown] {
+                 QAccessibleInterface *text =
+                     kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+                 auto *editor = qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(text));
+                 return editor && editor->toPlainText().contains(shown);
+             }),
+             qPrintable(kelvora.describe()));
+
+    // Then types at once, without a click: the words go into the document shown.
+    RunningKelvora::type(QStringLiteral("Typed at once"));
+    const auto documentText = [&kelvora, &document]() {
+        const QFileInfo pattern(kelvora.documentsPath() + QLatin1Char('/') + document);
+        const QStringList matches = pattern.dir().entryList({pattern.fileName()}, QDir::Files);
+        if (matches.size() != 1)
+            return QByteArray();
+        QFile file(pattern.dir().filePath(matches.constFirst()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY2(
+        RunningKelvora::waitFor([&] { return documentText().contains("Typed at once"); }, 15000),
+        documentText().constData());
 }
 
 QTEST_MAIN(DesktopInAppTest)

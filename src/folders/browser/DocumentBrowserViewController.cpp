@@ -247,18 +247,8 @@ void DocumentBrowserViewController::documentBrowserDidImportDocument(
 }
 
 void DocumentBrowserViewController::beginWritingIn(platform::Window *window, const QUrl &url) {
-    auto *root = dynamic_cast<shell::ApplicationViewController *>(window->rootViewController());
-    if (!root)
-        return;
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    for (shell::BrowserViewController *pane : {root->secondaryBrowser(), root->primaryBrowser()}) {
-        shell::ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
-        if (item && item->isFileViewController() &&
-            QFileInfo(item->path()).canonicalFilePath() == path) {
-            item->moveKeyboardIntoContent();
-            return;
-        }
-    }
+    if (auto *root = dynamic_cast<shell::ApplicationViewController *>(window->rootViewController()))
+        root->moveKeyboardIntoDocument(url.toLocalFile());
 }
 
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(

@@ -172,8 +172,13 @@ void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrow
 
 void HandedOverFile::present(const DelegateContext &context, DocumentBrowserScreen *screen,
                              const QString &path) {
+    // The document was handed over to be written in: the words typed next go into its text.
     if (screen) {
         screen->presentDocumentAtURL(QUrl::fromLocalFile(path));
+        platform::Window *window = context.window();
+        if (auto *root = dynamic_cast<ApplicationViewController *>(
+                window ? window->rootViewController() : nullptr))
+            root->moveKeyboardIntoDocument(path);
         return;
     }
     // Without a document browser screen, a document of the Documents folder opens by path.
@@ -189,6 +194,7 @@ void HandedOverFile::present(const DelegateContext &context, DocumentBrowserScre
         window->setRootViewController(root);
     root->openItem(documents, false);
     root->openItem(path, false);
+    root->moveKeyboardIntoDocument(path);
 }
 
 } // namespace shell

@@ -159,6 +159,13 @@ QString IncomingURLHandler::folderFor(const URLCommand &command) {
     return folder;
 }
 
+void IncomingURLHandler::openDocument(const QString &path) {
+    ApplicationViewController *root = m_context.applicationViewController();
+    root->openItem(path, false);
+    // A link that opens a document is followed to write in it.
+    root->moveKeyboardIntoDocument(path);
+}
+
 void IncomingURLHandler::openLevels(const URLCommand &command) {
     ApplicationViewController *root = m_context.applicationViewController();
     QString level = localRoot();
@@ -192,9 +199,8 @@ bool IncomingURLHandler::createFile(const URLCommand &command) {
     const QString path = joined(localRoot(), name);
     if (!appendText(command.text(), path))
         return false;
-    ApplicationViewController *root = m_context.applicationViewController();
-    root->openItem(localRoot(), false);
-    root->openItem(path, false);
+    m_context.applicationViewController()->openItem(localRoot(), false);
+    openDocument(path);
     return true;
 }
 
@@ -220,7 +226,7 @@ bool IncomingURLHandler::newAtPath(const URLCommand &command) {
         path += QLatin1Char('.') + defaultExtension();
     if (!appendText(command.text(), path))
         return false;
-    m_context.applicationViewController()->openItem(path, false);
+    openDocument(path);
     return true;
 }
 
@@ -252,7 +258,7 @@ bool IncomingURLHandler::open(const URLCommand &command) {
     openLevels(command);
     if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
         return false;
-    m_context.applicationViewController()->openItem(path, false);
+    openDocument(path);
     return true;
 }
 

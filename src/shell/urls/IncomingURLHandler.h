@@ -36,6 +36,8 @@ private:
     // The folder of the command's path below the local root, or a null string (with an alert)
     // when it would lead outside it.
     QString folderFor(const URLCommand &command);
+    // Opens the document at path in the root controller with the keyboard in its text.
+    void openDocument(const QString &path);
     void openLevels(const URLCommand &command);
     bool appendText(const QString &text, const QString &path);
     bool staysInsideLocalRoot(const QString &path);

@@ -98,13 +98,17 @@ DocumentSession::PassEnd DocumentSession::pass() {
 
     const QFileInfo info(m_path);
     QString diskText;
-    if (!info.exists() || info.isDir() || !readDisk(&diskText)) {
+    platform::Error readError;
+    if (!info.exists() || info.isDir() || !readDisk(&diskText, &readError)) {
         // Unsaved edits are never dropped with the file: they go to a copy.
         if (m_hasUnsavedChanges)
             return keepInRecoveryCopy(m_lastSaveError) ? PassEnd::Done : PassEnd::CopyFailed;
         m_closed = true;
         cancelAutosave();
-        Q_EMIT fileGone();
+        if (readError && QFileInfo::exists(m_path))
+            Q_EMIT unreadable(readError);
+        else
+            Q_EMIT fileGone();
         return PassEnd::Stopped;
     }
     if (!mergeDiskText(diskText))
@@ -122,13 +126,14 @@ DocumentSession::PassEnd DocumentSession::pass() {
     return PassEnd::Done;
 }
 
-bool DocumentSession::readDisk(QString *diskText) {
+bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
     StringAdditions::TextEncoding encoding = m_encoding;
     platform::Error error;
     const QString text = StringAdditions::myStringWithContentsOfFile(m_path, &encoding, &error);
     if (text.isNull()) {
         KELVORA_LOG(Logger::LevelError,
                     QStringLiteral("Failed to load path %1 %2").arg(m_path, error.description()));
+        platform::Error::assign(failure, error);
         return false;
     }
     if (!m_encodingChosen) {

@@ -115,6 +115,9 @@ Q_SIGNALS:
     void moved(const QString &path);
     // The file went, or cannot be read, with nothing unsaved.
     void fileGone();
+    // The file is there but cannot be read as text (not text, too large, not readable), with
+    // nothing unsaved: the session is closed.
+    void unreadable(const platform::Error &error);
     // A pass ended with the text and the file in step as far as they can be.
     void synced();
     // A save failed; the text stays unsaved.
@@ -136,7 +139,7 @@ private:
     enum class PassEnd { Done, Stopped, CopyFailed };
 
     PassEnd pass();
-    bool readDisk(QString *diskText);
+    bool readDisk(QString *diskText, platform::Error *failure);
     bool mergeDiskText(const QString &diskText);
     void replaceText(const QString &oldText, const QString &newText);
     bool saveText(QString *writtenText, platform::Error *error);

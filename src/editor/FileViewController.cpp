@@ -84,6 +84,11 @@ void FileViewController::connectSession() {
         shell::ItemViewController::syncViewWithDisk(false);
     });
     connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
+    // The user asked for this document: say why it does not open rather than closing in silence.
+    connect(m_session, &DocumentSession::unreadable, this, [this](const platform::Error &error) {
+        presentError(error);
+        closeEditor();
+    });
     connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentSaveFailure);
     connect(m_session, &DocumentSession::encodingTooNarrow, this,
             &FileViewController::offerToSaveAsUtf8);

@@ -3,6 +3,7 @@
 #include "WithoutAccessOverride.h"
 #include "platform/Sandbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void aReadOnlyDocumentGoesOnInACopy();
     void textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch_data();
     void textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch();
+    void aDocumentThatCannotBeReadSaysWhy_data();
+    void aDocumentThatCannotBeReadSaysWhy();
 
 private:
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -193,6 +196,55 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
     QVERIFY(kelvora.launch());
     QTest::qWait(500);
     QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+}
+
+void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("reason");
+    QByteArray binary(4096, '\0');
+    for (int index = 0; index < binary.size(); ++index)
+        binary[index] = char((index * 37) % 256);
+    QTest::newRow("not text") << binary << true << QStringLiteral("isn’t text");
+    QTest::newRow("no right to read it")
+        << QByteArray("Private words.\n") << false << QStringLiteral("couldn’t be read");
+}
+
+// A document the user asks for that turns out unreadable: an alert says why, rather than the
+// editor closing as if nothing had been asked, and the file stays as it was.
+void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy() {
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, readable);
+    QFETCH(QString, reason);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = kelvora.documentsPath() + QStringLiteral("/Notes.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    const auto restore =
+        qScopeGuard([&] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+    if (!readable)
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    const WithoutAccessOverride asTheUser;
+
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::ListItem, QCoreApplication::applicationName())));
+    QVERIFY(kelvora.doubleClick(
+        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Notes"))));
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 6000);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const QStringList shown = alertShownWhole(ok);
+    QVERIFY2(shown.join(QLatin1Char('\n')).contains(reason), qPrintable(shown.join('|')));
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), contents);
 }
 
 QTEST_MAIN(RecoveryJourney)

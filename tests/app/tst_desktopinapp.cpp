@@ -343,8 +343,13 @@ void DesktopInAppTest::eachControlHasOneMeaningfulName() {
     const QList<QAccessibleInterface *> buttons = kelvora.findAll(QAccessible::Button);
     QCOMPARE(countNamed(buttons, QStringLiteral("Back")), 1);
     QCOMPARE(countNamed(buttons, QStringLiteral("Close Document")), 1);
-    // A desktop keyboard has no on-screen keyboard to hide.
+    // A desktop keyboard has no on-screen keyboard to hide: the button is not there at all,
+    // shown or hidden, for Tab or a screen reader to find.
     QCOMPARE(countNamed(buttons, QStringLiteral("Hide Keyboard")), 0);
+    const QList<QWidget *> everything = kelvora.window()->findChildren<QWidget *>();
+    QVERIFY(std::none_of(everything.cbegin(), everything.cend(), [](const QWidget *widget) {
+        return widget->accessibleName() == QStringLiteral("Hide Keyboard");
+    }));
 
     // The row's menu is in the window, where a screen reader reads it, and its item deletes.
     QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Notes, document")),

@@ -1185,11 +1185,11 @@ void WindowsInAppTest::theKeyboardIsEachWindowsOwn() {
     QCOMPARE(view1->keyboardHeight(), 0.0);
     QTest::qWait(50);
     QCOMPARE(QRectF(first->primaryBrowser()->view()->geometry()), listFrame1);
-    QCOMPARE(view1->hideKeyboardButton()->testAttribute(Qt::WA_TransparentForMouseEvents), true);
+    // The window without the keyboard has no button to hide it.
+    QVERIFY(!view1->hideKeyboardButton());
     if (device == "pad") {
         // No hide-keyboard button on a pad; the keyboard goes away with the focus.
-        QCOMPARE(view2->hideKeyboardButton()->testAttribute(Qt::WA_TransparentForMouseEvents),
-                 true);
+        QVERIFY(!view2->hideKeyboardButton());
         announce(false);
         QCOMPARE(second->keyboardState().keyboardHeight, 0.0);
         QCOMPARE(first->keyboardState().keyboardHeight, 0.0);

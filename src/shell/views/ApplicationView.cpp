@@ -38,17 +38,6 @@ ApplicationView::ApplicationView(QWidget *parent)
     m_divider->setAutoFillBackground(true);
     refreshFromDefaults();
 
-    m_hideKeyboardButton = Button::withImage(
-        namedImage("hideKeyboard.png"), QCoreApplication::translate("Kelvora", "Hide Keyboard"),
-        QString(), [this] { settings().hideKeyboard(); }, QMarginsF());
-    m_hideKeyboardButton->setBrightness(0.15);
-    m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hideKeyboardButton->setAlpha(0);
-    m_hideKeyboardButton->setParent(this);
-    // Shown only with an on-screen keyboard: a desktop keyboard has no key to hide, and a
-    // screen reader or Tab should not find the button there.
-    m_hideKeyboardButton->hide();
-
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillShow, this,
             &ApplicationView::inputPanelWillShow);
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillHide, this,
@@ -177,8 +166,10 @@ void ApplicationView::layoutNow() {
     in.keyboardHeight = m_keyboardHeight;
     in.hasFocusButton = m_focusButton && m_focusButton->parent() == this;
     in.hasWordCountButton = m_wordCountButton && m_wordCountButton->parent() == this;
-    in.hasHideKeyboardButton = m_hideKeyboardButton != nullptr;
-    in.hideKeyboardButtonWidth = m_hideKeyboardButton ? m_hideKeyboardButton->width() : 0;
+    // The hide-keyboard button's place is kept whether or not an on-screen keyboard has made it.
+    in.hasHideKeyboardButton = true;
+    in.hideKeyboardButtonWidth = m_hideKeyboardButton ? m_hideKeyboardButton->width()
+                                                      : m_lastLayout.hideKeyboardButton.width();
     const RootViewLayout layout = RootViewLayout::compute(in);
     m_lastLayout = layout;
 
@@ -282,7 +273,8 @@ void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
     state.animatingKeyboardOrDocumentFocusMode = true;
     state.keyboardHeight = m_keyboardHeight;
     platform::NotificationCenter::defaultCenter().post(KeyboardWillShowNotification, this);
-    if (!traits.isPad && m_hideKeyboardButton) {
+    if (!traits.isPad) {
+        makeHideKeyboardButton();
         m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         m_hideKeyboardButton->show();
         ViewAnimation::animate(m_hideKeyboardButton, "alpha", 1.0, event.durationMs);
@@ -292,6 +284,20 @@ void ApplicationView::keyboardWillShow(const platform::KeyboardEvent &event) {
         settings().keyboardState().animatingKeyboardOrDocumentFocusMode = false;
         settings().keyboardState().isClosingKeyboard = false;
     });
+}
+
+void ApplicationView::makeHideKeyboardButton() {
+    if (m_hideKeyboardButton)
+        return;
+    m_hideKeyboardButton = Button::withImage(
+        namedImage("hideKeyboard.png"), QCoreApplication::translate("Kelvora", "Hide Keyboard"),
+        QString(), [this] { settings().hideKeyboard(); }, QMarginsF());
+    m_hideKeyboardButton->setBrightness(0.15);
+    m_hideKeyboardButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hideKeyboardButton->setAlpha(0);
+    m_hideKeyboardButton->setParent(this);
+    m_hideKeyboardButton->hide();
+    layoutNow();
 }
 
 void ApplicationView::keyboardWillHide(const platform::KeyboardEvent &event) {

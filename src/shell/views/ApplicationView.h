@@ -44,6 +44,7 @@ public:
     void setHUDBackgroundView(HUDBackgroundView *hud);
 
     QWidget *dividerView() const { return m_divider; }
+    // Null until an on-screen keyboard has shown.
     Button *hideKeyboardButton() const { return m_hideKeyboardButton; }
     Button *toggleDocumentFocusButton() const { return m_focusButton; }
     Button *liveWordCountButton() const { return m_wordCountButton; }
@@ -84,6 +85,9 @@ private:
     void inputPanelWillShow(const platform::KeyboardEvent &event);
     void inputPanelWillHide(const platform::KeyboardEvent &event);
     bool hasInputFocus() const;
+    // The button that puts the on-screen keyboard away, made when such a keyboard first shows:
+    // a desktop keyboard has none to hide, so there neither Tab nor a screen reader finds it.
+    void makeHideKeyboardButton();
 
     // Runs a layout pass whose frame changes animate over durationMs.
     void layoutAnimated(int durationMs);

@@ -3,8 +3,10 @@
 #include "ScreenPixels.h"
 
 #include "components/dropbox/ClientsManager.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -105,6 +107,22 @@ void SettingsJourney::fromTheDocumentBrowserTheTintShowsAtOnce() {
     QVERIFY(kelvora.click(tintSwitch));
     QTRY_COMPARE(tint(), qRgb(0, 0, 0));
     kelvora.screenshot(QStringLiteral("journey5-fonts-and-colors"));
+
+    // A screen reader flips the switch with its one action, and the setting follows as for a
+    // click: written, and shown by the browser at once.
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    QVERIFY(defaults.boolForKey(shell::TintDocumentBrowserDefaultsKey));
+    QAccessibleActionInterface *actions = tintSwitch->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(tint(), qRgb(8, 142, 58));
+    QVERIFY(!defaults.boolForKey(shell::TintDocumentBrowserDefaultsKey));
+    QVERIFY(!tintSwitch->state().checked);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(tint(), qRgb(0, 0, 0));
+    QVERIFY(defaults.boolForKey(shell::TintDocumentBrowserDefaultsKey));
+    QVERIFY(tintSwitch->state().checked);
 }
 
 void SettingsJourney::fromEveryPlaceThatOffersThem_data() {

@@ -10,6 +10,8 @@ Switch::Switch(QWidget *parent)
     setFixedSize(Width, Height);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // A click, Space and a screen reader's toggle all flip it through setChecked.
+    connect(this, &QAbstractButton::toggled, this, &Switch::valueChanged);
 }
 
 void Switch::setOn(bool on) {
@@ -20,11 +22,6 @@ void Switch::setOn(bool on) {
 void Switch::setOnTintColor(const QColor &color) {
     m_onTint = color;
     update();
-}
-
-void Switch::nextCheckState() {
-    QAbstractButton::nextCheckState();
-    Q_EMIT valueChanged(isChecked());
 }
 
 void Switch::paintEvent(QPaintEvent *event) {

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// An on/off switch: a rounded track with a sliding knob. Clicking it, or pressing Space while it
-// has the focus, flips it and emits valueChanged (setOn() from code emits nothing).
+// An on/off switch: a rounded track with a sliding knob. Clicking it, pressing Space while it has
+// the focus or a screen reader's toggle action flips it and emits valueChanged (setOn() from code
+// emits nothing).
 class Switch : public QAbstractButton {
     Q_OBJECT
 
@@ -27,7 +28,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override;
 
 private:
     QColor m_onTint{52, 199, 89};

@@ -33,6 +33,25 @@ namespace platform {
 
 namespace {
 
+// A flat button of the bar, ringed in its tint while it has the keyboard focus: the style draws
+// no focus frame around a flat button.
+class BarPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    }
+};
+
 constexpr int PlacePathRole = Qt::UserRole + 1;
 
 // Where the user browsed last, kept across launches: a new browser starts there.
@@ -252,6 +271,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     });
 
     applyStyle();
+    orderControls();
     // The first browser shows the application's documents; later ones the folder browsed last.
     if (!setCurrentFolder(UserDefaults::standard().stringForKey(LastBrowsedFolderDefaultsKey)) &&
         !setCurrentFolder(applicationDocumentsPath))
@@ -287,7 +307,7 @@ void DocumentBrowserView::buildBar() {
     m_locationLabel->setFont(bold);
     barLayout->addWidget(m_locationLabel, 1);
 
-    m_createButton = new QPushButton(tr("Create Document"), m_bar);
+    m_createButton = new BarPushButton(tr("Create Document"), m_bar);
     m_createButton->setFlat(true);
     m_createButton->setVisible(false);
     connect(m_createButton, &QPushButton::clicked, this,
@@ -387,6 +407,18 @@ void DocumentBrowserView::setAdditionalLeadingNavigationBarButtons(
         m_leadingButtons->addWidget(button);
         button->show();
     }
+    orderControls();
+}
+
+void DocumentBrowserView::orderControls() {
+    const QList<QAbstractButton *> leading = additionalLeadingNavigationBarButtons();
+    QList<QWidget *> order(leading.cbegin(), leading.cend());
+    order << m_upButton << m_createButton << m_places << m_list;
+    for (qsizetype index = 1; index < order.size(); ++index)
+        QWidget::setTabOrder(order[index - 1], order[index]);
+    // A screen reader reads the bar's buttons in the order of their stacking.
+    for (auto button = leading.crbegin(); button != leading.crend(); ++button)
+        (*button)->lower();
 }
 
 QList<QAbstractButton *> DocumentBrowserView::additionalLeadingNavigationBarButtons() const {

@@ -127,6 +127,9 @@ private:
     void buildBar();
     void buildPlaces(const QString &applicationDocumentsPath);
     void applyStyle();
+    // Tab and a screen reader go over the bar from left to right, then to the places, then to
+    // the documents.
+    void orderControls();
     void activate(const QModelIndex &index);
     // The file-system model's index of a row of the list.
     QModelIndex sourceIndex(const QModelIndex &listIndex) const;

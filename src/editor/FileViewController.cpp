@@ -27,7 +27,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -245,22 +244,13 @@ void FileViewController::loadView() {
     auto *fileView = new FileView;
     fileView->setDelegate(this);
     fileView->setFileDelegate(this);
-    fileView->setAccessibleName(
+    // The text a screen reader lands on, which takes the focus, carries the name.
+    fileView->textEdit()->setAccessibleName(
         QCoreApplication::translate("FileViewController", "Document contents"));
     setView(fileView);
     // It learns which window is its own once it is shown there.
     fileView->installEventFilter(this);
     fileView->textEdit()->installEventFilter(this);
-    if (QWidget *titleView = pathViewController()->pathViewWrapper()) {
-        // The title field itself is what a screen reader meets.
-        QWidget *titleField = titleView->findChild<QLineEdit *>();
-        for (QWidget *named : {titleView, titleField ? titleField : titleView}) {
-            named->setAccessibleName(
-                QCoreApplication::translate("FileViewController", "Document title"));
-            named->setAccessibleDescription(
-                QCoreApplication::translate("FileViewController", "Renames the document"));
-        }
-    }
     textExpanderEnabledChanged();
     shell::LiveSettings::onChange(this, {shell::TextExpanderEnabledDefaultsKey},
                                   [this] { textExpanderEnabledChanged(); });

@@ -79,10 +79,6 @@ void FolderViewController::loadView() {
     table->setDelegate(this);
     table->setAccessibleName(tr("Folder contents"));
     setView(table);
-    if (QWidget *titleField = pathViewController()->pathViewWrapper()) {
-        titleField->setAccessibleName(tr("Folder title"));
-        titleField->setAccessibleDescription(tr("Renames the folder"));
-    }
 }
 
 FolderView *FolderViewController::folderView() {

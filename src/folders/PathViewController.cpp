@@ -51,8 +51,11 @@ void PathViewController::loadView() {
     auto *wrapper = new PathViewWrapper;
     wrapper->pathView()->setController(this);
     wrapper->pathView()->setText(title());
+    // The title field is what a screen reader meets; the bar around it goes unnamed.
     wrapper->pathView()->setAccessibleName(m_isDirectory ? tr("Folder title")
                                                          : tr("Document title"));
+    wrapper->pathView()->setAccessibleDescription(m_isDirectory ? tr("Renames the folder")
+                                                                : tr("Renames the document"));
     QObject::connect(wrapper->popupMenuButton(), &QAbstractButton::clicked, this,
                      [this] { showPopupMenu(); });
     setView(wrapper);

@@ -31,6 +31,11 @@ SearchView::SearchView(QWidget *parent)
     m_clearAction = addAction(QIcon(), QLineEdit::TrailingPosition);
     m_clearAction->setText(tr("Clear"));
     connect(m_clearAction, &QAction::triggered, this, &SearchView::clearAndBecomeFirstResponder);
+    // Said after each button's name, and after the field's in place of its placeholder (a second
+    // "Search").
+    m_searchAction->setToolTip(tr("Puts the keyboard in the field"));
+    m_clearAction->setToolTip(tr("Empties the field"));
+    setAccessibleDescription(tr("The words to look for"));
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_controller)
             m_controller->textDidChangeByEditing(text);

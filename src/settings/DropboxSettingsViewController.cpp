@@ -67,6 +67,7 @@ void DropboxSettingsViewController::viewDidLoad() {
 
 void DropboxSettingsViewController::viewWillAppear(bool animated) {
     auto *syncAll = new QAction(tr("Sync All Now"), this);
+    syncAll->setToolTip(tr("Syncs every folder with Dropbox now"));
     connect(syncAll, &QAction::triggered, this, [this]() {
         // The full sync shows its alerts in the window that shows these settings.
         platform::NavigationController *navigation = navigationController();

@@ -363,7 +363,9 @@ void EditorInAppTest::titleFieldIsNamedForTheDocument() {
     // The folder list beside it keeps its own.
     QWidget *folderTitle = root()->primaryBrowser()->browserView()->titlebar()->pathViewWrapper();
     QVERIFY(folderTitle && folderTitle != titleView);
-    QCOMPARE(folderTitle->accessibleName(), QStringLiteral("Folder title"));
+    auto *folderField = folderTitle->findChild<QLineEdit *>();
+    QVERIFY(folderField);
+    QCOMPARE(folderField->accessibleName(), QStringLiteral("Folder title"));
 }
 
 // ---- Margins ----

@@ -82,11 +82,18 @@ inline int inkIn(const QImage &shot, const QWidget *widget, QRect area = QRect()
                                      paperOf(widget->window()));
 }
 
+// The title of a pane as it shows: its title field named name ("Folder title" or "Document
+// title") with the button beside it that opens the title's menu.
+inline QAccessibleInterface *titleOf(RunningKelvora &kelvora, const QString &name,
+                                     platform::Window *window = nullptr) {
+    QAccessibleInterface *field = kelvora.find(QAccessible::EditableText, name, window);
+    return field ? field->parent() : nullptr;
+}
+
 // The button of the folder list's title that opens its menu.
 inline QAccessibleInterface *folderMenuButton(RunningKelvora &kelvora,
                                               platform::Window *window = nullptr) {
-    QAccessibleInterface *title =
-        kelvora.find(QAccessible::Client, QStringLiteral("Folder title"), window);
+    QAccessibleInterface *title = titleOf(kelvora, QStringLiteral("Folder title"), window);
     return title ? RunningKelvora::findInside(title, QAccessible::Button,
                                               QStringLiteral("Popup Menu"))
                  : nullptr;

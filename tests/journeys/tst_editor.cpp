@@ -79,8 +79,7 @@ void EditorJourney::cleanupTestCase() {
 
 QAccessibleInterface *EditorJourney::inEditorTitleBar(QAccessible::Role role,
                                                       const QString &name) const {
-    QAccessibleInterface *title =
-        m_kelvora->find(QAccessible::Client, QStringLiteral("Document title"));
+    QAccessibleInterface *title = titleOf(*m_kelvora, QStringLiteral("Document title"));
     QAccessibleInterface *bar = title ? title->parent() : nullptr;
     return bar ? RunningKelvora::findInside(bar, role, name) : nullptr;
 }
@@ -469,8 +468,7 @@ void EditorJourney::scrollToTheTop() {
         strip =
             RunningKelvora::findInside(up, QAccessible::Client, QStringLiteral("Scroll to Top"));
     QVERIFY(kelvora.click(strip));
-    QTRY_VERIFY(RunningKelvora::widgetOf(
-                    kelvora.find(QAccessible::Client, QStringLiteral("Document title")))
+    QTRY_VERIFY(RunningKelvora::widgetOf(titleOf(kelvora, QStringLiteral("Document title")))
                     ->mapTo(kelvora.window(), QPoint(0, 0))
                     .y() >= 0);
 }

@@ -63,6 +63,9 @@ private Q_SLOTS:
     void typingGoesOnInTheTextAfterAPopupCloses();
     void escapeClosesTheSearchBarAfterItsClearButton();
     void aJourneyWithTheKeysAlone();
+    void theDocumentBrowserIsTabbedThroughInItsOrder();
+    void typingGoesOnWhereItWasAfterAFileDialog_data();
+    void typingGoesOnWhereItWasAfterAFileDialog();
 
 private:
     QTextEdit *text() const;
@@ -114,8 +117,7 @@ bool KeyboardJourney::open(Popup popup) {
     RunningKelvora &kelvora = *m_kelvora;
     switch (popup) {
     case Popup::DocumentTitleMenu: {
-        QAccessibleInterface *title =
-            kelvora.find(QAccessible::Client, QStringLiteral("Document title"));
+        QAccessibleInterface *title = titleOf(kelvora, QStringLiteral("Document title"));
         if (!title || !kelvora.click(RunningKelvora::findInside(title, QAccessible::Button,
                                                                 QStringLiteral("Popup Menu"))))
             return false;
@@ -348,6 +350,13 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     kelvora.press(Qt::Key_Escape);
     QTRY_VERIFY(!field->isVisible());
     QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Note")});
+    // The keyboard is back on the button that began the search.
+    QTRY_VERIFY(RunningKelvora::focusWidget() && RunningKelvora::focusWidget() != field);
+    QAccessibleInterface *back =
+        QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
+    QVERIFY(back);
+    QCOMPARE(back->role(), QAccessible::Button);
+    QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Search"));
 
     // The document deleted through its row's menu.
     QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Folder contents")),
@@ -374,6 +383,128 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     QVERIFY(RunningKelvora::focusWidget()->isVisible());
 
     QCOMPARE(mouse.count(), 0);
+}
+
+// The document browser the window starts on, with Tab alone: its bar from left to right (the
+// Settings button first), then the places, then the documents, and round again. The button with
+// the keyboard shows a ring.
+void KeyboardJourney::theDocumentBrowserIsTabbedThroughInItsOrder() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    const QStringList expected{
+        QStringLiteral("Settings"),        QStringLiteral("Enclosing Folder"),
+        QStringLiteral("Create Document"), QStringLiteral("Locations"),
+        QStringLiteral("Documents"),       QStringLiteral("Settings")};
+    QStringList reached{QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget())
+                            ->text(QAccessible::Name)};
+    QWidget *create = nullptr;
+    QImage createFocused;
+    while (reached.size() < expected.size()) {
+        kelvora.press(Qt::Key_Tab);
+        QWidget *focused = RunningKelvora::focusWidget();
+        QVERIFY(focused);
+        const QString name =
+            QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name);
+        reached.append(name);
+        if (name == QStringLiteral("Create Document")) {
+            create = focused;
+            createFocused = kelvora.screenshot(QStringLiteral("keyboard-create-document-focused"));
+        }
+    }
+    QCOMPARE(reached, expected);
+    QVERIFY(create);
+    // Without the keyboard the button reads the same, without its ring: the ring is the ink
+    // that differs.
+    const QImage createUnfocused =
+        kelvora.screenshot(QStringLiteral("keyboard-create-document-unfocused"));
+    QVERIFY2(inkIn(createFocused, create) > inkIn(createUnfocused, create) + 20,
+             qPrintable(QStringLiteral("%1 against %2")
+                            .arg(inkIn(createFocused, create))
+                            .arg(inkIn(createUnfocused, create))));
+
+    // Shift+Tab goes back the same way.
+    kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Documents"));
+    kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Locations"));
+}
+
+void KeyboardJourney::typingGoesOnWhereItWasAfterAFileDialog_data() {
+    QTest::addColumn<Popup>("popup");
+    QTest::addColumn<QString>("row");
+    // Whether a file is chosen (else the dialog is cancelled with Escape).
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("export as PDF, cancelled")
+        << Popup::DocumentTitleMenu << QStringLiteral("Export As PDF") << false;
+    QTest::newRow("export as PDF, saved")
+        << Popup::DocumentTitleMenu << QStringLiteral("Export As PDF") << true;
+    QTest::newRow("import, cancelled")
+        << Popup::FolderTitleMenu << QStringLiteral("Import From Cloud Storage") << false;
+    QTest::newRow("import, a document chosen")
+        << Popup::FolderTitleMenu << QStringLiteral("Import From Cloud Storage") << true;
+}
+
+// The writer asks for a file dialog from a title menu and answers it with the keys; the words
+// typed next go on in the text: the document's, or the one imported, which opens to be named
+// first.
+void KeyboardJourney::typingGoesOnWhereItWasAfterAFileDialog() {
+    QFETCH(Popup, popup);
+    QFETCH(QString, row);
+    QFETCH(bool, chosen);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString outside = kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Letter.txt"),
+                                                        QByteArrayLiteral("Dear reader, "));
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")),
+             qPrintable(kelvora.describe()));
+    beginWriting(QStringLiteral("Before "));
+    QVERIFY2(open(popup), qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::MenuItem, row)));
+    QAccessibleInterface *name =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
+    QVERIFY2(name, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(name));
+    QWidget *dialogWindow = RunningKelvora::widgetOf(name)->window();
+
+    QString typedInto = m_hello;
+    QString before = QStringLiteral("Before ");
+    if (!chosen) {
+        kelvora.press(Qt::Key_Escape);
+    } else {
+        kelvora.press(Qt::Key_A, Qt::ControlModifier);
+        if (popup == Popup::DocumentTitleMenu) {
+            RunningKelvora::type(kelvora.sandbox().path() + QStringLiteral("/Hello.pdf\n"));
+        } else {
+            RunningKelvora::type(outside + QLatin1Char('\n'));
+            typedInto = kelvora.documentsPath() + QStringLiteral("/Letter.txt");
+            before = QStringLiteral("Dear reader, ");
+        }
+    }
+    QTRY_VERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
+    if (dialogWindow != kelvora.window()) {
+        // The window manager gives the keyboard back to the window once its dialog has gone.
+        kelvora.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
+    }
+    if (typedInto != m_hello) {
+        // The imported document opens to be named: its title has the keyboard, and Return
+        // takes it into the text, where the writer goes on at its end.
+        QTRY_VERIFY(RunningKelvora::focusWidget() &&
+                    RunningKelvora::focusWidget()->accessibleName() ==
+                        QStringLiteral("Document title"));
+        kelvora.press(Qt::Key_Return);
+        QTRY_VERIFY(text() && text()->hasFocus());
+        QTRY_COMPARE(text()->toPlainText(), before);
+        kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    }
+    QTRY_VERIFY(text() && text()->hasFocus());
+    RunningKelvora::type(QStringLiteral("after"));
+    QVERIFY2(
+        RunningKelvora::waitFor(
+            [&] { return readText(typedInto).endsWith(before + QStringLiteral("after")); }, 15000),
+        qPrintable(readText(typedInto).right(40)));
 }
 
 QTEST_MAIN(KeyboardJourney)

@@ -55,8 +55,7 @@ bool PaneJourney::openHello() {
 }
 
 QWidget *PaneJourney::editorTitleBar() const {
-    QAccessibleInterface *title =
-        m_kelvora->find(QAccessible::Client, QStringLiteral("Document title"));
+    QAccessibleInterface *title = titleOf(*m_kelvora, QStringLiteral("Document title"));
     return title ? RunningKelvora::widgetOf(title->parent()) : nullptr;
 }
 
@@ -70,8 +69,7 @@ void PaneJourney::stepFontSizeUp(int steps) {
 
 // The title view of a pane ("Folder title", "Document title") as a screen reader finds it.
 PathViewWrapper *titleView(RunningKelvora &kelvora, const QString &name) {
-    return qobject_cast<PathViewWrapper *>(
-        RunningKelvora::widgetOf(kelvora.find(QAccessible::Client, name)));
+    return qobject_cast<PathViewWrapper *>(RunningKelvora::widgetOf(titleOf(kelvora, name)));
 }
 
 // Where the title lies against its bar's buttons: empty when it stays clear of them, else
@@ -214,7 +212,7 @@ void PaneJourney::alertsShowTheirMessageWhole() {
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 
     // A rename to a name that is taken: the error names it in full.
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::Client, QStringLiteral("Document title"))));
+    QVERIFY(kelvora.click(titleOf(kelvora, QStringLiteral("Document title"))));
     QAccessibleInterface *rename =
         kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"));
     QVERIFY2(rename, qPrintable(kelvora.describe()));

@@ -162,8 +162,7 @@ bool SyncWhileEditingJourney::syncFromTheMenu(const QString &row) {
 
 bool SyncWhileEditingJourney::chooseFromTheDocumentMenu(const QString &row) {
     RunningKelvora &kelvora = *m_kelvora;
-    QAccessibleInterface *title =
-        kelvora.find(QAccessible::Client, QStringLiteral("Document title"));
+    QAccessibleInterface *title = titleOf(kelvora, QStringLiteral("Document title"));
     QAccessibleInterface *bar = title ? title->parent() : nullptr;
     return bar &&
            kelvora.click(RunningKelvora::findInside(bar, QAccessible::Button,

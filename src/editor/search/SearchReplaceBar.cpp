@@ -1,5 +1,8 @@
 #include "editor/search/SearchReplaceBar.h"
 
+#include "platform/ui/controls/FieldButtons.h"
+
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,6 +24,14 @@ QToolButton *barButton(const QString &title, QWidget *parent) {
     return button;
 }
 
+// The bar reads as a tool bar to a screen reader.
+QAccessibleInterface *barAccessible(const QString &className, QObject *object) {
+    auto *bar = qobject_cast<SearchReplaceBar *>(object);
+    if (bar && className == QLatin1String(SearchReplaceBar::staticMetaObject.className()))
+        return new QAccessibleWidget(bar, QAccessible::ToolBar);
+    return nullptr;
+}
+
 } // namespace
 
 SearchReplaceBar::SearchReplaceBar(QWidget *parent)
@@ -29,9 +40,17 @@ SearchReplaceBar::SearchReplaceBar(QWidget *parent)
     , m_next(barButton(QStringLiteral("Next"), this))
     , m_replaceField(new QLineEdit(this))
     , m_countLabel(new QLabel(this)) {
+    static const bool barAccessibleInstalled = [] {
+        QAccessible::installFactory(&barAccessible);
+        return true;
+    }();
+    Q_UNUSED(barAccessibleInstalled);
     setAutoFillBackground(true);
+    setAccessibleName(tr("Search and Replace"));
     m_replaceField->setPlaceholderText(tr("Replace"));
-    m_replaceField->setClearButtonEnabled(true);
+    m_replaceField->setAccessibleName(tr("Replace"));
+    m_replaceField->setAccessibleDescription(tr("The text that Return puts in the match's place"));
+    platform::FieldButtons::enableClearButton(m_replaceField);
     m_replaceField->setFixedHeight(FieldHeight);
     m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -205,8 +205,12 @@ void NavigationController::showBarItems() {
         m_rightButton->setEnabled(right->isEnabled());
     }
     m_toolbar->clear();
-    for (QAction *item : toolbarItems(top))
+    for (QAction *item : toolbarItems(top)) {
         m_toolbar->addAction(item);
+        // Tab reaches the toolbar's buttons as it does the bar's.
+        if (QWidget *button = m_toolbar->widgetForAction(item))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void NavigationController::showTop(bool animated) {

@@ -69,6 +69,7 @@ void TextExpanderSettingsViewController::loadView() {
     table->setDataSource(this);
     table->setDelegate(this);
     setView(table);
+    SettingsEnvironment::nameTableByTitle(table, this);
 }
 
 platform::TableView *TextExpanderSettingsViewController::tableView() {
@@ -147,6 +148,7 @@ platform::TableViewCell *TextExpanderSettingsViewController::makeToggleCell() {
     cell->textLabel()->setEnabled(m_installed);
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     auto *toggle = new platform::Switch(cell->contentView());
+    toggle->setAccessibleName(cell->textLabel()->text());
     toggle->setGeometry(platform::Device::isPad() ? SwitchXPad : SwitchXPhone, SwitchY,
                         platform::Switch::Width, platform::Switch::Height);
     toggle->setOn(m_on);

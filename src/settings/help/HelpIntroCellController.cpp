@@ -24,6 +24,7 @@ HelpIntroCellController::cellForRowAtIndexPath(platform::TableView *tableView,
     Q_UNUSED(indexPath);
     auto *cell = new platform::TableViewCell();
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    cell->setAccessibleName(tr("Introduction"));
     auto *layout = new QVBoxLayout(cell->contentView());
     layout->setContentsMargins(0, 0, 0, 0);
     auto *browser = new QTextBrowser(cell->contentView());

@@ -27,8 +27,12 @@ DocumentSectionController *HelpSectionController::makeSectionController(const QS
 }
 
 QList<QAction *> HelpSectionController::makeToolbarItems() {
-    return {makeBarButtonItem(tr("Print"), false, [this]() { printContent(); }),
-            makeBarButtonItem(tr("View As a Page"), false, [this]() { showHelp(); })};
+    QAction *print = makeBarButtonItem(tr("Print"), false, [this]() { printContent(); });
+    QAction *page = makeBarButtonItem(tr("View As a Page"), false, [this]() { showHelp(); });
+    // What a screen reader says after each name.
+    print->setToolTip(tr("Prints the help"));
+    page->setToolTip(tr("Shows the whole help as one page"));
+    return {print, page};
 }
 
 void HelpSectionController::printContent() {

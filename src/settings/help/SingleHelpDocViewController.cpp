@@ -54,6 +54,7 @@ void SingleHelpDocViewController::viewWillAppear(bool animated) {
     connect(done, &QAction::triggered, this, &SingleHelpDocViewController::dismissView);
     navigation->setRightBarButtonItem(this, done);
     auto *print = new QAction(tr("Print"), this);
+    print->setToolTip(tr("Prints the help"));
     connect(print, &QAction::triggered, this, &SingleHelpDocViewController::printContent);
     navigation->setToolbarItems(this, {print}, false);
     navigation->setToolbarHidden(false, false);

@@ -17,6 +17,7 @@ void IFChoiceTableViewController::loadView() {
     table->setDelegate(this);
     table->setColors(SettingsEnvironment::tableColors());
     setView(table);
+    SettingsEnvironment::nameTableByTitle(table, this);
 }
 
 platform::TableView *IFChoiceTableViewController::tableView() {

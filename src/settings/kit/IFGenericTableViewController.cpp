@@ -40,6 +40,7 @@ void IFGenericTableViewController::loadView() {
     table->setDelegate(this);
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setView(table);
+    SettingsEnvironment::nameTableByTitle(table, this);
     m_clearDefaultsCaches = false;
     applyAppearanceColors();
 }

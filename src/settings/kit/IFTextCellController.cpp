@@ -1,5 +1,7 @@
 #include "settings/kit/IFTextCellController.h"
 
+#include "platform/ui/controls/FieldButtons.h"
+
 #include "settings/kit/IFControlTableViewCell.h"
 #include "settings/kit/SettingsEnvironment.h"
 
@@ -47,7 +49,8 @@ IFTextCellController::cellForRowAtIndexPath(platform::TableView *tableView,
     field->resize(20, qMax(21, field->sizeHint().height()));
     field->setPlaceholderText(m_placeholder);
     field->setEchoMode(m_secureTextEntry ? QLineEdit::Password : QLineEdit::Normal);
-    field->setClearButtonEnabled(m_enabled && m_clearButtonMode != 0);
+    if (m_enabled && m_clearButtonMode != 0)
+        platform::FieldButtons::enableClearButton(field);
     field->setFrame(false);
     field->setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = field->palette();

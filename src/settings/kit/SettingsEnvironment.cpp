@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
@@ -65,6 +66,12 @@ void applyClosingStatusBarStyle() {
         return;
     const bool light = platform::UserDefaults::standard().boolForKey(shell::NightModeStatusBar);
     application->setStatusBarStyle(light ? 1 : 0);
+}
+
+void nameTableByTitle(platform::TableView *table, platform::ViewController *screen) {
+    table->setAccessibleName(screen->title());
+    QObject::connect(screen, &platform::ViewController::titleChanged, table,
+                     [table](const QString &title) { table->setAccessibleName(title); });
 }
 
 } // namespace SettingsEnvironment

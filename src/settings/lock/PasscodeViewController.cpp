@@ -61,8 +61,11 @@ void PasscodeViewController::loadView() {
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(12);
     boxes->addStretch(1);
+    int place = 0;
     for (QLineEdit *&box : m_boxes) {
         box = new QLineEdit(m_boxRow);
+        // Read by a screen reader as a row of places, each showing whether it is filled.
+        box->setAccessibleName(tr("Digit %1 of %2").arg(++place).arg(PasscodeLength));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignCenter);

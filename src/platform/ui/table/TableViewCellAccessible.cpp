@@ -36,6 +36,14 @@ QString TableViewCellAccessible::text(QAccessible::Text type) const {
     return QAccessibleWidget::text(type);
 }
 
+bool TableViewCellAccessible::isBlank() const {
+    return !cell()->isEnabled() && text(QAccessible::Name).isEmpty();
+}
+
+QAccessible::Role TableViewCellAccessible::role() const {
+    return isBlank() ? QAccessible::Client : QAccessible::ListItem;
+}
+
 QAccessible::State TableViewCellAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
     state.selectable = cell()->selectionStyle() != TableViewCell::SelectionStyle::None;
@@ -48,6 +56,8 @@ QAccessible::State TableViewCellAccessible::state() const {
 }
 
 QStringList TableViewCellAccessible::actionNames() const {
+    if (isBlank())
+        return {};
     return QStringList(pressAction()) + QAccessibleWidget::actionNames();
 }
 

@@ -8,7 +8,8 @@ class TableViewCell;
 
 // What a screen reader sees of a table row: a list item named by its label, checked when it
 // shows the check mark, selected while it is highlighted, and pressed as a click presses it.
-// The row's controls (a switch, a field, a value) stay its children.
+// The row's controls (a switch, a field, a value) stay its children. A blank row (no text, not
+// enabled: a spacer) is no item to read or press.
 class TableViewCellAccessible : public QAccessibleWidget {
 public:
     explicit TableViewCellAccessible(TableViewCell *cell);
@@ -17,6 +18,7 @@ public:
     static void install();
 
     QString text(QAccessible::Text type) const override;
+    QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
@@ -24,6 +26,7 @@ public:
 private:
     static QAccessibleInterface *factory(const QString &className, QObject *object);
     TableViewCell *cell() const;
+    bool isBlank() const;
 };
 
 } // namespace platform

@@ -504,14 +504,6 @@ void TextView::resizeEvent(QResizeEvent *event) {
     documentSizeChanged();
 }
 
-void TextView::showEvent(QShowEvent *event) {
-    ScrollView::showEvent(event);
-    // A screen reader lands on the editable surface, which takes the focus; it goes by the
-    // view's name.
-    m_surface->setAccessibleName(accessibleName());
-    m_surface->setAccessibleDescription(accessibleDescription());
-}
-
 QRectF TextView::visibleContentRect() const {
     const QPointF offset = contentOffset();
     return QRectF(QPointF(0, offset.y()), QSizeF(width(), height()));

@@ -180,7 +180,6 @@ protected:
     void caretShapeChanged();
 
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     friend class TextEditSurface;

@@ -1,0 +1,614 @@
+#!/usr/bin/python3
+"""Kelvora as a screen reader meets it on the desktop.
+
+The program runs in an X server of its own (Xvfb) with the desktop's accessibility bus, and this
+script reads and works it as a screen reader does, through AT-SPI (pyatspi); keys come through
+the X server (xdotool). It runs itself in a session bus of its own (dbus-run-session):
+
+    /usr/bin/python3 screenreader.py PROGRAM
+
+Exits 77 (skipped) when the accessibility bus cannot start here, 1 when a check fails.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SKIPPED = 77
+# Generous: a loaded two-core machine running a sanitized build.
+WAIT_SECONDS = 90
+PASSCODE = "2580"
+
+
+def skip(reason):
+    print("SKIPPED: " + reason, flush=True)
+    sys.exit(SKIPPED)
+
+
+try:
+    import pyatspi
+    from gi.repository import Atspi
+except ImportError as error:
+    skip("python3-pyatspi is not installed (%s)" % error)
+
+
+def wait_for(condition, what, seconds=WAIT_SECONDS):
+    """Polls condition until it gives something true; fails with what after seconds."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except Exception:  # a node that went away while it was read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.2)
+
+
+class Failures:
+    def __init__(self):
+        self.messages = []
+
+    def check(self, holds, message):
+        if not holds:
+            print("FAIL: " + message, flush=True)
+            self.messages.append(message)
+        return holds
+
+
+# Reading the tree ------------------------------------------------------------------------------
+
+
+def role_of(node):
+    return node.getRoleName()
+
+
+def states_of(node):
+    return node.getState()
+
+
+def is_showing(node):
+    return states_of(node).contains(pyatspi.STATE_SHOWING)
+
+
+def children_of(node):
+    try:
+        count = node.childCount
+    except Exception:
+        return []
+    children = []
+    for index in range(count):
+        try:
+            child = node.getChildAtIndex(index)
+        except Exception:
+            child = None
+        if child is not None:
+            children.append(child)
+    return children
+
+
+def walk(node, showing_only=True, depth=0):
+    """Every node below node (itself included), depth first in reading order."""
+    if depth > 60:
+        return
+    if showing_only and depth > 0 and not is_showing(node):
+        return
+    yield node
+    for child in children_of(node):
+        yield from walk(child, showing_only, depth + 1)
+
+
+def actions_of(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(index) for index in range(action.nActions)]
+
+
+def do_action(node, name):
+    action = node.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) == name:
+            return action.doAction(index)
+    raise AssertionError("%s has no action %s (it has %s)" % (describe(node), name,
+                                                                 actions_of(node)))
+
+
+def describe(node):
+    try:
+        return "%s %r" % (role_of(node), node.name)
+    except Exception:
+        return "(gone)"
+
+
+def dump(root, showing_only=True):
+    lines = []
+
+    def visit(node, depth):
+        if depth > 60 or (showing_only and depth > 0 and not is_showing(node)):
+            return
+        lines.append("%s%s desc=%r actions=%s" % ("  " * depth, describe(node),
+                                                   node.description, actions_of(node)))
+        for child in children_of(node):
+            visit(child, depth + 1)
+
+    visit(root, 0)
+    return "\n".join(lines)
+
+
+# The controls a screen reader user acts on: each needs a name of its own.
+NAMED_ROLES = {
+    "push button", "toggle button", "check box", "radio button", "menu item", "check menu item",
+    "text", "password text", "entry", "spin button", "slider", "list", "list item", "table",
+    "combo box", "page tab", "menu", "popup menu", "tree", "tree item", "link",
+}
+
+
+def unnamed_controls(root):
+    """The shown controls a screen reader would read without a name."""
+    return [node for node in walk(root)
+            if role_of(node) in NAMED_ROLES and not (node.name or "").strip()]
+
+
+def doubly_named(root):
+    """Shown controls that read a name twice: a child with its parent's name and role, or a
+    description that repeats the name."""
+    found = []
+    for node in walk(root):
+        name = (node.name or "").strip()
+        if not name or role_of(node) not in NAMED_ROLES:
+            continue
+        if (node.description or "").strip() == name:
+            found.append(node)
+            continue
+        for child in children_of(node):
+            if is_showing(child) and child.name == name and role_of(child) == role_of(node):
+                found.append(child)
+    return found
+
+
+class Session:
+    """Xvfb and the accessibility bus, for as long as the script runs."""
+
+    def __init__(self):
+        self.processes = []
+        self.display = None
+
+    def start(self):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                skip(tool + " is not installed")
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if not os.path.exists(launcher):
+            skip("at-spi2-core's bus launcher is not installed")
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            skip("no session bus (run the script inside dbus-run-session)")
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            skip("Xvfb did not start")
+        self.display = ":" + number
+        os.environ["DISPLAY"] = self.display
+        bus = subprocess.Popen([launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.processes.append(bus)
+        try:
+            wait_for(lambda: bus.poll() is None and accessibility_bus_answers(),
+                     "the accessibility bus", 30)
+        except AssertionError:
+            skip("the accessibility bus did not start")
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(20)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def accessibility_bus_answers():
+    result = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+         "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.returncode == 0 and b"unix:" in result.stdout
+
+
+class Kelvora:
+    """One run of the program in home; ended with SIGTERM as a logout ends it."""
+
+    def __init__(self, program, home):
+        environment = dict(os.environ)
+        environment.update({
+            "KELVORA_HOME": home,
+            "KELVORA_ANIMATIONS": "0",
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "NO_AT_BRIDGE": "0",
+        })
+        # The X keyboard library reads key names with strndup past their end, which the strict
+        # string checks take for an overflow; and a leak report at the signalled end is no
+        # finding of this test.
+        asan = [option for option in environment.get("ASAN_OPTIONS", "").split(":")
+                if option and not option.startswith("strict_string_checks")]
+        environment["ASAN_OPTIONS"] = ":".join(asan + ["detect_leaks=0"])
+        self.home = home
+        self.documents = os.path.join(home, "Documents")
+        self.process = subprocess.Popen([program], env=environment, stdin=subprocess.PIPE)
+        self.application = wait_for(self.find_application, "Kelvora on the accessibility bus")
+
+    def find_application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for application in children_of(desktop):
+            try:
+                if application.get_process_id() == self.process.pid:
+                    return application
+            except Exception:
+                pass
+        if self.process.poll() is not None:
+            raise SystemExit("Kelvora ended at its start (%s)" % self.process.returncode)
+        return None
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(60)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    # Reading ---------------------------------------------------------------------------------
+
+    def root(self):
+        self.application.clear_cache()
+        return self.application
+
+    def find(self, role, name, inside=None):
+        for node in walk(inside or self.root()):
+            if role_of(node) == role and node.name == name:
+                return node
+        return None
+
+    def find_all(self, role, inside=None):
+        return [node for node in walk(inside or self.root()) if role_of(node) == role]
+
+    def wait(self, role, name, inside=None, seconds=WAIT_SECONDS):
+        return wait_for(lambda: self.find(role, name, inside), "%s %r" % (role, name), seconds)
+
+    def wait_gone(self, role, name, seconds=WAIT_SECONDS):
+        wait_for(lambda: self.find(role, name) is None, "%s %r to go" % (role, name), seconds)
+
+    def focused(self):
+        """The innermost control with the keyboard (a view hands its focus to a control inside
+        it, and both read as focused)."""
+        found = None
+        for node in walk(self.root()):
+            states = states_of(node)
+            if not states.contains(pyatspi.STATE_FOCUSED):
+                continue
+            # A view that hands its focus on to a control reads as focused too.
+            if role_of(node) not in ("list item", "table cell") and \
+                    not states.contains(pyatspi.STATE_FOCUSABLE):
+                continue
+            # The current row of a list reads as focused while the list has the keyboard.
+            if role_of(node) in ("list item", "table cell") and \
+                    not states_of(node.parent).contains(pyatspi.STATE_FOCUSED):
+                continue
+            found = node
+        return found
+
+    def has_focus(self, role, name):
+        """Whether the keyboard is on the control with role and name (or on a row of it)."""
+        node = self.focused()
+        while node is not None and role_of(node) in ("list item", "table cell"):
+            if node.name == name and role_of(node) == role:
+                return True
+            node = node.parent
+        return node is not None and role_of(node) == role and node.name == name
+
+    def wait_focused(self, role, name, seconds=WAIT_SECONDS):
+        def holds():
+            return self.focused() if self.has_focus(role, name) else None
+        return wait_for(holds, "the keyboard on %s %r (it is on %s)" %
+                        (role, name, describe(self.focused())), seconds)
+
+    def tab_to(self, role, name, key="Tab"):
+        """Presses key until the keyboard is on the control with role and name."""
+        for _ in range(30):
+            node = self.focused()
+            if self.has_focus(role, name):
+                return node
+            in_text = node is not None and role_of(node) == "text" and \
+                node.name == "Document contents"
+            # Tab writes a tab in the text; Ctrl+Tab leaves it.
+            self.keys("ctrl+Tab" if key == "Tab" and in_text else key)
+            wait_for(lambda: self.focused() != node,
+                     "the keyboard to move from %s" % describe(node), 10)
+        raise AssertionError("Tab never reaches %s %r" % (role, name))
+
+    # Keys ------------------------------------------------------------------------------------
+
+    def window_id(self):
+        def search():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                     str(self.process.pid)], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True)
+            ids = result.stdout.split()
+            return ids[-1] if ids else None
+        return wait_for(search, "Kelvora's window on the X server")
+
+    def keys(self, *names):
+        subprocess.run(["xdotool", "key", "--window", self.window_id(), "--delay", "60"] +
+                       list(names), check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--window", self.window_id(), "--delay", "60", text],
+                       check=True)
+
+
+# The checks ------------------------------------------------------------------------------------
+
+
+def check_names(kelvora, failures, screen):
+    root = kelvora.root()
+    if os.environ.get("KELVORA_SCREEN_READER_DUMP"):
+        print("---- %s\n%s" % (screen, dump(root)), flush=True)
+    unnamed = unnamed_controls(root)
+    failures.check(not unnamed, "%s: controls without a name: %s" %
+                   (screen, [describe(node) for node in unnamed]))
+    doubled = doubly_named(root)
+    failures.check(not doubled, "%s: controls named twice: %s" %
+                   (screen, [describe(node) for node in doubled]))
+    everything = list(walk(root, showing_only=False))
+    failures.check(not any(node.name == "Hide Keyboard" for node in everything),
+                   "%s: a hide-keyboard button is in the tree of a desktop window" % screen)
+
+
+def check_document_browser(kelvora, failures):
+    documents = kelvora.wait("list", "Documents")
+    hello = kelvora.wait("list item", "Hello", documents)
+    told = hello.description.split(", ")
+    failures.check(len(told) == 3 and told[0].endswith(" bytes") and
+                   "document" in told[1] and time.strftime("%Y") in told[2],
+                   "the document row tells size, kind and date: %r" % hello.description)
+    failures.check(hello.childCount == 0, "the document row is one item")
+    check_names(kelvora, failures, "document browser")
+    return hello
+
+
+def open_hello(kelvora, failures, hello):
+    kelvora.tab_to("list", "Documents")
+    kelvora.keys("Home", "Return")
+    kelvora.wait("text", "Document contents")
+    kelvora.wait_focused("text", "Document contents")
+
+
+def check_row_menu(kelvora, failures):
+    """The row menu opened from the keyboard is a menu of menu items, and its Delete deletes."""
+    folder = kelvora.wait("list", "Folder contents")
+    kelvora.wait("list item", "Tips & Tricks, document", folder)
+    kelvora.tab_to("list", "Folder contents")
+    kelvora.tab_to("list item", "Tips & Tricks, document", "Down")
+    kelvora.keys("shift+F10")
+    menu = wait_for(lambda: next((node for node in kelvora.find_all("popup menu") +
+                                  kelvora.find_all("menu")), None), "the row menu")
+    check_menu(menu, failures, "the row menu")
+    remove = kelvora.find("menu item", "Delete", menu)
+    failures.check(remove is not None, "the row menu offers Delete")
+    do_action(remove, "Press")
+    tips = os.path.join(kelvora.documents, "Tips & Tricks.txt")
+    wait_for(lambda: not os.path.exists(tips), "Delete to remove the document")
+    kelvora.wait_gone("list item", "Tips & Tricks, document")
+
+
+def check_menu(menu, failures, which):
+    items = [node for node in children_of(menu) if is_showing(node)]
+    roles = {role_of(node) for node in items}
+    failures.check(items and roles <= {"menu item", "separator"},
+                   "%s holds menu items and separators only: %s" %
+                   (which, [describe(node) for node in items]))
+    for item in items:
+        if role_of(item) == "menu item":
+            failures.check(bool(item.name), "%s: an item without a title" % which)
+            failures.check("Press" in actions_of(item),
+                           "%s: %s can be pressed (%s)" % (which, describe(item),
+                                                          actions_of(item)))
+        else:
+            failures.check(not item.name, "%s: a separator reads %r" % (which, item.name))
+
+
+def check_title_menu(kelvora, failures):
+    title = kelvora.wait("text", "Document title").parent
+    button = kelvora.wait("push button", "Popup Menu", title)
+    do_action(button, "Press")
+    menu = wait_for(lambda: next((node for node in kelvora.find_all("popup menu") +
+                                  kelvora.find_all("menu")), None), "the title menu")
+    check_menu(menu, failures, "the document title menu")
+    kelvora.keys("Escape")
+    wait_for(lambda: not (kelvora.find_all("popup menu") + kelvora.find_all("menu")),
+             "the title menu to close")
+    kelvora.wait_focused("text", "Document contents")
+
+
+def check_search_bar(kelvora, failures, pane, which):
+    """The search bar of a pane opens from its Search button, its clear button is named and
+    pressed through its action, and Escape closes it, the keyboard back where it was."""
+    before = kelvora.focused()
+    before_reading = (role_of(before), before.name) if before is not None else None
+    do_action(kelvora.wait("push button", "Search", pane), "Press")
+    field = kelvora.wait_focused("text", "Search")
+    kelvora.type("hello")
+    wait_for(lambda: field.queryText().getText(0, -1) == "hello", "the search to be typed")
+    clear = wait_for(lambda: kelvora.find("push button", "Clear", field),
+                     "%s: the search field's Clear button" % which)
+    do_action(clear, "Press")
+    wait_for(lambda: field.queryText().getText(0, -1) == "", "%s: Clear to empty the field" %
+             which)
+    check_names(kelvora, failures, which)
+    kelvora.keys("Escape")
+    kelvora.wait_gone("text", "Search")
+    if before_reading is not None:
+        kelvora.wait_focused(*before_reading)
+
+
+def check_document_search(kelvora, failures):
+    title = kelvora.wait("text", "Document title").parent
+    do_action(kelvora.wait("push button", "Search", title.parent), "Press")
+    kelvora.wait_focused("text", "Search")
+    bar = kelvora.wait("tool bar", "Search and Replace")
+    failures.check(kelvora.find("text", "Replace", bar) is not None,
+                   "the search bar's replace field is named")
+    kelvora.type("Kelvora")
+    replace = kelvora.find("text", "Replace", bar)
+    replace.queryComponent().grabFocus()
+    kelvora.wait_focused("text", "Replace")
+    kelvora.type("x")
+    failures.check(kelvora.find("push button", "Clear", replace) is not None,
+                   "the replace field's clear button is named")
+    check_names(kelvora, failures, "document search")
+    kelvora.keys("Escape")
+    kelvora.wait_gone("tool bar", "Search and Replace")
+    kelvora.wait_focused("text", "Document contents")
+
+
+def settings_rows(kelvora):
+    rows = []
+    for node in kelvora.find_all("list item"):
+        if node.name and "Press" in actions_of(node) or "Toggle" in actions_of(node):
+            rows.append(node.name)
+    return rows
+
+
+SETTINGS_SCREENS = ["Dropbox", "Fonts & Colors", "TextExpander", "Advanced", "Help",
+                    "Privacy Policy"]
+
+
+def check_settings(kelvora, failures):
+    folder_pane = kelvora.wait("list", "Folder contents").parent.parent
+    do_action(kelvora.wait("push button", "Settings", folder_pane), "Press")
+    kelvora.wait("list item", "Fonts & Colors")
+    check_names(kelvora, failures, "settings")
+    for screen in SETTINGS_SCREENS:
+        row = kelvora.wait("list item", screen)
+        do_action(row, "Press")
+        back = kelvora.wait("push button", "Back")
+        check_names(kelvora, failures, "settings: " + screen)
+        if screen == "Fonts & Colors":
+            check_switch(kelvora, failures, "Tint Document Browser")
+        if screen == "Advanced":
+            set_passcode(kelvora, failures)
+        do_action(kelvora.wait("push button", "Back"), "Press")
+        kelvora.wait("list item", "Fonts & Colors")
+        del back
+
+
+def check_switch(kelvora, failures, name):
+    switch = kelvora.wait("check box", name)
+    was = states_of(switch).contains(pyatspi.STATE_CHECKED)
+    do_action(switch, "Toggle")
+    wait_for(lambda: states_of(kelvora.find("check box", name)).contains(pyatspi.STATE_CHECKED)
+             != was, "%s to flip" % name)
+
+
+def set_passcode(kelvora, failures):
+    do_action(kelvora.wait("check box", "Passcode"), "Toggle")
+    kelvora.wait_focused("password text", "Passcode")
+    kelvora.type(PASSCODE)
+    wait_for(lambda: kelvora.find("label", "Re-enter your passcode"), "the passcode again")
+    kelvora.type(PASSCODE)
+    wait_for(lambda: states_of(kelvora.find("check box", "Passcode")).contains(
+        pyatspi.STATE_CHECKED), "the passcode to be set")
+
+
+def check_lock(kelvora, failures):
+    """Launched with a passcode: the lock is all there is, a wrong passcode is told, the right
+    one gives the window back."""
+    field = kelvora.wait_focused("password text", "Passcode")
+    check_names(kelvora, failures, "lock")
+    everything = list(walk(kelvora.root(), showing_only=False))
+    behind = [describe(node) for node in everything
+              if node.name in ("Documents", "Folder contents", "Document contents", "Settings",
+                               "Hello", "Hello, document", "Create Document")]
+    failures.check(not behind, "nothing behind the lock is in the tree: %s" % behind)
+    kelvora.type("0000")
+    wait_for(lambda: kelvora.find("password text", "Passcode").description ==
+             "Wrong passcode. Try again.", "the wrong passcode to be told")
+    del field
+    kelvora.type(PASSCODE)
+    kelvora.wait_gone("password text", "Passcode")
+    wait_for(lambda: kelvora.find("list", "Documents") or kelvora.find("list", "Folder contents"),
+             "the window to come back from the lock")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    if os.environ.get("KELVORA_SCREEN_READER_SESSION") != "1":
+        # A session bus of its own, and with it an accessibility bus no other program shares.
+        runner = shutil.which("dbus-run-session")
+        if not runner:
+            skip("dbus-run-session is not installed")
+        os.environ["KELVORA_SCREEN_READER_SESSION"] = "1"
+        os.execv(runner, [runner, "--", sys.executable] + sys.argv)
+    program = sys.argv[1]
+    session = Session()
+    failures = Failures()
+    home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
+    kelvora = None
+    try:
+        session.start()
+        kelvora = Kelvora(program, home)
+        hello = check_document_browser(kelvora, failures)
+        open_hello(kelvora, failures, hello)
+        check_names(kelvora, failures, "editor")
+        check_title_menu(kelvora, failures)
+        check_row_menu(kelvora, failures)
+        check_document_search(kelvora, failures)
+        folder_pane = kelvora.wait("list", "Folder contents").parent.parent
+        check_search_bar(kelvora, failures, folder_pane, "folder search")
+        check_settings(kelvora, failures)
+        kelvora.end()
+        kelvora = Kelvora(program, home)
+        check_lock(kelvora, failures)
+    except (AssertionError, Exception) as error:
+        traceback.print_exc()
+        failures.check(False, str(error))
+        if kelvora is not None:
+            try:
+                print(dump(kelvora.root()))
+            except Exception:
+                pass
+    finally:
+        if kelvora is not None:
+            kelvora.end()
+        session.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    if failures.messages:
+        print("%d failed checks" % len(failures.messages))
+        return 1
+    print("PASSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

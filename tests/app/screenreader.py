@@ -32,7 +32,6 @@ def skip(reason):
 
 try:
     import pyatspi
-    from gi.repository import Atspi
 except ImportError as error:
     skip("python3-pyatspi is not installed (%s)" % error)
 
@@ -342,7 +341,7 @@ class Kelvora:
             # Tab writes a tab in the text; Ctrl+Tab leaves it.
             self.keys("ctrl+Tab" if key == "Tab" and in_text else key)
             wait_for(lambda: self.focused() != node,
-                     "the keyboard to move from %s" % describe(node), 10)
+                     "the keyboard to move from %s" % describe(node), WAIT_SECONDS // 3)
         raise AssertionError("Tab never reaches %s %r" % (role, name))
 
     # Keys ------------------------------------------------------------------------------------
@@ -490,14 +489,6 @@ def check_document_search(kelvora, failures):
     kelvora.wait_focused("text", "Document contents")
 
 
-def settings_rows(kelvora):
-    rows = []
-    for node in kelvora.find_all("list item"):
-        if node.name and "Press" in actions_of(node) or "Toggle" in actions_of(node):
-            rows.append(node.name)
-    return rows
-
-
 SETTINGS_SCREENS = ["Dropbox", "Fonts & Colors", "TextExpander", "Advanced", "Help",
                     "Privacy Policy"]
 
@@ -510,7 +501,7 @@ def check_settings(kelvora, failures):
     for screen in SETTINGS_SCREENS:
         row = kelvora.wait("list item", screen)
         do_action(row, "Press")
-        back = kelvora.wait("push button", "Back")
+        kelvora.wait("push button", "Back")
         check_names(kelvora, failures, "settings: " + screen)
         if screen == "Fonts & Colors":
             check_switch(kelvora, failures, "Tint Document Browser")
@@ -518,7 +509,6 @@ def check_settings(kelvora, failures):
             set_passcode(kelvora, failures)
         do_action(kelvora.wait("push button", "Back"), "Press")
         kelvora.wait("list item", "Fonts & Colors")
-        del back
 
 
 def check_switch(kelvora, failures, name):
@@ -542,7 +532,7 @@ def set_passcode(kelvora, failures):
 def check_lock(kelvora, failures):
     """Launched with a passcode: the lock is all there is, a wrong passcode is told, the right
     one gives the window back."""
-    field = kelvora.wait_focused("password text", "Passcode")
+    kelvora.wait_focused("password text", "Passcode")
     check_names(kelvora, failures, "lock")
     everything = list(walk(kelvora.root(), showing_only=False))
     behind = [describe(node) for node in everything
@@ -552,7 +542,6 @@ def check_lock(kelvora, failures):
     kelvora.type("0000")
     wait_for(lambda: kelvora.find("password text", "Passcode").description ==
              "Wrong passcode. Try again.", "the wrong passcode to be told")
-    del field
     kelvora.type(PASSCODE)
     kelvora.wait_gone("password text", "Passcode")
     wait_for(lambda: kelvora.find("list", "Documents") or kelvora.find("list", "Folder contents"),

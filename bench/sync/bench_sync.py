@@ -6,8 +6,9 @@
    same files with the official Python SDK.
 
 Each side runs --runs times (default 3) on fresh copies, alternating; the medians are compared.
-Kelvora's own figures tell where its time goes: the event loop's busy time by stage, the time it
-waited for replies, and its processor time.
+Where Kelvora's time goes is told twice: from the emulator's log (how many downloads were in
+flight, and what the sync waited for while none was), and from Kelvora's own figures (the event
+loop's busy time by stage, the time it waited for replies, and its processor time).
 
 Run: bench/sync/bench_sync.py [--runs N] [build folder] (default: build-release, else build).
 Ends with "ratio kelvora/sdk: N" (of the medians).
@@ -116,6 +117,48 @@ def load():
     return "load %.2f %.2f %.2f" % os.getloadavg()
 
 
+def print_requests_over_time(log):
+    """The sync's time as the emulator saw it: downloads at full width, fewer, or none, and while
+    none was in flight, whether a listing was awaited."""
+    requests = [entry for entry in log if "started" in entry]
+    if not requests:
+        return
+    begin = min(entry["started"] for entry in requests)
+    end = max(entry["time"] for entry in requests)
+    changes = []
+    for entry in requests:
+        kind = "download" if entry["route"] == "files/download" else "other"
+        changes += [(entry["started"], kind, 1), (entry["time"], kind, -1)]
+    changes.sort(key=lambda change: (change[0], -change[2]))
+    downloads = others = 0
+    first_download = None
+    spans = collections.Counter()
+    last = begin
+    for moment, kind, step in changes:
+        if downloads >= WORKERS:
+            spans["full"] += moment - last
+        elif downloads > 0:
+            spans["fewer"] += moment - last
+        elif first_download is None:
+            spans["before"] += moment - last
+        elif others > 0:
+            spans["listing"] += moment - last
+        else:
+            spans["none"] += moment - last
+        last = moment
+        if kind == "download":
+            downloads += step
+            if first_download is None:
+                first_download = moment
+        else:
+            others += step
+    print("  the emulator's view of %.2f s: before the first download %.2f s (listings); "
+          "%d downloads in flight %.2f s, fewer %.2f s, none %.2f s (of which awaiting a "
+          "listing or an entry %.2f s)" % (
+              end - begin, spans["before"], WORKERS, spans["full"], spans["fewer"],
+              spans["none"] + spans["listing"], spans["listing"]))
+
+
 def print_where_time_goes(figures):
     """Kelvora's own account of one first sync."""
     sync_ms = int(figures["sync ms"])
@@ -149,9 +192,11 @@ def main():
                 home = os.path.join(work, "home")
                 shutil.rmtree(home, ignore_errors=True)
                 before = load()
+                emulator.clear_log()
                 seconds, files, figures = run_kelvora(binary, emulator, tokens, ca_file, home)
                 kelvora_runs.append(seconds)
                 print("run %d: kelvora %.2f s (%d files; %s)" % (run + 1, seconds, files, before))
+                print_requests_over_time(emulator.log())
                 print_where_time_goes(figures)
                 if run == 0:
                     emulator.clear_log()

@@ -723,6 +723,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer_route(self, method, route, body):
         state = self.state
+        started = time.time()
         with state.lock:
             latency = state.config["latency_ms"]
             fault = self.take_fault(route)
@@ -746,7 +747,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with state.lock:
             if len(state.log) < LOG_LIMIT:
                 record = {"route": route, "status": reply.status, "path": self.route_path,
-                          "time": time.time(), "method": method, "host": self.server.role}
+                          "started": started, "time": time.time(), "method": method,
+                          "host": self.server.role}
                 if fault is not None:
                     record["fault"] = fault.kind()
                 state.log.append(record)

@@ -79,7 +79,7 @@ public:
     bool addFault(const QJsonObject &fault);
     bool clearFaults();
 
-    // Requests served: {"route", "status", "path", "time", "method", "host", "fault"?}.
+    // Requests served: {"route", "status", "path", "started", "time", "method", "host", "fault"?}.
     QList<QJsonObject> requestLog();
     bool clearRequestLog();
     // Requests the emulator has taken and not yet wholly answered (a delayed reply, a body still

@@ -4,7 +4,6 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/StageTimes.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
@@ -788,12 +787,9 @@ void FolderSyncPathOperation::makePlaceholderAndDownload(const QString &path,
         return;
     }
     platform::Error error;
-    // Not flushed on its own: the record that says "placeholder" is saved after a flush of the
-    // whole disk, and a placeholder lost before that is made again by the next pass.
-    platform::SafeFileWrite::Options options;
-    options.modificationDate = entry.serverModified;
-    options.flush = false;
-    if (!platform::SafeFileWrite::create(path, {}, &error, options)) {
+    // Made in its place, not flushed: the record that says "placeholder" is saved after a flush
+    // of the whole disk, and a placeholder lost before that is made again by the next pass.
+    if (!SyncFiles::createPlaceholder(path, entry.serverModified, &error)) {
         if (record != nullptr) {
             record->setPathError(error);
             record->setPathState(PathStateError);

@@ -276,7 +276,7 @@ bool GetPathOperation::placeDownload(const QString &serverText, platform::Error 
         const platform::StageTimes::Scope timed("download: moved into place");
         const bool placed =
             newFile ? platform::SafeFileWrite::createFrom(m_tempDownloadPath, localPath(), error)
-                    : platform::SafeFileWrite::replaceWith(m_tempDownloadPath, localPath(), error);
+                    : SyncFiles::fillPlaceholder(m_tempDownloadPath, localPath(), error);
         if (!placed) {
             return false;
         }

@@ -3,6 +3,8 @@
 #include "components/dropbox/ContentHash.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/TemporaryFiles.h"
+#include "shell/support/FileManagerAdditions.h"
+#include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
@@ -244,6 +246,88 @@ int removeTemporaryFiles(const QString &folder) {
         }
     }
     return removed;
+}
+
+bool createPlaceholder(const QString &path, const QDateTime &date, platform::Error *error) {
+    const QByteArray encoded = QFile::encodeName(path);
+    // 0666: the umask decides, as for any file the user makes.
+    const int fd =
+        ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        platform::Error::assign(
+            error,
+            fileError(errno, QCoreApplication::translate("SyncFiles", "Could not create"), path));
+        return false;
+    }
+    struct timespec times[2] = {};
+    times[0].tv_sec = times[1].tv_sec = date.toSecsSinceEpoch();
+    const bool dated = date.isValid() && ::futimens(fd, times) == 0;
+    const int code = dated ? 0 : date.isValid() ? errno : EINVAL;
+    ::close(fd);
+    if (!dated) {
+        ::unlink(encoded.constData());
+        platform::Error::assign(
+            error,
+            fileError(code, QCoreApplication::translate("SyncFiles", "Could not set the date of"),
+                      path));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// 0, or the errno value; EINVAL where the file system cannot exchange entries.
+int exchangeEntries(const QByteArray &one, const QByteArray &other) {
+    return ::renameat2(AT_FDCWD, one.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+}
+
+bool isEmptyFile(const QByteArray &path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size == 0;
+}
+
+} // namespace
+
+bool fillPlaceholder(const QString &temporaryPath, const QString &path, platform::Error *error) {
+    const QByteArray download = QFile::encodeName(temporaryPath);
+    const QByteArray target = QFile::encodeName(path);
+    // A rename over the placeholder would also work, but ext4 writes the new file's data out
+    // before such a rename, waiting for the disk on every download; an exchange does not.
+    const int exchanged = exchangeEntries(download, target);
+    if (exchanged == EINVAL || exchanged == ENOSYS || exchanged == EOPNOTSUPP) {
+        return platform::SafeFileWrite::replaceWith(temporaryPath, path, error);
+    }
+    if (exchanged != 0) {
+        platform::Error::assign(
+            error,
+            fileError(exchanged, QCoreApplication::translate("SyncFiles", "Could not save"), path));
+        return false;
+    }
+    if (isEmptyFile(download)) {
+        ::unlink(download.constData());
+        return true;
+    }
+    // Written into meanwhile: that text stays where the user left it.
+    const int restored = exchangeEntries(download, target);
+    platform::Error::assign(
+        error, fileError(restored != 0 ? restored : EBUSY,
+                         QCoreApplication::translate(
+                             "SyncFiles", "Changed while its download came, so not replaced:"),
+                         path));
+    if (restored != 0) {
+        // Never left under a temporary name, which the next start would remove.
+        const QString copy = FileManagerAdditions::conflictPathForPath(path, true, nullptr);
+        if (copy.isNull() || platform::renameWithoutReplacing(temporaryPath, copy) != 0) {
+            KELVORA_LOG(
+                Logger::LevelError,
+                QStringLiteral("The text written into %1 stays at %2").arg(path, temporaryPath));
+        }
+    }
+    return false;
 }
 
 bool flushToDisk(const QString &path, platform::Error *error) {

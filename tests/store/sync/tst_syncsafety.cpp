@@ -2,10 +2,12 @@
 
 #include "components/dropbox/DownloadLimits.h"
 #include "platform/OperationQueue.h"
+#include "platform/SafeFileWrite.h"
 #include "store/DeleteLocalPathOperation.h"
 #include "store/DeletePathOperation.h"
 #include "store/GetPathOperation.h"
 #include "store/PutPathOperation.h"
+#include "store/SyncFiles.h"
 
 #include "HeapWatch.h"
 
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void hostileDownloadsAreCut_data();
     void hostileDownloadsAreCut();
     void downloadsTakeTheUmask();
+    void placeholdersNeverTakeTheUsersText_data();
+    void placeholdersNeverTakeTheUsersText();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -405,6 +409,53 @@ void SyncSafetyTest::downloadsTakeTheUmask() {
     // A file the server changed keeps the permissions it had.
     QCOMPARE(f.readLocal("kept.txt"), QByteArray("changed on the server\n"));
     QCOMPARE(modeOf(f.local("kept.txt")), mode_t(0640));
+}
+
+void SyncSafetyTest::placeholdersNeverTakeTheUsersText_data() {
+    QTest::addColumn<QString>("before");   // what stands at the path: "nothing", "link" or a text
+    QTest::addColumn<bool>("placeholder"); // whether a placeholder is made there
+    QTest::addColumn<bool>("filled");      // whether the download then takes the path
+    QTest::newRow("nothing there") << "nothing" << true << true;
+    QTest::newRow("a file there") << "the user's text" << false << false;
+    QTest::newRow("a link there") << "link" << false << false;
+    QTest::newRow("an empty file there") << "" << false << true;
+}
+
+// A placeholder is made only where nothing stands, and a download takes its place only while it
+// is still empty: text the user wrote there first, or into it meanwhile, stays, and nothing is
+// left under a temporary name when the download came in.
+void SyncSafetyTest::placeholdersNeverTakeTheUsersText() {
+    QFETCH(QString, before);
+    QFETCH(bool, placeholder);
+    QFETCH(bool, filled);
+    TestSandbox sandbox;
+    const QString path = sandbox.path() + "/note.txt";
+    if (before == u"link") {
+        QVERIFY(QFile::link(sandbox.path() + "/elsewhere.txt", path));
+    } else if (before != u"nothing") {
+        sandbox.writeFile("note.txt", before.toUtf8());
+    }
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    QCOMPARE(SyncFiles::createPlaceholder(path, date), placeholder);
+    if (placeholder) {
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), date);
+    }
+    const QString download = platform::SafeFileWrite::temporaryPathFor(path);
+    sandbox.writeFile(QFileInfo(download).fileName(), "the server's text");
+    platform::Error error;
+    QCOMPARE(SyncFiles::fillPlaceholder(download, path, &error), filled);
+    QCOMPARE(error.isNull(), filled);
+    if (filled) {
+        QCOMPARE(QDir(sandbox.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"note.txt"});
+        QCOMPARE(SyncFiles::readFile(path), QByteArray("the server's text"));
+    } else if (before == u"link") {
+        QVERIFY(QFileInfo(path).isSymLink());
+    } else {
+        QCOMPARE(SyncFiles::readFile(path), before.toUtf8());
+        QCOMPARE(SyncFiles::readFile(download), QByteArray("the server's text"));
+    }
 }
 
 QTEST_GUILESS_MAIN(SyncSafetyTest)

@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -124,27 +125,77 @@ void FolderSyncPathOperation::main() {
     }
     updatePathActivity(PathActivityFetching);
     const QString path = serverPath();
+    // What was asked for ahead of the pass serves its first run, under the same server path.
+    if (m_prefetchedPath.isNull() || m_prefetchedPath != path) {
+        requestEntryAndListing(*dropbox, path);
+    }
+    m_prefetchedPath.clear();
+    syncController()->folderPassBegins(*this);
+    if (m_entryReply) {
+        entryReplied();
+    } else {
+        m_awaitingEntry = true;
+    }
+}
+
+void FolderSyncPathOperation::prefetch() {
+    dropbox::UserClient *dropbox = client();
+    if (dropbox == nullptr || hasPrefetch() || m_operationStarted || isCancelled() || isStale()) {
+        return;
+    }
+    m_prefetchedPath = serverPath();
+    requestEntryAndListing(*dropbox, m_prefetchedPath);
+}
+
+void FolderSyncPathOperation::dropPrefetch() {
+    if (!hasPrefetch()) {
+        return;
+    }
+    m_prefetchedPath.clear();
+    ++m_pass; // the replies still to come are ignored
+    m_entryReply.reset();
+    m_listing.clear();
+    m_listingState = ListingState::Idle;
+}
+
+void FolderSyncPathOperation::requestEntryAndListing(dropbox::UserClient &dropbox,
+                                                     const QString &path) {
     ++m_pass;
     m_listing.clear();
     m_listingState = ListingState::Loading;
     m_awaitingListing = false;
+    m_entryReply.reset();
+    m_awaitingEntry = false;
     listFolder(path == u"/" ? QString(QLatin1String("")) : path, {}, m_pass);
     if (path == u"/") {
         // The whole account is linked: its root has no entry of its own.
         dropbox::Metadata root;
         root.kind = dropbox::Metadata::Kind::Folder;
-        metadataLoaded(root);
+        m_entryReply = dropbox::Reply<dropbox::Metadata>{root, std::nullopt, {}};
         return;
     }
-    dropbox->getMetadata(path, this, [this](const dropbox::Reply<dropbox::Metadata> &reply) {
-        if (isStale()) {
-            finishWith();
-        } else if (reply.result) {
-            metadataLoaded(*reply.result);
-        } else {
-            metadataFailed(reply.routeError, reply.requestError);
-        }
-    });
+    dropbox.getMetadata(path, this,
+                        [this, pass = m_pass](const dropbox::Reply<dropbox::Metadata> &reply) {
+                            if (pass != m_pass || isFinished()) {
+                                return;
+                            }
+                            m_entryReply = reply;
+                            if (m_awaitingEntry) {
+                                m_awaitingEntry = false;
+                                entryReplied();
+                            }
+                        });
+}
+
+void FolderSyncPathOperation::entryReplied() {
+    const dropbox::Reply<dropbox::Metadata> reply = *std::exchange(m_entryReply, std::nullopt);
+    if (isStale()) {
+        finishWith();
+    } else if (reply.result) {
+        metadataLoaded(*reply.result);
+    } else {
+        metadataFailed(reply.routeError, reply.requestError);
+    }
 }
 
 void FolderSyncPathOperation::metadataLoaded(const dropbox::Metadata &entry) {
@@ -335,7 +386,9 @@ void FolderSyncPathOperation::listFolder(const QString &path, const QString &cur
             return;
         }
         if (isStale()) {
-            finishWith();
+            if (isExecuting()) {
+                finishWith();
+            }
             return;
         }
         if (!reply.result) {

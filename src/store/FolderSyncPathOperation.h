@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/dropbox/Reply.h"
 #include "store/FolderSyncDecision.h"
 #include "store/PathOperation.h"
 
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 class OperationQueue;
@@ -29,6 +32,14 @@ public:
     void start() override;
     void cancel() override;
 
+    // Asks for the folder's server entry and listing while it still waits in the queue behind
+    // another folder's work, so that its pass starts from them instead of waiting for those
+    // round trips. Once only, and never after the operation started.
+    void prefetch();
+    bool hasPrefetch() const { return !m_prefetchedPath.isNull(); }
+    // Forgets what prefetch() brought: the running folder's work may change it.
+    void dropPrefetch();
+
     bool needsCleanupSync() const { return m_needsCleanupSync; }
     void setNeedsCleanupSync(bool needed) { m_needsCleanupSync = needed; }
     // A folder operation has no parent.
@@ -48,6 +59,10 @@ protected:
     void finishWith(const platform::Error &error = {}) override;
 
 private:
+    // Asks for the folder's entry and (all pages of) its listing at once; the pass takes each
+    // when it is there.
+    void requestEntryAndListing(dropbox::UserClient &dropbox, const QString &path);
+    void entryReplied();
     void metadataLoaded(const dropbox::Metadata &entry);
     void metadataFailed(const std::optional<dropbox::RouteError> &routeError,
                         const platform::Error &requestError);
@@ -94,6 +109,11 @@ private:
     QSet<PathOperation *> m_pathOperations;
 
     // One pass.
+    // The folder's entry as the server gave it, until the pass takes it.
+    std::optional<dropbox::Reply<dropbox::Metadata>> m_entryReply;
+    bool m_awaitingEntry = false;
+    // The server path whose entry and listing were asked for before the pass; null for none.
+    QString m_prefetchedPath;
     QList<FolderSyncDecision::LocalEntry> m_localEntries;
     QList<dropbox::Metadata> m_listing;
     QString m_listingFolderLower;

@@ -11,6 +11,7 @@
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
+#include "shell/support/StringAdditions.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/PathControllerManagedObjectContext.h"
@@ -255,6 +256,48 @@ void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localF
     }
     setNetworkActivity(true);
     m_folderQueue->addOperation(operation);
+    prefetchNextFolder();
+}
+
+namespace {
+
+// Whether the work of one folder's pass may change what the other's server listing holds.
+bool foldersOverlap(const QString &one, const QString &other) {
+    using StringAdditions::PathMatch;
+    return StringAdditions::isPathEqualOrInsideFolder(one, other, PathMatch::Normalized) ||
+           StringAdditions::isPathEqualOrInsideFolder(other, one, PathMatch::Normalized);
+}
+
+} // namespace
+
+void SyncController::folderPassBegins(const FolderSyncPathOperation &running) {
+    for (platform::Operation *operation : m_folderQueue->operations()) {
+        auto *waiting = qobject_cast<FolderSyncPathOperation *>(operation);
+        if (waiting != nullptr && waiting != &running && waiting->hasPrefetch() &&
+            foldersOverlap(waiting->localPath(), running.localPath())) {
+            waiting->dropPrefetch();
+        }
+    }
+    prefetchNextFolder();
+}
+
+void SyncController::prefetchNextFolder() {
+    const FolderSyncPathOperation *running = nullptr;
+    for (platform::Operation *operation : m_folderQueue->operations()) {
+        auto *folder = qobject_cast<FolderSyncPathOperation *>(operation);
+        if (folder == nullptr || folder->isFinished() || folder->isCancelled()) {
+            continue;
+        }
+        if (folder->isExecuting()) {
+            running = folder;
+            continue;
+        }
+        // Only the next one: a listing asked for long before its pass would be needlessly old.
+        if (running != nullptr && !foldersOverlap(folder->localPath(), running->localPath())) {
+            folder->prefetch();
+        }
+        return;
+    }
 }
 
 void SyncController::enqueueSyncOperationsForVisiblePaths() {

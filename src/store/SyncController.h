@@ -21,6 +21,7 @@ class OperationQueue;
 class Reachability;
 } // namespace platform
 
+class FolderSyncPathOperation;
 class SyncPresenter;
 
 // Notifications of the sync (sender: the path controller; user info PathKey: the folder's local
@@ -72,6 +73,10 @@ public:
 
     void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
     void enqueueSyncOperationsForVisiblePaths();
+    // A folder's pass begins: a waiting folder whose prefetched listing that pass may change (one
+    // of the two lies inside the other) forgets it, and the folder next in the queue asks for its
+    // entry and listing while this one works.
+    void folderPassBegins(const FolderSyncPathOperation &running);
     // How a full sync shows itself: behind a progress alert that names each folder as its
     // reconciliation begins (and says why nothing syncs when it cannot), or silently (the local
     // root queued when the server is reachable). A silent begin while a full sync with progress
@@ -141,6 +146,7 @@ private:
     void endFullSync();
     void forgetOpenPathsRemovedByUnlink();
     bool isQueued(const QString &folder) const;
+    void prefetchNextFolder();
 
     QPointer<PathController> m_pathController;
     dropbox::ClientsManager &m_clients;

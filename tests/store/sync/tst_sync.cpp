@@ -77,6 +77,8 @@ private Q_SLOTS:
     void fullSyncWalksTheTreeOnce();
     void unreadableServerFolderShowsItsParent();
     void aFolderIsQueuedOnce();
+    void nextFolderIsListedWhileTheRunningOneDownloads_data();
+    void nextFolderIsListedWhileTheRunningOneDownloads();
     void syncRefusedWhileNotLinked();
     void loginOutcome();
     void serverNamesBecomePathsOnlyInsideTheRoot_data();
@@ -525,6 +527,61 @@ void SyncTest::aFolderIsQueuedOnce() {
     f.sync->enqueueFolderSyncPathOperationRequest(f.root());
     QCOMPARE(f.sync->folderSyncPathOperationOperationQueue()->operationCount(), 1);
     QVERIFY(idle.wait(10000));
+}
+
+void SyncTest::nextFolderIsListedWhileTheRunningOneDownloads_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("listedEarly"); // before the first folder's download came
+    QTest::newRow("a folder beside the running one") << "A"
+                                                     << "B" << true;
+    // The running folder's work may change what the other one lists: it waits for its own pass.
+    QTest::newRow("a folder inside the running one") << "A"
+                                                     << "A/Sub" << false;
+    QTest::newRow("the folder that holds the running one") << "A/Sub"
+                                                           << "A" << false;
+}
+
+// The folder next in the queue asks for its entry and listing while the folder before it still
+// downloads, so that its pass need not wait for those round trips; its pass then works from them.
+void SyncTest::nextFolderIsListedWhileTheRunningOneDownloads() {
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QFETCH(bool, listedEarly);
+    SyncFixture f(*m_emulator);
+    for (const QString folder : {"A", "A/Sub", "B"}) {
+        QVERIFY(f.writeServer(folder + "/in " + QFileInfo(folder).fileName() + ".txt", "text\n"));
+    }
+    const QString slowFile = f.server(first + "/in " + QFileInfo(first).fileName() + ".txt");
+    QVERIFY(f.emulator.addFault({{"route", "files/download"}, {"delay_ms", 800}, {"count", 1}}));
+    f.emulator.clearRequestLog();
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->enqueueFolderSyncPathOperationRequest(f.local(first));
+    f.sync->enqueueFolderSyncPathOperationRequest(f.local(next));
+    QVERIFY(idle.wait(20000));
+
+    // The log is in the order the replies went out.
+    int downloaded = -1;
+    int listed = -1;
+    const QList<QJsonObject> log = f.emulator.requestLog();
+    for (int i = 0; i < log.size(); ++i) {
+        const QString route = log[i].value("route").toString();
+        const QString path = log[i].value("path").toString();
+        if (route == u"files/download" && path.compare(slowFile, Qt::CaseInsensitive) == 0) {
+            downloaded = i;
+        } else if (route == u"files/list_folder" && listed < 0 &&
+                   path.compare(f.server(next), Qt::CaseInsensitive) == 0) {
+            listed = i;
+        }
+    }
+    QVERIFY(downloaded >= 0 && listed >= 0);
+    QCOMPARE(listed < downloaded, listedEarly);
+    // Each pass worked from a listing of its own folder: both folders came down whole.
+    for (const QString &folder : {first, next}) {
+        const QString name = folder + "/in " + QFileInfo(folder).fileName() + ".txt";
+        QCOMPARE(f.readLocal(name), QByteArray("text\n"));
+        QCOMPARE(f.controller->stateForPath(f.local(name)), PathStateSynced);
+    }
 }
 
 void SyncTest::loginOutcome() {

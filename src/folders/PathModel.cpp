@@ -1,6 +1,6 @@
 #include "folders/PathModel.h"
 
-#include "store/FolderSyncDecision.h"
+#include "store/SyncedNames.h"
 
 #include <QFile>
 
@@ -62,7 +62,7 @@ PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttr
         const QString rawName = QFile::decodeName(bytes);
         const bool isDirectory = isDirectoryEntry(encoded, entry);
         // The sync's own rule, so that the list shows exactly what is synced.
-        if (!FolderSyncDecision::isSyncedName(rawName, isDirectory, types))
+        if (!SyncedNames::isSyncedName(rawName, isDirectory, types))
             continue;
         auto model =
             std::make_shared<PathModel>(folder, rawName, isDirectory, entry->d_type == DT_REG);

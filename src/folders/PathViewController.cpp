@@ -16,6 +16,7 @@
 #include "shell/views/MenuView.h"
 #include "shell/views/ViewSettings.h"
 #include "store/PathController.h"
+#include "store/SyncedNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,15 +129,14 @@ QString PathViewController::pathFromTitle(const QString &typed) const {
     const QString folder = parentFolder(m_path);
     if (showExtensions) {
         // Only a document takes the default extension.
-        if (!m_isDirectory && PathController::writtenExtensionOfName(name).isEmpty())
+        if (!m_isDirectory && SyncedNames::writtenExtensionOfName(name).isEmpty())
             name += QLatin1Char('.') + PathController::defaultTextFileType();
         return joined(folder, name);
     }
     // With extensions hidden the item keeps its own, a folder as well as a document.
     const QString storedExtension =
-        PathController::writtenExtensionOfName(QFileInfo(m_path).fileName());
-    if (!storedExtension.isEmpty() &&
-        PathController::writtenExtensionOfName(name) != storedExtension)
+        SyncedNames::writtenExtensionOfName(QFileInfo(m_path).fileName());
+    if (!storedExtension.isEmpty() && SyncedNames::writtenExtensionOfName(name) != storedExtension)
         name += QLatin1Char('.') + storedExtension;
     return joined(folder, name);
 }

@@ -1,8 +1,8 @@
 #include "store/FolderSyncDecision.h"
 
 #include "shell/support/StringAdditions.h"
-#include "store/PathController.h"
 #include "store/PathOrder.h"
+#include "store/SyncedNames.h"
 
 #include <algorithm>
 
@@ -120,7 +120,7 @@ void Pass::gather() {
     for (const LocalEntry &entry : m_input.localEntries) {
         if (entry.kind == LocalEntry::Kind::SymbolicLink) {
             m_names[keyOf(entry.name)].link = entry;
-        } else if (isSyncedName(entry.name, entry.isFolder(), m_input.types)) {
+        } else if (SyncedNames::isSyncedName(entry.name, entry.isFolder(), m_input.types)) {
             m_names[keyOf(entry.name)].locals.append(entry);
         }
     }
@@ -128,7 +128,7 @@ void Pass::gather() {
     for (const dropbox::Metadata &entry : m_input.serverEntries) {
         const QString name = lastComponent(entry.pathDisplay);
         if (entry.isDeleted() || parentOfLower(entry.pathLower) != m_input.folderLower ||
-            !isSyncedName(name, entry.isFolder(), m_input.types)) {
+            !SyncedNames::isSyncedName(name, entry.isFolder(), m_input.types)) {
             continue;
         }
         Name &named = m_names[keyOf(name)];
@@ -440,13 +440,6 @@ void Pass::decideForLink(Item &item, const std::optional<Record> &record, const 
 
 } // namespace
 
-bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types) {
-    if (SyncFiles::isTemporaryName(name)) {
-        return false;
-    }
-    return isFolder || types.contains(PathController::extensionOfName(name));
-}
-
 bool holdsSyncedVersion(const LocalEntry &entry, const Record &record) {
     if (entry.stamp && entry.stamp == record.localStamp) {
         return true;
@@ -465,7 +458,8 @@ QStringList pathsToHash(const Input &input) {
     }
     QStringList paths;
     for (const LocalEntry &local : input.localEntries) {
-        if (local.kind != LocalEntry::Kind::File || !isSyncedName(local.name, false, input.types)) {
+        if (local.kind != LocalEntry::Kind::File ||
+            !SyncedNames::isSyncedName(local.name, false, input.types)) {
             continue;
         }
         const QString key = keyOf(local.name);

@@ -122,10 +122,6 @@ struct Item {
     std::optional<SyncFiles::FileStamp> localStamp;
 };
 
-// Whether a name is synced at all: folders always, files when their extension (see
-// PathController::extensionOfName) is one of types; never a temporary file of the sync.
-bool isSyncedName(const QString &name, bool isFolder, const QSet<QString> &types);
-
 // Whether the local file still holds the version its record last synced: it has the stamp the
 // record keeps, or else its content hash is the record's. Anything else (another stamp and no
 // hash, a record without a hash) is a local change: a file's time alone never decides, since

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "store/KeychainManager.h"
+#include "store/SyncedNames.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -154,16 +155,7 @@ void PathController::setTextFileTypes(const QString &commaSeparatedTypes) {
 }
 
 bool PathController::isPermanentPlaceholder(const QString &path) {
-    return !textFileTypes().contains(extensionOfName(QFileInfo(path).fileName()));
-}
-
-QString PathController::writtenExtensionOfName(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
-QString PathController::extensionOfName(const QString &name) {
-    return writtenExtensionOfName(name).toLower();
+    return !textFileTypes().contains(SyncedNames::extensionOfName(QFileInfo(path).fileName()));
 }
 
 platform::Error PathController::documentsFolderCannotBeRenamedError() {

@@ -52,11 +52,6 @@ public:
     // defaults and the keychain mirror. An empty entry stays: the empty type.
     static void setTextFileTypes(const QString &commaSeparatedTypes);
     static bool isPermanentPlaceholder(const QString &path);
-    // The extension of a name as it is written: the text after its last dot; empty when there is
-    // no dot, or when the only dot starts the name (".profile" has none).
-    static QString writtenExtensionOfName(const QString &name);
-    // The extension by which a name is synced: the written extension in lower case.
-    static QString extensionOfName(const QString &name);
     static platform::Error documentsFolderCannotBeRenamedError();
     static platform::Error syncedFoldersCannotBeRenamedError();
     // The process's Dropbox client, set up with the build's app key at the first use of the class.

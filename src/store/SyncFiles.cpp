@@ -6,13 +6,13 @@
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
+#include "store/SyncedNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -221,14 +221,6 @@ bool setModificationDate(const QString &path, const QDateTime &date, platform::E
     return true;
 }
 
-bool isTemporaryName(const QString &name) {
-    // Older runs and the Dropbox client's own partial files left these names too.
-    static const QRegularExpression leftovers(
-        QStringLiteral("^(\\.(\\.kelvora-write-[0-9a-f]{16}|.+\\.[0-9a-z]+\\.kelvora-download)"
-                       "\\.[A-Za-z0-9]{6}\\.part|\\..+\\.[0-9a-z]+\\.kelvora-download)$"));
-    return platform::SafeFileWrite::isTemporaryName(name) || leftovers.match(name).hasMatch();
-}
-
 int removeTemporaryFiles(const QString &folder) {
     int removed = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -240,7 +232,7 @@ int removeTemporaryFiles(const QString &folder) {
         // A safe write's file of a process that still runs is still being written.
         const bool leftOver = platform::SafeFileWrite::isTemporaryName(name)
                                   ? platform::TemporaryFiles::isLeftOver(name)
-                                  : isTemporaryName(name);
+                                  : SyncedNames::isTemporaryName(name);
         if (info.isFile() && !info.isSymLink() && leftOver && QFile::remove(path)) {
             ++removed;
         }

@@ -74,10 +74,6 @@ bool hasModificationDate(const QString &path, const QDateTime &date);
 bool setModificationDate(const QString &path, const QDateTime &date,
                          platform::Error *error = nullptr);
 
-// Whether name is a temporary file of the sync or of a safe write (a download in progress, or
-// one left by a run that was killed): never a document, never synced.
-bool isTemporaryName(const QString &name);
-
 // Removes the temporary files that runs before this one left anywhere below folder (links are
 // not followed), and none that a running process is writing; returns how many went.
 int removeTemporaryFiles(const QString &folder);

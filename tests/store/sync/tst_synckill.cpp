@@ -2,7 +2,7 @@
 
 #include "components/dropbox/UserClient.h"
 #include "platform/TemporaryFiles.h"
-#include "store/SyncFiles.h"
+#include "store/SyncedNames.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -275,7 +275,7 @@ void SyncKillTest::killedTransferLeavesNoTrace() {
     while (it.hasNext()) {
         it.next();
         if (platform::TemporaryFiles::isTemporaryName(it.fileName()) ||
-            SyncFiles::isTemporaryName(it.fileName())) {
+            SyncedNames::isTemporaryName(it.fileName())) {
             leftovers.append(it.filePath());
         }
     }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -50,26 +52,36 @@ bool PathModel::lstat() const {
 std::optional<QList<std::shared_ptr<PathModel>>>
 PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttributes,
                                         const QSet<QString> &types) {
+    QList<std::shared_ptr<PathModel>> models;
+    const bool listed = forEachKeptEntry(folder, types, [&](const ListedEntry &entry) {
+        auto model = std::make_shared<PathModel>(folder, entry.rawName, entry.isDirectory,
+                                                 entry.isListedAsRegularFile);
+        if (prefetchAttributes)
+            model->lstat();
+        models.append(std::move(model));
+    });
+    if (!listed)
+        return std::nullopt;
+    return models;
+}
+
+bool PathModel::forEachKeptEntry(const QString &folder, const QSet<QString> &types,
+                                 const std::function<void(const ListedEntry &)> &visit) {
     const QByteArray encoded = QFile::encodeName(folder);
     DIR *directory = ::opendir(encoded.constData());
     if (!directory)
-        return std::nullopt;
-    QList<std::shared_ptr<PathModel>> models;
+        return false;
     while (const dirent *entry = ::readdir(directory)) {
-        const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..")
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        const QString rawName = QFile::decodeName(bytes);
+        const QString rawName = QFile::decodeName(name);
         const bool isDirectory = isDirectoryEntry(encoded, entry);
         // The sync's own rule, so that the list shows exactly what is synced.
         if (!SyncedNames::isSyncedName(rawName, isDirectory, types))
             continue;
-        auto model =
-            std::make_shared<PathModel>(folder, rawName, isDirectory, entry->d_type == DT_REG);
-        if (prefetchAttributes)
-            model->lstat();
-        models.append(std::move(model));
+        visit({name, rawName, isDirectory, entry->d_type == DT_REG});
     }
     ::closedir(directory);
-    return models;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,18 @@ public:
     static std::optional<QList<std::shared_ptr<PathModel>>>
     pathModelContentsOfDirectory(const QString &folder, bool prefetchAttributes,
                                  const QSet<QString> &types);
+
+    // A kept entry of a folder as the listing gives it, before a model is made of it.
+    struct ListedEntry {
+        const char *encodedName; // the name as the file system holds it, ended by a NUL
+        const QString &rawName;  // the same name decoded
+        bool isDirectory;
+        bool isListedAsRegularFile;
+    };
+    // Calls visit with each kept entry of a folder (see pathModelContentsOfDirectory) in
+    // directory order; false when the folder cannot be opened.
+    static bool forEachKeptEntry(const QString &folder, const QSet<QString> &types,
+                                 const std::function<void(const ListedEntry &)> &visit);
 
 private:
     QString m_parent;

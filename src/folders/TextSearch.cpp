@@ -413,21 +413,19 @@ TextSearch::FileReader::FileReader(const TextSearch &search, qsizetype pieceSize
     , m_pieceSize(qMax<qsizetype>(pieceSize, 4)) {}
 
 bool TextSearch::FileReader::fileMatches(const QString &path, const std::atomic<bool> &cancelled) {
-    return fileMatchesAt(AT_FDCWD, QFile::encodeName(path), false, cancelled);
+    return fileMatchesAt(AT_FDCWD, QFile::encodeName(path).constData(), false, cancelled);
 }
 
-bool TextSearch::FileReader::fileMatchesAt(int folderFd, const QByteArray &name,
-                                           bool listedAsRegularFile,
+bool TextSearch::FileReader::fileMatchesAt(int folderFd, const char *name, bool listedAsRegularFile,
                                            const std::atomic<bool> &cancelled) {
     if (m_search.isEmpty())
         return true;
     struct stat status {};
     // Ask before opening: opening a pipe or some devices blocks or has effects of its own.
     if (!listedAsRegularFile &&
-        (::fstatat(folderFd, name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode)))
+        (::fstatat(folderFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode)))
         return false;
-    const FileDescriptor file(
-        ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     m_fileSize = qint64(status.st_size);

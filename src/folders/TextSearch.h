@@ -45,7 +45,7 @@ public:
         // The same for the file name (as the file system has it) in the folder open as
         // folderFd. listedAsRegularFile: the folder's listing said the entry is a regular file,
         // so it is opened without asking first.
-        bool fileMatchesAt(int folderFd, const QByteArray &name, bool listedAsRegularFile,
+        bool fileMatchesAt(int folderFd, const char *name, bool listedAsRegularFile,
                            const std::atomic<bool> &cancelled);
 
     private:

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Beyond this many threads reading is bound by the disk and the memory rather than the cores.
-constexpr std::size_t MostThreads = 8;
+// Beyond this many threads reading is bound by what the threads of a process share (its table of
+// open files, its memory map, the disk) rather than by the cores: more only add processor time.
+constexpr std::size_t MostThreads = 6;
 
 std::size_t helperLimit() {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -53,15 +54,16 @@ void TreeSearch::work(bool startsHelpers) {
         const Work next = m_queue.front();
         m_queue.pop_front();
         ++m_busy;
-        const bool startHelper =
-            startsHelpers && !m_queue.empty() && m_helpers.size() < m_helperLimit;
+        // A helper for each piece of work waiting, as long as there are cores for them.
+        const std::size_t newHelpers =
+            startsHelpers ? std::min(m_queue.size(), m_helperLimit - m_helpers.size()) : 0;
         lock.unlock();
-        if (startHelper)
+        for (std::size_t i = 0; i < newHelpers; ++i)
             m_helpers.emplace_back([this] { work(false); });
-        if (next.first == next.last)
-            list(*next.folder);
+        if (next.isListing)
+            list(*next.folder, reader);
         else
-            read(next, reader);
+            read(*next.folder, reader);
         lock.lock();
         if (--m_busy == 0 && m_queue.empty())
             m_changed.notify_all();
@@ -71,60 +73,75 @@ void TreeSearch::work(bool startsHelpers) {
 TreeSearch::Folder *TreeSearch::queueListing(const QString &path) {
     Folder &folder = m_folders.emplace_back();
     folder.path = path;
-    m_queue.push_back({&folder, 0, 0});
+    m_queue.push_back({&folder, true});
     return &folder;
 }
 
-void TreeSearch::list(Folder &folder) {
-    if (isCancelled())
+void TreeSearch::list(Folder &folder, TextSearch::FileReader &reader) {
+    const bool listed = PathModel::forEachKeptEntry(
+        folder.path, m_types, [&](const PathModel::ListedEntry &listedEntry) {
+            if (isCancelled())
+                return;
+            Entry &entry = folder.entries.emplace_back();
+            entry.nameOffset = folder.encodedNames.size();
+            folder.encodedNames.append(listedEntry.encodedName).append('\0');
+            entry.isListedAsRegularFile = listedEntry.isListedAsRegularFile;
+            entry.matches = m_search.matches(listedEntry.rawName);
+            if (listedEntry.isDirectory || entry.matches) {
+                entry.model = std::make_shared<PathModel>(folder.path, listedEntry.rawName,
+                                                          listedEntry.isDirectory,
+                                                          listedEntry.isListedAsRegularFile);
+            } else {
+                folder.unread.push_back(folder.entries.size() - 1);
+            }
+        });
+    if (!listed || isCancelled())
         return;
-    std::optional<PathModelList> entries =
-        PathModel::pathModelContentsOfDirectory(folder.path, false, m_types);
-    if (!entries)
-        return;
-    folder.entries = std::move(*entries);
-    const std::size_t count = std::size_t(folder.entries.size());
-    folder.matches.assign(count, false);
-    folder.subfolders.assign(count, nullptr);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isCancelled())
-            return;
-        const PathModel &entry = *folder.entries[qsizetype(i)];
-        folder.matches[i] = m_search.matches(entry.name());
-        if (!folder.matches[i] && !entry.isDirectory())
-            folder.unread.push_back(i);
+    if (!folder.unread.empty()) {
+        folder.fd =
+            ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    const std::lock_guard lock(m_mutex);
-    for (std::size_t i = 0; i < count && m_isRecursive; ++i) {
-        if (folder.entries[qsizetype(i)]->isDirectory())
-            folder.subfolders[i] = queueListing(folder.entries[qsizetype(i)]->path());
+    const std::size_t readers =
+        std::min((folder.unread.size() + FilesPerReader - 1) / FilesPerReader, m_helperLimit + 1);
+    folder.readers.store(std::max<std::size_t>(readers, 1), std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Entry &entry : folder.entries) {
+            if (m_isRecursive && entry.model && entry.model->isDirectory())
+                entry.subfolder = queueListing(entry.model->path());
+        }
+        // This thread is one of the readers.
+        for (std::size_t share = 1; share < readers; ++share)
+            m_queue.push_back({&folder, false});
     }
-    for (std::size_t first = 0; first < folder.unread.size(); first += FilesPerBatch)
-        m_queue.push_back({&folder, first, std::min(first + FilesPerBatch, folder.unread.size())});
+    // Told with the lock free, so that the threads woken do not wait for it.
     m_changed.notify_all();
+    read(folder, reader);
 }
 
-void TreeSearch::read(const Work &batch, TextSearch::FileReader &reader) {
-    Folder &folder = *batch.folder;
-    // The files are opened by name in their folder, which spares looking up the whole path.
-    const int folderFd =
-        ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return;
-    for (std::size_t i = batch.first; i < batch.last && !isCancelled(); ++i) {
-        const std::size_t index = folder.unread[i];
-        const PathModel &entry = *folder.entries[qsizetype(index)];
-        folder.matches[index] = reader.fileMatchesAt(folderFd, QFile::encodeName(entry.rawName()),
-                                                     entry.isListedAsRegularFile(), m_cancelled);
+void TreeSearch::read(Folder &folder, TextSearch::FileReader &reader) {
+    while (folder.fd >= 0 && !isCancelled()) {
+        const std::size_t next = folder.taken.fetch_add(1, std::memory_order_relaxed);
+        if (next >= folder.unread.size())
+            break;
+        Entry &entry = folder.entries[folder.unread[next]];
+        const char *name = folder.encodedNames.constData() + entry.nameOffset;
+        entry.matches =
+            reader.fileMatchesAt(folder.fd, name, entry.isListedAsRegularFile, m_cancelled);
+        if (entry.matches) {
+            entry.model = std::make_shared<PathModel>(folder.path, QFile::decodeName(name), false,
+                                                      entry.isListedAsRegularFile);
+        }
     }
-    ::close(folderFd);
+    if (folder.readers.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder.fd >= 0)
+        ::close(folder.fd);
 }
 
 void TreeSearch::collect(const Folder &folder, PathModelList &results) const {
-    for (std::size_t i = 0; i < folder.matches.size(); ++i) {
-        if (folder.matches[i])
-            results.append(folder.entries[qsizetype(i)]);
-        if (folder.subfolders[i])
-            collect(*folder.subfolders[i], results);
+    for (const Entry &entry : folder.entries) {
+        if (entry.matches)
+            results.append(entry.model);
+        if (entry.subfolder)
+            collect(*entry.subfolder, results);
     }
 }

@@ -15,10 +15,12 @@
 #include <vector>
 
 // The folder list's search through a tree: every entry below a folder whose name or text holds
-// the search text, spread over the cores. Folders are listed, and the files whose names do not
-// match are read in small batches, by whichever thread is free; the thread that runs the search
-// starts helpers as work piles up, up to one for each further core. The result is in the order
-// of a walk depth first, whatever thread did what.
+// the search text, spread over the cores. Whichever thread is free lists a folder, then reads the
+// files of it whose names do not match; threads that find no folder to list join the reading of
+// a listed folder, each taking its next file as it finishes one, so that a thread the system
+// holds back keeps at most one file from the others. The thread that runs the search starts
+// helpers as work piles up, up to one for each further core. The result is in the order of a
+// walk depth first, whatever thread did what.
 class TreeSearch {
 public:
     // types: the synced file extensions (lower case) that the folder listing keeps.
@@ -29,27 +31,41 @@ public:
     // folder's contents right after it. Nothing once cancelled.
     PathModelList run(const QString &folder);
 
-    // The files read as one piece of work.
-    static constexpr std::size_t FilesPerBatch = 16;
+    // A folder's files are read by one more thread for each this many.
+    static constexpr std::size_t FilesPerReader = 64;
 
 private:
-    // One listed folder; its vectors have an element for each entry.
+    struct Folder;
+    // One kept entry of a listed folder. A model is made for a folder, and for a file once it
+    // matches: the files that do not match, nearly all of them, need none.
+    struct Entry {
+        qsizetype nameOffset = 0;    // of the name's bytes, ended by a NUL, in encodedNames
+        PathModelPtr model;          // written by the thread that tests the entry
+        Folder *subfolder = nullptr; // its listing, for a folder when recursive
+        bool isListedAsRegularFile = false;
+        bool matches = false; // written by the thread that tests the entry
+    };
+    // One listed folder.
     struct Folder {
         QString path;
-        PathModelList entries;
-        std::vector<char> matches;        // written by the threads that test the entries
-        std::vector<Folder *> subfolders; // the listing of each folder entry, when recursive
-        std::vector<std::size_t> unread;  // the files whose names do not match
+        std::vector<Entry> entries;
+        QByteArray encodedNames;           // the entries' names as the file system holds them
+        std::vector<std::size_t> unread;   // the files whose names do not match
+        std::atomic<std::size_t> taken{0}; // how many of unread some thread has taken to read
+        // The folder, open while its files are read: they are opened by name in it, which spares
+        // looking up the whole path. The last of its readers closes it.
+        int fd = -1;
+        std::atomic<std::size_t> readers{0};
     };
     struct Work {
         Folder *folder;
-        std::size_t first; // a batch of folder->unread, or a listing when first == last
-        std::size_t last;
+        bool isListing; // else a share in reading the folder's files
     };
 
     void work(bool startsHelpers);
-    void list(Folder &folder);
-    void read(const Work &batch, TextSearch::FileReader &reader);
+    void list(Folder &folder, TextSearch::FileReader &reader);
+    // Reads files of the folder until none is left to take, as one of its readers.
+    void read(Folder &folder, TextSearch::FileReader &reader);
     // Under the lock: a new folder to list, queued.
     Folder *queueListing(const QString &path);
     void collect(const Folder &folder, PathModelList &results) const;

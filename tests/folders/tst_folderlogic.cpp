@@ -185,6 +185,7 @@ private Q_SLOTS:
     void searchRecursion();
     void searchOfATreeKeepsTheWalkOrder();
     void searchSkipsPipesAndDevices();
+    void searchReadsFilesWhoseNamesAreNotUtf8();
     void searchReadsFilesOfAnySize_data();
     void searchReadsFilesOfAnySize();
     void searchHoldsOnePieceAtATime();
@@ -507,14 +508,14 @@ void FolderLogicTest::searchRecursion() {
 }
 
 void FolderLogicTest::searchOfATreeKeepsTheWalkOrder() {
-    // Folders of more files than one thread reads at a time, some matching by name, some by
+    // Folders whose files several threads share, some matching by name, some by
     // text, one folder by its name.
     TestSandbox sandbox;
     const QString root = sandbox.path() + "/tree";
     int expectedCount = 0;
     const QStringList folders = {"", "/a", "/a/deep", "/b", "/c needle", "/c needle/d"};
     for (const QString &folder : folders) {
-        const int files = int(TreeSearch::FilesPerBatch) * 2 + 3;
+        const int files = int(TreeSearch::FilesPerReader) * 2 + 3;
         for (int i = 0; i < files; ++i) {
             const bool byName = i % 7 == 0;
             const bool byText = i % 5 == 0;
@@ -565,6 +566,22 @@ void FolderLogicTest::searchSkipsPipesAndDevices() {
     timer.start();
     QCOMPARE(listSynchronously(folder, "needle"), QStringList{"real.txt"});
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void FolderLogicTest::searchReadsFilesWhoseNamesAreNotUtf8() {
+    // A name written in Latin-1 ("café" with one byte for "é") does not decode back to its own
+    // bytes; the file is still opened by the bytes its folder lists.
+    TestSandbox sandbox;
+    const QString folder = sandbox.path() + "/latin";
+    QDir().mkpath(folder);
+    const QByteArray name = QFile::encodeName(folder) + "/caf\xe9.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "a needle", 8), ssize_t(8));
+    ::close(fd);
+    sandbox.writeFile("latin/plain.txt", "hay");
+    QCOMPARE(listSynchronously(folder, "needle").size(), 1);
+    QCOMPARE(listSynchronously(folder, "hay"), QStringList{"plain.txt"});
 }
 
 void FolderLogicTest::searchReadsFilesOfAnySize_data() {

@@ -4,9 +4,14 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +55,10 @@ qsizetype firstAscii(QByteArrayView bytes, qsizetype from) {
 
 bool isAscii(QByteArrayView bytes) {
     return firstNonAscii(bytes, 0) == bytes.size();
+}
+
+bool isAsciiText(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 char asciiLower(char c) {
@@ -115,6 +124,87 @@ bool containsIgnoringAsciiCase(QByteArrayView bytes, const QByteArray &needle, q
         else
             nextUpper = findByte(candidate + 1, end, upper);
     }
+}
+
+// What one pass over a piece of bytes tells.
+struct PieceFacts {
+    bool holdsNeedle = false; // the ASCII needle stands in it, in any mix of cases
+    qsizetype firstHigh = 0;  // the index of its first byte beyond ASCII, or its size
+};
+
+#if defined(__SSE2__)
+// A bit for each of the 64 bytes of four blocks whose top bit is set.
+quint64 highBits(const __m128i (&blocks)[4]) {
+    quint64 bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= quint64(quint16(_mm_movemask_epi8(blocks[i]))) << (16 * i);
+    return bits;
+}
+
+// A bit for each of the 64 bytes of four blocks that equals the byte of first or of second.
+quint64 equalBits(const __m128i (&blocks)[4], __m128i first, __m128i second) {
+    quint64 bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i equal =
+            _mm_or_si128(_mm_cmpeq_epi8(blocks[i], first), _mm_cmpeq_epi8(blocks[i], second));
+        bits |= quint64(quint16(_mm_movemask_epi8(equal))) << (16 * i);
+    }
+    return bits;
+}
+#endif
+
+// Looks for the needle (lower-case ASCII; none when empty) and for the first byte beyond ASCII in
+// one pass: both tests read every byte of a piece that holds neither, nearly every piece, so they
+// read each block of it once. Once one answer is known the other goes on alone.
+PieceFacts scanPiece(QByteArrayView bytes, const QByteArray &needle, qsizetype rare) {
+    PieceFacts facts;
+    const qsizetype size = bytes.size();
+    qsizetype index = 0; // the bytes before it are scanned for both
+#if defined(__SSE2__)
+    if (!needle.isEmpty() && size >= needle.size()) {
+        const char lower = needle[rare];
+        const __m128i lowers = _mm_set1_epi8(lower);
+        const __m128i uppers = _mm_set1_epi8(asciiUpper(lower));
+        // The last index where the rare byte of a whole needle can stand.
+        const qsizetype lastCandidate = size - needle.size() + rare;
+        for (; index + 64 <= size; index += 64) {
+            __m128i blocks[4];
+            for (int i = 0; i < 4; ++i) {
+                blocks[i] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i *>(bytes.data() + index + 16 * i));
+            }
+            for (quint64 candidates = equalBits(blocks, lowers, uppers); candidates != 0;
+                 candidates &= candidates - 1) {
+                const qsizetype at = index + qCountTrailingZeroBits(candidates);
+                if (at >= rare && at <= lastCandidate &&
+                    equalsIgnoringAsciiCase(bytes.data() + at - rare, needle)) {
+                    facts.holdsNeedle = true;
+                    break;
+                }
+            }
+            const quint64 high = highBits(blocks);
+            if (high != 0) {
+                facts.firstHigh = index + qCountTrailingZeroBits(high);
+                if (!facts.holdsNeedle) {
+                    // The needle's rare byte from the next block on.
+                    const qsizetype from = qMax<qsizetype>(0, index + 64 - rare);
+                    facts.holdsNeedle = containsIgnoringAsciiCase(bytes.sliced(from), needle, rare);
+                }
+                return facts;
+            }
+            if (facts.holdsNeedle) {
+                facts.firstHigh = firstNonAscii(bytes, index + 64);
+                return facts;
+            }
+        }
+    }
+#endif
+    facts.firstHigh = firstNonAscii(bytes, index);
+    if (!needle.isEmpty()) {
+        const qsizetype from = qMax<qsizetype>(0, index - rare);
+        facts.holdsNeedle = containsIgnoringAsciiCase(bytes.sliced(from), needle, rare);
+    }
+    return facts;
 }
 
 class FileDescriptor {
@@ -184,6 +274,7 @@ public:
         , m_overlap(needle.size() - 1) {}
 
     qsizetype overlap() const { return m_overlap; }
+    bool isEmpty() const { return m_tail.isEmpty(); }
     // head: at least the first overlap() characters of the next piece's folded text, or all.
     bool straddles(const QString &head) const {
         return !m_tail.isEmpty() && (m_tail + head).contains(m_needle);
@@ -224,11 +315,12 @@ public:
 
     bool found() const { return m_found; }
 
-    // Tests the next piece; false when it is not valid text in the encoding.
-    bool feed(QByteArrayView piece) {
+    // Tests the next piece; false when it is not valid text in the encoding. isLast: no piece
+    // follows, so nothing of this one needs keeping.
+    bool feed(QByteArrayView piece, bool isLast) {
         return m_encoding == TextEncoding::UTF8 || m_encoding == TextEncoding::Windows1252
-                   ? feedBytes(piece)
-                   : feedDecoded(piece);
+                   ? feedBytes(piece, isLast)
+                   : feedDecoded(piece, isLast);
     }
 
 private:
@@ -236,31 +328,33 @@ private:
     // stretches only check that the text is valid.
     static constexpr qsizetype ShortGap = 64;
 
-    bool feedDecoded(QByteArrayView piece) {
+    bool feedDecoded(QByteArrayView piece, bool isLast) {
         const QString text = StringAdditions::decodeStrictly(piece, m_encoding);
         if (text.isNull())
             return false;
         if (!m_found) {
             const QString folded = TextSearch::fold(text);
             m_found = m_tail.straddles(folded.left(m_tail.overlap())) || folded.contains(m_needle);
-            m_tail.keep(folded);
+            if (!isLast)
+                m_tail.keep(folded);
         }
         return true;
     }
 
-    bool feedBytes(QByteArrayView piece) {
+    bool feedBytes(QByteArrayView piece, bool isLast) {
         // A NUL byte is text in UTF-8 but marks a binary file otherwise.
         if (m_encoding == TextEncoding::Windows1252 && piece.contains('\0'))
             return false;
-        const qsizetype firstHigh = firstNonAscii(piece, 0);
+        const PieceFacts facts =
+            scanPiece(piece, m_found ? QByteArray() : m_asciiNeedle, m_rareIndex);
+        const qsizetype firstHigh = facts.firstHigh;
         const bool tracksTail = m_tail.overlap() > 0;
-        if (!m_found && tracksTail)
+        if (!m_found && tracksTail && !m_tail.isEmpty())
             m_found = m_tail.straddles(foldedStart(piece, firstHigh));
-        if (!m_found && !m_asciiNeedle.isEmpty())
-            m_found = containsIgnoringAsciiCase(piece, m_asciiNeedle, m_rareIndex);
+        m_found = m_found || facts.holdsNeedle;
         if (firstHigh < piece.size() && !testStretches(piece, firstHigh))
             return false;
-        if (!m_found && tracksTail)
+        if (!m_found && tracksTail && !isLast)
             m_tail.keep(foldedEnd(piece));
         return true;
     }
@@ -368,14 +462,7 @@ QString TextSearch::fold(const QString &text) {
 }
 
 QString TextSearch::foldStretch(const QString &text) {
-    bool ascii = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
+    if (isAsciiText(text))
         return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString folded;
@@ -401,6 +488,9 @@ QString TextSearch::foldStretch(const QString &text) {
 bool TextSearch::matches(const QString &text) const {
     if (m_folded.isEmpty())
         return true;
+    // ASCII folds to itself in lower case: nothing to fold when both are plain ASCII.
+    if (!m_asciiNeedle.isEmpty() && isAsciiText(text))
+        return text.contains(QLatin1StringView(m_asciiNeedle), Qt::CaseInsensitive);
     return fold(text).contains(m_folded);
 }
 
@@ -461,17 +551,23 @@ bool TextSearch::FileReader::readFirstPiece(int fd) {
 }
 
 bool TextSearch::FileReader::readPiece(int fd, qsizetype kept) {
-    const qsizetype full = kept + m_pieceSize;
+    // The file is read as long as it was when opened; a size of 0 may also mean that the file
+    // system does not know it, so then the end is where reading ends. The buffer grows no larger
+    // than the files need: a large one is mapped anew by the system, which holds up every thread.
+    const qsizetype wanted =
+        m_fileSize > 0 ? qsizetype(qBound<qint64>(0, m_fileSize - m_fileRead, m_pieceSize))
+                       : m_pieceSize;
+    const qsizetype full = kept + wanted;
     m_buffer.resize(full);
     m_filled = kept;
     m_atEnd = false;
-    while (m_filled < full) {
-        // The file is read as long as it was when opened; a size of 0 may also mean that the
-        // file system does not know it, so then the end is where reading ends.
+    for (;;) {
         if (m_fileSize > 0 && m_fileRead >= m_fileSize) {
             m_atEnd = true;
             break;
         }
+        if (m_filled == full)
+            break;
         const ssize_t count = ::read(fd, m_buffer.data() + m_filled, size_t(full - m_filled));
         if (count < 0 && errno == EINTR)
             continue;
@@ -497,7 +593,7 @@ TextSearch::FileReader::Outcome TextSearch::FileReader::scan(int fd, TextEncodin
             return Outcome::NoMatch;
         const QByteArrayView bytes(m_buffer.constData() + start, m_filled - start);
         const qsizetype whole = wholeCharacters(bytes, encoding);
-        if (!matcher.feed(bytes.first(whole)))
+        if (!matcher.feed(bytes.first(whole), m_atEnd))
             return Outcome::Invalid;
         // The bytes of a character cut by the end of a piece wait for the next piece.
         const qsizetype carried = bytes.size() - whole;

@@ -99,8 +99,8 @@ QByteArray encoded(const QString &text, StringAdditions::TextEncoding encoding) 
 const QList<qsizetype> PieceSizes = {4, 5, 7, 13, 64, TextSearch::PieceSize};
 
 // The file search with each piece size, compared with what it must say.
-void compareFileSearchWithDecodedText(const QString &needle, const QByteArray &bytes) {
-    TestSandbox sandbox;
+void compareFileSearchWithDecodedText(const QString &needle, const QByteArray &bytes,
+                                      const TestSandbox &sandbox = TestSandbox()) {
     const QString path = sandbox.writeFile("f.txt", bytes);
     const bool expected = decodedTextMatches(needle, bytes);
     const TextSearch search(needle);
@@ -181,6 +181,8 @@ private Q_SLOTS:
     void searchMatchesTheDecodedText_data();
     void searchMatchesTheDecodedText();
     void searchAgreesWithTheDecodedTextOnMixedTexts();
+    void searchAgreesWithTheDecodedTextAtEveryPlace_data();
+    void searchAgreesWithTheDecodedTextAtEveryPlace();
     void searchRecursion_data();
     void searchRecursion();
     void searchOfATreeKeepsTheWalkOrder();
@@ -475,6 +477,73 @@ void FolderLogicTest::searchAgreesWithTheDecodedTextOnMixedTexts() {
         if (random.bounded(12) == 0)
             bytes.insert(random.bounded(bytes.size() + 1), '\0');
         compareFileSearchWithDecodedText(needle, bytes);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void FolderLogicTest::searchAgreesWithTheDecodedTextAtEveryPlace_data() {
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("form");      // how the text holds the needle
+    QTest::addColumn<bool>("matches");      // whether the form matches the needle
+    QTest::addColumn<QString>("elsewhere"); // a character put at another place each time
+    const QString none;
+    QTest::newRow("ASCII") << "quixotic"
+                           << "QuIxOtIc" << true << none;
+    QTest::newRow("ASCII, an accent elsewhere") << "quixotic"
+                                                << "QUIXOTIC" << true << QStringLiteral("\u00e9");
+    QTest::newRow("ASCII, a CJK character elsewhere")
+        << "quixotic"
+        << "quixotic" << true << QStringLiteral("\u65e5");
+    QTest::newRow("ASCII, its rarest letter late, an accent elsewhere")
+        << "lazy"
+        << "LaZy" << true << QStringLiteral("\u00e9");
+    QTest::newRow("ASCII cut short") << "quixotic"
+                                     << "QUIXOTI" << false << none;
+    QTest::newRow("ASCII needle, accented text")
+        << "cafe" << QStringLiteral("CAF\u00c9") << true << QStringLiteral("\u00df");
+    QTest::newRow("accented needle, decomposed text")
+        << QStringLiteral("caf\u00e9") << QStringLiteral("Cafe\u0301") << true << none;
+    QTest::newRow("sharp s, capital sharp s")
+        << QStringLiteral("stra\u00dfe") << QStringLiteral("STRA\u1e9eE") << true << none;
+    QTest::newRow("sharp s is not ss")
+        << QStringLiteral("stra\u00dfe") << "STRASSE" << false << QStringLiteral("\u00e9");
+    QTest::newRow("dotted capital I")
+        << "istanbul" << QStringLiteral("\u0130STANBUL") << true << none;
+    QTest::newRow("dotless i is not i")
+        << "ilik" << QStringLiteral("\u0131l\u0131k") << false << none;
+    QTest::newRow("final sigma") << QStringLiteral("\u03c3\u03bf\u03c6\u03bf\u03c2")
+                                 << QStringLiteral("\u03a3\u039f\u03a6\u039f\u03a3") << true
+                                 << none;
+}
+
+void FolderLogicTest::searchAgreesWithTheDecodedTextAtEveryPlace() {
+    QFETCH(QString, needle);
+    QFETCH(QString, form);
+    QFETCH(bool, matches);
+    QFETCH(QString, elsewhere);
+    // Lines ending in CRLF, long enough to span several blocks of the byte scan, with the
+    // letters of the needles all over them but never one of them whole.
+    QString filler;
+    while (filler.size() < 150)
+        filler += "a quiet quay to Quito, six toys\r\n";
+    const TestSandbox sandbox;
+    for (qsizetype place = 0; place <= filler.size(); ++place) {
+        const QString text = filler.left(place) + form + filler.mid(place);
+        QCOMPARE(decodedTextMatches(needle, text.toUtf8()), matches);
+        // The other character just before the needle, in the stretch the byte scan reads with
+        // the needle's start, or anywhere else.
+        QString mixed = text;
+        if (!elsewhere.isEmpty()) {
+            const qsizetype at = place % 2 == 0 ? qMax<qsizetype>(0, place - 3)
+                                                : (place * 7 + 3) % (text.size() + 1);
+            mixed.insert(at, elsewhere);
+        }
+        compareFileSearchWithDecodedText(needle, mixed.toUtf8(), sandbox);
+        const bool latin =
+            std::all_of(mixed.begin(), mixed.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (latin)
+            compareFileSearchWithDecodedText(needle, mixed.toLatin1(), sandbox);
         if (QTest::currentTestFailed())
             return;
     }

@@ -59,6 +59,14 @@ struct Searching {
     }
 };
 
+// Reads text in pieces of pieceLength units (the last may be shorter).
+MatchCursor::TextReader piecesOf(const QString &text, qsizetype pieceLength) {
+    return [text, pieceLength](const auto &take) {
+        for (qsizetype at = 0; at < text.size(); at += pieceLength)
+            take(text.mid(at, pieceLength));
+    };
+}
+
 QString numberedLines(int count, const QString &word = QStringLiteral("needle")) {
     QString text;
     for (int i = 0; i < count; ++i)
@@ -76,6 +84,10 @@ class SearchTest : public QObject {
 private Q_SLOTS:
     void literalCaseInsensitiveMatches_data();
     void literalCaseInsensitiveMatches();
+    void literalMatchesInPiecesOfAnySize_data();
+    void literalMatchesInPiecesOfAnySize();
+    void patternMatchesInPiecesOfAnySize_data();
+    void patternMatchesInPiecesOfAnySize();
     void cursorSteps_data();
     void cursorSteps();
     void invalidPatternFailsWithAnError();
@@ -88,6 +100,7 @@ private Q_SLOTS:
     void foundMatchIsScrolledToTheMiddle();
     void matchInTheMiddleBandDoesNotScroll_data();
     void matchInTheMiddleBandDoesNotScroll();
+    void longTextIsSearchedToItsEnd();
     void highlightsCoverTheMatchedText();
     void matchBrokenOverTwoLinesGetsTwoHighlights();
     void onlyMatchesNearTheVisibleTextAreHighlighted();
@@ -146,6 +159,59 @@ void SearchTest::literalCaseInsensitiveMatches() {
                                             MatchCursor::CaseInsensitive);
     QVERIFY(cursor);
     QCOMPARE(cursor->matches(), matches);
+}
+
+void SearchTest::literalMatchesInPiecesOfAnySize_data() {
+    literalCaseInsensitiveMatches_data();
+}
+
+// Wherever the pieces end, a match running over the end of one into the next is found whole.
+void SearchTest::literalMatchesInPiecesOfAnySize() {
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(QList<MatchRange>, matches);
+    for (qsizetype pieceLength = 1; pieceLength <= text.size(); ++pieceLength) {
+        const auto cursor =
+            MatchCursor::create(piecesOf(text, pieceLength), FileViewSearch::literalPattern(search),
+                                MatchCursor::CaseInsensitive);
+        QVERIFY(cursor);
+        QCOMPARE(cursor->matches(), matches);
+        QCOMPARE(cursor->textLength(), text.size());
+    }
+}
+
+void SearchTest::patternMatchesInPiecesOfAnySize_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<MatchRange>>("matches");
+    using L = QList<MatchRange>;
+    QTest::newRow("greedy run") << "xaaaax aa"
+                                << "a+" << L{{1, 4}, {7, 2}};
+    QTest::newRow("looking back") << "ab cb ab"
+                                  << "(?<=a)b" << L{{1, 1}, {7, 1}};
+    QTest::newRow("looking ahead") << "ab ac ab"
+                                   << "a(?=b)" << L{{0, 1}, {6, 1}};
+    QTest::newRow("start of the text only") << "ab\nab ab"
+                                            << "^ab" << L{{0, 2}};
+    QTest::newRow("end of the text only") << "ab\nab ab"
+                                          << "ab$" << L{{6, 2}};
+    QTest::newRow("whole words") << "cat concat cat"
+                                 << "\\bcat\\b" << L{{0, 3}, {11, 3}};
+    QTest::newRow("across a line break") << "one\ntwo\none"
+                                         << "e\\nt" << L{{2, 3}};
+    QTest::newRow("lazy run") << "<a><bb>"
+                              << "<.+?>" << L{{0, 3}, {3, 4}};
+    QTest::newRow("empty matches left out") << "abc"
+                                            << "x*" << L{};
+}
+
+void SearchTest::patternMatchesInPiecesOfAnySize() {
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QList<MatchRange>, matches);
+    QCOMPARE(MatchCursor::create(text, pattern, 0)->matches(), matches);
+    for (qsizetype pieceLength = 1; pieceLength <= text.size(); ++pieceLength)
+        QCOMPARE(MatchCursor::create(piecesOf(text, pieceLength), pattern, 0)->matches(), matches);
 }
 
 void SearchTest::cursorSteps_data() {
@@ -305,6 +371,20 @@ void SearchTest::matchInTheMiddleBandDoesNotScroll() {
     QVERIFY(search.scrollToString(QStringLiteral("line 40 "), FileViewSearch::Next));
     QCOMPARE(searching.current(), QStringLiteral("line 40 "));
     QCOMPARE(searching.view.contentOffset().y(), recentres ? centred : moved);
+}
+
+// A text many pieces long: the matches from its start to its end are found, one of them running
+// from one line into the next where one piece of the search ends.
+void SearchTest::longTextIsSearchedToItsEnd() {
+    const QString text = numberedLines(20000);
+    Searching searching(text);
+    FileViewSearch &search = searching.search;
+    const QString across = QStringLiteral("in it\nline");
+    QVERIFY(search.scrollToString(across, FileViewSearch::Previous));
+    QCOMPARE(search.numberOfMatches(), 19999);
+    QCOMPARE(search.rangeOfFoundString().location, text.lastIndexOf(across));
+    QVERIFY(search.scrollToString(QStringLiteral("line 19999 with"), FileViewSearch::Next));
+    QCOMPARE(search.rangeOfFoundString().location, text.indexOf(QStringLiteral("line 19999")));
 }
 
 void SearchTest::highlightsCoverTheMatchedText() {

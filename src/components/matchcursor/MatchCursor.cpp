@@ -10,14 +10,78 @@ namespace {
 
 const QString ErrorDomain = QStringLiteral("MatchCursorErrorDomain");
 
+// How much of the text before a piece is searched with it, for patterns that look back.
+constexpr qsizetype LookBehindLength = 256;
+
+// Finds the matches of an expression in a text handed over piece by piece. The text not yet
+// searched to its end (pending) is searched with what stands before it (context); a match that
+// reaches the end of the text so far may go on in the next piece, so the search stops there and
+// takes it up again with that piece. Only the last search, which sees the text's true end, takes
+// the end as the end.
+class PieceSearch {
+public:
+    PieceSearch(const QRegularExpression &expression, QList<MatchRange> *matches)
+        : m_expression(expression)
+        , m_matches(matches) {}
+
+    void add(const QString &piece) {
+        m_pending += piece;
+        m_textLength += piece.size();
+        search(QRegularExpression::PartialPreferFirstMatch);
+    }
+    void finish() { search(QRegularExpression::NormalMatch); }
+    qsizetype textLength() const { return m_textLength; }
+
+private:
+    void search(QRegularExpression::MatchType type) {
+        if (m_pending.isEmpty())
+            return;
+        // A character is never cut in two: a last unit that opens a pair waits for the next piece.
+        const bool holdLast =
+            type != QRegularExpression::NormalMatch && m_pending.back().isHighSurrogate();
+        const QString subject = m_context + (holdLast ? m_pending.chopped(1) : m_pending);
+        const qsizetype offset = m_context.size();
+        qsizetype resume = subject.size();
+        QRegularExpressionMatchIterator it = m_expression.globalMatch(subject, offset, type);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.hasPartialMatch()) {
+                resume = std::max(match.capturedStart(), offset);
+                break;
+            }
+            if (match.capturedLength() > 0)
+                m_matches->append(
+                    {m_pendingStart + match.capturedStart() - offset, match.capturedLength()});
+        }
+        qsizetype contextStart = std::max<qsizetype>(0, resume - LookBehindLength);
+        if (contextStart > 0 && subject.at(contextStart).isLowSurrogate())
+            --contextStart;
+        const QString held = holdLast ? QString(m_pending.back()) : QString();
+        m_pendingStart += resume - offset;
+        m_context = subject.mid(contextStart, resume - contextStart);
+        m_pending = subject.mid(resume) + held;
+    }
+
+    const QRegularExpression &m_expression;
+    QList<MatchRange> *m_matches;
+    QString m_context;
+    QString m_pending;
+    qsizetype m_pendingStart = 0;
+    qsizetype m_textLength = 0;
+};
+
 } // namespace
 
-MatchCursor::MatchCursor(const QString &string, const QString &pattern, unsigned options)
-    : m_string(string)
-    , m_pattern(pattern)
+MatchCursor::MatchCursor(const QString &pattern, unsigned options)
+    : m_pattern(pattern)
     , m_options(options) {}
 
 std::unique_ptr<MatchCursor> MatchCursor::create(const QString &string, const QString &pattern,
+                                                 unsigned options, platform::Error *error) {
+    return create([&string](const auto &take) { take(string); }, pattern, options, error);
+}
+
+std::unique_ptr<MatchCursor> MatchCursor::create(const TextReader &readText, const QString &pattern,
                                                  unsigned options, platform::Error *error) {
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::NoPatternOption;
     if (options & CaseInsensitive)
@@ -30,14 +94,11 @@ std::unique_ptr<MatchCursor> MatchCursor::create(const QString &string, const QS
                                          .arg(pattern, expression.errorString()));
         return nullptr;
     }
-    std::unique_ptr<MatchCursor> cursor(new MatchCursor(string, pattern, options));
-    QRegularExpressionMatchIterator it = expression.globalMatch(cursor->m_string);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const qsizetype length = match.capturedLength();
-        if (length > 0)
-            cursor->m_matches.append({match.capturedStart(), length});
-    }
+    std::unique_ptr<MatchCursor> cursor(new MatchCursor(pattern, options));
+    PieceSearch search(expression, &cursor->m_matches);
+    readText([&search](const QString &piece) { search.add(piece); });
+    search.finish();
+    cursor->m_textLength = search.textLength();
     cursor->m_matches.squeeze();
     return cursor;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 namespace matchcursor {
@@ -22,19 +23,31 @@ struct MatchRange {
     bool operator==(const MatchRange &other) const = default;
 };
 
-// Every match of a regular expression in a string, listed once when the cursor is made, and a
+// Every match of a regular expression in a text, listed once when the cursor is made, and a
 // current match that stepping moves. Empty matches are left out: they have nothing to show.
+//
+// The text may be read in pieces, so that a long text is never copied whole: the matches are the
+// same as in the text joined. A match that may run on past the end of a piece is looked for again
+// with the next piece added, and each piece is searched with a little of the text before it, so
+// that what a pattern looks back at is there.
 class MatchCursor {
 public:
     enum Option : unsigned {
         CaseInsensitive = 1,
     };
 
+    // Hands each piece of a text to take, in order; the pieces joined are the text.
+    using TextReader = std::function<void(const std::function<void(const QString &piece)> &take)>;
+
     // The cursor over string, or none with error for a pattern that does not compile.
     static std::unique_ptr<MatchCursor> create(const QString &string, const QString &pattern,
                                                unsigned options, platform::Error *error = nullptr);
+    // The cursor over the text that readText reads, or none with error.
+    static std::unique_ptr<MatchCursor> create(const TextReader &readText, const QString &pattern,
+                                               unsigned options, platform::Error *error = nullptr);
 
-    QString string() const { return m_string; }
+    // The length of the searched text in UTF-16 units.
+    qsizetype textLength() const { return m_textLength; }
     QString pattern() const { return m_pattern; }
     unsigned options() const { return m_options; }
     bool isCircular() const { return m_circular; }
@@ -60,14 +73,14 @@ public:
     MatchRange spanOfMatchLocations() const;
 
 private:
-    MatchCursor(const QString &string, const QString &pattern, unsigned options);
+    MatchCursor(const QString &pattern, unsigned options);
     // Index of the first match starting at or after location.
     qsizetype lowerBound(qsizetype location) const;
     // First and one-past-last index of the matches wholly inside range.
     std::pair<qsizetype, qsizetype> indexesInRange(MatchRange range) const;
     MatchRange select(qsizetype index);
 
-    QString m_string;
+    qsizetype m_textLength = 0;
     QString m_pattern;
     unsigned m_options;
     bool m_circular = false;

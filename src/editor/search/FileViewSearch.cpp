@@ -25,6 +25,8 @@ namespace {
 
 constexpr int ScrollEndDelayMs = 100;
 constexpr int FrameChangeDelayMs = 100;
+// The pieces in which the text is searched: whole lines, at least this many UTF-16 units.
+constexpr qsizetype SearchPieceLength = 64 * 1024;
 
 TextRange toTextRange(MatchRange range, qsizetype shift) {
     if (!range.isFound())
@@ -151,7 +153,7 @@ bool FileViewSearch::scrollToMatch(const QString &pattern, Direction direction) 
     m_searching = true;
 
     const MatchRange span = m_regex->spanOfMatchLocations();
-    const qsizetype searched = m_regex->string().size();
+    const qsizetype searched = m_regex->textLength();
     MatchRange found;
     const qsizetype index = m_searchIndex;
     m_searchIndex = NotFound;
@@ -197,9 +199,11 @@ bool FileViewSearch::initializeSearchWithPattern(const QString &pattern) {
     const bool keep = m_regex && range == m_cachedRange && m_regex->options() == m_searchOptions &&
                       m_regex->pattern() == pattern;
     if (!keep) {
-        const QString string =
-            m_regex && range == m_cachedRange ? m_regex->string() : m_view->text();
-        std::unique_ptr<MatchCursor> cursor = MatchCursor::create(string, pattern, m_searchOptions);
+        // A long text is read a few lines at a time rather than copied whole.
+        const platform::TextView *view = m_view;
+        std::unique_ptr<MatchCursor> cursor = MatchCursor::create(
+            [view](const auto &take) { view->readTextInPieces(SearchPieceLength, take); }, pattern,
+            m_searchOptions);
         if (!cursor) {
             resetSearch();
             return false;

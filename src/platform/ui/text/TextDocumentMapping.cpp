@@ -147,6 +147,23 @@ QString TextDocumentMapping::text() const {
     return result;
 }
 
+void TextDocumentMapping::readInPieces(
+    qsizetype minimumLength, const std::function<void(const QString &piece)> &take) const {
+    const QString commonBreak = breakText(m_commonKind);
+    QString piece;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        piece += block.text();
+        if (block.next().isValid())
+            piece += hasMixedBreaks() ? breakText(kindOfBlockEnd(block.userState())) : commonBreak;
+        if (piece.size() >= minimumLength) {
+            take(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        take(piece);
+}
+
 bool TextDocumentMapping::textEquals(QStringView other) const {
     if (textLength() != other.size())
         return false;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextBlockFormat>
 
+#include <functional>
 #include <vector>
 
 class QTextDocument;
@@ -29,6 +30,10 @@ public:
 
     QString text() const;
     qsizetype textLength() const;
+    // Hands text() to take in pieces of whole lines (their breaks included), each at least
+    // minimumLength units long but the last.
+    void readInPieces(qsizetype minimumLength,
+                      const std::function<void(const QString &piece)> &take) const;
     // Whether text() would equal other, compared a block at a time rather than through a copy
     // of the whole text.
     bool textEquals(QStringView other) const;

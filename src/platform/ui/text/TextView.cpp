@@ -105,6 +105,11 @@ void TextView::setText(const QString &text) {
     setNeedsDisplay();
 }
 
+void TextView::readTextInPieces(qsizetype minimumLength,
+                                const std::function<void(const QString &piece)> &take) const {
+    m_mapping->readInPieces(minimumLength, take);
+}
+
 qsizetype TextView::textLength() const {
     return m_mapping->textLength();
 }

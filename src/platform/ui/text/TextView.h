@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -72,6 +73,10 @@ public:
     // caret goes to the start.
     void setText(const QString &text);
     qsizetype textLength() const;
+    // Hands text() to take in pieces of whole lines, each at least minimumLength units long but
+    // the last, without a copy of the whole text.
+    void readTextInPieces(qsizetype minimumLength,
+                          const std::function<void(const QString &piece)> &take) const;
     // The same as text() == other, compared a paragraph at a time rather than through a copy of
     // the whole text.
     bool textEquals(const QString &other) const;

@@ -38,7 +38,7 @@ textdiff::MergeResult DocumentSession::mergedText(const QString &base, const QSt
 // ---- Editing ----
 
 void DocumentSession::textChanged() {
-    if (m_baseText && m_text->textEquals(*m_baseText))
+    if (m_base.isEditedText(*m_text))
         return;
     m_hasUnsavedChanges = true;
     if (m_outside) {
@@ -119,7 +119,7 @@ DocumentSession::PassEnd DocumentSession::pass() {
     QString written;
     platform::Error failure;
     const bool saved = m_hasUnsavedChanges && saveText(&written, &failure);
-    m_baseText = saved ? written : diskText;
+    m_base.set(saved ? written : diskText);
     Q_EMIT synced();
     if (failure)
         return handleSaveFailure(failure) ? PassEnd::Done : PassEnd::CopyFailed;
@@ -146,12 +146,26 @@ bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
     return true;
 }
 
+bool DocumentSession::isBase(const QString &text) const {
+    return m_base.isSet() ? m_base.equals(text) : text.isEmpty();
+}
+
+textdiff::MergeResult DocumentSession::mergeFromBase(const QString &changed,
+                                                     const QString &viewText) const {
+    if (!m_base.isSet())
+        return mergedText(QString(), changed, viewText);
+    if (const std::optional<QString> base = m_base.read())
+        return mergedText(*base, changed, viewText);
+    // Without the base nothing tells whose change is whose: unless both texts agree, each is
+    // kept whole, the view's text where it goes on and the other where it stands.
+    return {viewText, changed == viewText};
+}
+
 bool DocumentSession::mergeDiskText(const QString &diskText) {
-    const QString base = m_baseText.value_or(QString());
-    if (diskText == base)
+    if (isBase(diskText))
         return true;
     const QString viewText = m_text->text();
-    const textdiff::MergeResult merged = mergedText(base, diskText, viewText);
+    const textdiff::MergeResult merged = mergeFromBase(diskText, viewText);
     QString conflictPath;
     if (!merged.clean) {
         platform::Error error;
@@ -180,7 +194,7 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
 
 void DocumentSession::replaceText(const QString &oldText, const QString &newText) {
     // A first load has no history worth keeping; a merge is one step of it.
-    m_text->replaceText(oldText, newText, m_baseText.has_value());
+    m_text->replaceText(oldText, newText, m_base.isSet());
 }
 
 bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
@@ -267,7 +281,7 @@ bool DocumentSession::keepInRecoveryCopy(const platform::Error &reason) {
     cancelAutosave();
     m_hasUnsavedChanges = false;
     m_lastSaveError = platform::Error();
-    m_baseText = text;
+    m_base.set(text);
     Q_EMIT moved(copyPath);
     Q_EMIT synced();
     reportSaved(copyPath, true);
@@ -365,10 +379,9 @@ void DocumentSession::takeOutsideDocumentText() {
     m_outsideDocumentRead = true;
     Q_EMIT outsideDocumentRead();
     const QString contents = m_outsideDocument->text();
-    const QString base = m_baseText.value_or(QString());
-    if (contents != base) {
+    if (!isBase(contents)) {
         const QString viewText = m_text->text();
-        const textdiff::MergeResult result = mergedText(base, contents, viewText);
+        const textdiff::MergeResult result = mergeFromBase(contents, viewText);
         if (!result.clean)
             keepOutsideVersion(contents);
         if (viewText != result.text)
@@ -380,7 +393,7 @@ void DocumentSession::takeOutsideDocumentText() {
     }
     if (m_hasUnsavedChanges)
         m_outsideDocument->updateChangeCount(platform::Document::ChangeKind::Done);
-    m_baseText = m_text->text();
+    m_base.set(m_text->text());
 }
 
 void DocumentSession::keepOutsideVersion(const QString &contents) {

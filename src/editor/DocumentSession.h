@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/textdiff/Merge3.h"
+#include "editor/BaseText.h"
 #include "editor/Clock.h"
 #include "folders/browser/Document.h"
 #include "platform/Error.h"
@@ -23,6 +24,7 @@ public:
     virtual ~EditedText() = default;
     virtual QString text() const = 0;
     virtual bool textEquals(const QString &text) const = 0;
+    virtual qsizetype textLength() const { return text().size(); }
     // Puts newText in place of oldText (the text held now), the user's selection following its
     // text: as one step of the undo history when undoable, else as a new text.
     virtual void replaceText(const QString &oldText, const QString &newText, bool undoable) = 0;
@@ -72,8 +74,11 @@ public:
 
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isAutosaveArmed() const { return m_autosaveTimer != 0; }
-    // The text as it stood at the end of the last pass; none before the first.
-    std::optional<QString> baseText() const { return m_baseText; }
+    // The text as it stood at the end of the last pass; none before the first, or when it
+    // cannot be read back.
+    std::optional<QString> baseText() const { return m_base.read(); }
+    // The scratch file that keeps a long base out of memory; empty while there is none.
+    QString baseScratchPath() const { return m_base.scratchPath(); }
     StringAdditions::TextEncoding encoding() const { return m_encoding; }
     // True once the document's file has gone with nothing unsaved: the session keeps nothing more.
     bool isClosed() const { return m_closed; }
@@ -141,6 +146,10 @@ private:
     PassEnd pass();
     bool readDisk(QString *diskText, platform::Error *failure);
     bool mergeDiskText(const QString &diskText);
+    // Whether text is what the base holds (the empty text before the first pass).
+    bool isBase(const QString &text) const;
+    // The merge of changed into the view's text from the base.
+    textdiff::MergeResult mergeFromBase(const QString &changed, const QString &viewText) const;
     void replaceText(const QString &oldText, const QString &newText);
     bool saveText(QString *writtenText, platform::Error *error);
     // Tells of a failed save, or keeps the text in a recovery copy at once when saving again
@@ -164,7 +173,7 @@ private:
     Clock::TimerId m_autosaveTimer = 0;
     bool m_outside = false;
     bool m_hasUnsavedChanges = false;
-    std::optional<QString> m_baseText;
+    BaseText m_base;
     StringAdditions::TextEncoding m_encoding = StringAdditions::TextEncoding::UTF8;
     // The file began with a UTF-8 byte-order mark, which the reader drops from the text.
     bool m_byteOrderMark = false;

@@ -147,6 +147,10 @@ bool FileViewController::textEquals(const QString &text) const {
     return const_cast<FileViewController *>(this)->fileView()->textEquals(text);
 }
 
+qsizetype FileViewController::textLength() const {
+    return const_cast<FileViewController *>(this)->fileView()->textLength();
+}
+
 void FileViewController::replaceText(const QString &oldText, const QString &newText,
                                      bool undoable) {
     FileView *textView = fileView();

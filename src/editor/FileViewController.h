@@ -158,6 +158,7 @@ private:
     // EditedText: what the session reads and merges into.
     QString text() const override;
     bool textEquals(const QString &text) const override;
+    qsizetype textLength() const override;
     void replaceText(const QString &oldText, const QString &newText, bool undoable) override;
     bool savesMayAskForSync() const override;
 

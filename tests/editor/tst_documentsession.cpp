@@ -1,11 +1,20 @@
 #include "FakeClock.h"
 #include "TestSandbox.h"
 
+#include "editor/BaseText.h"
 #include "editor/DocumentSession.h"
+#include "platform/Sandbox.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +43,35 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
            file.write(bytes) == bytes.size();
 }
 
+// A text long enough that the session keeps its base out of memory: numbered lines, so that a
+// change to one line stands apart from a change to another.
+QString longText() {
+    QString text;
+    for (int line = 0; text.size() <= editor::BaseText::LongLength; ++line)
+        text += QStringLiteral("Line %1 of a long draft, kept as it was written.\n").arg(line);
+    return text;
+}
+
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                     : -1;
+}
+
+// What the test runs as a process of its own: a session over the file at path, which prints
+// where it keeps the base and then waits to be killed.
+constexpr char HoldBaseVariable[] = "KELVORA_TEST_HOLD_BASE_OF";
+
+int holdBaseUntilKilled(const QString &path) {
+    PlainText text;
+    editor::DocumentSession session(path, &text);
+    session.syncWithDisk();
+    std::printf("%s\n", qPrintable(session.baseScratchPath()));
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
 } // namespace
 
 // The document session on its own, with no screen and no event loop to speak of: a document of
@@ -44,6 +82,10 @@ class DocumentSessionTest : public QObject {
 private Q_SLOTS:
     void passKeepsEveryText_data();
     void passKeepsEveryText();
+    void longBaseMergesFromOutsideMemory_data();
+    void longBaseMergesFromOutsideMemory();
+    void longBaseGoesWithTheSession();
+    void longBaseOfAKilledProcessGoesAtStartUp();
 };
 
 void DocumentSessionTest::passKeepsEveryText_data() {
@@ -134,5 +176,146 @@ void DocumentSessionTest::passKeepsEveryText() {
     QCOMPARE(text.value, shown);
 }
 
-QTEST_GUILESS_MAIN(DocumentSessionTest)
+void DocumentSessionTest::longBaseMergesFromOutsideMemory_data() {
+    QTest::addColumn<QString>("harm"); // what befalls the scratch file that keeps the base
+    QTest::addColumn<bool>("clean");
+    QTest::newRow("read back intact") << "none" << true;
+    QTest::newRow("a character changed") << "damaged" << false;
+    QTest::newRow("cut short") << "cut" << false;
+    QTest::newRow("removed") << "removed" << false;
+}
+
+// A long base lies in a scratch file only the user may read. Read back intact, it merges a
+// change made on disk with the typing as in memory; found damaged or gone, nothing tells whose
+// change is whose, and both texts are kept whole: the file keeps what is on disk, a conflict copy
+// takes the typing.
+void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
+    QFETCH(QString, harm);
+    QFETCH(bool, clean);
+    TestSandbox sandbox;
+    const QString folder = sandbox.path() + QStringLiteral("/Documents");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Long.txt");
+    const QString base = longText();
+    QVERIFY(writeBytes(path, base.toUtf8()));
+    PlainText text;
+    FakeClock clock;
+    editor::DocumentSession session(path, &text, nullptr, &clock);
+    session.syncWithDisk();
+    QCOMPARE(text.value, base);
+
+    const QString scratch = session.baseScratchPath();
+    QVERIFY(!scratch.isEmpty());
+    QCOMPARE(QFileInfo(scratch).absolutePath(),
+             QFileInfo(platform::Sandbox::temporaryPath()).absoluteFilePath());
+    QCOMPARE(modeOf(scratch), 0600);
+    QCOMPARE(session.baseText(), std::optional<QString>(base));
+
+    // The typing is told from the base as with a base in memory: by its length, or else by what
+    // it holds.
+    text.value = base;
+    session.textChanged();
+    QVERIFY(!session.hasUnsavedChanges());
+    QString sameLength = base;
+    sameLength[0] = QLatin1Char('l');
+    text.value = sameLength;
+    session.textChanged();
+    QVERIFY(session.hasUnsavedChanges());
+
+    const QString typed = base + QStringLiteral("Typed at the end.\n");
+    text.value = typed;
+    session.textChanged();
+    const QString onDisk = QStringLiteral("Written elsewhere at the top.\n") + base;
+    QVERIFY(writeBytes(path, onDisk.toUtf8()));
+    QFile file(scratch);
+    if (harm == QLatin1String("damaged")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() / 2));
+        QCOMPARE(file.write("Z\0", 2), 2);
+        file.close();
+    } else if (harm == QLatin1String("cut")) {
+        QVERIFY(file.resize(file.size() - 2));
+    } else if (harm == QLatin1String("removed")) {
+        QVERIFY(file.remove());
+    }
+    session.syncWithDisk();
+
+    QStringList copies = QDir(folder).entryList(QDir::Files);
+    copies.removeAll(QStringLiteral("Long.txt"));
+    if (clean) {
+        const QString merged = QStringLiteral("Written elsewhere at the top.\n") + typed;
+        QCOMPARE(text.value, merged);
+        QCOMPARE(QString::fromUtf8(readBytes(path)), merged);
+        QCOMPARE(copies, QStringList());
+    } else {
+        QCOMPARE(text.value, typed);
+        QCOMPARE(QString::fromUtf8(readBytes(path)), onDisk);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(QString::fromUtf8(readBytes(folder + QLatin1Char('/') + copies.constFirst())),
+                 typed);
+        QCOMPARE(session.path(), folder + QLatin1Char('/') + copies.constFirst());
+    }
+    // The new base is kept out of memory again, and read back whole.
+    QVERIFY(QFile::exists(session.baseScratchPath()));
+    QCOMPARE(session.baseText(), std::optional<QString>(text.value));
+}
+
+void DocumentSessionTest::longBaseGoesWithTheSession() {
+    TestSandbox sandbox;
+    const QString path =
+        sandbox.writeFile(QStringLiteral("Documents/Long.txt"), longText().toUtf8());
+    PlainText text;
+    FakeClock clock;
+    QString scratch;
+    {
+        editor::DocumentSession session(path, &text, nullptr, &clock);
+        session.syncWithDisk();
+        scratch = session.baseScratchPath();
+        QVERIFY(QFile::exists(scratch));
+    }
+    QVERIFY(!QFile::exists(scratch));
+
+    // A short base never leaves memory.
+    const QString shortPath =
+        sandbox.writeFile(QStringLiteral("Documents/Short.txt"), QByteArray("A short note.\n"));
+    PlainText shortText;
+    editor::DocumentSession session(shortPath, &shortText, nullptr, &clock);
+    session.syncWithDisk();
+    QVERIFY(session.baseScratchPath().isEmpty());
+    QCOMPARE(session.baseText(), std::optional<QString>(QStringLiteral("A short note.\n")));
+}
+
+// A process killed with a long base open leaves its scratch file; the start-up sweep of the next
+// run removes it, and never that of a process still running.
+void DocumentSessionTest::longBaseOfAKilledProcessGoesAtStartUp() {
+    TestSandbox sandbox;
+    const QString path =
+        sandbox.writeFile(QStringLiteral("Documents/Long.txt"), longText().toUtf8());
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(HoldBaseVariable), path);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 20000);
+    const QString scratch = QString::fromLocal8Bit(holder.readLine()).trimmed();
+    QVERIFY(QFile::exists(scratch));
+    QCOMPARE(platform::TemporaryFiles::removeLeftoversEverywhere(), 0);
+    QVERIFY(QFile::exists(scratch));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QFile::exists(scratch));
+    QCOMPARE(platform::TemporaryFiles::removeLeftoversEverywhere(), 1);
+    QVERIFY(!QFile::exists(scratch));
+}
+
+int main(int argc, char **argv) {
+    const QString heldPath = qEnvironmentVariable(HoldBaseVariable);
+    QCoreApplication application(argc, argv);
+    if (!heldPath.isEmpty())
+        return holdBaseUntilKilled(heldPath);
+    DocumentSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_documentsession.moc"

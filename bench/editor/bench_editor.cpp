@@ -6,10 +6,9 @@
 // QTextEdit, and prints the figures of that one process:
 //   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms one_count_ms counts_shown keystrokes]
 // count_ms: from the last keystroke until the live word count shows the final text's count;
-// one_count_ms: what one count of that text takes on the main thread; counts_shown: how many
-// counts the word-count button showed while the keys were typed (one per keystroke would mean the
-// counts keep up one by one; far fewer, with count_ms near one_count_ms, that requests made while
-// a count runs are coalesced instead of queued).
+// one_count_ms: what one count of the whole text takes on the main thread; counts_shown: how many
+// counts the word-count button showed while the keys were typed (the editor keeps the words of
+// each paragraph and counts only the paragraph typed in, so one per keystroke, and count_ms 0).
 // peak_kb is read before the benchmark makes any text of its own.
 // Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit <file>
 
@@ -194,8 +193,6 @@ int main(int argc, char **argv) {
     double countMs = 0;
     double oneCountMs = 0;
     if (wordCount) {
-        QElapsedTimer counting;
-        counting.start();
         QElapsedTimer oneCount;
         oneCount.start();
         quint64 words = 0;
@@ -204,6 +201,8 @@ int main(int argc, char **argv) {
         oneCountMs = double(oneCount.nsecsElapsed()) / 1e6;
         const QString expected =
             editor::FileViewController::liveWordCountText(words, quint64(text.size()), false);
+        QElapsedTimer counting;
+        counting.start();
         while (controller->totalWords() != expected)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         countMs = double(counting.nsecsElapsed()) / 1e6;

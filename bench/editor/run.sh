@@ -4,8 +4,9 @@
 # time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
 # and peak memory, then the largest ratio. Then the editor again with snippet expansion on and
 # 1,000 snippets loaded, against the editor without, five runs each. Last, on a 1 MB text, typing
-# with the live word count on against typing with it off: the count runs off the main thread, so
-# the ratio stays near 1; count_ms is how long after the last keystroke the final count shows.
+# with the live word count on against typing with it off: the editor keeps the words of each
+# paragraph and counts again only the paragraph typed in, so the ratio stays near 1; count_ms is
+# how long after the last keystroke the final count shows.
 # Last, the editor with every writing aid on against the bare QTextEdit, on the 10 MB text.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu

@@ -4,12 +4,12 @@
 #include "editor/FileViewDelegate.h"
 #include "editor/KeyCommands.h"
 #include "editor/ParagraphNumberLayoutManager.h"
+#include "editor/ParagraphWordCount.h"
 #include "editor/WritingAids.h"
 #include "editor/search/FileViewSearch.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/StringAdditions.h"
 #include "shell/views/ViewSettings.h"
 
 #include <QFontMetricsF>
@@ -29,28 +29,6 @@ constexpr double PadGutterGap = 7;
 constexpr double PhoneGutterGap = 4;
 constexpr int WordsPerMinute = 200;
 
-// The words of one paragraph, kept with it until the paragraph changes: the reading time is
-// asked at every scroll, and counting a long text each time stalls typing. A paragraph break
-// ends a word, so the words of a text are the sum of its paragraphs' words.
-class ParagraphWords : public QTextBlockUserData {
-public:
-    qint64 words = -1; // not counted yet
-};
-
-quint64 wordsOf(QTextBlock block) {
-    auto *kept = static_cast<ParagraphWords *>(block.userData());
-    if (!kept) {
-        kept = new ParagraphWords;
-        block.setUserData(kept);
-    }
-    if (kept->words < 0) {
-        quint64 words = 0;
-        StringAdditions::statistics(block.text(), nullptr, &words, nullptr);
-        kept->words = qint64(words);
-    }
-    return quint64(kept->words);
-}
-
 } // namespace
 
 FileView::FileView(QWidget *parent)
@@ -58,12 +36,12 @@ FileView::FileView(QWidget *parent)
     , m_layoutManager(std::make_unique<ParagraphNumberLayoutManager>())
     , m_search(std::make_unique<FileViewSearch>(this))
     , m_writingAids(std::make_unique<WritingAids>(this))
-    , m_keyCommands(std::make_unique<KeyCommands>(this)) {
+    , m_keyCommands(std::make_unique<KeyCommands>(this))
+    , m_paragraphWords(std::make_unique<ParagraphWordCount>(document())) {
     refreshFromDefaults();
     model()->setAlwaysBounceVertical(true);
     setScrollsToTop(true);
     refreshFromDefaults();
-    connect(document(), &QTextDocument::contentsChange, this, &FileView::forgetParagraphWords);
     // The line spacing and the caret shape follow their settings at once; the rest waits for
     // the next re-theming.
     connect(&platform::UserDefaults::standard(), &platform::UserDefaults::valueChanged, this,
@@ -252,7 +230,6 @@ void FileView::showWordCount(QObject *sender) {
 }
 
 void FileView::textDidChange() {
-    m_wordCount = -1;
     m_search->textChanged();
 }
 
@@ -261,28 +238,23 @@ bool FileView::becomeFirstResponderAndRedraw() {
     return becomeFirstResponder();
 }
 
-void FileView::forgetParagraphWords(int position, int removed, int added) {
-    Q_UNUSED(removed);
-    const QTextBlock last = document()->findBlock(position + added);
-    for (QTextBlock block = document()->findBlock(position); block.isValid();
-         block = block.next()) {
-        if (auto *kept = static_cast<ParagraphWords *>(block.userData()))
-            kept->words = -1;
-        if (block == last)
-            break;
-    }
-}
-
 int FileView::readingTimeWordCount() const {
     if (!m_readingTimeEnabled)
         return 0;
-    if (m_wordCount < 0) {
-        quint64 words = 0;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            words += wordsOf(block);
-        m_wordCount = int(qMin<quint64>(words, INT_MAX));
-    }
-    return m_wordCount;
+    return int(qMin<quint64>(m_paragraphWords->words(), INT_MAX));
+}
+
+void FileView::loadText(const QString &text) {
+    m_paragraphWords->countWhileLoading(text, [this, &text] { setText(text); });
+}
+
+quint64 FileView::wordCount() const {
+    return m_paragraphWords->words();
+}
+
+quint64 FileView::wordCount(platform::TextRange range) const {
+    return m_paragraphWords->wordsBetween(documentPosition(range.location),
+                                          documentPosition(range.end()));
 }
 
 int FileView::remainingReadingMinutes() const {
@@ -291,14 +263,7 @@ int FileView::remainingReadingMinutes() const {
     // The words from the first visible character on: the rest of its paragraph, then the
     // paragraphs after it.
     const int first = documentPosition(positionForPoint(QPointF(textContainerInset().left(), 0)));
-    const QTextBlock start = document()->findBlock(first);
-    quint64 words = 0;
-    if (start.isValid()) {
-        StringAdditions::statistics(start.text().mid(first - start.position()), nullptr, &words,
-                                    nullptr);
-        for (QTextBlock block = start.next(); block.isValid(); block = block.next())
-            words += wordsOf(block);
-    }
+    const quint64 words = m_paragraphWords->wordsFrom(first);
     return int((words + WordsPerMinute - 1) / WordsPerMinute);
 }
 

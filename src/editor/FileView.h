@@ -23,6 +23,7 @@ class KeyboardAccessoryView;
 class KeyCommands;
 class WritingAids;
 class ParagraphNumberLayoutManager;
+class ParagraphWordCount;
 
 // The text view in which a document is edited. It themes itself from the live settings (paper,
 // ink, cursor tint, font, alignment, line spacing after every line), draws lined paper and the
@@ -92,6 +93,11 @@ public:
     void setEnableReadingTime(bool enabled) { m_readingTimeEnabled = enabled; }
     int readingTimeWordCount() const override;
     int remainingReadingMinutes() const override;
+    // setText(), with the words of a long text counted meanwhile on another thread.
+    void loadText(const QString &text);
+    // The words of the text, and of a range of it; counted a paragraph at a time as it changes.
+    quint64 wordCount() const;
+    quint64 wordCount(platform::TextRange range) const;
 
     bool becomeFirstResponderAndRedraw();
 
@@ -124,9 +130,6 @@ private:
     void handCurrentParagraphToGutter();
     // Re-reads the drawing switches kept below; they change only by their settings.
     void readDrawingSettings();
-    // The document changed between position and position + added: the words kept for the
-    // paragraphs there are counted again when next asked.
-    void forgetParagraphWords(int position, int removed, int added);
     void startWordLookup(const QString &kind, WordHTTPRequest::Relation relation);
 
     FileViewDelegate *m_fileDelegate = nullptr;
@@ -134,12 +137,12 @@ private:
     std::unique_ptr<FileViewSearch> m_search;
     std::unique_ptr<WritingAids> m_writingAids;
     std::unique_ptr<KeyCommands> m_keyCommands;
+    std::unique_ptr<ParagraphWordCount> m_paragraphWords;
     bool m_lineCursorEnabled = false;
     bool m_readingTimeEnabled = false;
     bool m_blockCaretEnabled = false;
     bool m_linedPaperEnabled = false;
     bool m_paragraphNumbersEnabled = false;
-    mutable int m_wordCount = -1;
     mutable QFont m_lineHeightFont;
     mutable double m_fontLineHeight = 0;
     QPointer<WordHTTPRequest> m_httpRequest;

@@ -7,7 +7,6 @@
 #include "editor/EditorSettings.h"
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
-#include "editor/LiveWordCounter.h"
 #include "folders/FolderServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -68,8 +67,6 @@ FileViewController::~FileViewController() {
         fileView()->setDelegate(nullptr);
         fileView()->setFileDelegate(nullptr);
     }
-    // Before the view goes: a count still running reports to nobody.
-    delete m_wordCounter;
 }
 
 void FileViewController::connectSession() {
@@ -163,7 +160,7 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
     if (undoable)
         textView->changeText(replacementsBetween(oldText, newText), newText);
     else
-        textView->setText(newText);
+        textView->loadText(newText);
     textView->setScrollEnabled(true);
     const qsizetype length = textView->textLength();
     const qsizetype from = qBound(qsizetype(0), start, length);
@@ -569,29 +566,13 @@ void FileViewController::requestLiveWordCount() {
     if (!isViewLoaded() ||
         !platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
         return;
-    if (!m_wordCounter) {
-        m_wordCounter = new LiveWordCounter([this] {
-            if (!isViewLoaded())
-                return LiveWordCounter::Snapshot{};
-            FileView *textView = fileView();
-            const platform::TextRange selection = textView->selectedRange();
-            return LiveWordCounter::Snapshot{textView->text(), selection.location, selection.end()};
-        });
-        connect(m_wordCounter, &LiveWordCounter::updatedCount, this,
-                &FileViewController::showLiveWordCount);
-    }
-    m_wordCounter->requestCount();
-}
-
-void FileViewController::showLiveWordCount(const LiveWordCounter::Counts &counts) {
-    const bool selected = counts.selectionLength > 0;
+    // The view keeps the words of each paragraph as they change: nothing is counted anew here.
+    FileView *textView = fileView();
+    const platform::TextRange selection = textView->selectedRange();
+    const bool selected = selection.length > 0;
     m_totalWords =
-        liveWordCountText(selected ? counts.selectionWords : counts.words,
-                          quint64(selected ? counts.selectionLength : counts.characters), selected);
-    // A count still running when the live count was turned off brings back no display.
-    if (!isViewLoaded() ||
-        !platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
-        return;
+        liveWordCountText(selected ? textView->wordCount(selection) : textView->wordCount(),
+                          quint64(selected ? selection.length : textView->textLength()), selected);
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded() && shell::ApplicationController::shared())
             root->applicationView()->callLiveWordCountStatistics(m_totalWords);

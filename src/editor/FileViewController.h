@@ -3,7 +3,6 @@
 #include "editor/Clock.h"
 #include "editor/DocumentSession.h"
 #include "editor/FileViewDelegate.h"
-#include "editor/LiveWordCounter.h"
 #include "platform/Error.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/ItemViewController.h"
@@ -182,7 +181,6 @@ private:
     void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                const platform::Error &reason);
     void requestLiveWordCount();
-    void showLiveWordCount(const LiveWordCounter::Counts &counts);
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();
     // The host of the window the editor shows in (none before it is in one).
@@ -196,7 +194,6 @@ private:
     FileSearchController *m_searchController;
     std::unique_ptr<snippets::TextViewExpansionController> m_textExpander;
     QString m_totalWords;
-    LiveWordCounter *m_wordCounter = nullptr;
     // The window whose closing the editor watches (its own).
     QPointer<QWidget> m_watchedWindow;
     // How the session's reports reach the user while the editor keeps its text on the way out.

@@ -9,6 +9,7 @@
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
 #include "shell/ShellKeys.h"
+#include "shell/support/StringAdditions.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
@@ -19,6 +20,7 @@
 #include "store/StoreKeys.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void undoStepsAcrossLineSpacing_data();
     void undoStepsAcrossLineSpacing();
     void liveWordCountFollowsTypingAndMerges();
+    void liveWordCountEqualsAFullCountAfterEachEdit_data();
+    void liveWordCountEqualsAFullCountAfterEachEdit();
     void returnInTheTitleMovesIntoTheText_data();
     void returnInTheTitleMovesIntoTheText();
     void titleFieldIsNamedForTheDocument();
@@ -316,6 +320,82 @@ void EditorInAppTest::liveWordCountFollowsTypingAndMerges() {
                                               "nine.\n"));
     QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("10 | 53"));
     QCOMPARE(editor->totalWords(), QStringLiteral("10 | 53"));
+}
+
+void EditorInAppTest::liveWordCountEqualsAFullCountAfterEachEdit_data() {
+    // Steps: "at N" puts the caret at N, "select N M" selects M units from N, "type T" types,
+    // "paste T" pastes T over the selection, "delete" deletes the selection (or the character
+    // before the caret), "undo" undoes.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("steps");
+    const QByteArray three = "One two three.\nFour five.\n\nSix seven eight nine.\n";
+    QTest::newRow("typing words and breaks")
+        << three << QStringList{"at 8", "type ten ", "type eleven\ntwelve", "at 0", "type x"};
+    QTest::newRow("typing joins two words")
+        << three << QStringList{"at 4", "delete", "at 25", "type \n"};
+    QTest::newRow("paste across paragraphs")
+        << three << QStringList{"select 4 20", "paste alpha\n\nbeta gamma\ndelta", "undo"};
+    QTest::newRow("delete across paragraphs, then undo")
+        << three << QStringList{"select 10 18", "delete", "undo", "select 0 46", "delete", "undo"};
+    QTest::newRow("undo of typing and paste")
+        << three
+        << QStringList{"at 14", "type zeta eta", "select 0 3", "paste theta iota", "undo", "undo"};
+    QTest::newRow("non-ASCII") << QByteArray("Ça va très bien.\nНовый день. 東京 駅\n𝒳 𝒴 z\n")
+                               << QStringList{
+                                      "at 3", "type é ü", "select 15 10", "paste Grüße\nﬁn — ok",
+                                      "undo", "at 0",     "type 😀 smile"};
+}
+
+// However the text is edited, the count kept a paragraph at a time shows what counting the
+// whole text anew gives.
+void EditorInAppTest::liveWordCountEqualsAFullCountAfterEachEdit() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, steps);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    platform::UserDefaults::standard().setBool(shell::EnableLiveWordCountMode, true);
+    editor::FileViewController *editor = open(
+        QStringLiteral("Counted, %1.txt").arg(QString::fromLatin1(QTest::currentDataTag())), text);
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    shell::ApplicationView *rootView = root()->applicationView();
+    view->becomeFirstResponder();
+    const auto fullCount = [view] {
+        const QString shown = view->text();
+        quint64 words = 0;
+        StringAdditions::statistics(shown, nullptr, &words, nullptr);
+        return editor::FileViewController::liveWordCountText(words, quint64(shown.size()), false);
+    };
+    for (const QString &step : steps) {
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString rest = step.section(QLatin1Char(' '), 1);
+        if (verb == QLatin1String("at")) {
+            view->setSelectedRange({rest.toLongLong(), 0});
+            continue; // a caret move counts nothing
+        }
+        if (verb == QLatin1String("select")) {
+            view->setSelectedRange({rest.section(QLatin1Char(' '), 0, 0).toLongLong(),
+                                    rest.section(QLatin1Char(' '), 1, 1).toLongLong()});
+            continue;
+        }
+        if (verb == QLatin1String("type")) {
+            const QStringList lines = rest.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    m_app.press(Qt::Key_Return);
+                m_app.type(lines.at(i));
+            }
+        } else if (verb == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(rest);
+            m_app.press(Qt::Key_V, Qt::ControlModifier);
+        } else if (verb == QLatin1String("delete")) {
+            m_app.press(Qt::Key_Backspace);
+        } else if (verb == QLatin1String("undo")) {
+            m_app.press(Qt::Key_Z, Qt::ControlModifier);
+        }
+        QVERIFY2(rootView->liveWordCountButton(), qPrintable(step));
+        QTRY_COMPARE(rootView->liveWordCountButton()->text(), fullCount());
+        QCOMPARE(editor->totalWords(), fullCount());
+    }
 }
 
 // ---- The title field ----

@@ -5,7 +5,6 @@
 #include "editor/DocumentFiles.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
-#include "editor/LiveWordCounter.h"
 #include "editor/PathControllerDocumentStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Sandbox.h"
@@ -144,7 +143,6 @@ private Q_SLOTS:
     void droppedTextReplacesTheSelection();
     void liveWordCountText_data();
     void liveWordCountText();
-    void liveWordCounterRunsOneCountAtATime();
 };
 
 void FileViewControllerTest::firstLoadShowsTheFileAndWritesNothing_data() {
@@ -655,38 +653,6 @@ void FileViewControllerTest::liveWordCountText() {
     QFETCH(QString, text);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(editor::FileViewController::liveWordCountText(words, characters, selection), text);
-}
-
-void FileViewControllerTest::liveWordCounterRunsOneCountAtATime() {
-    // The text as the editor holds it; every count takes it as it stands when the count starts.
-    QString text = QStringLiteral("one");
-    int snapshots = 0;
-    editor::LiveWordCounter counter([&] {
-        ++snapshots;
-        return editor::LiveWordCounter::Snapshot{text, 0, 0};
-    });
-    QList<quint64> reported;
-    connect(&counter, &editor::LiveWordCounter::updatedCount, this,
-            [&](const editor::LiveWordCounter::Counts &counts) { reported.append(counts.words); });
-
-    counter.requestCount();
-    QVERIFY(counter.isCounting());
-    // Typing goes on while the first count runs: the requests collapse into one.
-    for (const QString &typed : {QStringLiteral("one two"), QStringLiteral("one two three"),
-                                 QStringLiteral("one two three four")}) {
-        text = typed;
-        counter.requestCount();
-    }
-    QCOMPARE(snapshots, 1);
-    QTRY_VERIFY(!counter.isCounting());
-    // The first count was overtaken and is not shown; the second counts the latest text.
-    QCOMPARE(snapshots, 2);
-    QCOMPARE(reported, QList<quint64>{4});
-
-    text = QStringLiteral("five");
-    counter.requestCount();
-    QTRY_COMPARE(reported, (QList<quint64>{4, 1}));
-    QCOMPARE(snapshots, 3);
 }
 
 QTEST_MAIN(FileViewControllerTest)

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <array>
+
 namespace StringAdditions {
 
 namespace {
@@ -113,17 +115,6 @@ qsizetype previousWordStart(const QString &text, qsizetype index) {
     return 0;
 }
 
-bool holdsAlphanumeric(const QString &text, qsizetype start, qsizetype end) {
-    for (qsizetype position = start; position < end;) {
-        const CodePoint c = codePointAt(text, position);
-        if (isAlphanumeric(c.value)) {
-            return true;
-        }
-        position += c.length;
-    }
-    return false;
-}
-
 // The end of the paragraph that starts at start, its terminator included.
 qsizetype paragraphEnd(const QString &text, qsizetype start) {
     const qsizetype length = text.size();
@@ -140,16 +131,48 @@ qsizetype paragraphEnd(const QString &text, qsizetype start) {
     return length;
 }
 
+enum class CharacterClass : quint8 { WordBreak, Alphanumeric, Other };
+
+CharacterClass classOf(char32_t c) {
+    if (isWordBreak(c))
+        return CharacterClass::WordBreak;
+    return isAlphanumeric(c) ? CharacterClass::Alphanumeric : CharacterClass::Other;
+}
+
+// The classes of the ASCII characters, which make up most texts, looked up in a table.
+const std::array<CharacterClass, 128> asciiClasses = [] {
+    std::array<CharacterClass, 128> classes{};
+    for (char32_t c = 0; c < 128; ++c)
+        classes[c] = classOf(c);
+    return classes;
+}();
+
+// The words of text between start and end: the runs of characters between word breaks that
+// hold a letter, mark or digit (what stepping from word start to word start finds, in one pass).
 quint64 wordsInRange(const QString &text, qsizetype start, qsizetype end) {
     quint64 words = 0;
-    for (qsizetype segment = start; segment < end;) {
-        const qsizetype next = nextWordStart(text, segment, end);
-        if (holdsAlphanumeric(text, segment, next)) {
-            ++words;
+    bool runHasAlphanumeric = false;
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype position = start; position < end;) {
+        const char16_t unit = data[position];
+        CharacterClass kind;
+        if (unit < 128) {
+            kind = asciiClasses[unit];
+            ++position;
+        } else {
+            const CodePoint c = codePointAt(text, position);
+            kind = classOf(c.value);
+            position += c.length;
         }
-        segment = next;
+        if (kind == CharacterClass::WordBreak) {
+            if (runHasAlphanumeric)
+                ++words;
+            runHasAlphanumeric = false;
+        } else {
+            runHasAlphanumeric = runHasAlphanumeric || kind == CharacterClass::Alphanumeric;
+        }
     }
-    return words;
+    return runHasAlphanumeric ? words + 1 : words;
 }
 
 } // namespace

@@ -213,6 +213,10 @@ void FolderLogicTest::typeFilter_data() {
     QTest::newRow("folders whatever their name")
         << QStringList{"x.txt"} << QStringList{"docs.md", ".git", "plain"}
         << QStringList{".git", "docs.md", "plain", "x.txt"};
+    QTest::newRow("extension beyond ASCII")
+        << QStringList{QStringLiteral("a.t\u00e9xt"), QStringLiteral("b.\uff54\uff58\uff54"),
+                       QStringLiteral("\u00e9t\u00e9.TXT")}
+        << QStringList{} << QStringList{QStringLiteral("\u00e9t\u00e9.TXT")};
     QTest::newRow("dot names") << QStringList{".txt", "a.", "b..txt"} << QStringList{}
                                << QStringList{"b..txt"};
 }

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QTextLayout>
 
 using platform::TextRange;
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void spaceFollowsEveryLine();
     void returnOnAnEmptyLineStartsANewOne_data();
     void returnOnAnEmptyLineStartsANewOne();
+    void aLongTextInAShownViewIsLaidOutFromTheTop();
 };
 
 void TestTextView::textComesBackUnchanged_data() {
@@ -283,6 +285,34 @@ void TestTextView::returnOnAnEmptyLineStartsANewOne() {
         QCOMPARE(block.blockFormat().lineHeight(), 9.0);
     view.undo();
     QCOMPARE(view.text(), text);
+}
+
+// A shown view given a long text lays out what is in sight and leaves the rest for later, as a
+// text edit does, so the window answers at once; the text still carries the view's appearance.
+// Laid out whole before the window could answer again, 10 MB froze it for minutes.
+void TestTextView::aLongTextInAShownViewIsLaidOutFromTheTop() {
+    TextView view;
+    view.resize(400, 300);
+    view.setLineSpacing(9);
+    view.setTextContainerInset(QMarginsF(20, 30, 20, 30));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString text;
+    for (int paragraph = 0; paragraph < 20000; ++paragraph)
+        text += QStringLiteral("All work and no play makes a dull writer, paragraph %1.\n")
+                    .arg(paragraph);
+
+    view.setText(text);
+    QTextDocument *document = view.document();
+    QCOMPARE(view.text(), text);
+    QVERIFY(document->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(document->lastBlock().previous().layout()->lineCount(), 0);
+    QCOMPARE(document->rootFrame()->frameFormat().topMargin(), 30.0);
+    QCOMPARE(document->rootFrame()->frameFormat().leftMargin(), 20.0);
+    const QTextBlockFormat last = document->lastBlock().previous().blockFormat();
+    QCOMPARE(last.lineHeightType(), document->firstBlock().blockFormat().lineHeightType());
+    QCOMPARE(last.lineHeight(), document->firstBlock().blockFormat().lineHeight());
+    QVERIFY(last.lineHeightType() != QTextBlockFormat::SingleHeight);
 }
 
 QTEST_MAIN(TestTextView)

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <array>
 #include <vector>
@@ -108,14 +109,23 @@ void TextDocumentMapping::markBreaks(const std::vector<int> &kinds) {
     }
 }
 
-void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &blockFormat) {
+void TextDocumentMapping::load(const QString &text, const QTextBlockFormat &blockFormat,
+                               const QTextFrameFormat &frameFormat) {
     const std::vector<int> kinds = scanBreaks(text);
     const bool undo = m_document->isUndoRedoEnabled();
     m_document->setUndoRedoEnabled(false);
-    m_document->clear();
+    // One edit block from the clearing on, with every format in place before the text: the
+    // layout then sees a document that is new as a whole and lays it out lazily, the part in
+    // sight first. A change of a format over the whole text, or the text inserted apart from the
+    // clearing, had a shown view lay all of it out before the window could answer again.
     QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    m_document->clear();
+    m_document->rootFrame()->setFrameFormat(frameFormat);
+    cursor = QTextCursor(m_document);
     cursor.setBlockFormat(blockFormat);
     cursor.insertText(text);
+    cursor.endEditBlock();
     markBreaks(kinds);
     m_document->setUndoRedoEnabled(undo);
 }

@@ -22,8 +22,10 @@ class TextDocumentMapping {
 public:
     explicit TextDocumentMapping(QTextDocument *document);
 
-    // Replaces the document's content with text; every block gets blockFormat.
-    void load(const QString &text, const QTextBlockFormat &blockFormat);
+    // Replaces the document's content with text; every block gets blockFormat and the root frame
+    // frameFormat.
+    void load(const QString &text, const QTextBlockFormat &blockFormat,
+              const QTextFrameFormat &frameFormat);
     // The same as an edit of the document, which keeps its history (and records the edit where
     // it records edits).
     void replaceAll(const QString &text, const QTextBlockFormat &blockFormat);

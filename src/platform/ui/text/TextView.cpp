@@ -96,11 +96,18 @@ QString TextView::text() const {
 
 void TextView::setText(const QString &text) {
     CodeChange change(m_codeChange);
-    m_mapping->load(text, blockFormat());
+    {
+        // The text goes in and the caret to its top in one edit: the layout then meets a
+        // document that is new as a whole and lays it out lazily from the top, and nothing asks
+        // where a caret carried to the end stands (which would lay all of it out at once).
+        QTextCursor edit(m_surface->document());
+        edit.beginEditBlock();
+        m_mapping->load(text, blockFormat(), rootFrameFormat());
+        m_surface->setTextCursor(QTextCursor(m_surface->document()));
+        edit.endEditBlock();
+    }
     // Clearing the document gave it a fresh root frame and no history.
     m_history->restart();
-    // The caret starts at the top: nothing below the first screen needs laying out yet.
-    m_surface->setTextCursor(QTextCursor(m_surface->document()));
     textDidChange();
     setNeedsDisplay();
 }
@@ -312,15 +319,9 @@ QTextBlockFormat TextView::blockFormat() const {
 void TextView::applyAppearanceToDocument() {
     QTextDocument *doc = m_surface->document();
     QTextFrame *root = doc->rootFrame();
-    QTextFrameFormat frame = root->frameFormat();
-    if (frame.leftMargin() != m_inset.left() || frame.rightMargin() != m_inset.right() ||
-        frame.topMargin() != m_inset.top() || frame.bottomMargin() != m_inset.bottom()) {
-        frame.setLeftMargin(m_inset.left());
-        frame.setRightMargin(m_inset.right());
-        frame.setTopMargin(m_inset.top());
-        frame.setBottomMargin(m_inset.bottom());
+    const QTextFrameFormat frame = rootFrameFormat();
+    if (root->frameFormat() != frame)
         root->setFrameFormat(frame);
-    }
     const QTextBlockFormat wanted = blockFormat();
     const auto lacks = [&wanted](const QTextBlock &block) {
         const QTextBlockFormat format = block.blockFormat();
@@ -341,6 +342,15 @@ void TextView::applyAppearanceToDocument() {
         }
     }
     forgetCaretRect();
+}
+
+QTextFrameFormat TextView::rootFrameFormat() const {
+    QTextFrameFormat frame = m_surface->document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(m_inset.left());
+    frame.setRightMargin(m_inset.right());
+    frame.setTopMargin(m_inset.top());
+    frame.setBottomMargin(m_inset.bottom());
+    return frame;
 }
 
 void TextView::putWholeText(const QString &text) {

@@ -229,6 +229,8 @@ private:
     // queries, which otherwise shape it anew each time; only that paragraph keeps them.
     void keepCaretParagraphShaped() const;
     QTextBlockFormat blockFormat() const;
+    // The root frame's format with the view's insets as its margins.
+    QTextFrameFormat rootFrameFormat() const;
 
     TextEditSurface *m_surface;
     std::unique_ptr<TextDocumentMapping> m_mapping;

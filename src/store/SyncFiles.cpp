@@ -206,16 +206,30 @@ bool hasModificationDate(const QString &path, const QDateTime &date) {
            time->seconds == date.toSecsSinceEpoch();
 }
 
-bool setModificationDate(const QString &path, const QDateTime &date, platform::Error *error) {
+namespace {
+
+// The access and modification times of a file dated date, to the second as the server gives it.
+struct FileTimes {
+    explicit FileTimes(const QDateTime &date) {
+        times[0].tv_sec = times[1].tv_sec = date.toSecsSinceEpoch();
+    }
     struct timespec times[2] = {};
-    times[0].tv_sec = times[1].tv_sec = date.toSecsSinceEpoch();
-    if (!date.isValid() || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
+};
+
+void assignDateError(platform::Error *error, int code, const QString &path) {
+    platform::Error::assign(
+        error,
+        fileError(code, QCoreApplication::translate("SyncFiles", "Could not set the date of"),
+                  path));
+}
+
+} // namespace
+
+bool setModificationDate(const QString &path, const QDateTime &date, platform::Error *error) {
+    const FileTimes dated(date);
+    if (!date.isValid() || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), dated.times,
                                        AT_SYMLINK_NOFOLLOW) != 0) {
-        const int code = date.isValid() ? errno : EINVAL;
-        platform::Error::assign(
-            error,
-            fileError(code, QCoreApplication::translate("SyncFiles", "Could not set the date of"),
-                      path));
+        assignDateError(error, date.isValid() ? errno : EINVAL, path);
         return false;
     }
     return true;
@@ -251,17 +265,13 @@ bool createPlaceholder(const QString &path, const QDateTime &date, platform::Err
             fileError(errno, QCoreApplication::translate("SyncFiles", "Could not create"), path));
         return false;
     }
-    struct timespec times[2] = {};
-    times[0].tv_sec = times[1].tv_sec = date.toSecsSinceEpoch();
-    const bool dated = date.isValid() && ::futimens(fd, times) == 0;
+    const FileTimes times(date);
+    const bool dated = date.isValid() && ::futimens(fd, times.times) == 0;
     const int code = dated ? 0 : date.isValid() ? errno : EINVAL;
     ::close(fd);
     if (!dated) {
         ::unlink(encoded.constData());
-        platform::Error::assign(
-            error,
-            fileError(code, QCoreApplication::translate("SyncFiles", "Could not set the date of"),
-                      path));
+        assignDateError(error, code, path);
         return false;
     }
     return true;

@@ -238,9 +238,11 @@ void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy() {
     QVERIFY2(ok, qPrintable(kelvora.describe()));
     const QStringList shown = alertShownWhole(ok);
     QVERIFY2(shown.join(QLatin1Char('\n')).contains(reason), qPrintable(shown.join('|')));
-    QVERIFY(kelvora.click(ok));
+    // Answered from the keyboard, the alert leaves the keyboard in the window.
+    kelvora.press(Qt::Key_Return);
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
     QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QTRY_VERIFY(RunningKelvora::focusWidget());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -15,10 +15,14 @@ function(kelvora_set_warnings target)
 endfunction()
 
 # kelvora_add_library(<name> SOURCES ... [PUBLIC_LIBRARIES ...] [PRIVATE_LIBRARIES ...])
-# A static library whose headers are included as "folder/Header.h" relative to src/.
+# A library (static unless KELVORA_SHARED_LIBRARIES is on) whose headers are included as "folder/Header.h" relative to src/.
 function(kelvora_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBRARIES;PRIVATE_LIBRARIES" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(KELVORA_SHARED_LIBRARIES)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBRARIES} PRIVATE ${ARG_PRIVATE_LIBRARIES})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)

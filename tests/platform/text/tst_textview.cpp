@@ -44,6 +44,7 @@ private Q_SLOTS:
     void returnOnAnEmptyLineStartsANewOne_data();
     void returnOnAnEmptyLineStartsANewOne();
     void aLongTextInAShownViewIsLaidOutFromTheTop();
+    void aTextTallerThanTheLayoutsPageIsLaidOutToItsEnd();
 };
 
 void TestTextView::textComesBackUnchanged_data() {
@@ -313,6 +314,35 @@ void TestTextView::aLongTextInAShownViewIsLaidOutFromTheTop() {
     QCOMPARE(last.lineHeightType(), document->firstBlock().blockFormat().lineHeightType());
     QCOMPARE(last.lineHeight(), document->firstBlock().blockFormat().lineHeight());
     QVERIFY(last.lineHeightType() != QTextBlockFormat::SingleHeight);
+}
+
+// The text edit's layout takes a document without a page height as one page 8,388,607 pixels tall
+// and, laying out a text taller than that in the background, looped for ever on the line that
+// crossed it. 10 MB of text in the editor's face and spacing is about 13 million pixels tall; here
+// short paragraphs with wide spacing reach that height with little text.
+void TestTextView::aTextTallerThanTheLayoutsPageIsLaidOutToItsEnd() {
+    TextView view;
+    view.resize(400, 300);
+    view.setLineSpacing(200);
+    view.setTextContainerInset(QMarginsF(20, 30, 20, 30));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int paragraphs = 60000;
+    QString text;
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
+        text += QStringLiteral("x\n");
+
+    view.setText(text);
+    QTextDocument *document = view.document();
+    const auto laidOut = [](const QTextBlock &block) { return block.layout()->lineCount() > 0; };
+    QTRY_VERIFY_WITH_TIMEOUT(laidOut(document->lastBlock()), 60000);
+    // Every paragraph one line at the same pitch, down to the last: no gap where a page would end.
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const double top = layout->blockBoundingRect(document->firstBlock()).top();
+    const double pitch = layout->blockBoundingRect(document->firstBlock().next()).top() - top;
+    const double lastTop = layout->blockBoundingRect(document->lastBlock()).top();
+    QVERIFY2(lastTop > 8388607, qPrintable(QString::number(lastTop)));
+    QCOMPARE(lastTop, top + paragraphs * pitch);
 }
 
 QTEST_MAIN(TestTextView)

@@ -9,8 +9,11 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <limits>
 
 namespace platform {
 
@@ -37,6 +40,25 @@ void TextEditSurface::paintEvent(QPaintEvent *event) {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());
     m_owner->paintLayer(painter, event->rect(), true);
+}
+
+void TextEditSurface::resizeEvent(QResizeEvent *event) {
+    QTextEdit::resizeEvent(event);
+    keepTextOnOnePage();
+}
+
+// A new width leaves the document's page without a height, which Qt's layout takes as a page
+// 8,388,607 pixels tall that it cannot turn: laying out a text taller than that (10 MB of text is
+// about 13 million pixels in the editor's face and spacing), it moves the line that crosses the
+// page's end to a next page that never comes, for ever. A single page as tall as the layout can
+// measure (it counts in 64ths of a pixel in an int) holds every text it can lay out, placed as
+// before.
+void TextEditSurface::keepTextOnOnePage() {
+    constexpr double TallestPage = std::numeric_limits<int>::max() / 64;
+    QTextDocument *doc = document();
+    const QSizeF page = doc->pageSize();
+    if (page.height() != TallestPage)
+        doc->setPageSize(QSizeF(page.width(), TallestPage));
 }
 
 void TextEditSurface::wheelEvent(QWheelEvent *event) {

@@ -27,9 +27,11 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool insertsParagraphIntoEmptyLine(QKeyEvent *event);
+    void keepTextOnOnePage();
 
     TextView *m_owner;
 };

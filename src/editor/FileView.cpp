@@ -95,6 +95,13 @@ double FileView::lineHeight(const QFont &font) {
     return line.isValid() ? line.height() : QFontMetricsF(font).height();
 }
 
+double FileView::linePitch(double lineHeight, double lineSpacing) {
+    // The text system places each line a whole number of 64ths of a pixel below the last,
+    // cutting the distance down; rules spaced by the exact sum drift off the text, by a whole
+    // line every few thousand lines.
+    return std::floor((lineHeight + lineSpacing) * 64) / 64;
+}
+
 void FileView::scrollViewWillBeginDragging(platform::ScrollModel *model) {
     Q_UNUSED(model);
     setNeedsDisplay();
@@ -161,7 +168,7 @@ void FileView::drawLinedPaper(QPainter &painter, const QRectF &visibleRect) cons
         m_lineHeightFont = font();
         m_fontLineHeight = lineHeight(m_lineHeightFont);
     }
-    const double step = m_fontLineHeight + spacing;
+    const double step = linePitch(m_fontLineHeight, spacing);
     const QMarginsF inset = textContainerInset();
     const QList<double> rows =
         linedPaperRows(visibleRect.top(), visibleRect.height(), step, inset.top(), spacing, scale);

@@ -88,6 +88,9 @@ public:
                                         double topInset, double lineSpacing, double scale);
     // The height of one line of text in font, without the spacing after it.
     static double lineHeight(const QFont &font);
+    // The distance from one line of text lineHeight high to the next, with lineSpacing after
+    // each, as the text system lays them out.
+    static double linePitch(double lineHeight, double lineSpacing);
 
     // Reading time (the pane's remaining-time label).
     void setEnableReadingTime(bool enabled) { m_readingTimeEnabled = enabled; }

@@ -10,12 +10,15 @@
 #include "shell/drawing/CurrentAppearance.h"
 #include "shell/support/StringAdditions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+
+#include <algorithm>
 
 using editor::FileView;
 using editor::ParagraphNumberLayoutManager;
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void textStartsRightOfTheGutter();
     void linedPaperRows_data();
     void linedPaperRows();
+    void linedPaperLiesBetweenTextLines_data();
     void linedPaperLiesBetweenTextLines();
     void paragraphNumbers();
     void bandFollowsTheSelectedParagraph();
@@ -141,25 +145,44 @@ void FileViewTest::linedPaperRows() {
     QCOMPARE(FileView::linedPaperRows(offset, height, step, 0, spacing, scale), rows);
 }
 
+void FileViewTest::linedPaperLiesBetweenTextLines_data() {
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("firstChecked");
+    QTest::newRow("the first lines") << 12.0 << 4 << 0;
+    // A spacing that is no whole number of 64ths of a pixel, far down a long text: rules a
+    // fraction of a 64th too far apart had drifted onto the text.
+    QTest::newRow("twenty thousand lines down") << 10.3 << 20004 << 20000;
+}
+
 void FileViewTest::linedPaperLiesBetweenTextLines() {
+    QFETCH(double, spacing);
+    QFETCH(int, lines);
+    QFETCH(int, firstChecked);
     Settings settings;
-    setDefault(shell::LineHeightMultipleDefaultsKey, 12.0);
+    setDefault(shell::LineHeightMultipleDefaultsKey, spacing);
     FileView view;
     view.resize(400, 300);
-    view.setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    view.setText(QStringList(lines, QStringLiteral("line")).join(u'\n'));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const double step = FileView::lineHeight(view.font()) + 12;
-    const QList<double> rows = FileView::linedPaperRows(0, 300, step, 0, 12, 1);
-    QTextBlock block = view.document()->firstBlock();
+    const double stored = FileView::storedLineSpacing();
+    const double step = FileView::linePitch(FileView::lineHeight(view.font()), stored);
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    QTextBlock block = view.document()->findBlockByNumber(firstChecked);
+    const double top = layout->blockBoundingRect(block).top();
+    const QList<double> rows = FileView::linedPaperRows(top, 300, step, 0, stored, 1);
     for (int i = 0; i < 3; ++i, block = block.next()) {
         const QTextLine line = block.layout()->lineAt(0);
-        const double lineBottom = block.layout()->position().y() + line.y() + line.height();
+        const double lineBottom = layout->blockBoundingRect(block).top() + line.y() + line.height();
         // Each rule lies in the gap below its line, within a pixel of the middle.
-        QVERIFY2(qAbs(rows[i] - (lineBottom + 6)) <= 1,
-                 qPrintable(QStringLiteral("row %1 at %2, line bottom %3")
-                                .arg(i)
-                                .arg(rows[i])
+        const auto below = std::find_if(rows.begin(), rows.end(),
+                                        [&](double row) { return row > lineBottom - 1; });
+        QVERIFY(below != rows.end());
+        QVERIFY2(qAbs(*below - (lineBottom + stored / 2)) <= 1,
+                 qPrintable(QStringLiteral("line %1: rule at %2, line bottom %3")
+                                .arg(firstChecked + i)
+                                .arg(*below)
                                 .arg(lineBottom)));
     }
 }

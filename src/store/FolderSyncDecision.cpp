@@ -5,6 +5,7 @@
 #include "store/SyncedNames.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace FolderSyncDecision {
 
@@ -99,6 +100,8 @@ private:
                           const dropbox::Metadata &server);
     void decideForLink(Item &item, const std::optional<Record> &record, const LocalEntry &link,
                        const dropbox::Metadata *server);
+    // Each name gone there whose item came back under a new name becomes one MoveHere.
+    void pairRenamesThere();
     void add(Item item);
     // The local file holds the recorded version under another stamp: that stamp is recorded.
     void keepStamp(Item &item, const LocalEntry &local, const Record &record);
@@ -143,7 +146,73 @@ QList<Item> Pass::run() {
     for (const QString &key : std::as_const(keys)) {
         decideName(key, m_names[key]);
     }
+    pairRenamesThere();
     return m_items;
+}
+
+namespace {
+
+// What tells that a server entry is the item a record stands for: a folder's id, a file's content
+// hash as last synced. Null where the record tells nothing (a placeholder, a file never synced).
+QString identityOfRecord(const Record &record) {
+    if (record.isFolder) {
+        return record.lastSyncID.isEmpty() ? QString()
+                                           : QStringLiteral("folder ") + record.lastSyncID;
+    }
+    if (isPlaceholderState(record.state) || !record.lastSyncDate.isValid() ||
+        record.lastSyncHash.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("file ") + record.lastSyncHash;
+}
+
+QString identityOfEntry(const dropbox::Metadata &entry) {
+    if (entry.isFolder()) {
+        return entry.id.isEmpty() ? QString() : QStringLiteral("folder ") + entry.id;
+    }
+    return entry.contentHash.isEmpty() ? QString() : QStringLiteral("file ") + entry.contentHash;
+}
+
+} // namespace
+
+void Pass::pairRenamesThere() {
+    QHash<QString, QList<qsizetype>> gone;
+    QHash<QString, QList<qsizetype>> arrived;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item &item = m_items[i];
+        const Name &name = m_names[item.key];
+        if (item.action == Action::DeleteHere && name.record && name.locals.size() == 1) {
+            const QString identity = identityOfRecord(*name.record);
+            if (!identity.isNull()) {
+                gone[identity].append(i);
+            }
+        } else if (item.action == Action::CreateHere && !item.forgetRecord && !name.record &&
+                   name.locals.isEmpty() && !name.link) {
+            const QString identity = identityOfEntry(*item.serverEntry);
+            if (!identity.isNull()) {
+                arrived[identity].append(i);
+            }
+        }
+    }
+    QList<qsizetype> dropped;
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+        const QList<qsizetype> newNames = arrived.value(it.key());
+        // Two of a kind on either side: which went where cannot be told.
+        if (it.value().size() != 1 || newNames.size() != 1) {
+            continue;
+        }
+        Item &moved = m_items[it.value().first()];
+        const dropbox::Metadata &entry = *m_items[newNames.first()].serverEntry;
+        moved.action = Action::MoveHere;
+        moved.serverEntry = entry;
+        moved.serverPath = entry.pathDisplay;
+        moved.newName = lastComponent(entry.pathDisplay);
+        dropped.append(newNames.first());
+    }
+    std::sort(dropped.begin(), dropped.end(), std::greater<>());
+    for (const qsizetype index : std::as_const(dropped)) {
+        m_items.removeAt(index);
+    }
 }
 
 void Pass::add(Item item) {

@@ -26,6 +26,12 @@
 // synced takes the other side's name (renamed differently on both sides, the server's name wins).
 // Without a recorded name nobody can tell who renamed it, and each side keeps its own.
 //
+// An item renamed there under another key shows as a name gone and a new name. When the new name
+// is plainly the item gone (a folder by its server id, a file by the content hash it was last
+// synced with, one of each in the folder), the local item is renamed to it with its record
+// (MoveHere): a document being edited follows its new name rather than being deleted here while
+// its twin comes down, and a change made here goes up under the new name.
+//
 // A symbolic link is never synced, whatever it points to: it is not uploaded, entered, deleted or
 // replaced. It only holds its name: a server file under that name that is new or changed since
 // it was last kept comes down beside the link (the download puts it in a conflict copy); a server
@@ -99,6 +105,8 @@ enum class Action {
                     // contents wait for the next pass
     RenameThere,    // renamed here in letter case only: the server item takes newName; its
                     // contents wait for the next pass
+    MoveHere,       // renamed there under another key: the local item takes newName, its record
+                    // going with it; its contents wait for the next pass
 };
 
 struct Item {
@@ -108,7 +116,7 @@ struct Item {
     QString serverPath; // how the server is addressed for this name
     std::optional<dropbox::Metadata> serverEntry;
     QString expectedRev; // Upload: the server revision the upload replaces; empty: none
-    QString newName;     // RenameHere, RenameThere: the name the other side has taken
+    QString newName;     // RenameHere, RenameThere, MoveHere: the name the other side has taken
 
     // Record updates, applied before the action.
     bool forgetRecord = false;

@@ -223,7 +223,7 @@ void FolderSyncPathOperation::metadataFailed(const std::optional<dropbox::RouteE
     if (routeError && routeError->is(QStringLiteral("path/not_found"))) {
         const ShadowMetadata *record = shadowMetadata(false);
         if (!isRoot && record != nullptr && !record->lastSyncID().isEmpty()) {
-            folderDeletedOnServer();
+            lookForFolderMovedThere(record->lastSyncID());
         } else {
             createFolderOnServer(true);
         }
@@ -244,6 +244,57 @@ void FolderSyncPathOperation::metadataFailed(const std::optional<dropbox::RouteE
         presenter->showFolder(parent);
     }
     main();
+}
+
+void FolderSyncPathOperation::lookForFolderMovedThere(const QString &folderID) {
+    dropbox::UserClient *dropbox = client();
+    if (dropbox == nullptr) {
+        finishWith(unreachableError());
+        return;
+    }
+    // The server finds a folder by its id wherever it went.
+    dropbox->getMetadata(folderID, this, [this](const dropbox::Reply<dropbox::Metadata> &reply) {
+        if (isStale() || isCancelled()) {
+            finishWith();
+        } else if (!reply.result && !reply.routeError && reply.requestError) {
+            retryWithDBError(reply.requestError);
+        } else if (!reply.result || !reply.result->isFolder() ||
+                   !followFolderMovedThere(*reply.result)) {
+            folderDeletedOnServer();
+        }
+    });
+}
+
+bool FolderSyncPathOperation::followFolderMovedThere(const dropbox::Metadata &entry) {
+    PathController *controller = pathController();
+    const QString root = controller->localRoot();
+    const QString wanted = controller->serverPathToLocal(entry.pathDisplay);
+    const QString parent =
+        wanted.isNull() ? QString() : SyncFiles::onDiskPath(QFileInfo(wanted).path(), root);
+    const QString moved = parent.isNull() || !QFileInfo(parent).isDir()
+                              ? QString()
+                              : SyncFiles::childPath(parent, entry.name, root);
+    platform::Error error = platform::Error::posix(EEXIST, entry.pathDisplay);
+    if (moved.isNull() || SyncFiles::entryExists(moved) ||
+        StringAdditions::isPathEqualOrInsideFolder(moved, localPath()) ||
+        !FileManagerAdditions::my_moveItemAtPath(localPath(), moved, &error)) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Could not follow %1 to %2: %3")
+                        .arg(localPath(), SyncFiles::printableName(entry.pathDisplay),
+                             error.description()));
+        return false;
+    }
+    controller->moveShadowMetadata(localPath(), moved);
+    if (ShadowMetadata *record = controller->shadowMetadataForLocalPath(moved, false)) {
+        record->setLastSyncName(entry.name);
+    }
+    controller->enqueuePathChangedNotification(
+        QVariantMap{{FromPathKey, localPath()}, {ToPathKey, moved}}, MovedPathsKey);
+    // The pass goes on where the folder is now.
+    updatePathActivity(PathActivityIdle);
+    setLocalPath(moved);
+    main();
+    return true;
 }
 
 void FolderSyncPathOperation::folderDeletedOnServer() {
@@ -604,6 +655,14 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
             puts.append(
                 operation(new RenameServerPathOperation(item.localPath, *item.serverEntry), item));
             break;
+        case Action::MoveHere:
+            if (!moveHere(item)) {
+                // As a name gone there and a new one: what is unchanged here goes, and the new
+                // name comes down.
+                deletes.append(new DeleteLocalPathOperation(item.localPath));
+                newServerItems.append(*item.serverEntry);
+            }
+            break;
         }
     }
 
@@ -735,6 +794,31 @@ bool FolderSyncPathOperation::renameHere(const FolderSyncDecision::Item &item) {
         QVariantMap{{FromPathKey, item.localPath}, {ToPathKey, renamed}}, MovedPathsKey);
     // The contents are compared under the new name.
     m_needsCleanupSync = true;
+    return true;
+}
+
+bool FolderSyncPathOperation::moveHere(const FolderSyncDecision::Item &item) {
+    PathController *controller = pathController();
+    const QString moved = SyncFiles::childPath(localPath(), item.newName, controller->localRoot());
+    platform::Error error = platform::Error::posix(EEXIST, item.newName);
+    if (moved.isNull() || SyncFiles::entryExists(moved) ||
+        !FileManagerAdditions::my_moveItemAtPath(item.localPath, moved, &error)) {
+        KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Could not follow %1 to %2: %3")
+                                           .arg(item.localPath, item.newName, error.description()));
+        return false;
+    }
+    controller->moveShadowMetadata(item.localPath, moved);
+    if (ShadowMetadata *record = controller->shadowMetadataForLocalPath(moved, false)) {
+        record->setLastSyncName(item.newName);
+    }
+    controller->enqueuePathChangedNotification(
+        QVariantMap{{FromPathKey, item.localPath}, {ToPathKey, moved}}, MovedPathsKey);
+    if (item.serverEntry->isFolder()) {
+        // Its contents are compared under the new name, whether or not a full sync listed it.
+        controller->enqueueFolderSyncPathOperationRequest(moved);
+    } else {
+        m_needsCleanupSync = true;
+    }
     return true;
 }
 

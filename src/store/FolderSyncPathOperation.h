@@ -66,6 +66,12 @@ private:
     void metadataLoaded(const dropbox::Metadata &entry);
     void metadataFailed(const std::optional<dropbox::RouteError> &routeError,
                         const platform::Error &requestError);
+    // The folder is not there under its name: it moved (found by its id), or it is gone.
+    void lookForFolderMovedThere(const QString &folderID);
+    // Moves the local folder, with its records, where the server's entry now is, and goes on
+    // there; false, with nothing moved, when that place is outside the linked folder, its folder
+    // is missing here or its name is taken.
+    bool followFolderMovedThere(const dropbox::Metadata &entry);
     void folderDeletedOnServer();
     void createFolderOnServer(bool thenLoadMetadata);
     void scheduleFolderSyncOperations();
@@ -93,6 +99,9 @@ private:
     bool moveAside(const QString &path);
     // Gives a local item the letter case its server item was renamed to.
     bool renameHere(const FolderSyncDecision::Item &item);
+    // Gives a local item the new name its server item was renamed to, its record going with it;
+    // false, with nothing moved, when the new name is taken here or the move fails.
+    bool moveHere(const FolderSyncDecision::Item &item);
     // A symbolic link holds the name of a server folder: its row says why nothing comes down.
     void refuseLink(const QString &path);
     // A server name that cannot be a local name: logged, and the folder ends with the reason.

@@ -147,6 +147,44 @@ void PathController::deleteShadowMetadataForLocalPath(const QString &localPath) 
     m_context->deleteRecord(record);
 }
 
+void PathController::moveShadowMetadata(const QString &fromPath, const QString &toPath) {
+    ShadowMetadata *from = shadowMetadataForLocalPath(fromPath, false);
+    if (from == nullptr || from->isDeleted() ||
+        localPathToNormalized(fromPath) == localPathToNormalized(toPath)) {
+        return;
+    }
+    deleteShadowMetadataForLocalPath(toPath);
+    copyShadowMetadata(*from, toPath);
+    deleteShadowMetadataForLocalPath(fromPath);
+}
+
+void PathController::copyShadowMetadata(const ShadowMetadata &from, const QString &toPath) {
+    ShadowMetadata *to = shadowMetadataForLocalPath(toPath, true);
+    if (to == nullptr) {
+        return;
+    }
+    to->setLastSyncName(from.lastSyncName());
+    if (from.lastSyncDate().isValid()) {
+        to->setLastSyncDate(from.lastSyncDate());
+    }
+    if (!from.lastSyncID().isEmpty()) {
+        to->setLastSyncID(from.lastSyncID());
+    }
+    to->setLastSyncHash(from.lastSyncHash());
+    to->setLastSyncIsDirectory(from.lastSyncIsDirectory());
+    to->setClientMTime(from.clientMTime());
+    to->setLastSyncText(from.lastSyncText());
+    to->setLocalStamp(from.localStamp());
+    to->setRefusedUpload(from.refusedUpload());
+    to->setPathError(from.pathError());
+    to->setPathState(from.pathState());
+    for (const ShadowMetadata *child : from.children()) {
+        if (!child->isDeleted()) {
+            copyShadowMetadata(*child, joinPathComponent(toPath, child->normalizedName()));
+        }
+    }
+}
+
 void PathController::setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath) {
     if (record != nullptr && !normalizedPath.isEmpty()) {
         m_shadowMetadataCache.insert(normalizedPath, record);

@@ -158,6 +158,10 @@ public:
                                                bool createNewLocalIfNeeded);
     void uncacheShadowMetadata(ShadowMetadata *record);
     void deleteShadowMetadataForLocalPath(const QString &localPath);
+    // The records of an item that moved (and of everything below it) now stand for its new path;
+    // a record there before is dropped. The moved item's record keeps its old synced name, which
+    // the caller sets.
+    void moveShadowMetadata(const QString &fromPath, const QString &toPath);
     void setShadowMetadata(ShadowMetadata *record, const QString &normalizedPath);
     bool saveState(platform::Error *error = nullptr);
     // A save in two steps, with a flush of the disk between them that does not hold the event
@@ -215,6 +219,7 @@ private:
 
     bool isLocalRoot(const QString &path) const;
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
+    void copyShadowMetadata(const ShadowMetadata &from, const QString &toPath);
     bool rebuildDamagedShadowStore();
     ShadowMetadata *ownedShadowMetadata(const QString &localPath) const;
     QString untitledPath(bool folder, platform::Error *error) const;

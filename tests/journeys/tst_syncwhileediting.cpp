@@ -70,6 +70,8 @@ private Q_SLOTS:
     void cleanup();
     void renamesHereAndThereArriveWhole();
     void aFolderNotSyncedYetIsRenamedWithItsDocumentOpen();
+    void aDocumentMovedThereWhileTypedInFollowsItsNewName_data();
+    void aDocumentMovedThereWhileTypedInFollowsItsNewName();
     void aDocumentKeepsItsEncodingThroughAMerge_data();
     void aDocumentKeepsItsEncodingThroughAMerge();
     void writingOfflineGoesUpOnceBack();
@@ -347,6 +349,80 @@ void SyncWhileEditingJourney::aFolderNotSyncedYetIsRenamedWithItsDocumentOpen() 
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Ideas/Idea.txt"))), written);
     const QStringList names = serverNames();
     QVERIFY2(!names.contains(QStringLiteral("Drafts/")), qPrintable(names.join(u", ")));
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
+}
+
+void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName_data() {
+    QTest::addColumn<QString>("from");     // what the other computer moves
+    QTest::addColumn<QString>("to");       // and where
+    QTest::addColumn<QString>("document"); // where the open document is afterwards
+    QTest::addColumn<bool>("savedFirst");  // the typing is saved before the sync, not yet sent
+    const QString plan = QStringLiteral("Notes/Plan.txt");
+    QTest::newRow("renamed, typing unsaved") << plan << "Notes/Plan for May.txt"
+                                             << "Notes/Plan for May.txt" << false;
+    QTest::newRow("renamed, typing saved") << plan << "Notes/Plan for May.txt"
+                                           << "Notes/Plan for May.txt" << true;
+    QTest::newRow("renamed in letter case, typing unsaved") << plan << "Notes/PLAN.txt"
+                                                            << "Notes/PLAN.txt" << false;
+    QTest::newRow("its folder renamed, typing unsaved") << "Notes"
+                                                        << "Journal"
+                                                        << "Journal/Plan.txt" << false;
+    QTest::newRow("its folder renamed, typing saved") << "Notes"
+                                                      << "Journal"
+                                                      << "Journal/Plan.txt" << true;
+}
+
+// On the other computer the document being written here is renamed, or its folder is. The editor
+// follows it: what the user typed, saved or not yet, ends up in the document under its new name
+// on both sides, and nothing is left under the old name, nor a copy of it.
+void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, document);
+    QFETCH(bool, savedFirst);
+    const QByteArray text = "Groceries, then the errands.\n";
+    launchAndOpen({{QStringLiteral("Notes/Plan.txt"), text},
+                   {QStringLiteral("Archive/Old.txt"), "Kept as it is.\n"}},
+                  QStringLiteral("Notes/Plan.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    QStringList names = serverNames();
+    for (QString &name : names) {
+        if (name.startsWith(from))
+            name = to + name.mid(from.size());
+    }
+    names.sort();
+
+    QVERIFY(m_emulator->move(server(from), server(to)));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("And the post."));
+    const QByteArray written = text + "And the post.";
+    if (savedFirst) {
+        // The save sends the sync on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(document)), written, SyncTimeoutMs);
+    } else {
+        QCOMPARE(readBytes(local(QStringLiteral("Notes/Plan.txt"))), text);
+        QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(document)), written, 10000);
+    }
+    QTRY_COMPARE(kelvora.find(QAccessible::EditableText, QStringLiteral("Document title"))
+                     ->text(QAccessible::Value),
+                 QFileInfo(document).completeBaseName());
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+
+    QCOMPARE(serverNames(), names);
+    QCOMPARE(m_emulator->fileContents(server(document)), written);
+    const QString folder = QFileInfo(document).path();
+    QCOMPARE(QDir(local(folder)).entryList(QDir::Files),
+             QStringList{QFileInfo(document).fileName()});
+    if (folder != u"Notes")
+        QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes"))));
+    QCOMPARE(readBytes(local(document)), written);
     QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
 }
 

@@ -126,6 +126,8 @@ QString actionName(Action action) {
         return QStringLiteral("RenameHere");
     case Action::RenameThere:
         return QStringLiteral("RenameThere");
+    case Action::MoveHere:
+        return QStringLiteral("MoveHere");
     }
     return {};
 }
@@ -264,8 +266,11 @@ void FolderSyncDecisionTest::decisions_data() {
     sameChange.server[0].contentHash = QStringLiteral("both");
     QTest::newRow("the same change on both sides: recorded")
         << sameChange << QStringList{"RecordFile here=a.txt " + there + " client-date stamp"};
+    // Another file came there, not the one gone (that would be a rename, below).
+    dropbox::Metadata otherFile = serverFile("b.txt");
+    otherFile.contentHash = QStringLiteral("other");
     QTest::newRow("deleted there")
-        << Case{synced, {file(a)}, {serverFile("b.txt")}}
+        << Case{synced, {file(a)}, {otherFile}}
         << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt "
                                                 "there=/Pennrow/Notes/b.txt"};
     QTest::newRow("deleted here") << Case{synced, {}, {serverFile(a)}}
@@ -354,6 +359,40 @@ void FolderSyncDecisionTest::decisions_data() {
     QTest::newRow("twins here, one of them under the synced name: no rename")
         << Case{synced, {file(upper), file(a)}, {serverFile(a)}}
         << QStringList{"MoveAsideHere here=A.txt"};
+
+    // Renamed there under another name: the item gone there is the one that came, told by a
+    // folder's id or by the content a file was last synced with; the local item follows it.
+    const QString renamedThere = QStringLiteral("there=/Pennrow/Notes/b.txt new=b.txt");
+    dropbox::Metadata changedThere = otherFile;
+    changedThere.serverModified = Later;
+    QTest::newRow("file renamed there") << Case{synced, {file(a)}, {serverFile("b.txt")}}
+                                        << QStringList{"MoveHere here=a.txt " + renamedThere};
+    QTest::newRow("file renamed there, changed here")
+        << Case{synced, {readFile(a, QStringLiteral("mine"), 9)}, {serverFile("b.txt")}}
+        << QStringList{"MoveHere here=a.txt " + renamedThere};
+    QTest::newRow("file renamed and changed there: gone, and a new one")
+        << Case{synced, {file(a)}, {changedThere}}
+        << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    QTest::newRow("two files gone with the content of the one that came: no move")
+        << Case{{{a, fileRecord(a)}, {"c.txt", fileRecord("c.txt")}},
+                {file(a), file("c.txt")},
+                {serverFile("b.txt")}}
+        << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt there=/Pennrow/Notes/b.txt",
+                       "DeleteHere here=c.txt"};
+    QTest::newRow("placeholder gone there, a file of no content came")
+        << Case{{{a, fileRecord(a, PathStateTemporaryPlaceholder)}},
+                {file(a, Later, 0)},
+                {serverFile("b.txt")}}
+        << QStringList{"DeleteHere here=a.txt", "CreateHere here=b.txt there=/Pennrow/Notes/b.txt"};
+    dropbox::Metadata journal = serverFolder("Journal");
+    journal.id = QStringLiteral("id:sub");
+    QTest::newRow("folder renamed there")
+        << Case{{{"sub", folderRecord("sub")}}, {folder("sub")}, {journal}}
+        << QStringList{"MoveHere here=sub there=/Pennrow/Notes/Journal new=Journal"};
+    QTest::newRow("folder gone there, another folder came")
+        << Case{{{"sub", folderRecord("sub")}}, {folder("sub")}, {serverFolder("Journal")}}
+        << QStringList{"CreateHere here=Journal there=/Pennrow/Notes/Journal",
+                       "DeleteHere here=sub"};
 
     // Placeholders and failed first downloads.
     const QHash<QString, Record> placeholder{{a, fileRecord(a, PathStateTemporaryPlaceholder)}};

@@ -298,9 +298,20 @@ bool FolderSyncPathOperation::followFolderMovedThere(const dropbox::Metadata &en
 }
 
 void FolderSyncPathOperation::folderDeletedOnServer() {
+    readSyncedVersionsThen(localPath(), [this] {
+        if (isStale() || isCancelled()) {
+            finishWith();
+            return;
+        }
+        removeFolderDeletedOnServer();
+    });
+}
+
+void FolderSyncPathOperation::removeFolderDeletedOnServer() {
     PathController *controller = pathController();
     bool removedAll = true;
-    controller->removeUnchangedItemsAtPath(localPath(), nullptr, &removedAll);
+    controller->removeUnchangedItemsAtPath(localPath(), nullptr, &removedAll,
+                                           PathController::ContentCheck::StampOnly);
     controller->deleteShadowMetadataForLocalPath(localPath());
     syncController()->saveStateNow();
     if (!removedAll) {

@@ -72,7 +72,10 @@ private:
     // there; false, with nothing moved, when that place is outside the linked folder, its folder
     // is missing here or its name is taken.
     bool followFolderMovedThere(const dropbox::Metadata &entry);
+    // The folder is gone there: what is unchanged of it goes here, once the files whose content
+    // tells that have been read (on a worker thread).
     void folderDeletedOnServer();
+    void removeFolderDeletedOnServer();
     void createFolderOnServer(bool thenLoadMetadata);
     void scheduleFolderSyncOperations();
     bool scanLocalFolder(platform::Error *error);

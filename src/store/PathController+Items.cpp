@@ -223,7 +223,8 @@ bool PathController::moveItemToTrash(const QString &path, platform::Error *error
     return true;
 }
 
-bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record) {
+bool PathController::removeUnchangedFile(const QString &path, const ShadowMetadata *record,
+                                         ContentCheck check) {
     // Only the entry that was synced under this name: a twin that differs in case or composition
     // is someone's own file, and a symbolic link is never synced.
     if (record == nullptr || SyncFiles::isSymbolicLink(path) ||
@@ -236,7 +237,7 @@ bool PathController::removeUnchangedFile(const QString &path, const ShadowMetada
         // A placeholder is an empty file; once something was written into it, it is the user's.
         unchanged = QFileInfo(path).size() == 0;
     } else if (record->lastSyncDate().isValid()) {
-        unchanged = fileHoldsSyncedVersion(path, record);
+        unchanged = fileHoldsSyncedVersion(path, record, check);
     }
     if (!unchanged || !QFile::remove(path)) {
         return false;
@@ -245,29 +246,102 @@ bool PathController::removeUnchangedFile(const QString &path, const ShadowMetada
     return true;
 }
 
-bool PathController::fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record) {
-    const std::optional<SyncFiles::FileStamp> stamp = SyncFiles::fileStamp(path);
-    if (!stamp || record == nullptr) {
-        return false;
+namespace {
+
+enum class SyncedVersion { Held, NotHeld, ContentTells };
+
+// What the stamp alone tells of whether the file holds its record's synced version.
+SyncedVersion syncedVersionByStamp(const std::optional<SyncFiles::FileStamp> &stamp,
+                                   const ShadowMetadata &record) {
+    if (!stamp) {
+        return SyncedVersion::NotHeld;
     }
-    if (record->localStamp() == stamp) {
-        return true;
+    if (record.localStamp() == stamp) {
+        return SyncedVersion::Held;
     }
-    return !record->lastSyncHash().isEmpty() &&
-           SyncFiles::contentHash(path) == record->lastSyncHash();
+    // The recorded stamp is the synced version's: a file of another size holds other bytes.
+    if (record.lastSyncHash().isEmpty() ||
+        (record.localStamp() && record.localStamp()->size != stamp->size)) {
+        return SyncedVersion::NotHeld;
+    }
+    return SyncedVersion::ContentTells;
 }
 
-void PathController::removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error) {
+} // namespace
+
+bool PathController::fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record,
+                                            ContentCheck check) {
+    if (record == nullptr) {
+        return false;
+    }
+    switch (syncedVersionByStamp(SyncFiles::fileStamp(path), *record)) {
+    case SyncedVersion::Held:
+        return true;
+    case SyncedVersion::NotHeld:
+        return false;
+    case SyncedVersion::ContentTells:
+        break;
+    }
+    return check == ContentCheck::Read && SyncFiles::contentHash(path) == record->lastSyncHash();
+}
+
+QStringList PathController::filesToReadForSyncedVersion(const QString &path) const {
+    QStringList files;
+    addFilesToReadForSyncedVersion(QDir::cleanPath(path), &files);
+    return files;
+}
+
+// Walks the entries removeUnchangedItemsAtPath() would judge.
+void PathController::addFilesToReadForSyncedVersion(const QString &path, QStringList *files) const {
+    if (!SyncFiles::entryExists(path) || localPathToRemembered(path).isNull()) {
+        return;
+    }
+    const ShadowMetadata *record = ownedShadowMetadata(path);
+    if (record == nullptr) {
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        if (record->lastSyncID().isEmpty()) {
+            return;
+        }
+        const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            addFilesToReadForSyncedVersion(joinPathComponent(path, name), files);
+        }
+        return;
+    }
+    if (!info.isSymLink() && !isPlaceholderState(record->pathState()) &&
+        record->lastSyncDate().isValid() &&
+        syncedVersionByStamp(SyncFiles::fileStamp(path), *record) == SyncedVersion::ContentTells) {
+        files->append(path);
+    }
+}
+
+void PathController::recordReadSyncedVersions(const QHash<QString, SyncFiles::StampedHash> &read) {
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        ShadowMetadata *record = ownedShadowMetadata(it.key());
+        // A file changed since it was read has another stamp now: its content is not known.
+        if (record != nullptr && !record->isDeleted() && it->hash == record->lastSyncHash() &&
+            SyncFiles::fileStamp(it.key()) == it->stamp) {
+            record->setLocalStamp(it->stamp);
+        }
+    }
+}
+
+void PathController::removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error,
+                                                    ContentCheck check) {
     const QStringList names =
         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         bool ignored = false;
-        removeUnchangedItemsAtPath(joinPathComponent(path, name), error, &ignored);
+        removeUnchangedItemsAtPath(joinPathComponent(path, name), error, &ignored, check);
     }
 }
 
 bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::Error *error,
-                                                bool *removedAll) {
+                                                bool *removedAll, ContentCheck check) {
     const QString target = QDir::cleanPath(path);
     bool gone = false;
     if (!SyncFiles::entryExists(target)) {
@@ -276,9 +350,9 @@ bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::E
         const ShadowMetadata *record = ownedShadowMetadata(target);
         const QFileInfo info(target);
         if (!info.isDir() || info.isSymLink()) {
-            gone = removeUnchangedFile(target, record);
+            gone = removeUnchangedFile(target, record, check);
         } else if (record != nullptr && !record->lastSyncID().isEmpty()) {
-            removeUnchangedEntriesOfFolder(target, error);
+            removeUnchangedEntriesOfFolder(target, error, check);
             const bool empty = QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                     QDir::NoDotAndDotDot);
             if (empty && !isLocalRoot(target) && QDir().rmdir(target)) {

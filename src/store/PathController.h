@@ -4,6 +4,7 @@
 #include "shell/support/RememberingWindow.h"
 #include "store/PathState.h"
 #include "store/StoreKeys.h"
+#include "store/SyncFiles.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -113,17 +114,31 @@ public:
     // Moves the item to the desktop's trash, from where the user can restore it; to the sync it is
     // removed like any other. False, with the error, where no trash takes it.
     bool moveItemToTrash(const QString &path, platform::Error *error = nullptr);
+    // How a file whose stamp is not the one recorded is judged: by its content (read on the
+    // calling thread), or as changed, once recordReadSyncedVersions() has taken in what the
+    // content of each such file tells.
+    enum class ContentCheck { Read, StampOnly };
     // Removes what is unchanged since its last sync below path; always true. removedAll says
     // whether path itself is gone.
     bool removeUnchangedItemsAtPath(const QString &path, platform::Error *error = nullptr,
-                                    bool *removedAll = nullptr);
+                                    bool *removedAll = nullptr,
+                                    ContentCheck check = ContentCheck::Read);
+    // The synced files at or below path whose stamp is not the recorded one while their size is:
+    // only their content tells whether they still hold the version last synced (a file of another
+    // size does not).
+    QStringList filesToReadForSyncedVersion(const QString &path) const;
+    // Each file read (by path) that held its synced version, and still has the stamp it was read
+    // under, gets that stamp recorded.
+    void recordReadSyncedVersions(const QHash<QString, SyncFiles::StampedHash> &read);
     // A move of the remembered open folder or file is remembered, the folder as window shows it.
     bool moveItemAtPath(const QString &fromPath, const QString &toPath,
                         platform::Error *error = nullptr, const RememberingWindow &window = {});
     // Whether the file at path still holds the version its record last synced: the stamp the
     // record keeps (nothing can have touched it), or else the same content hash. A file that
-    // cannot be read, or a record without a hash, counts as changed.
-    static bool fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record);
+    // cannot be read, a record without a hash, and a file whose size is not the one its recorded
+    // stamp gives, count as changed.
+    static bool fileHoldsSyncedVersion(const QString &path, const ShadowMetadata *record,
+                                       ContentCheck check = ContentCheck::Read);
 
     // Change reports -----------------------------------------------------------------------
 
@@ -225,8 +240,10 @@ private:
     QString untitledPath(bool folder, platform::Error *error) const;
     // An entry of path's folder, other than except, whose name has the same key as path's.
     QString folderEntryWithSameKey(const QString &path, const QString &except = {}) const;
-    bool removeUnchangedFile(const QString &path, const ShadowMetadata *record);
-    void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error);
+    bool removeUnchangedFile(const QString &path, const ShadowMetadata *record, ContentCheck check);
+    void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error,
+                                        ContentCheck check);
+    void addFilesToReadForSyncedVersion(const QString &path, QStringList *files) const;
     void requestParentSync(const QString &path);
     // Whether target (a clean path) is an item of the store that may be removed; else the error.
     bool canRemoveItemAtPath(const QString &target, platform::Error *error) const;

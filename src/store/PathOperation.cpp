@@ -14,9 +14,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 PathOperation::PathOperation(const QString &localPath,
                              std::optional<dropbox::Metadata> serverMetadata)
@@ -217,14 +221,54 @@ void PathOperation::deleteLocalPath() {
         finishWith();
         return;
     }
-    bool removedAll = true;
-    controller->removeUnchangedItemsAtPath(m_localPath, nullptr, &removedAll);
-    controller->deleteShadowMetadataForLocalPath(m_localPath);
-    m_createShadowMetadataOnFinish = false;
-    if (!removedAll) {
-        requestCleanupPass();
+    readSyncedVersionsThen(m_localPath, [this] {
+        PathController *controller = pathController();
+        if (controller == nullptr || isStale() || isCancelled()) {
+            finishWith();
+            return;
+        }
+        bool removedAll = true;
+        controller->removeUnchangedItemsAtPath(m_localPath, nullptr, &removedAll,
+                                               PathController::ContentCheck::StampOnly);
+        controller->deleteShadowMetadataForLocalPath(m_localPath);
+        m_createShadowMetadataOnFinish = false;
+        if (!removedAll) {
+            requestCleanupPass();
+        }
+        finishWith();
+    });
+}
+
+void PathOperation::readSyncedVersionsThen(const QString &path, std::function<void()> then) {
+    const QStringList files = pathController()->filesToReadForSyncedVersion(path);
+    if (files.isEmpty()) {
+        then();
+        return;
     }
-    finishWith();
+    using Read = QHash<QString, SyncFiles::StampedHash>;
+    auto *watcher = new QFutureWatcher<Read>(this);
+    connect(watcher, &QFutureWatcher<Read>::finished, this,
+            [this, watcher, then = std::move(then)] {
+                watcher->deleteLater();
+                if (PathController *controller = pathController(); controller && !isStale()) {
+                    controller->recordReadSyncedVersions(watcher->result());
+                }
+                then();
+            });
+    auto promise = std::make_shared<QPromise<Read>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, files] {
+        Read read;
+        for (const QString &file : files) {
+            if (const std::optional<SyncFiles::StampedHash> hashed =
+                    SyncFiles::stampedContentHash(file)) {
+                read.insert(file, *hashed);
+            }
+        }
+        promise->addResult(read);
+        promise->finish();
+    });
 }
 
 void PathOperation::retryWithDBError(const platform::Error &requestError) {

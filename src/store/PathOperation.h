@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace dropbox {
@@ -23,11 +24,12 @@ class ShadowMetadata;
 // Domain and code of the error of a path that is not strictly inside the local root.
 inline const QString PathValidationErrorDomain = QStringLiteral("DeletePathOperation");
 
-// The common base of the sync operations. One operation works on one local path, entirely on the
-// main thread; it waits for replies of the Dropbox client and for retry timers without holding a
-// thread. When it ends it writes its outcome into the path's shadow record (the server entry with
-// the success state, or the error with PathStateError) and saves the store. A cancelled
-// operation, or one from before an unlink, leaves every record and file alone.
+// The common base of the sync operations. One operation works on one local path, on the main
+// thread; it waits for replies of the Dropbox client, for retry timers and for the reading of
+// large local files on a worker thread without holding the main thread. When it ends it writes its
+// outcome into the path's shadow record (the server entry with the success state, or the error with
+// PathStateError) and saves the store. A cancelled operation, or one from before an unlink, leaves
+// every record and file alone.
 class PathOperation : public platform::Operation {
     Q_OBJECT
 
@@ -88,7 +90,15 @@ protected:
     void setLocalPath(const QString &path) { m_localPath = path; }
     ShadowMetadata *shadowMetadata(bool create);
     void updatePathActivity(PathActivity activity);
+    // Removes what is unchanged of the local path (the files whose content must be read for that
+    // are read on a worker thread first), forgets its record and ends the operation.
     void deleteLocalPath();
+    // Reads, on a worker thread, the synced files at or below path whose content alone tells
+    // whether they hold their synced version (PathController::filesToReadForSyncedVersion), has
+    // the controller record what was found, then calls then() on the main thread (at once when
+    // nothing needs reading); not at all once the operation is gone. Removals that follow judge
+    // by stamps alone: a file changed since it was read counts as changed.
+    void readSyncedVersionsThen(const QString &path, std::function<void()> then);
     void requestCleanupPass();
     virtual void updatedShadowMetadata(const platform::Error &error);
     // The state a failure leaves the path in.

@@ -425,6 +425,18 @@ QString contentHash(const QString &path, platform::Error *error) {
     return hash.result();
 }
 
+std::optional<StampedHash> stampedContentHash(const QString &path) {
+    const std::optional<FileStamp> before = fileStamp(path);
+    if (!before) {
+        return std::nullopt;
+    }
+    QString hash = contentHash(path);
+    if (hash.isNull() || fileStamp(path) != before) {
+        return std::nullopt;
+    }
+    return StampedHash{*before, hash};
+}
+
 platform::Error linkNotSyncedError(const QString &path) {
     return platform::Error::posix(
         ELOOP,

@@ -67,6 +67,15 @@ std::optional<FileStamp> fileStamp(const QString &path);
 // string with *error when the file cannot be read.
 QString contentHash(const QString &path, platform::Error *error = nullptr);
 
+// A file's content hash with the stamp the file kept from before it was read until after: what
+// the content was under that stamp. Nothing when the file cannot be read or changed meanwhile.
+// Safe on any thread.
+struct StampedHash {
+    FileStamp stamp;
+    QString hash;
+};
+std::optional<StampedHash> stampedContentHash(const QString &path);
+
 // Whether the file's time is exactly date (whole seconds, no fraction).
 bool hasModificationDate(const QString &path, const QDateTime &date);
 

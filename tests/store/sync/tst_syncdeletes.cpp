@@ -1,9 +1,24 @@
 #include "SyncFixture.h"
 
+#include "platform/OperationQueue.h"
+#include "store/DeleteLocalPathOperation.h"
+
 #include <QtTest>
 
 // Deletions carried to the other side take only what this device has seen: items another
 // device added or changed meanwhile survive on either side, and both trees end equal.
+namespace {
+
+// The file's times move on, its bytes stay.
+bool touch(const QString &path) {
+    QFile file(path);
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(later, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
 class SyncDeletesTest : public QObject {
     Q_OBJECT
 
@@ -14,6 +29,8 @@ private Q_SLOTS:
     void folderDeletedOnOneSide_data();
     void folderDeletedOnOneSide();
     void fileChangedOnServerWhileItsDeleteWaits();
+    void localCopyOfAFileGoneThereIsReadAsideFromTheLoop_data();
+    void localCopyOfAFileGoneThereIsReadAsideFromTheLoop();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -51,6 +68,8 @@ void SyncDeletesTest::folderDeletedOnOneSide_data() {
         << true << "add Notes/new.txt" << QStringList{"Notes/", "Notes/new.txt"};
     QTest::newRow("server delete, local edited a file")
         << true << "edit Notes/Sub/b.txt" << QStringList{"Notes/", "Notes/Sub/", "Notes/Sub/b.txt"};
+    QTest::newRow("server delete, local touched a file")
+        << true << "touch Notes/Sub/b.txt" << QStringList();
 }
 
 void SyncDeletesTest::folderDeletedOnOneSide() {
@@ -76,6 +95,8 @@ void SyncDeletesTest::folderDeletedOnOneSide() {
     if (action == u"add" || action == u"edit") {
         const QByteArray contents = action == u"edit" ? "b\n" + text : text;
         QVERIFY(deletedOnServer ? f.writeLocal(name, contents) : f.writeServer(name, contents));
+    } else if (action == u"touch") {
+        QVERIFY(touch(f.local(name)));
     } else if (action == u"remake") {
         QVERIFY(f.emulator.remove(f.server(name)));
         QVERIFY(f.emulator.mkdir(f.server(name)).has_value());
@@ -139,6 +160,51 @@ void SyncDeletesTest::fileChangedOnServerWhileItsDeleteWaits() {
     QCOMPARE(f.readServer("Notes/a.txt"), QByteArray("x\ntheirs\n"));
     QCOMPARE(f.readLocal("Notes/a.txt"), QByteArray("x\ntheirs\n"));
     QCOMPARE(f.controller->stateForPath(f.local("Notes/a.txt")), PathStateSynced);
+}
+
+void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop_data() {
+    QTest::addColumn<QString>("change"); // made to the local copy since its last sync
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("touched") << "touch" << false;
+    QTest::newRow("rewritten with other bytes of the same size") << "rewrite" << true;
+    QTest::newRow("written while it is read") << "write while read" << true;
+}
+
+// A file gone there whose local copy has another stamp than the one recorded, at the size of its
+// synced version: only its bytes tell whether it is unchanged and may go. They are read while the
+// loop goes on, and a file written meanwhile counts as changed.
+void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop() {
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    SyncFixture f(*m_emulator);
+    const QByteArray synced = QByteArray("A line of the synced version.\n").repeated(4096);
+    QByteArray mine = synced;
+    mine[0] = 'a';
+    QVERIFY(f.writeServer("Notes/a.txt", synced));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.emulator.remove(f.server("Notes/a.txt")));
+    const QString path = f.local("Notes/a.txt");
+    if (change == u"rewrite")
+        QVERIFY(f.writeLocal("Notes/a.txt", mine));
+    else
+        QVERIFY(touch(path));
+
+    QPointer<DeleteLocalPathOperation> operation = new DeleteLocalPathOperation(path, std::nullopt);
+    operation->setSyncController(f.sync);
+    QSignalSpy finished(operation, &platform::Operation::finished);
+    f.sync->deleteOperationQueue()->addOperation(operation);
+    while (operation && !operation->isExecuting() && !operation->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Back on the loop with the file still being judged.
+    QVERIFY(operation && !operation->isFinished());
+    if (change == u"write while read")
+        QVERIFY(f.writeLocal("Notes/a.txt", mine));
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(QFileInfo::exists(path), kept);
+    if (kept)
+        QCOMPARE(f.readLocal("Notes/a.txt"), mine);
+    QVERIFY(f.record("Notes/a.txt") == nullptr);
 }
 
 QTEST_GUILESS_MAIN(SyncDeletesTest)

@@ -36,7 +36,7 @@ ParagraphNumberLayoutManager::gutterForRect(const QTextDocument *document,
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     // The hit test lands on the first visible line, whose paragraph may begin above it.
     const int first = layout->hitTest(QPointF(origin.x(), visibleRect.top()), Qt::FuzzyHit);
-    const QFontMetricsF metrics(m_lineNumberFont);
+    const double room = origin.x() - m_lineAreaInset.right();
     for (QTextBlock block = document->findBlock(qMax(0, first)); block.isValid();
          block = block.next()) {
         const QTextLayout *blockLayout = block.layout();
@@ -60,13 +60,28 @@ ParagraphNumberLayoutManager::gutterForRect(const QTextDocument *document,
             if (i != 0)
                 continue;
             const int number = block.blockNumber() + 1;
-            const double width = metrics.horizontalAdvance(QString::number(number));
-            gutter.numbers.append(
-                {number, QRectF(origin.x() - m_lineAreaInset.right() - width,
-                                top + (height - metrics.height()) / 2, width, metrics.height())});
+            const QString text = QString::number(number);
+            const QFont font = fontFittingNumber(text, room);
+            const QFontMetricsF metrics(font);
+            const double width = metrics.horizontalAdvance(text);
+            gutter.numbers.append({number,
+                                   QRectF(room - width, top + (height - metrics.height()) / 2,
+                                          width, metrics.height()),
+                                   font});
         }
     }
     return gutter;
+}
+
+QFont ParagraphNumberLayoutManager::fontFittingNumber(const QString &text, double room) const {
+    constexpr double SmallestPointSize = 4;
+    QFont font = m_lineNumberFont;
+    double width = QFontMetricsF(font).horizontalAdvance(text);
+    while (width > room && font.pointSizeF() > SmallestPointSize) {
+        font.setPointSizeF(qMax(SmallestPointSize, font.pointSizeF() * room / width - 0.25));
+        width = QFontMetricsF(font).horizontalAdvance(text);
+    }
+    return font;
 }
 
 void ParagraphNumberLayoutManager::drawBackgroundForGlyphRange(
@@ -76,11 +91,12 @@ void ParagraphNumberLayoutManager::drawBackgroundForGlyphRange(
     painter.save();
     for (const QRectF &band : gutter.bands)
         painter.fillRect(band, selectedLineNumberColor(dark));
-    painter.setFont(m_lineNumberFont);
     painter.setPen(lineNumberColor(dark));
-    for (const Number &number : gutter.numbers)
+    for (const Number &number : gutter.numbers) {
+        painter.setFont(number.font);
         painter.drawText(number.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                          QString::number(number.number));
+    }
     painter.restore();
 }
 

@@ -46,10 +46,12 @@ public:
     // What the gutter shows for the lines inside visibleRect (content coordinates): each
     // paragraph's number (from 1) beside its first line, and the band behind every line of the
     // selected paragraph. origin is where the text container's lines begin; lineSpacing the
-    // space after every line.
+    // space after every line. A number too wide for the room left of the text is drawn smaller,
+    // so that its first digits are never cut off at the view's edge.
     struct Number {
         int number = 0;
         QRectF box;
+        QFont font;
     };
     struct Gutter {
         QList<Number> numbers;
@@ -64,6 +66,8 @@ public:
                                      double lineSpacing, bool dark) const;
 
 private:
+    QFont fontFittingNumber(const QString &text, double room) const;
+
     QFont m_lineNumberFont;
     QColor m_numberColor, m_darkNumberColor;
     QColor m_selectedColor, m_darkSelectedColor;

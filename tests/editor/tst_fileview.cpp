@@ -12,6 +12,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void linedPaperLiesBetweenTextLines_data();
     void linedPaperLiesBetweenTextLines();
     void paragraphNumbers();
+    void longNumbersFitLeftOfTheText_data();
+    void longNumbersFitLeftOfTheText();
     void bandFollowsTheSelectedParagraph();
     void rightToLeftAlignsRight();
     void readingTimeFollowsEdits();
@@ -228,6 +231,45 @@ void FileViewTest::paragraphNumbers() {
         view.document(), QRectF(0, fourth, 260, 1), QPointF(inset.left(), inset.top()), 0);
     QCOMPARE(lower.numbers.size(), 1);
     QCOMPARE(lower.numbers.first().number, 4);
+}
+
+void FileViewTest::longNumbersFitLeftOfTheText_data() {
+    QTest::addColumn<int>("paragraphs");
+    QTest::newRow("four digits") << 1200;
+    QTest::newRow("five digits") << 12000;
+}
+
+// The numbers end where the text begins; a long one must shrink rather than run off the view's
+// left edge, where its first digits would be cut off (paragraph 1200 read as "200").
+void FileViewTest::longNumbersFitLeftOfTheText() {
+    QFETCH(int, paragraphs);
+    Settings settings;
+    FileView view;
+    view.resize(260, 400);
+    view.setText(QStringLiteral("word\n").repeated(paragraphs - 1) + QStringLiteral("last"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QMarginsF inset = view.textContainerInset();
+    const QTextBlock last = view.document()->lastBlock();
+    const QRectF lastLine = view.document()->documentLayout()->blockBoundingRect(last);
+    const ParagraphNumberLayoutManager::Gutter shown =
+        view.lineNumberLayoutManager()->gutterForRect(view.document(), lastLine,
+                                                      QPointF(inset.left(), inset.top()), 0);
+    QVERIFY(!shown.numbers.isEmpty());
+    const ParagraphNumberLayoutManager::Number number = shown.numbers.last();
+    QCOMPARE(number.number, paragraphs);
+    const double drawnWidth =
+        QFontMetricsF(number.font).horizontalAdvance(QString::number(number.number));
+    QVERIFY2(number.box.left() >= 0 && drawnWidth <= number.box.width() + 0.01,
+             qPrintable(QStringLiteral("%1 drawn %2 wide from x %3")
+                            .arg(number.number)
+                            .arg(drawnWidth)
+                            .arg(number.box.left())));
+    QVERIFY(qAbs(number.box.right() - inset.left()) < 0.01);
+    // Short numbers keep the gutter's own size.
+    const ParagraphNumberLayoutManager::Gutter top = view.lineNumberLayoutManager()->gutterForRect(
+        view.document(), QRectF(0, 0, 260, 1), QPointF(inset.left(), inset.top()), 0);
+    QCOMPARE(top.numbers.first().font.pointSizeF(), 11.0);
 }
 
 void FileViewTest::bandFollowsTheSelectedParagraph() {

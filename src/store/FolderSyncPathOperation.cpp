@@ -41,6 +41,10 @@ QString lastComponent(const QString &path) {
     return path.section(QLatin1Char('/'), -1);
 }
 
+QString composed(const QString &path) {
+    return path.normalized(QString::NormalizationForm_C);
+}
+
 // A record that stands for something synced, rather than an ancestor made on the way to a child.
 bool isSyncedRecord(const ShadowMetadata *record) {
     return record->lastSyncDate().isValid() || !record->lastSyncID().isEmpty() ||
@@ -632,7 +636,7 @@ void FolderSyncPathOperation::carryOut(const QList<FolderSyncDecision::Item> &it
             puts.append(operation(new PutPathOperation(item.localPath, item.expectedRev), item));
             break;
         case Action::DeleteHere:
-            deletes.append(new DeleteLocalPathOperation(item.localPath));
+            deletes.append(deleteHere(item.localPath));
             break;
         case Action::DeleteThere:
             deletes.append(
@@ -806,6 +810,25 @@ bool FolderSyncPathOperation::renameHere(const FolderSyncDecision::Item &item) {
     // The contents are compared under the new name.
     m_needsCleanupSync = true;
     return true;
+}
+
+PathOperation *FolderSyncPathOperation::deleteHere(const QString &path) {
+    auto *operation = new DeleteLocalPathOperation(path);
+    PathController *controller = pathController();
+    const ShadowMetadata *record = controller->shadowMetadataForLocalPath(path, false);
+    // A file moved there into another folder shows here as gone. Where it matters (a document
+    // open in the editor, or changed here since its last sync), the server's tree is searched
+    // for it before it goes.
+    const bool mayHaveMoved =
+        record != nullptr && !record->lastSyncIsDirectory() && record->lastSyncID().isEmpty() &&
+        !record->lastSyncHash().isEmpty() && !isPlaceholderState(record->pathState()) &&
+        (composed(controller->openFilePath()) == composed(path) ||
+         !PathController::fileHoldsSyncedVersion(path, record,
+                                                 PathController::ContentCheck::StampOnly));
+    if (mayHaveMoved) {
+        operation->lookForMoveOfContent(record->lastSyncHash());
+    }
+    return operation;
 }
 
 bool FolderSyncPathOperation::moveHere(const FolderSyncDecision::Item &item) {

@@ -102,6 +102,8 @@ private:
     bool moveAside(const QString &path);
     // Gives a local item the letter case its server item was renamed to.
     bool renameHere(const FolderSyncDecision::Item &item);
+    // The operation that removes a local item gone there.
+    PathOperation *deleteHere(const QString &path);
     // Gives a local item the new name its server item was renamed to, its record going with it;
     // false, with nothing moved, when the new name is taken here or the move fails.
     bool moveHere(const FolderSyncDecision::Item &item);

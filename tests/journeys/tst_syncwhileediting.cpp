@@ -11,6 +11,7 @@
 #include "store/SyncController.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -102,6 +103,8 @@ private:
     bool networkChanged(bool reachable);
     // The names in the server's tree below the linked folder, folders with a trailing "/".
     QStringList serverNames();
+    // The names below Documents, alike.
+    QStringList localNames() const;
 
     std::unique_ptr<DropboxEmulator> m_emulator;
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -189,6 +192,20 @@ QStringList SyncWhileEditingJourney::serverNames() {
             continue;
         const bool folder = entry.value(QLatin1String(".tag")).toString() == u"folder";
         names.append(path.mid(prefix.size()) + (folder ? QStringLiteral("/") : QString()));
+    }
+    names.sort();
+    return names;
+}
+
+QStringList SyncWhileEditingJourney::localNames() const {
+    const QString root = local(QString());
+    QStringList names;
+    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        names.append(entry.filePath().mid(root.size()) +
+                     (entry.isDir() ? QStringLiteral("/") : QString()));
     }
     names.sort();
     return names;
@@ -364,6 +381,10 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName_d
                                            << "Notes/Plan for May.txt" << true;
     QTest::newRow("renamed in letter case, typing unsaved") << plan << "Notes/PLAN.txt"
                                                             << "Notes/PLAN.txt" << false;
+    QTest::newRow("moved into another folder, typing unsaved") << plan << "Archive/Plan.txt"
+                                                               << "Archive/Plan.txt" << false;
+    QTest::newRow("moved into another folder, typing saved") << plan << "Archive/Plan.txt"
+                                                             << "Archive/Plan.txt" << true;
     QTest::newRow("its folder renamed, typing unsaved") << "Notes"
                                                         << "Journal"
                                                         << "Journal/Plan.txt" << false;
@@ -372,7 +393,8 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName_d
                                                       << "Journal/Plan.txt" << true;
 }
 
-// On the other computer the document being written here is renamed, or its folder is. The editor
+// On the other computer the document being written here is renamed, moved into another folder,
+// or its folder is renamed. The editor
 // follows it: what the user typed, saved or not yet, ends up in the document under its new name
 // on both sides, and nothing is left under the old name, nor a copy of it.
 void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName() {
@@ -382,6 +404,7 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName()
     QFETCH(bool, savedFirst);
     const QByteArray text = "Groceries, then the errands.\n";
     launchAndOpen({{QStringLiteral("Notes/Plan.txt"), text},
+                   {QStringLiteral("Notes/Other.txt"), "Something else.\n"},
                    {QStringLiteral("Archive/Old.txt"), "Kept as it is.\n"}},
                   QStringLiteral("Notes/Plan.txt"));
     if (QTest::currentTestFailed())
@@ -416,12 +439,8 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName()
     QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
 
     QCOMPARE(serverNames(), names);
+    QCOMPARE(localNames(), names);
     QCOMPARE(m_emulator->fileContents(server(document)), written);
-    const QString folder = QFileInfo(document).path();
-    QCOMPARE(QDir(local(folder)).entryList(QDir::Files),
-             QStringList{QFileInfo(document).fileName()});
-    if (folder != u"Notes")
-        QVERIFY(!QFileInfo::exists(local(QStringLiteral("Notes"))));
     QCOMPARE(readBytes(local(document)), written);
     QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
 }

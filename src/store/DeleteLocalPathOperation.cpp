@@ -62,11 +62,18 @@ void DeleteLocalPathOperation::listServerTree(const QString &cursor) {
     client()->listFolder(root == u"/" ? QString(QLatin1String("")) : root, true, this, handler);
 }
 
-std::optional<dropbox::Metadata> DeleteLocalPathOperation::movedEntry() const {
+std::optional<dropbox::Metadata> DeleteLocalPathOperation::movedEntry() {
+    const ShadowMetadata *record = shadowMetadata(false);
+    if (record == nullptr) {
+        return std::nullopt;
+    }
     const QSet<QString> types = PathController::textFileTypes();
     std::optional<dropbox::Metadata> found;
     for (const dropbox::Metadata &entry : m_tree) {
+        // The very version last synced here: its content, and its server date, which a move
+        // keeps. A twin of the same text written at another time is another document.
         if (!entry.isFile() || entry.contentHash != m_movedContentHash ||
+            entry.serverModified != record->lastSyncDate() ||
             !SyncFiles::isAcceptableName(entry.name) ||
             !SyncedNames::isSyncedName(entry.name, false, types)) {
             continue;
@@ -98,7 +105,7 @@ bool DeleteLocalPathOperation::followFileMovedThere(const dropbox::Metadata &ent
         return false;
     }
     if (SyncFiles::entryExists(target)) {
-        // Only a copy of the synced content, come down there, gives way.
+        // Only a copy of it that came down there already gives way.
         const ShadowMetadata *copy = controller->shadowMetadataForLocalPath(target, false);
         if (SyncFiles::isSymbolicLink(target) || !QFileInfo(target).isFile() || copy == nullptr ||
             copy->lastSyncHash() != m_movedContentHash ||

@@ -8,10 +8,10 @@
 // sync; what stays is uploaded again by the folder's cleanup pass.
 //
 // A file whose name is gone there may have been moved into another folder there. Asked to look
-// for it (by the content the file was last synced with), the operation lists the server's tree
-// first: when one file of that content stands elsewhere, and its place here is free or holds an
-// unchanged copy of it, the local file moves there with its record instead, so that an open
-// document follows it and a change made here goes up under its new path.
+// for it (by the content and server date of the version last synced), the operation lists the
+// server's tree first: when one file of that version stands elsewhere, and its place here is free
+// or holds an unchanged copy of it, the local file moves there with its record instead, so that an
+// open document follows it and a change made here goes up under its new path.
 class DeleteLocalPathOperation : public PathOperation {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ protected:
 private:
     void listServerTree(const QString &cursor);
     // The file of the content looked for that the server holds elsewhere, when there is one.
-    std::optional<dropbox::Metadata> movedEntry() const;
+    std::optional<dropbox::Metadata> movedEntry();
     // Moves the local file where entry stands (over an unchanged copy of it); false, with
     // nothing moved, when that place cannot take it.
     bool followFileMovedThere(const dropbox::Metadata &entry);

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void fileChangedOnServerWhileItsDeleteWaits();
     void localCopyOfAFileGoneThereIsReadAsideFromTheLoop_data();
     void localCopyOfAFileGoneThereIsReadAsideFromTheLoop();
+    void aFileChangedHereAndDeletedThereLeavesItsTwinAlone();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -205,6 +206,30 @@ void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop() {
     if (kept)
         QCOMPARE(f.readLocal("Notes/a.txt"), mine);
     QVERIFY(f.record("Notes/a.txt") == nullptr);
+}
+
+// A document changed here and deleted there, whose synced text another document has held all
+// along: the change stays in the document deleted there, which goes up again, and the other
+// document keeps its text on both sides.
+void SyncDeletesTest::aFileChangedHereAndDeletedThereLeavesItsTwinAlone() {
+    SyncFixture f(*m_emulator);
+    const QByteArray text = "The same text.\n";
+    QVERIFY(f.writeServer("Archive/Twin.txt", text));
+    QVERIFY(f.writeServer("Notes/Other.txt", "Something else.\n"));
+    // A second later, as a document written afterwards would be.
+    const qint64 written = QDateTime::currentSecsSinceEpoch();
+    QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > written);
+    QVERIFY(f.writeServer("Notes/a.txt", text));
+    QVERIFY(f.syncUntilQuiet());
+    const QByteArray mine = text + "Mine.\n";
+    QVERIFY(f.writeLocal("Notes/a.txt", mine));
+    QVERIFY(f.emulator.remove(f.server("Notes/a.txt")));
+
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("Archive/Twin.txt"), text);
+    QCOMPARE(f.readServer("Archive/Twin.txt"), text);
+    QCOMPARE(f.readLocal("Notes/a.txt"), mine);
+    QCOMPARE(f.readServer("Notes/a.txt"), mine);
 }
 
 QTEST_GUILESS_MAIN(SyncDeletesTest)

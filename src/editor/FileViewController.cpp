@@ -34,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace editor {
@@ -252,6 +253,8 @@ void FileViewController::loadView() {
     // It learns which window is its own once it is shown there.
     fileView->installEventFilter(this);
     fileView->textEdit()->installEventFilter(this);
+    connect(fileView, &platform::TextView::tooTallToMeasure, this,
+            &FileViewController::closeTextTooTallToShow);
     textExpanderEnabledChanged();
     shell::LiveSettings::onChange(this, {shell::TextExpanderEnabledDefaultsKey},
                                   [this] { textExpanderEnabledChanged(); });
@@ -447,6 +450,24 @@ void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
         self->m_session->saveAsUtf8();
     });
     root->presentViewController(alert, true);
+}
+
+// Past the layout's measure the text's end cannot be scrolled to, nor its lines placed for the
+// caret or drawn: the editor does not go on with it. The text itself is whole, and kept first.
+void FileViewController::closeTextTooTallToShow() {
+    if (std::exchange(m_tooTallToShow, true))
+        return;
+    if (!m_session->isOutside() && !keepTextBeforeLeaving(Notice::Alert))
+        return;
+    presentError(platform::Error::posix(
+        EFBIG, tr("The file “%1” can’t be shown because its text is too long to lay out at this "
+                  "window width and font size. Make the window wider or the font smaller, or "
+                  "split the text into shorter documents.")
+                   .arg(QFileInfo(path()).fileName())));
+    if (m_session->isOutside())
+        closeOutsideDocument(true);
+    else
+        closeEditor();
 }
 
 void FileViewController::presentRecoveryNotice(const QString &originalPath, const QString &copyPath,

@@ -178,6 +178,8 @@ private:
     enum class NotKeptAt { Save, Close };
     void presentNotKept(const platform::Error &error, NotKeptAt when);
     void offerToSaveAsUtf8(const platform::Error &error);
+    // The text is laid out taller than the editor can measure: kept, and closed with word why.
+    void closeTextTooTallToShow();
     void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                const platform::Error &reason);
     void requestLiveWordCount();
@@ -202,6 +204,8 @@ private:
     bool m_utf8Offered = false;
     // A failed save was told of, and no save has succeeded since.
     bool m_saveFailureShown = false;
+    // The text was found too tall to show, and the editor is on its way out.
+    bool m_tooTallToShow = false;
 };
 
 } // namespace editor

@@ -2,6 +2,8 @@
 #include "RunningKelvora.h"
 #include "WithoutAccessOverride.h"
 #include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "shell/ShellKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,10 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -30,6 +36,8 @@ private Q_SLOTS:
     void textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch();
     void aDocumentThatCannotBeReadSaysWhy_data();
     void aDocumentThatCannotBeReadSaysWhy();
+    void aTextTooTallToLayOutSaysWhyAndKeepsItsWords_data();
+    void aTextTooTallToLayOutSaysWhyAndKeepsItsWords();
 
 private:
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -247,6 +255,71 @@ void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), contents);
+}
+
+void RecoveryJourney::aTextTooTallToLayOutSaysWhyAndKeepsItsWords_data() {
+    QTest::addColumn<bool>("typedFirst");
+    QTest::newRow("opened at a large font") << false;
+    QTest::newRow("font raised after typing") << true;
+}
+
+// The text layout measures heights in 64ths of a pixel in an int, so no text can be laid out
+// taller than 33,554,431 pixels; a taller one wrapped round to a negative height, and its end
+// could not be scrolled to. 300,000 one-letter paragraphs stay well within that at the usual font
+// and spacing and go well past it at the largest. The editor says why it does not go on with
+// such a text, keeps it, and leaves the file as the text stands.
+void RecoveryJourney::aTextTooTallToLayOutSaysWhyAndKeepsItsWords() {
+    QFETCH(bool, typedFirst);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = kelvora.documentsPath() + QStringLiteral("/Long.txt");
+    QByteArray original;
+    for (int paragraph = 0; paragraph < 300000; ++paragraph)
+        original += "x\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), original.size());
+    }
+    // As the Font Size and Line Spacing rows of the settings set them, to their largest.
+    const auto largestFontAndSpacing = [] {
+        platform::UserDefaults &defaults = platform::UserDefaults::standard();
+        defaults.setDouble(shell::FontSizeDefaultsKey, 40);
+        defaults.setDouble(shell::LineHeightMultipleDefaultsKey, 50);
+    };
+    if (!typedFirst)
+        largestFontAndSpacing();
+
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Long.txt")),
+             qPrintable(kelvora.describe()));
+    QByteArray expected = original;
+    if (typedFirst) {
+        QAccessibleInterface *contents =
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+        QTextDocument *document =
+            qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(contents))->document();
+        // At the usual font and spacing the text is laid out to its end, with nothing to tell.
+        QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().layout()->lineCount() > 0, 60000);
+        QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+        QVERIFY(kelvora.click(contents));
+        kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+        RunningKelvora::type(QStringLiteral("Kept words. "));
+        expected.prepend("Kept words. ");
+        largestFontAndSpacing();
+    }
+
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 60000);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const QString shown = alertShownWhole(ok).join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(QStringLiteral("“Long.txt” can’t be shown because its text is too long "
+                                           "to lay out")),
+             qPrintable(shown));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
 }
 
 QTEST_MAIN(RecoveryJourney)

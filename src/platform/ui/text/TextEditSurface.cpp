@@ -13,8 +13,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include <limits>
-
 namespace platform {
 
 TextEditSurface::TextEditSurface(TextView *owner)
@@ -54,11 +52,10 @@ void TextEditSurface::resizeEvent(QResizeEvent *event) {
 // measure (it counts in 64ths of a pixel in an int) holds every text it can lay out, placed as
 // before.
 void TextEditSurface::keepTextOnOnePage() {
-    constexpr double TallestPage = std::numeric_limits<int>::max() / 64;
     QTextDocument *doc = document();
     const QSizeF page = doc->pageSize();
-    if (page.height() != TallestPage)
-        doc->setPageSize(QSizeF(page.width(), TallestPage));
+    if (page.height() != TextView::TallestMeasurableText)
+        doc->setPageSize(QSizeF(page.width(), TextView::TallestMeasurableText));
 }
 
 void TextEditSurface::wheelEvent(QWheelEvent *event) {

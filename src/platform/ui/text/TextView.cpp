@@ -62,6 +62,8 @@ TextView::TextView(QWidget *parent)
             &TextView::documentSizeChanged);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &TextView::documentSizeChanged);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) { laidOutHeightChanged(size.height()); });
     connect(doc, &QTextDocument::contentsChange, this, &TextView::forgetCaretRect);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, this,
             &TextView::forgetCaretRect);
@@ -486,6 +488,17 @@ double TextView::contentHeight() const {
 void TextView::documentSizeChanged() {
     forgetCaretRect();
     model()->setContentSize(QSizeF(width(), contentHeight()));
+}
+
+void TextView::laidOutHeightChanged(double height) {
+    // The layout reports the height of what it has laid out so far, a step at a time, so a text
+    // too tall shows first as a height past the limit or wrapped round below zero.
+    const bool tooTall = height < 0 || height > TallestMeasurableText;
+    if (tooTall == m_tooTallToMeasure)
+        return;
+    m_tooTallToMeasure = tooTall;
+    if (tooTall)
+        Q_EMIT tooTallToMeasure();
 }
 
 void TextView::applyOffset() {

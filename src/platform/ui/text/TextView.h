@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QMenu;
@@ -140,6 +141,9 @@ public:
     virtual void scrollRangeToVisible(TextRange range);
     // Height of the laid-out text including the insets.
     double contentHeight() const;
+    // The tallest text the layout can measure: it counts in 64ths of a pixel in an int, and the
+    // positions of a text taller than this wrap round, below zero.
+    static constexpr double TallestMeasurableText = std::numeric_limits<int>::max() / 64;
 
     // ---- Geometry ----
     // The caret at a text offset, in content coordinates. Subclasses may reshape it; the view
@@ -173,6 +177,9 @@ public:
 Q_SIGNALS:
     // Editing ended: the view lost the keyboard (after the delegate heard of it).
     void editingEnded();
+    // The layout, laying the text out from the top, found it taller than it can measure (a
+    // long text, a narrow view, a large font); it says so again only after it fitted.
+    void tooTallToMeasure();
 
 protected:
     // Called around the text system's drawing with the painter in content coordinates;
@@ -207,6 +214,7 @@ private:
     void applyOffset();
     void scrollBarMoved(int value);
     void documentSizeChanged();
+    void laidOutHeightChanged(double height);
     void contentsChanged();
     void selectionMoved();
     void keepCaretInSight();
@@ -249,6 +257,9 @@ private:
     bool m_scrollEnabled = true;
     bool m_editable = true;
     bool m_editingLocked = false;
+    // The text as laid out so far is taller than the layout can measure: past that height its
+    // lines cannot be placed, scrolled to or drawn.
+    bool m_tooTallToMeasure = false;
 
     // Set while code changes the text or the selection, so the delegate hears only the user.
     int m_codeChange = 0;

@@ -751,8 +751,7 @@ void DocumentBrowserTest::screenshots() {
         QVERIFY(shot.save(target +
                           (dark ? "/document-browser-dark.png" : "/document-browser-light.png")));
         // The list's paper below the rows, each row's name in ink beside its icon in the tint.
-        const auto *list = view->findChild<QListView *>();
-        QVERIFY(list);
+        const QListView *list = screen.browserView()->documentList();
         const QColor paper = dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(Qt::white);
         const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
         const QColor tint = dark ? QColor(0, 255, 0) : QColor(8, 142, 58);

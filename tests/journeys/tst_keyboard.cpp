@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTextEdit>
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void escapeClosesTheSearchBarAfterItsClearButton();
     void aJourneyWithTheKeysAlone();
     void theDocumentBrowserIsTabbedThroughInItsOrder();
+    void theDocumentBrowserStartsWithTheKeysInItsDocuments();
     void typingGoesOnWhereItWasAfterAFileDialog_data();
     void typingGoesOnWhereItWasAfterAFileDialog();
 
@@ -329,7 +331,7 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Font Size")),
              qPrintable(kelvora.describe()));
     // The row's stepper.
-    QVERIFY2(tabTo(QAccessible::Client, QStringLiteral("Font Size")),
+    QVERIFY2(tabTo(QAccessible::SpinBox, QStringLiteral("Font Size")),
              qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Up);
     QTRY_COMPARE(defaults.doubleForKey(shell::FontSizeDefaultsKey), size + 1);
@@ -430,6 +432,37 @@ void KeyboardJourney::theDocumentBrowserIsTabbedThroughInItsOrder() {
     QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Documents"));
     kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Locations"));
+}
+
+// The window starts with the keyboard in the document browser's documents, on the first of
+// them: the arrows go through them and Return opens one, with no Tab first. Tab goes on from
+// there to the bar's Create Document.
+void KeyboardJourney::theDocumentBrowserStartsWithTheKeysInItsDocuments() {
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Tips & Tricks")),
+             qPrintable(kelvora.describe()));
+    auto *documents = qobject_cast<QListView *>(RunningKelvora::focusWidget());
+    QVERIFY2(documents, qPrintable(kelvora.describe()));
+    QCOMPARE(documents->accessibleName(), QStringLiteral("Documents"));
+    QTRY_COMPARE(documents->currentIndex().data().toString(), QStringLiteral("Hello"));
+    // A screen reader is on that row too.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(documents);
+    QVERIFY(list->focusChild());
+    QCOMPARE(list->focusChild()->text(QAccessible::Name), QStringLiteral("Hello"));
+
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Create Document")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Documents")), qPrintable(kelvora.describe()));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Hello"));
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Tips & Tricks"));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(text() && text()->hasFocus());
+    QAccessibleInterface *title = kelvora.find(QAccessible::EditableText, "Document title");
+    QVERIFY2(title, qPrintable(kelvora.describe()));
+    QCOMPARE(title->text(QAccessible::Value), QStringLiteral("Tips & Tricks"));
+    QCOMPARE(mouse.count(), 0);
 }
 
 void KeyboardJourney::typingGoesOnWhereItWasAfterAFileDialog_data() {

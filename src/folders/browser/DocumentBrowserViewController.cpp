@@ -20,6 +20,7 @@
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/urls/UserActivityHandler.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLayout>
@@ -166,11 +167,10 @@ void DocumentBrowserViewController::updateTintColor() {
 
 void DocumentBrowserViewController::showSettingsFromBrowser(QObject *sender) {
     Q_UNUSED(sender);
-    // Taking the focus and giving it up at once takes the keyboard away from any field.
-    if (isViewLoaded()) {
-        view()->setFocus(Qt::OtherFocusReason);
-        view()->clearFocus();
-    }
+    // The keyboard is taken away from any field (the focus comes back as the settings close).
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && isViewLoaded() && view()->isAncestorOf(focused))
+        focused->clearFocus();
     const auto &make = shell::ShellServices::shared().viewControllerForDisplayingSettings;
     if (platform::ViewController *settings = make ? make() : nullptr)
         presentViewController(settings, true);

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/ReturnPresses.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +46,8 @@ void NavigationController::loadView() {
         if (QAction *item = rightBarButtonItem(topViewController()))
             item->trigger();
     });
+    ReturnPresses::install(m_backButton);
+    ReturnPresses::install(m_rightButton);
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);
     barLayout->addWidget(m_rightButton);
@@ -208,8 +212,10 @@ void NavigationController::showBarItems() {
     for (QAction *item : toolbarItems(top)) {
         m_toolbar->addAction(item);
         // Tab reaches the toolbar's buttons as it does the bar's.
-        if (QWidget *button = m_toolbar->widgetForAction(item))
+        if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(item))) {
             button->setFocusPolicy(Qt::TabFocus);
+            ReturnPresses::install(button);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 #include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/ReturnPresses.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"
+#include "platform/ui/documents/SplitterHandleAccessible.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -13,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -22,6 +26,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QToolButton>
@@ -223,6 +228,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     , m_model(new QFileSystemModel(this))
     , m_filter(new DocumentFilterModel(this))
     , m_rows(new FolderRowsModel(this)) {
+    SplitterHandleAccessible::install();
     setAutoFillBackground(true);
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
@@ -256,7 +262,20 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     splitter->addWidget(m_list);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 600});
+    QSplitterHandle *divider = splitter->handle(1);
+    divider->setAccessibleName(tr("Locations Width"));
+    // The splitter stacks each pane it takes under those before it, and a screen reader reads
+    // them in their stacking: the places, the divider and the documents are put back in the
+    // order they show in.
+    m_places->raise();
+    divider->raise();
+    m_list->raise();
     layout->addWidget(splitter, 1);
+    // The documents keep a current row, so that the arrows and Return work as soon as they have
+    // the keyboard.
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &DocumentBrowserView::ensureCurrentRow);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this,
+            &DocumentBrowserView::ensureCurrentRow);
 
     connect(m_list, &QListView::activated, this, &DocumentBrowserView::activate);
     // A place opens on a click and, from the keyboard, on Return.
@@ -296,6 +315,7 @@ void DocumentBrowserView::buildBar() {
     up->setFont(arrow);
     up->setAccessibleName(tr("Enclosing Folder"));
     up->setAutoRaise(true);
+    ReturnPresses::install(up);
     connect(up, &QToolButton::clicked, this, &DocumentBrowserView::goUp);
     m_upButton = up;
     barLayout->addWidget(up);
@@ -310,6 +330,7 @@ void DocumentBrowserView::buildBar() {
     m_createButton = new BarPushButton(tr("Create Document"), m_bar);
     m_createButton->setFlat(true);
     m_createButton->setVisible(false);
+    ReturnPresses::install(m_createButton);
     connect(m_createButton, &QPushButton::clicked, this,
             &DocumentBrowserView::requestDocumentCreation);
     barLayout->addWidget(m_createButton);
@@ -404,6 +425,7 @@ void DocumentBrowserView::setAdditionalLeadingNavigationBarButtons(
     }
     for (QAbstractButton *button : buttons) {
         button->setParent(m_bar);
+        ReturnPresses::install(button);
         m_leadingButtons->addWidget(button);
         button->show();
     }
@@ -511,6 +533,13 @@ QStringList DocumentBrowserView::displayedNames() const {
     return names;
 }
 
+void DocumentBrowserView::ensureCurrentRow() {
+    // Current without being selected, as a list given the keyboard makes its first row.
+    if (!m_list->currentIndex().isValid() && m_rows->rowCount() > 0)
+        m_list->selectionModel()->setCurrentIndex(m_rows->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
+}
+
 QModelIndex DocumentBrowserView::sourceIndex(const QModelIndex &listIndex) const {
     return m_filter->mapToSource(m_rows->mapToSource(listIndex));
 }
@@ -549,6 +578,21 @@ void DocumentBrowserView::pickDocuments(const QList<QUrl> &urls) {
         return;
     m_delegate->documentBrowserDidPickDocumentURLs(
         this, m_allowsPickingMultipleItems ? urls : QList<QUrl>{urls.constFirst()});
+}
+
+void DocumentBrowserView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Shown where nothing has the keyboard (as the window's first screen, or in place of the
+    // editor), the browser takes it in the documents.
+    const QWidget *focused = window()->focusWidget();
+    if (!focused || !focused->isVisible())
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
+    // Given the keyboard itself, the browser hands it to the documents.
+    QWidget::focusInEvent(event);
+    m_list->setFocus(event->reason());
 }
 
 void DocumentBrowserView::contextMenuEvent(QContextMenuEvent *event) {

@@ -122,6 +122,8 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildBar();
@@ -131,6 +133,8 @@ private:
     // the documents.
     void orderControls();
     void activate(const QModelIndex &index);
+    // Makes the first document the current row while there is none.
+    void ensureCurrentRow();
     // The file-system model's index of a row of the list.
     QModelIndex sourceIndex(const QModelIndex &listIndex) const;
     QString titleForFolder(const QString &folder) const;

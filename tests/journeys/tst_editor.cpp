@@ -466,7 +466,7 @@ void EditorJourney::scrollToTheTop() {
     QAccessibleInterface *strip = nullptr;
     for (QAccessibleInterface *up = contents; up && !strip; up = up->parent())
         strip =
-            RunningKelvora::findInside(up, QAccessible::Client, QStringLiteral("Scroll to Top"));
+            RunningKelvora::findInside(up, QAccessible::Button, QStringLiteral("Scroll to Top"));
     QVERIFY(kelvora.click(strip));
     QTRY_VERIFY(RunningKelvora::widgetOf(titleOf(kelvora, QStringLiteral("Document title")))
                     ->mapTo(kelvora.window(), QPoint(0, 0))

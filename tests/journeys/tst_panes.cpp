@@ -250,7 +250,7 @@ void PaneJourney::theSearchBarAnswersUnderTheScrollToTopStrip() {
     for (QAccessibleInterface *up = QAccessible::queryAccessibleInterface(field); up && !strip;
          up = up->parent())
         strip =
-            RunningKelvora::findInside(up, QAccessible::Client, QStringLiteral("Scroll to Top"));
+            RunningKelvora::findInside(up, QAccessible::Button, QStringLiteral("Scroll to Top"));
     QVERIFY2(strip, qPrintable(kelvora.describe()));
     QWidget *window = kelvora.window();
     const auto underTheStrip = [&](QAccessibleInterface *control) {

@@ -21,9 +21,9 @@
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/transitions/SlideTransition.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 
 namespace shell {
 
@@ -64,25 +64,20 @@ void applyFade(QWidget *fade, const PaneLayout::Fade &action) {
     }
 }
 
-// The invisible strip along the top edge that scrolls the content to its top when clicked.
-class ScrollToTopStrip : public QWidget {
+// The invisible strip along the top edge that scrolls the content to its top when clicked. It is
+// a button to a screen reader, pressed through its action; the keyboard has its own keys for the
+// top and passes it by.
+class ScrollToTopStrip : public QAbstractButton {
 public:
-    ScrollToTopStrip(BrowserView *pane)
-        : QWidget(pane)
-        , m_pane(pane) {
+    explicit ScrollToTopStrip(BrowserView *pane)
+        : QAbstractButton(pane) {
         setAccessibleName(QCoreApplication::translate("Kelvora", "Scroll to Top"));
+        setFocusPolicy(Qt::NoFocus);
+        connect(this, &QAbstractButton::clicked, pane, &BrowserView::statusBarReplacementTapped);
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (rect().contains(event->position().toPoint())) {
-            m_pane->statusBarReplacementTapped();
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-
-private:
-    BrowserView *m_pane;
+    void paintEvent(QPaintEvent *) override {}
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "components/controls/UpDownControl.h"
 
+#include "components/controls/UpDownControlAccessible.h"
+
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +19,7 @@ UpDownControl::UpDownControl(QWidget *parent)
     , m_label(new QLabel(this))
     , m_down(new QToolButton(this))
     , m_up(new QToolButton(this)) {
+    UpDownControlAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
@@ -29,6 +33,8 @@ UpDownControl::UpDownControl(QWidget *parent)
     m_down->setAccessibleName(tr("Decrease"));
     m_up->setAccessibleName(tr("Increase"));
     for (QToolButton *button : {m_down, m_up}) {
+        // The keys step the stepper itself; Tab passes its buttons by.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumSize(44, 30);
         button->setAutoRepeat(true);
         buttons->addWidget(button);
@@ -42,6 +48,7 @@ UpDownControl::UpDownControl(QWidget *parent)
 void UpDownControl::setValue(double value) {
     m_value = std::clamp(value, m_minimum, std::max(m_minimum, m_maximum));
     refresh();
+    announceValue();
 }
 
 void UpDownControl::setStepValue(double step) {
@@ -74,21 +81,22 @@ QString UpDownControl::valueText() const {
 }
 
 void UpDownControl::stepUp() {
-    stepBy(m_step);
+    changeValue(m_value + m_step);
 }
 
 void UpDownControl::stepDown() {
-    stepBy(-m_step);
+    changeValue(m_value - m_step);
 }
 
-void UpDownControl::stepBy(double delta) {
+void UpDownControl::changeValue(double value) {
     if (!isEnabled())
         return;
-    const double next = std::clamp(m_value + delta, m_minimum, std::max(m_minimum, m_maximum));
+    const double next = std::clamp(value, m_minimum, std::max(m_minimum, m_maximum));
     if (next == m_value)
         return;
     m_value = next;
     refresh();
+    announceValue();
     Q_EMIT valueChanged(m_value);
 }
 
@@ -96,6 +104,11 @@ void UpDownControl::refresh() {
     m_label->setText(valueText());
     m_down->setEnabled(isEnabled() && m_value > m_minimum);
     m_up->setEnabled(isEnabled() && m_value < m_maximum);
+}
+
+void UpDownControl::announceValue() {
+    QAccessibleValueChangeEvent event(this, m_value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void UpDownControl::keyPressEvent(QKeyEvent *event) {

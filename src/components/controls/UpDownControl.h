@@ -11,7 +11,7 @@ class QToolButton;
 // A stepper for a number between a minimum and a maximum: the value, written by its formatter
 // and followed by its units, over a minus and a plus button that step it down and up. A step
 // from the buttons, the arrow keys or the mouse wheel emits valueChanged; setValue() emits
-// nothing.
+// nothing. A screen reader reads it as a spin button (UpDownControlAccessible).
 class UpDownControl : public QWidget {
     Q_OBJECT
 
@@ -39,6 +39,9 @@ public:
     // Steps once up (or down) as the plus (minus) button does.
     void stepUp();
     void stepDown();
+    // Changes the value as a step does (kept within the limits, told by valueChanged); a screen
+    // reader sets it so.
+    void changeValue(double value);
 
 Q_SIGNALS:
     void valueChanged(double value);
@@ -49,8 +52,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void stepBy(double delta);
     void refresh();
+    // Tells a screen reader the value shown.
+    void announceValue();
 
     double m_value = 0;
     double m_step = 1;

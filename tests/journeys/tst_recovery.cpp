@@ -81,8 +81,11 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
 
     QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Drafts/Letter.txt")),
              qPrintable(kelvora.describe()));
-    QVERIFY(kelvora.click(
-        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QAccessibleInterface *contents =
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+    // The text itself, read while the alert covers it (and a screen reader no longer finds it).
+    QWidget *text = RunningKelvora::widgetOf(contents);
+    QVERIFY(kelvora.click(contents));
     kelvora.press(Qt::Key_Home, Qt::ControlModifier);
     RunningKelvora::type(QStringLiteral("Kept words. "));
     const QString typed = QStringLiteral("Kept words. ") + original;
@@ -120,7 +123,7 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
 
     // Keys pressed while it shows do not reach the text.
     RunningKelvora::type(QStringLiteral("behind"));
-    QCOMPARE(editorText(kelvora), typed);
+    QCOMPARE(textOf(text), typed);
 
     QVERIFY(kelvora.click(ok));
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));

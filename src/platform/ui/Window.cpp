@@ -271,6 +271,18 @@ bool Window::isUnderLock(const QWidget *view) const {
                        [view](const UnderLock &kept) { return kept.view == view; });
 }
 
+bool Window::isUnderPresented(const QWidget *view) const {
+    for (auto it = m_presented.crbegin(); it != m_presented.crend(); ++it) {
+        const QPointer<ViewController> &top = *it;
+        if (!top || !top->isViewLoaded() || top->view()->isHidden())
+            continue;
+        return view != top->view() &&
+               std::none_of(m_overlays.cbegin(), m_overlays.cend(),
+                            [view](const QPointer<QWidget> &overlay) { return overlay == view; });
+    }
+    return false;
+}
+
 bool Window::isAtOrAboveLock(const QWidget *widget) const {
     bool above = false;
     for (const QPointer<ViewController> &presented : m_presented) {

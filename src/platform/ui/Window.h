@@ -75,6 +75,9 @@ public:
     QWidget *lastFocusedControl() const { return m_lastFocusedControl; }
     // Whether view is one the lock hides and keeps out of reach.
     bool isUnderLock(const QWidget *view) const;
+    // Whether view (a view of this window) lies under what the window presents on top (a sheet,
+    // an alert, the lock), which covers it and takes every click and key meant for it.
+    bool isUnderPresented(const QWidget *view) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -29,7 +29,7 @@ QList<QAccessibleInterface *> WindowAccessible::reachable() const {
     for (int index = 0; index < count; ++index) {
         QAccessibleInterface *child = QAccessibleWidget::child(index);
         const auto *view = child ? qobject_cast<const QWidget *>(child->object()) : nullptr;
-        if (child && !(view && window->isUnderLock(view)))
+        if (child && !(view && (window->isUnderLock(view) || window->isUnderPresented(view))))
             children.append(child);
     }
     return children;

@@ -7,9 +7,10 @@ namespace platform {
 class Window;
 
 // What a screen reader finds of a window: a window named by its title, whose children are its
-// views, except those a lock keeps out of reach. Hidden as they are, their rows (drawn by item
-// views, which judge their own visibility by their place alone) would still read as shown; so
-// while the window is locked, only the lock and what it presents are in the tree.
+// views, except those out of reach: under the lock, or under the sheet or alert the window
+// presents on top, which covers them. Covered (or hidden by the lock) as they are, their controls
+// would still read as shown; so only what is on top, and what lies over everything, is in the
+// tree.
 class WindowAccessible : public QAccessibleWidget {
 public:
     explicit WindowAccessible(Window *window);

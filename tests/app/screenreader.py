@@ -308,8 +308,10 @@ class Kelvora:
             if role_of(node) not in ("list item", "table cell") and \
                     not states.contains(pyatspi.STATE_FOCUSABLE):
                 continue
-            # The current row of a list reads as focused while the list has the keyboard.
+            # The current row of a list reads as focused while the list has the keyboard; a
+            # row outside a list (a settings row) takes the keyboard itself.
             if role_of(node) in ("list item", "table cell") and \
+                    role_of(node.parent) in ("list", "table") and \
                     not states_of(node.parent).contains(pyatspi.STATE_FOCUSED):
                 continue
             found = node
@@ -391,13 +393,74 @@ def check_document_browser(kelvora, failures):
                    "the document row tells size, kind and date: %r" % hello.description)
     failures.check(hello.childCount == 0, "the document row is one item")
     check_names(kelvora, failures, "document browser")
+    # Read in the order they show, left to right and top to bottom, as Tab goes.
+    shown = [(role_of(node), node.name) for node in walk(kelvora.root())]
+    expected = [("push button", "Settings"), ("push button", "Enclosing Folder"),
+                ("push button", "Create Document"), ("list", "Locations"),
+                ("separator", "Locations Width"), ("list", "Documents")]
+    failures.check([each for each in shown if each in expected] == expected,
+                   "the document browser reads in the order it shows: %s" % shown)
+    # The keyboard starts in the documents, on the first of them.
+    kelvora.wait_focused("list", "Documents")
+    failures.check(describe(kelvora.focused()) == describe(hello),
+                   "the first document is the current row (%s)" % describe(kelvora.focused()))
+    check_divider(kelvora, failures)
     return hello
+
+
+def extents(node):
+    return node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+
+def check_divider(kelvora, failures):
+    """The divider between the places and the documents reads the places' width, and a screen
+    reader moves it by setting that."""
+    divider = kelvora.find("separator", "Locations Width")
+    width = divider.queryValue().currentValue
+    places = kelvora.find("list", "Locations")
+    failures.check(abs(width - extents(places).width) <= 2,
+                   "the divider reads the places' width: %s against %s" %
+                   (width, extents(places).width))
+    divider.queryValue().currentValue = width + 60
+    wait_for(lambda: extents(kelvora.find("list", "Locations")).width >= width + 55,
+             "the places to widen as the divider is moved")
+
+
+def check_browser_settings(kelvora, failures):
+    """Return on the bar's Settings opens the settings over the whole window: nothing of the
+    browser under them is in the tree, and Close gives the keyboard back to the button."""
+    kelvora.tab_to("push button", "Settings")
+    kelvora.keys("Return")
+    kelvora.wait("list item", "Fonts & Colors")
+    everything = [describe(node) for node in walk(kelvora.root(), showing_only=False)
+                  if node.name in ("Documents", "Locations", "Create Document", "Hello")]
+    failures.check(not everything, "nothing under the settings is in the tree: %s" % everything)
+    kelvora.tab_to("push button", "Close")
+    kelvora.keys("Return")
+    kelvora.wait_gone("list item", "Fonts & Colors")
+    kelvora.wait_focused("push button", "Settings")
 
 
 def open_hello(kelvora, failures, hello):
     kelvora.tab_to("list", "Documents")
-    kelvora.keys("Home", "Return")
+    kelvora.keys("Return")
     kelvora.wait("text", "Document contents")
+    kelvora.wait_focused("text", "Document contents")
+
+
+def check_scroll_to_top(kelvora, failures):
+    """The strip along the top of the editor is a button a screen reader presses to bring the
+    top of the text, and the title above it, back into sight."""
+    text = kelvora.wait("text", "Document contents")
+    pane = text.parent
+    while pane is not None and kelvora.find("push button", "Scroll to Top", pane) is None:
+        pane = pane.parent
+    strip = kelvora.find("push button", "Scroll to Top", pane)
+    title = kelvora.find("text", "Document title", pane)
+    kelvora.keys("ctrl+End", *(["Return"] * 60))
+    wait_for(lambda: extents(title).y < 0, "the title to scroll away with the text")
+    do_action(strip, "Press")
+    wait_for(lambda: extents(title).y >= 0, "Scroll to Top to bring the title back")
     kelvora.wait_focused("text", "Document contents")
 
 
@@ -505,6 +568,7 @@ def check_settings(kelvora, failures):
         check_names(kelvora, failures, "settings: " + screen)
         if screen == "Fonts & Colors":
             check_switch(kelvora, failures, "Tint Document Browser")
+            check_stepper(kelvora, failures, "Font Size")
         if screen == "Advanced":
             set_passcode(kelvora, failures)
         do_action(kelvora.wait("push button", "Back"), "Press")
@@ -517,6 +581,35 @@ def check_switch(kelvora, failures, name):
     do_action(switch, "Toggle")
     wait_for(lambda: states_of(kelvora.find("check box", name)).contains(pyatspi.STATE_CHECKED)
              != was, "%s to flip" % name)
+
+
+def check_stepper(kelvora, failures, name):
+    """A stepper reads as a spin button with its value; the value interface and the arrow keys
+    change it, and the setting keeps what they set."""
+    stepper = kelvora.wait("spin button", name)
+    value = stepper.queryValue()
+    start = value.currentValue
+    failures.check(value.minimumValue < start < value.maximumValue and
+                   value.minimumIncrement > 0,
+                   "%s reads its value within its limits: %s in [%s, %s]" %
+                   (name, start, value.minimumValue, value.maximumValue))
+    value.currentValue = start + 2
+    wait_for(lambda: kelvora.find("spin button", name).queryValue().currentValue == start + 2,
+             "%s to take the value set" % name)
+    kelvora.tab_to("spin button", name)
+    kelvora.keys("Up")
+    wait_for(lambda: kelvora.find("spin button", name).queryValue().currentValue == start + 3,
+             "%s to step up with the arrow" % name)
+    # The arrows step it; Tab goes on past its minus and plus.
+    kelvora.keys("Tab")
+    wait_for(lambda: not kelvora.has_focus("spin button", name), "Tab to leave " + name)
+    failures.check(role_of(kelvora.focused().parent) != "spin button",
+                   "Tab stops on a button inside %s" % name)
+    do_action(kelvora.wait("push button", "Back"), "Press")
+    do_action(kelvora.wait("list item", "Fonts & Colors"), "Press")
+    kelvora.wait("push button", "Back")
+    failures.check(kelvora.wait("spin button", name).queryValue().currentValue == start + 3,
+                   "%s keeps the value set" % name)
 
 
 def set_passcode(kelvora, failures):
@@ -568,8 +661,10 @@ def main():
         session.start()
         kelvora = Kelvora(program, home)
         hello = check_document_browser(kelvora, failures)
+        check_browser_settings(kelvora, failures)
         open_hello(kelvora, failures, hello)
         check_names(kelvora, failures, "editor")
+        check_scroll_to_top(kelvora, failures)
         check_title_menu(kelvora, failures)
         check_row_menu(kelvora, failures)
         check_document_search(kelvora, failures)

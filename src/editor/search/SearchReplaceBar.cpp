@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -51,6 +52,7 @@ SearchReplaceBar::SearchReplaceBar(QWidget *parent)
     m_replaceField->setAccessibleName(tr("Replace"));
     m_replaceField->setAccessibleDescription(tr("The text that Return puts in the match's place"));
     platform::FieldButtons::enableClearButton(m_replaceField);
+    m_replaceField->installEventFilter(this);
     m_replaceField->setFixedHeight(FieldHeight);
     m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -146,7 +148,26 @@ void SearchReplaceBar::followSearchField() {
         followParent();
 }
 
+bool SearchReplaceBar::tabsBetweenFields(QObject *watched, const QKeyEvent *key) {
+    const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+    const bool backward = key->key() == Qt::Key_Backtab;
+    if (forward && watched == m_searchField && isVisible()) {
+        m_replaceField->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (backward && watched == m_replaceField && m_searchField) {
+        m_searchField->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 bool SearchReplaceBar::eventFilter(QObject *watched, QEvent *event) {
+    // Tab goes from the search field to the replace field, Shift+Tab back: the bar shows only
+    // while one of them has the keyboard, so the focus chain would pass the replace field by.
+    if (event->type() == QEvent::KeyPress &&
+        tabsBetweenFields(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         followParent();
     else if (watched == m_searchField &&

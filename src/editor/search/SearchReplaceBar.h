@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -48,6 +49,9 @@ protected:
 private:
     void followParent();
     void followSearchField();
+    // Moves the keyboard between the search and the replace field for Tab and Shift+Tab; false
+    // when the key is no such move.
+    bool tabsBetweenFields(QObject *watched, const QKeyEvent *key);
 
     QToolButton *m_previous;
     QToolButton *m_next;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,6 +19,17 @@ namespace {
 
 // The widest a panel grows; a narrower window gets a narrower one.
 constexpr int PanelMaximumWidth = 360;
+
+const QString PanelName = QStringLiteral("alertPanel");
+
+// The panel reads as an alert to a screen reader, named by the alert's title: a screen reader
+// reads out an alert, its message with it, as it shows, and not only the button it focuses.
+QAccessibleInterface *panelAccessible(const QString &className, QObject *object) {
+    auto *panel = qobject_cast<QWidget *>(object);
+    if (panel && className == QLatin1String("QWidget") && panel->objectName() == PanelName)
+        return new QAccessibleWidget(panel, QAccessible::AlertMessage);
+    return nullptr;
+}
 
 QList<Alert *> &liveAlerts() {
     static QList<Alert *> alerts;
@@ -94,8 +106,14 @@ void Alert::loadView() {
     backdrop->setAttribute(Qt::WA_StyledBackground);
     backdrop->setStyleSheet(QStringLiteral("#alertBackdrop { background: rgba(0, 0, 0, 90); }"));
     auto *outer = new QVBoxLayout(backdrop);
+    static const bool panelAccessibleInstalled = [] {
+        QAccessible::installFactory(&panelAccessible);
+        return true;
+    }();
+    Q_UNUSED(panelAccessibleInstalled);
     auto *panel = new QWidget(backdrop);
-    panel->setObjectName(QStringLiteral("alertPanel"));
+    panel->setObjectName(PanelName);
+    panel->setAccessibleName(m_alertTitle);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
         QStringLiteral("#alertPanel { background: palette(window); border-radius: 12px; }"));

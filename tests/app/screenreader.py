@@ -498,6 +498,22 @@ def check_menu(menu, failures, which):
             failures.check(not item.name, "%s: a separator reads %r" % (which, item.name))
 
 
+def check_alert(kelvora, failures):
+    """The statistics come as an alert a screen reader reads out, its counts in it; the keyboard
+    is on its OK, whose Return gives it back to the text."""
+    kelvora.keys("ctrl+alt+5")
+    alert = wait_for(lambda: next(iter(kelvora.find_all("alert")), None), "the statistics alert")
+    counts = [node.name for node in walk(alert) if role_of(node) == "label"]
+    failures.check(any("words" in count for count in counts),
+                   "the alert holds the counts: %s" % counts)
+    kelvora.wait_focused("push button", "OK")
+    failures.check(kelvora.find("push button", "OK", alert) is not None,
+                   "the focused OK is the alert's")
+    kelvora.keys("Return")
+    wait_for(lambda: not kelvora.find_all("alert"), "the alert to go")
+    kelvora.wait_focused("text", "Document contents")
+
+
 def check_title_menu(kelvora, failures):
     title = kelvora.wait("text", "Document title").parent
     button = kelvora.wait("push button", "Popup Menu", title)
@@ -541,7 +557,12 @@ def check_document_search(kelvora, failures):
                    "the search bar's replace field is named")
     kelvora.type("Kelvora")
     replace = kelvora.find("text", "Replace", bar)
-    replace.queryComponent().grabFocus()
+    # Tab goes on from the search field to the replace field, Shift+Tab back.
+    kelvora.keys("Tab")
+    kelvora.wait_focused("text", "Replace")
+    kelvora.keys("shift+Tab")
+    kelvora.wait_focused("text", "Search")
+    kelvora.keys("Tab")
     kelvora.wait_focused("text", "Replace")
     kelvora.type("x")
     failures.check(kelvora.find("push button", "Clear", replace) is not None,
@@ -665,6 +686,7 @@ def main():
         open_hello(kelvora, failures, hello)
         check_names(kelvora, failures, "editor")
         check_scroll_to_top(kelvora, failures)
+        check_alert(kelvora, failures)
         check_title_menu(kelvora, failures)
         check_row_menu(kelvora, failures)
         check_document_search(kelvora, failures)

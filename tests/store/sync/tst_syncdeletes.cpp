@@ -168,12 +168,13 @@ void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop_data() {
     QTest::addColumn<bool>("kept");
     QTest::newRow("touched") << "touch" << false;
     QTest::newRow("rewritten with other bytes of the same size") << "rewrite" << true;
-    QTest::newRow("written while it is read") << "write while read" << true;
+    QTest::newRow("written after it was read, before it goes") << "write after read" << true;
 }
 
 // A file gone there whose local copy has another stamp than the one recorded, at the size of its
 // synced version: only its bytes tell whether it is unchanged and may go. They are read while the
-// loop goes on, and a file written meanwhile counts as changed.
+// loop goes on, and a file written after they were read counts as changed. The workers are held
+// until the loop has been seen turning, so that nothing here depends on how fast they read.
 void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop() {
     QFETCH(QString, change);
     QFETCH(bool, kept);
@@ -190,6 +191,13 @@ void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop() {
     else
         QVERIFY(touch(path));
 
+    QThreadPool *workers = QThreadPool::globalInstance();
+    const int workerCount = workers->maxThreadCount();
+    QSemaphore gate;
+    for (int i = 0; i < workerCount; ++i)
+        workers->start([&gate] { gate.acquire(); });
+    auto openGate = qScopeGuard([&gate, workerCount] { gate.release(workerCount); });
+
     QPointer<DeleteLocalPathOperation> operation = new DeleteLocalPathOperation(path, std::nullopt);
     operation->setSyncController(f.sync);
     QSignalSpy finished(operation, &platform::Operation::finished);
@@ -197,9 +205,15 @@ void SyncDeletesTest::localCopyOfAFileGoneThereIsReadAsideFromTheLoop() {
     while (operation && !operation->isExecuting() && !operation->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Back on the loop with the file still being judged.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QVERIFY(operation && !operation->isFinished());
-    if (change == u"write while read")
+    openGate.dismiss();
+    gate.release(workerCount);
+    if (change == u"write after read") {
+        // The bytes are read; what they told reaches the loop only after this write.
+        QVERIFY(workers->waitForDone(10000));
         QVERIFY(f.writeLocal("Notes/a.txt", mine));
+    }
     QVERIFY(finished.wait(10000));
 
     QCOMPARE(QFileInfo::exists(path), kept);

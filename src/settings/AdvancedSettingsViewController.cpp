@@ -42,6 +42,7 @@ AdvancedSettingsViewController::AdvancedSettingsViewController(QObject *parent)
 
 MyADNavigationController *AdvancedSettingsViewController::viewControllerForDisplayingADSettings() {
     auto *navigation = new MyADNavigationController();
+    navigation->setEscapePressesRightButton(true);
     auto *screen = new AdvancedSettingsViewController();
     screen->setModel(std::make_shared<IFPreferencesModel>());
     navigation->pushViewController(screen, false);

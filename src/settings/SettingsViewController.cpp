@@ -43,6 +43,7 @@ void SettingsViewController::registerDefaults() {
 
 MyNavigationController *SettingsViewController::viewControllerForDisplayingSettings() {
     auto *navigation = new MyNavigationController();
+    navigation->setEscapePressesRightButton(true);
     auto *screen = new SettingsViewController();
     screen->setModel(std::make_shared<IFPreferencesModel>());
     navigation->pushViewController(screen, false);

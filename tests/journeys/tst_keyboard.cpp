@@ -66,6 +66,8 @@ private Q_SLOTS:
     void aJourneyWithTheKeysAlone();
     void theDocumentBrowserIsTabbedThroughInItsOrder();
     void theDocumentBrowserStartsWithTheKeysInItsDocuments();
+    void escapeClosesTheSettings_data();
+    void escapeClosesTheSettings();
     void typingGoesOnWhereItWasAfterAFileDialog_data();
     void typingGoesOnWhereItWasAfterAFileDialog();
 
@@ -385,6 +387,43 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     QVERIFY(RunningKelvora::focusWidget()->isVisible());
 
     QCOMPARE(mouse.count(), 0);
+}
+
+void KeyboardJourney::escapeClosesTheSettings_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("their first screen") << QString();
+    QTest::newRow("a screen further in") << QStringLiteral("Fonts & Colors");
+    QTest::newRow("a screen of their own") << QStringLiteral("Advanced");
+}
+
+// Escape closes the settings as it closes a dialog, from whichever of their screens shows, and
+// the keyboard goes back to the button that opened them.
+void KeyboardJourney::escapeClosesTheSettings() {
+    QFETCH(QString, screen);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
+             qPrintable(kelvora.describe()));
+    QString shown = QStringLiteral("Fonts & Colors");
+    if (!screen.isEmpty()) {
+        QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+        kelvora.press(Qt::Key_Return);
+        shown = screen == QStringLiteral("Advanced") ? QStringLiteral("Paragraph Number")
+                                                     : QStringLiteral("Font Size");
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, shown),
+                 qPrintable(kelvora.describe()));
+    }
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY2(!kelvora.find(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
+    QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));
+    QTRY_COMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
+    // Nothing else went with them: the documents are there, and Escape again closes nothing.
+    kelvora.press(Qt::Key_Escape);
+    QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Hello")));
 }
 
 // The document browser the window starts on, with Tab alone: its bar from left to right (the

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -48,6 +49,14 @@ void NavigationController::loadView() {
     });
     ReturnPresses::install(m_backButton);
     ReturnPresses::install(m_rightButton);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), view, nullptr, nullptr,
+                             Qt::WidgetWithChildrenShortcut);
+    m_escape->setEnabled(m_escapePressesRightButton);
+    connect(m_escape, &QShortcut::activated, this, [this]() {
+        if (!m_navigationBarHidden && m_rightButton->isVisibleTo(m_bar) &&
+            m_rightButton->isEnabled())
+            m_rightButton->click();
+    });
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);
     barLayout->addWidget(m_rightButton);
@@ -168,6 +177,12 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     m_navigationBarHidden = hidden;
     if (m_bar)
         m_bar->setVisible(!hidden);
+}
+
+void NavigationController::setEscapePressesRightButton(bool presses) {
+    m_escapePressesRightButton = presses;
+    if (m_escape)
+        m_escape->setEnabled(presses);
 }
 
 QString NavigationController::shownTitle() const {

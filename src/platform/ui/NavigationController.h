@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QShortcut;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
@@ -49,6 +50,9 @@ public:
     bool isToolbarHidden() const { return m_toolbarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
+    // For a sheet whose right-hand button closes it (Close, Done): Escape, pressed anywhere in
+    // the sheet, presses that button, as it closes a dialog on the desktop.
+    void setEscapePressesRightButton(bool presses);
 
     // The bar's title and button, for tests and screenshots.
     QString shownTitle() const;
@@ -82,6 +86,8 @@ private:
     QToolBar *m_toolbar = nullptr;
     bool m_toolbarHidden = true;
     bool m_navigationBarHidden = false;
+    QShortcut *m_escape = nullptr;
+    bool m_escapePressesRightButton = false;
     Appearance m_appearance = Appearance::Off;
 };
 

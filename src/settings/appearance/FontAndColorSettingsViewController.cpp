@@ -61,6 +61,7 @@ FontAndColorSettingsViewController::FontAndColorSettingsViewController(QObject *
 MyFCNavigationController *
 FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings() {
     auto *navigation = new MyFCNavigationController();
+    navigation->setEscapePressesRightButton(true);
     auto *screen = new FontAndColorSettingsViewController();
     screen->setModel(std::make_shared<IFPreferencesModel>());
     navigation->pushViewController(screen, false);

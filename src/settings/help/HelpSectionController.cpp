@@ -55,5 +55,6 @@ void HelpSectionController::printContent() {
 
 void HelpSectionController::showHelp() {
     auto *navigation = new platform::NavigationController(new SingleHelpDocViewController());
+    navigation->setEscapePressesRightButton(true);
     presentViewController(navigation, true);
 }

@@ -2,6 +2,7 @@
 
 #include "folders/FolderRowAccessible.h"
 #include "folders/FolderView.h"
+#include "platform/ui/AccessibleFactory.h"
 
 FolderViewAccessible::FolderViewAccessible(FolderView *table)
     : QAccessibleWidget(table, QAccessible::List) {}
@@ -11,18 +12,7 @@ FolderViewAccessible::~FolderViewAccessible() {
 }
 
 void FolderViewAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&FolderViewAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-QAccessibleInterface *FolderViewAccessible::factory(const QString &className, QObject *object) {
-    auto *table = qobject_cast<FolderView *>(object);
-    if (table && className == QLatin1String(FolderView::staticMetaObject.className()))
-        return new FolderViewAccessible(table);
-    return nullptr;
+    platform::installAccessibleInterface<FolderView, FolderViewAccessible>();
 }
 
 FolderView *FolderViewAccessible::table() const {

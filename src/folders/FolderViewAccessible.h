@@ -25,7 +25,6 @@ public:
     QAccessibleInterface *focusChild() const override;
 
 private:
-    static QAccessibleInterface *factory(const QString &className, QObject *object);
     FolderView *table() const;
     void dropRowsIfOutdated() const;
     void dropRows() const;

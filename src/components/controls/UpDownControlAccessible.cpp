@@ -1,23 +1,13 @@
 #include "components/controls/UpDownControlAccessible.h"
 
 #include "components/controls/UpDownControl.h"
+#include "platform/ui/AccessibleFactory.h"
 
 UpDownControlAccessible::UpDownControlAccessible(UpDownControl *control)
     : QAccessibleWidget(control, QAccessible::SpinBox) {}
 
 void UpDownControlAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&UpDownControlAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-QAccessibleInterface *UpDownControlAccessible::factory(const QString &className, QObject *object) {
-    auto *control = qobject_cast<UpDownControl *>(object);
-    if (control && className == QLatin1String(UpDownControl::staticMetaObject.className()))
-        return new UpDownControlAccessible(control);
-    return nullptr;
+    platform::installAccessibleInterface<UpDownControl, UpDownControlAccessible>();
 }
 
 UpDownControl *UpDownControlAccessible::control() const {

@@ -28,6 +28,5 @@ public:
     QVariant minimumStepSize() const override;
 
 private:
-    static QAccessibleInterface *factory(const QString &className, QObject *object);
     UpDownControl *control() const;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowAccessible.h"
 
+#include "platform/ui/AccessibleFactory.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -8,18 +9,7 @@ WindowAccessible::WindowAccessible(Window *window)
     : QAccessibleWidget(window, QAccessible::Window) {}
 
 void WindowAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&WindowAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-QAccessibleInterface *WindowAccessible::factory(const QString &className, QObject *object) {
-    auto *window = qobject_cast<Window *>(object);
-    if (window && className == QLatin1String(Window::staticMetaObject.className()))
-        return new WindowAccessible(window);
-    return nullptr;
+    installAccessibleInterface<Window, WindowAccessible>();
 }
 
 QList<QAccessibleInterface *> WindowAccessible::reachable() const {

@@ -23,7 +23,6 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
 
 private:
-    static QAccessibleInterface *factory(const QString &className, QObject *object);
     // The children a screen reader may reach now.
     QList<QAccessibleInterface *> reachable() const;
 };

@@ -1,5 +1,6 @@
 #include "shell/views/MenuViewAccessible.h"
 
+#include "platform/ui/AccessibleFactory.h"
 #include "shell/views/MenuList.h"
 
 #include <QWindow>
@@ -14,18 +15,7 @@ MenuViewAccessible::~MenuViewAccessible() {
 }
 
 void MenuViewAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&MenuViewAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-QAccessibleInterface *MenuViewAccessible::factory(const QString &className, QObject *object) {
-    auto *list = qobject_cast<MenuList *>(object);
-    if (list && className == QLatin1String(MenuList::staticMetaObject.className()))
-        return new MenuViewAccessible(list);
-    return nullptr;
+    platform::installAccessibleInterface<MenuList, MenuViewAccessible>();
 }
 
 MenuList *MenuViewAccessible::list() const {

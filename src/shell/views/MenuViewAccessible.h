@@ -28,7 +28,6 @@ public:
     QAccessibleInterface *focusChild() const override;
 
 private:
-    static QAccessibleInterface *factory(const QString &className, QObject *object);
     MenuList *list() const;
     void dropItemsIfOutdated() const;
     void dropItems() const;

@@ -1,5 +1,7 @@
 #include "platform/ui/documents/SplitterHandleAccessible.h"
 
+#include "platform/ui/AccessibleFactory.h"
+
 #include <QSplitter>
 
 namespace platform {
@@ -8,18 +10,7 @@ SplitterHandleAccessible::SplitterHandleAccessible(QSplitterHandle *handle)
     : QAccessibleWidget(handle, QAccessible::Separator) {}
 
 void SplitterHandleAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&SplitterHandleAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-QAccessibleInterface *SplitterHandleAccessible::factory(const QString &className, QObject *object) {
-    auto *handle = qobject_cast<QSplitterHandle *>(object);
-    if (handle && className == QLatin1String(QSplitterHandle::staticMetaObject.className()))
-        return new SplitterHandleAccessible(handle);
-    return nullptr;
+    installAccessibleInterface<QSplitterHandle, SplitterHandleAccessible>();
 }
 
 QSplitter *SplitterHandleAccessible::splitter() const {

@@ -27,7 +27,6 @@ public:
     QVariant minimumStepSize() const override;
 
 private:
-    static QAccessibleInterface *factory(const QString &className, QObject *object);
     QSplitter *splitter() const;
     // The index of the pane after the handle (the handle of pane 0 is never shown).
     int paneAfter() const;

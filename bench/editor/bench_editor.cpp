@@ -12,6 +12,7 @@
 // peak_kb is read before the benchmark makes any text of its own.
 // Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit <file>
 
+#include "WritingAids.h"
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
@@ -104,17 +105,10 @@ int main(int argc, char **argv) {
     const bool wordCount = everyAid || qstrcmp(argv[1], "kelvora-wordcount") == 0;
     const bool kelvora = withSnippets || wordCount || qstrcmp(argv[1], "kelvora") == 0;
     const QString path = QString::fromLocal8Bit(argv[2]);
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setBool(shell::EnableParagraphNumberKey, true);
-    defaults.setBool(shell::EnableLinedPaperKey, true);
-    defaults.setDouble(shell::LineHeightMultipleDefaultsKey, 10.3);
-    defaults.setBool(shell::BlockCursorEnabled, true);
-    defaults.setBool(shell::TextExpanderEnabledDefaultsKey, withSnippets);
+    setWritingAids(wordCount, everyAid);
+    platform::UserDefaults::standard().setBool(shell::TextExpanderEnabledDefaultsKey, withSnippets);
     if (withSnippets)
         loadThousandSnippets();
-    defaults.setBool(shell::EnableLiveWordCountMode, wordCount);
-    defaults.setBool(shell::EnableTypewriterMode, everyAid);
-    defaults.setBool(shell::ReadingTimeEnabled, everyAid);
 
     FirstPaint paint;
     QElapsedTimer clock;

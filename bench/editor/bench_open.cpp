@@ -14,6 +14,7 @@
 //   first_key_ms key_ms (median) max_key_ms
 // Usage: bench_open kelvora|textview|qtextedit <file> [keys]
 
+#include "WritingAids.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "platform/UserDefaults.h"
@@ -79,9 +80,8 @@ protected:
 // A window the size of the editor's beside the document browser.
 constexpr int Width = 620;
 constexpr int Height = 768;
-// The editor's left inset with its gutter (gutter and gap) and its line spacing.
+// The editor's left inset with its gutter (gutter and gap).
 constexpr double EditorLeftInset = 27;
-constexpr double EditorLineSpacing = 10.3;
 
 // The application's face at the editor's size.
 QFont editorFace() {
@@ -125,14 +125,7 @@ int main(int argc, char **argv) {
         return 1;
     // The application's own face, as the application registers it at launch.
     BundledTypeface::registerFaces();
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setBool(shell::EnableParagraphNumberKey, true);
-    defaults.setBool(shell::EnableLinedPaperKey, true);
-    defaults.setDouble(shell::LineHeightMultipleDefaultsKey, EditorLineSpacing);
-    defaults.setBool(shell::BlockCursorEnabled, true);
-    defaults.setBool(shell::EnableLiveWordCountMode, true);
-    defaults.setBool(shell::EnableTypewriterMode, true);
-    defaults.setBool(shell::ReadingTimeEnabled, true);
+    setWritingAids(true, true);
 
     QTimer tick;
     tick.start(5);

@@ -62,6 +62,8 @@ TextView::TextView(QWidget *parent)
             &TextView::documentSizeChanged);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &TextView::documentSizeChanged);
+    // The height laid out so far comes with the signal: asking the layout for its size would lay
+    // the whole text out at once.
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this](const QSizeF &size) { laidOutHeightChanged(size.height()); });
     connect(doc, &QTextDocument::contentsChange, this, &TextView::forgetCaretRect);

@@ -324,19 +324,34 @@ void FolderViewController::didSelectRow(int row) {
     if (row < 0 || row >= m_items.size())
         return;
     const QString entryPath = m_items[row]->path();
+    const bool isFolder = m_items[row]->isDirectory();
+    shell::ApplicationViewController *root = rootController();
+    if (!root)
+        return;
     PathController *store = FolderServices::currentPathController();
     const bool isOpenFile =
         store && composedClean(store->openFilePath()) == composedClean(entryPath);
     const shell::DeviceTraits traits = shell::ViewSettings::shared().deviceTraits(contentView());
     if (isOpenFile && !(traits.isPad && !traits.windowFillsScreen &&
-                        shell::ViewSettings::shared().isLocalDocument(contentView())))
+                        shell::ViewSettings::shared().isLocalDocument(contentView()))) {
+        // The document shows already: its row takes the user back into its text.
+        root->moveKeyboardIntoDocument(entryPath);
         return;
-    shell::ApplicationViewController *root = rootController();
-    if (!root)
-        return;
+    }
+    const bool listHadKeyboard = isViewLoaded() && folderView()->hasFocus();
     m_refreshSelection = false;
     root->openItem(entryPath, true);
     m_refreshSelection = true;
+    // A document opened from its row is there to be written in; a folder opened from the
+    // keyboard is gone through with it, in its own list.
+    if (!isFolder) {
+        root->moveKeyboardIntoDocument(entryPath);
+    } else if (listHadKeyboard) {
+        shell::BrowserViewController *pane = root->primaryBrowser();
+        shell::ItemViewController *shown = pane ? pane->currentItemViewController() : nullptr;
+        if (shown && shown != this && shown->isFolderViewController())
+            shown->moveKeyboardIntoContent();
+    }
 }
 
 // The rows stand for their new paths at once: a row acted on before the new listing arrives (a

@@ -20,6 +20,10 @@ public:
     virtual bool showStatusBarD() const = 0;
     virtual void setShowStatusBarD(bool show) = 0;
     virtual void presentDocumentAtURL(const QUrl &url) = 0;
+    // Presents the document to be written in: once it shows, the keyboard is in its text, so
+    // that the words typed next go there, whether the document opened in the panes or over
+    // this screen.
+    void presentDocumentToWriteIn(const QUrl &url);
     // Takes the tint that the settings give the document browser now.
     virtual void updateTintColor() {}
 

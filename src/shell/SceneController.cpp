@@ -118,7 +118,7 @@ DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
 void SceneController::openDocumentHandedOver(const QVariantMap &options) {
     const QString path = UserActivityHandler::documentPathOfConnectionActivity(options);
     if (!path.isEmpty() && m_documentBrowserViewController)
-        m_documentBrowserViewController->presentDocumentAtURL(QUrl::fromLocalFile(path));
+        m_documentBrowserViewController->presentDocumentToWriteIn(QUrl::fromLocalFile(path));
 }
 
 void SceneController::showDocumentBrowserAsRoot() {

@@ -204,7 +204,7 @@ void DocumentBrowserViewController::openInNewWindow(const QList<QUrl> &urls) {
             platform::WindowSceneSessionRoleApplication,
             {{shell::UserActivityHandler::ConnectionActivityOption, openDetailUserActivity(url)}}))
         return;
-    presentDocumentAtURL(url);
+    presentDocumentToWriteIn(url);
 }
 
 void DocumentBrowserViewController::documentBrowserDidRequestDocumentCreation(
@@ -227,28 +227,16 @@ void DocumentBrowserViewController::documentBrowserDidPickDocumentURLs(
     Q_UNUSED(browser);
     if (urls.isEmpty())
         return;
-    platform::Window *window = presentingWindow();
-    presentDocumentAtURL(urls.constFirst());
     // The document opened is there to be written in: the keys typed next go into its text.
-    if (window)
-        beginWritingIn(window, urls.constFirst());
+    presentDocumentToWriteIn(urls.constFirst());
 }
 
 void DocumentBrowserViewController::documentBrowserDidImportDocument(
     platform::DocumentBrowserView *browser, const QUrl &source, const QUrl &destination) {
     Q_UNUSED(browser);
     Q_UNUSED(source);
-    // Taken first: once the document shows, this screen is no longer the window's root.
-    platform::Window *window = presentingWindow();
-    presentDocumentAtURL(destination);
     // A document the user has just made is there to be written in.
-    if (window)
-        beginWritingIn(window, destination);
-}
-
-void DocumentBrowserViewController::beginWritingIn(platform::Window *window, const QUrl &url) {
-    if (auto *root = dynamic_cast<shell::ApplicationViewController *>(window->rootViewController()))
-        root->moveKeyboardIntoDocument(url.toLocalFile());
+    presentDocumentToWriteIn(destination);
 }
 
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(

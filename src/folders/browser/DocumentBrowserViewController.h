@@ -74,8 +74,6 @@ private:
     void applyBrowserStyle();
     void installNewWindowAction();
     platform::Window *presentingWindow();
-    // Gives the keyboard to the text of the document at url where window shows it.
-    void beginWritingIn(platform::Window *window, const QUrl &url);
     // The host of the window this screen shows in (the application delegate's before it is in
     // one).
     shell::WindowHost *windowHost();

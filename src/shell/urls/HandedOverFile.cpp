@@ -174,11 +174,7 @@ void HandedOverFile::present(const DelegateContext &context, DocumentBrowserScre
                              const QString &path) {
     // The document was handed over to be written in: the words typed next go into its text.
     if (screen) {
-        screen->presentDocumentAtURL(QUrl::fromLocalFile(path));
-        platform::Window *window = context.window();
-        if (auto *root = dynamic_cast<ApplicationViewController *>(
-                window ? window->rootViewController() : nullptr))
-            root->moveKeyboardIntoDocument(path);
+        screen->presentDocumentToWriteIn(QUrl::fromLocalFile(path));
         return;
     }
     // Without a document browser screen, a document of the Documents folder opens by path.

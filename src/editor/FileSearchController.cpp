@@ -11,12 +11,15 @@
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
 #include "shell/views/BrowserView.h"
+#include "shell/views/Searchbar.h"
 #include "shell/views/Titlebar.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 
 namespace editor {
 
@@ -62,6 +65,7 @@ void FileSearchController::buildSearchBar(FileView *view) {
     connect(escape, &QAction::triggered, this, [this] { exitSearch(nullptr); });
     field->addAction(escape);
     m_toolBar->addAction(escape);
+    view->textEdit()->installEventFilter(this);
     refreshFromDefaults();
     updateCountLabel();
 }
@@ -98,6 +102,13 @@ void FileSearchController::searchViewTextDidChange(SearchViewController *control
     searchNextMatch();
 }
 
+bool FileSearchController::searchViewStepsOnReturn(SearchViewController *controller,
+                                                   bool backward) {
+    m_sectionSearchString = controller->searchText();
+    searchMatchInDirection(backward ? FileViewSearch::Previous : FileViewSearch::Next);
+    return true;
+}
+
 void FileSearchController::searchNextMatch() {
     searchMatchInDirection(FileViewSearch::Next);
 }
@@ -112,9 +123,22 @@ void FileSearchController::searchMatchInDirection(int direction) {
     FileViewSearch *search = m_view->search();
     if (m_sectionSearchString.isEmpty())
         search->resetSearch();
-    else
-        search->scrollToString(m_sectionSearchString, FileViewSearch::Direction(direction));
+    else if (search->scrollToString(m_sectionSearchString, FileViewSearch::Direction(direction)) &&
+             !m_keepSelection)
+        selectFoundMatch();
+    m_keepSelection = false;
     updateCountLabel();
+}
+
+void FileSearchController::selectFoundMatch() {
+    const platform::TextRange match = m_view->search()->rangeOfFoundString();
+    if (match.location < 0)
+        return;
+    // The search has scrolled the match into view (or is on its way there).
+    const bool scrolls = m_view->isScrollEnabled();
+    m_view->setScrollEnabled(false);
+    m_view->setSelectedRange(match);
+    m_view->setScrollEnabled(scrolls);
 }
 
 void FileSearchController::updateCountLabel() {
@@ -138,15 +162,40 @@ void FileSearchController::replaceCurrentMatch() {
     m_view->replaceRange(match, replacement);
     const platform::TextRange replaced{match.location, replacement.size()};
     m_view->setSelectedRange(replaced);
-    // The next match is the one after the replacement, never inside it.
+    // The next match is the one after the replacement, never inside it; the replacement stays
+    // selected.
     search->setSearchIndex(replaced.end());
+    m_keepSelection = true;
     searchNextMatch();
 }
 
+bool FileSearchController::isSearchOpen() const {
+    const shell::Searchbar *bar = m_searchViewController->searchbar();
+    return bar && !bar->isHidden() && bar->searchView() == m_searchViewController->searchView();
+}
+
 void FileSearchController::keyCommandBeginSearch(QObject *sender) {
+    if (isSearchOpen()) {
+        // Open already: the keyboard goes back to the field, ready for new words.
+        SearchView *field = m_searchViewController->searchViewField();
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+        return;
+    }
     m_searchViewController->beginSearch(sender);
     if (m_toolBar)
         m_toolBar->replaceField()->clear();
+}
+
+bool FileSearchController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && m_view && watched == m_view->textEdit()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isSearchOpen()) {
+            exitSearch(nullptr);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FileSearchController::exitSearch(QObject *sender) {

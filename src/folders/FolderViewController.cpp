@@ -333,11 +333,8 @@ void FolderViewController::didSelectRow(int row) {
         store && composedClean(store->openFilePath()) == composedClean(entryPath);
     const shell::DeviceTraits traits = shell::ViewSettings::shared().deviceTraits(contentView());
     if (isOpenFile && !(traits.isPad && !traits.windowFillsScreen &&
-                        shell::ViewSettings::shared().isLocalDocument(contentView()))) {
-        // The document shows already: its row takes the user back into its text.
-        root->moveKeyboardIntoDocument(entryPath);
+                        shell::ViewSettings::shared().isLocalDocument(contentView())))
         return;
-    }
     const bool listHadKeyboard = isViewLoaded() && folderView()->hasFocus();
     m_refreshSelection = false;
     root->openItem(entryPath, true);

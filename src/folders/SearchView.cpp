@@ -92,6 +92,13 @@ void SearchView::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    // Shift+Return goes back, where the controller's delegate steps through matches.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier) && m_controller) {
+        m_controller->textFieldShouldReturn(true);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

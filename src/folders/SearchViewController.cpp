@@ -142,7 +142,13 @@ bool SearchViewController::textFieldShouldClear(QLineEdit *field) {
     return true;
 }
 
-void SearchViewController::textFieldShouldReturn() {
+void SearchViewController::textFieldShouldReturn(bool backward) {
+    // The return key overtakes a pending change.
+    m_calls->cancelAll();
+    if (m_delegate && m_delegate->searchViewStepsOnReturn(this, backward)) {
+        setButtonImage(!searchText().isEmpty());
+        return;
+    }
     notifiySearchFieldChangedAfterDelay(0);
     giveFocusBack();
 }

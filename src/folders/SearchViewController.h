@@ -25,13 +25,22 @@ public:
     virtual void searchViewTextDidChange(SearchViewController *controller) = 0;
     // The item whose pane shows the search bar.
     virtual shell::ItemViewController *searchItem() = 0;
+    // Return in the field (backward: Shift+Return), before the field's text is handed on as
+    // usual. True when the item took it for a step of its own through what it searches, which
+    // then has the field's text; the field keeps the keyboard for the next step.
+    virtual bool searchViewStepsOnReturn(SearchViewController *controller, bool backward) {
+        Q_UNUSED(controller);
+        Q_UNUSED(backward);
+        return false;
+    }
 };
 
 // The search field of an item: shown in the pane's search bar while the item is on top, opened
 // and closed by a toolbar button (or closed by Escape in the field). Typing reaches the delegate
 // half a second after the last change; clearing, closing and the shell's search command on the
 // next turn of the main loop; the return key at once. Closing the search, and the return key,
-// give the keyboard back to the control that had it when the search was opened.
+// give the keyboard back to the control that had it when the search was opened, unless the
+// delegate steps through what it searches on Return (the editor's matches).
 class SearchViewController : public TextFieldViewController, public shell::SearchFieldController {
     Q_OBJECT
 
@@ -62,7 +71,8 @@ public:
     // The field's messages.
     void textDidChangeByEditing(const QString &text);
     bool textFieldShouldClear(QLineEdit *field) override;
-    void textFieldShouldReturn();
+    // Return (backward: Shift+Return) in the field.
+    void textFieldShouldReturn(bool backward = false);
 
     static constexpr double typingDelay = 0.5;
     static constexpr double nextTurnDelay = double(0.0000001f);

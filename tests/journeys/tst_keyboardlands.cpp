@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -34,6 +36,7 @@ enum class Road {
 enum class Place { Kelvora, Home, Computer };
 
 const QString Typed = QStringLiteral("Typed at once");
+const QString Needle = QStringLiteral("needle");
 
 } // namespace
 
@@ -50,8 +53,21 @@ private Q_SLOTS:
     void cleanup();
     void aDocumentOpenedByAnyRoadTakesTheWordsTypedNext_data();
     void aDocumentOpenedByAnyRoadTakesTheWordsTypedNext();
+    void returnInTheSearchSelectsTheNextMatchAndKeepsTheKeyboard();
+    void escapeFromTheSearchLeavesTheMatchSelectedInTheText_data();
+    void escapeFromTheSearchLeavesTheMatchSelectedInTheText();
+    void theSearchCommandTwiceSelectsTheSearchedWords();
 
 private:
+    // A long document of Documents with "needle" twice, far down, opened from the document
+    // browser; its path.
+    QString openLongDocument();
+    // The search opened from the text with its command, the keyboard in its field, the words
+    // typed there and their first match found.
+    QLineEdit *searchFor(const QString &words);
+    // Where the text shows position: what a click there reaches is the text itself, not a bar
+    // over it or nothing.
+    bool shownInText(int position) const;
     QTextEdit *text(platform::Window *window = nullptr) const;
     // Whether the caret of the text is drawn inside its visible part.
     static bool caretInSight(QTextEdit *text);
@@ -213,6 +229,185 @@ void KeyboardLandsJourney::aDocumentOpenedByAnyRoadTakesTheWordsTypedNext() {
     QVERIFY2(RunningKelvora::waitFor([&] { return readText(document).contains(Typed); }, 15000),
              qPrintable(readText(document)));
     QCOMPARE(readText(document).remove(Typed), before);
+}
+
+QString KeyboardLandsJourney::openLongDocument() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QString text;
+    for (int line = 1; line <= 240; ++line) {
+        if (line == 120)
+            text += QStringLiteral("the first needle lies here\n");
+        else if (line == 220)
+            text += QStringLiteral("the second needle lies here\n");
+        else
+            text += QStringLiteral("line %1 of the long document\n").arg(line);
+    }
+    const QString path = kelvora.documentsPath() + QStringLiteral("/Long.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+        return {};
+    file.close();
+    if (!kelvora.openFromDocumentBrowser(QStringLiteral("Long.txt")) ||
+        !RunningKelvora::waitFor([this, &text] {
+            return this->text() && this->text()->hasFocus() && this->text()->toPlainText() == text;
+        }))
+        return {};
+    return path;
+}
+
+QLineEdit *KeyboardLandsJourney::searchFor(const QString &words) {
+    RunningKelvora &kelvora = *m_kelvora;
+    kelvora.press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *field = nullptr;
+    if (!RunningKelvora::waitFor([&] {
+            field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget());
+            return field && field->accessibleName() == QStringLiteral("Search");
+        }))
+        return nullptr;
+    RunningKelvora::type(words);
+    // The count shows the first match found, half a second after the last key.
+    QAccessibleInterface *count = nullptr;
+    RunningKelvora::waitFor([&] {
+        count = kelvora.find(QAccessible::StaticText, QStringLiteral("1/2"));
+        return count != nullptr;
+    });
+    return count ? field : nullptr;
+}
+
+bool KeyboardLandsJourney::shownInText(int position) const {
+    QTextEdit *edit = text();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    const QPoint point = edit->viewport()->mapTo(edit->window(), edit->cursorRect(cursor).center());
+    return edit->window()->rect().contains(point) &&
+           edit->window()->childAt(point) == edit->viewport();
+}
+
+// Return in the search field selects the next match in the text and scrolls it into view, and
+// the field keeps the keyboard: what is typed next goes on in the search, not over the match;
+// Shift+Return goes back.
+void KeyboardLandsJourney::returnInTheSearchSelectsTheNextMatchAndKeepsTheKeyboard() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = openLongDocument();
+    QVERIFY2(!path.isEmpty(), qPrintable(kelvora.describe()));
+    const QString before = readText(path);
+    const int first = int(before.indexOf(Needle));
+    const int second = int(before.indexOf(Needle, first + 1));
+    QLineEdit *field = searchFor(Needle);
+    QVERIFY2(field, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(text()->textCursor().selectionStart(), first);
+
+    kelvora.press(Qt::Key_Return);
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("2/2")));
+    QCOMPARE(text()->textCursor().selectionStart(), second);
+    QCOMPARE(text()->textCursor().selectedText(), Needle);
+    QTRY_VERIFY(shownInText(second));
+    QVERIFY(!shownInText(first));
+    QCOMPARE(RunningKelvora::focusWidget(), field);
+
+    // Typed on, the words go into the search; the text keeps every word.
+    RunningKelvora::type(QStringLiteral(" lies"));
+    QCOMPARE(field->text(), Needle + QStringLiteral(" lies"));
+    QCOMPARE(text()->toPlainText(), before);
+    for (int key = 0; key < 5; ++key)
+        kelvora.press(Qt::Key_Backspace);
+    QCOMPARE(field->text(), Needle);
+
+    kelvora.press(Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("1/2")));
+    QCOMPARE(text()->textCursor().selectionStart(), first);
+    QTRY_VERIFY(shownInText(first));
+    QCOMPARE(RunningKelvora::focusWidget(), field);
+    kelvora.press(Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("2/2")));
+    QCOMPARE(text()->textCursor().selectionStart(), second);
+    QCOMPARE(readText(path), before);
+}
+
+void KeyboardLandsJourney::escapeFromTheSearchLeavesTheMatchSelectedInTheText_data() {
+    // Whether Escape is pressed in the text (else in the search field).
+    QTest::addColumn<bool>("inTheText");
+    QTest::newRow("from the field") << false;
+    QTest::newRow("from the text") << true;
+}
+
+// Escape closes the search, from its field or from the text, and the keyboard is in the text at
+// the match found: the words typed next go on there, in sight.
+void KeyboardLandsJourney::escapeFromTheSearchLeavesTheMatchSelectedInTheText() {
+    QFETCH(bool, inTheText);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = openLongDocument();
+    QVERIFY2(!path.isEmpty(), qPrintable(kelvora.describe()));
+    const QString before = readText(path);
+    const int second = int(before.indexOf(Needle, before.indexOf(Needle) + 1));
+    QLineEdit *field = searchFor(Needle);
+    QVERIFY2(field, qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("2/2")));
+    if (inTheText) {
+        // The user clicks into the text beside the match, the search still open, and takes the
+        // match again with the arrows.
+        QTextCursor cursor(text()->document());
+        cursor.setPosition(second + int(Needle.size()));
+        kelvora.clickAt(
+            text()->window(),
+            text()->viewport()->mapTo(text()->window(), text()->cursorRect(cursor).center()));
+        QTRY_VERIFY(text()->hasFocus());
+        QVERIFY(field->isVisible());
+        for (int key = 0; key < Needle.size(); ++key)
+            kelvora.press(Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(text()->textCursor().selectedText(), Needle);
+    }
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(!field->isVisible());
+    QVERIFY(!kelvora.find(QAccessible::ToolBar, QStringLiteral("Search and Replace")));
+    QTRY_VERIFY(text()->hasFocus());
+    QCOMPARE(text()->textCursor().selectionStart(), second);
+    QCOMPARE(text()->textCursor().selectedText(), Needle);
+    QVERIFY(shownInText(second));
+
+    kelvora.press(Qt::Key_Right);
+    RunningKelvora::type(QStringLiteral(" found"));
+    QVERIFY(shownInText(text()->textCursor().position()));
+    QVERIFY2(
+        RunningKelvora::waitFor(
+            [&] { return readText(path).contains(QStringLiteral("needle found lies")); }, 15000),
+        qPrintable(readText(path).mid(second - 20, 60)));
+    QCOMPARE(readText(path).remove(QStringLiteral(" found")), before);
+}
+
+// The search command with the search open takes the keyboard back to the search field, its
+// words selected so that new ones replace them; from the text as from the field.
+void KeyboardLandsJourney::theSearchCommandTwiceSelectsTheSearchedWords() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = openLongDocument();
+    QVERIFY2(!path.isEmpty(), qPrintable(kelvora.describe()));
+    const QString before = readText(path);
+    QLineEdit *field = searchFor(Needle);
+    QVERIFY2(field, qPrintable(kelvora.describe()));
+
+    kelvora.press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(field->isVisible());
+    QCOMPARE(RunningKelvora::focusWidget(), field);
+    QCOMPARE(field->selectedText(), Needle);
+    RunningKelvora::type(QStringLiteral("second"));
+    QCOMPARE(field->text(), QStringLiteral("second"));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("1/1")));
+    const int found = int(before.indexOf(QStringLiteral("second")));
+    QCOMPARE(text()->textCursor().selectionStart(), found);
+
+    // From the text, the search still open.
+    QTextCursor cursor(text()->document());
+    cursor.setPosition(found);
+    kelvora.clickAt(text()->window(), text()->viewport()->mapTo(
+                                          text()->window(), text()->cursorRect(cursor).center()));
+    QTRY_VERIFY(text()->hasFocus());
+    kelvora.press(Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(RunningKelvora::focusWidget(), field);
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->selectedText(), QStringLiteral("second"));
+    QCOMPARE(readText(path), before);
 }
 
 QTEST_MAIN(KeyboardLandsJourney)

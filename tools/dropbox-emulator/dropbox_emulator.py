@@ -43,6 +43,7 @@ SCOPE = "account_info.read files.content.read files.content.write files.metadata
 SNAPSHOT_LIMIT = 1024
 LOG_LIMIT = 200000
 ENDLESS_BODY_SECONDS = 120  # an endless body still ends, so that a stuck peer frees its thread
+HELD_REPLY_SECONDS = 300  # a held reply goes on by itself at last, so that a forgotten hold frees its thread
 
 
 def content_hash(data):
@@ -177,6 +178,7 @@ class Fault:
         self.body = spec.get("body")
         self.extra_bytes = int(spec.get("extra_bytes", 1024 * 1024))
         self.drip_ms = int(spec.get("drip_ms", 200))
+        self.hold = bool(spec.get("hold", False))
         seed = spec.get("seed", default_seed)
         self.random = random.Random(seed)
         if not isinstance(self.route, str) or (self.status is not None and not isinstance(self.status, int)):
@@ -188,7 +190,8 @@ class Fault:
         return {"route": self.route, "status": self.status, "count": self.count,
                 "probability": self.probability, "delay_ms": self.delay_ms,
                 "retry_after": self.retry_after, "drop": self.drop, "truncate": self.truncate,
-                "body": self.body, "extra_bytes": self.extra_bytes, "drip_ms": self.drip_ms}
+                "body": self.body, "extra_bytes": self.extra_bytes, "drip_ms": self.drip_ms,
+                "hold": self.hold}
 
     def kind(self):
         if self.status is not None:
@@ -199,6 +202,8 @@ class Fault:
             return "drop"
         if self.truncate:
             return "truncate"
+        if self.hold:
+            return "hold"
         return "delay"
 
 
@@ -212,6 +217,10 @@ class State:
         self.generation = 0
         # Requests taken and not yet answered (a reset leaves them: they are still being served).
         self.in_flight = 0
+        # Replies held half sent until /_control/release (a reset releases them).
+        self.held = 0
+        self.releases = 0
+        self.released = threading.Condition(self.lock)
         self.reset()
 
     # ---- bookkeeping -------------------------------------------------------------------
@@ -754,6 +763,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.log.append(record)
         if fault is not None and (fault.drop or fault.truncate) and fault.status is None:
             self.send_broken(reply, fault.drop)
+        elif fault is not None and fault.hold:
+            self.send_held(reply)
         elif fault is not None and fault.body is not None and fault.status is None:
             self.send_hostile(reply, fault)
         else:
@@ -832,6 +843,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             elif not isinstance(self.connection, ssl.SSLSocket):
                 self.connection.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def send_held(self, reply):
+        """Sends the full headers and the first half of the body, then waits for
+        /_control/release (or a reset) before the rest: a transfer stopped midway for as long as
+        a test needs to look at what the peer has made of it so far."""
+        self.send_response(reply.status)
+        for key, value in reply.headers.items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(reply.body)))
+        if self.close_connection:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        cut = len(reply.body) // 2
+        try:
+            self.wfile.write(reply.body[:cut])
+            self.wfile.flush()
+        except OSError:
+            return
+        state = self.state
+        deadline = time.monotonic() + HELD_REPLY_SECONDS
+        with state.lock:
+            state.held += 1
+            releases = state.releases
+            while state.releases == releases and time.monotonic() < deadline:
+                state.released.wait(1.0)
+            state.held -= 1
+        try:
+            self.wfile.write(reply.body[cut:])
         except OSError:
             pass
 
@@ -1322,6 +1363,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with state.lock:
             if (method, name) == ("POST", "reset"):
                 state.reset()
+                state.releases += 1
+                state.released.notify_all()
                 return json_reply({})
             if (method, name) == ("GET", "tree"):
                 entries = [state.entries[key].metadata() for key in sorted(state.entries)]
@@ -1412,6 +1455,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if method == "DELETE":
                     state.log = []
                     return json_reply({})
+            if (method, name) == ("GET", "held"):
+                return json_reply({"held": state.held})
+            if (method, name) == ("POST", "release"):
+                held = state.held
+                state.releases += 1
+                state.released.notify_all()
+                return json_reply({"released": held})
             if (method, name) == ("POST", "tokens"):
                 return json_reply(state.issue_grant(True, self.server.options.app_key or None))
             if (method, name) == ("POST", "expire_tokens"):

@@ -124,6 +124,12 @@ class EmulatorProcess:
     def clear_faults(self):
         self.control("DELETE", "faults")
 
+    def held(self):
+        return self.control("GET", "held")["held"]
+
+    def release(self):
+        return self.control("POST", "release", {})["released"]
+
     def log(self):
         return self.control("GET", "log")["requests"]
 

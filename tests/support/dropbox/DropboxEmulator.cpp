@@ -271,6 +271,16 @@ int DropboxEmulator::requestsInFlight() {
                   : -1;
 }
 
+int DropboxEmulator::heldReplies() {
+    const std::optional<QByteArray> answer = control("GET", QStringLiteral("held"));
+    return answer ? QJsonDocument::fromJson(*answer).object().value(QLatin1String("held")).toInt(-1)
+                  : -1;
+}
+
+bool DropboxEmulator::releaseHeldReplies() {
+    return control("POST", QStringLiteral("release"), "{}").has_value();
+}
+
 bool DropboxEmulator::waitUntilQuiet(int quietMs, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     QElapsedTimer quiet;

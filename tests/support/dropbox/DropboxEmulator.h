@@ -75,9 +75,13 @@ public:
     bool setConfig(const QJsonObject &config);
     // {"route": "files/download" or "*", "status", "count", "probability", "seed", "delay_ms",
     //  "retry_after", "drop", "truncate", "body" ("endless", "oversize", "drip"), "extra_bytes",
-    //  "drip_ms", "error"}
+    //  "drip_ms", "hold", "error"}
     bool addFault(const QJsonObject &fault);
     bool clearFaults();
+    // The replies a "hold" fault keeps half sent (-1 when it could not be asked), and the rest of
+    // them sent.
+    int heldReplies();
+    bool releaseHeldReplies();
 
     // Requests served: {"route", "status", "path", "started", "time", "method", "host", "fault"?}.
     QList<QJsonObject> requestLog();

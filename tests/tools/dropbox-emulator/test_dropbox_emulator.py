@@ -675,6 +675,27 @@ class FaultTest(EmulatorTestCase):
         self.assertEqual([record.get("fault") for record in emulator.log()[-4:]],
                          ["oversize", "drip", "endless", None])
 
+    def test_held_reply_waits_for_release(self):
+        data = b"0123456789" * 100
+        emulator.put_file("/a.txt", data)
+        emulator.add_fault(route="files/download", hold=True)
+        connection = self.connection("content")
+        try:
+            connection.request("POST", "/2/files/download", headers=self.download_headers("/a.txt"))
+            reply = connection.getresponse()
+            self.assertEqual(reply.getheader("Content-Length"), str(len(data)))
+            self.assertEqual(reply.read(len(data) // 2), data[:len(data) // 2])
+            deadline = time.monotonic() + 10
+            while emulator.held() != 1 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual(emulator.held(), 1)
+            self.assertEqual(emulator.release(), 1)
+            self.assertEqual(reply.read(), data[len(data) // 2:])
+        finally:
+            connection.close()
+        self.assertEqual(emulator.held(), 0)
+        self.assertEqual(emulator.log()[-1].get("fault"), "hold")
+
     def test_dropped_upload_reply_still_stores_the_file(self):
         emulator.add_fault(route="files/upload", drop=True)
         headers = {**self.download_headers("/kept.txt"), "Content-Type": "application/octet-stream"}

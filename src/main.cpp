@@ -1,8 +1,10 @@
 #include "app/KelvoraProcess.h"
+#include "platform/instance/PrivateCommandLine.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-    QApplication qtApplication(argc, argv);
+    platform::PrivateCommandLine commandLine(argc, argv);
+    QApplication qtApplication(commandLine.argc(), commandLine.argv());
     return KelvoraProcess::run(qtApplication);
 }

@@ -4,12 +4,14 @@
 #include "StandardInputKeyboard.h"
 
 #include "app/KelvoraProcess.h"
+#include "platform/instance/PrivateCommandLine.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    platform::PrivateCommandLine commandLine(argc, argv);
     const LoopbackDropboxServers dropboxServers;
-    QApplication qtApplication(argc, argv);
+    QApplication qtApplication(commandLine.argc(), commandLine.argv());
     StandardInputKeyboard keyboard;
     return KelvoraProcess::run(qtApplication);
 }

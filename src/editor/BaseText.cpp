@@ -8,13 +8,49 @@
 #include <QFile>
 #include <QHashFunctions>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace editor {
 
 namespace {
 
+// Fresh names tried when one is taken (something was put at it) before the base stays in memory.
+constexpr int NameAttempts = 4;
+
 QByteArrayView bytesOf(const QString &text) {
     return QByteArrayView(reinterpret_cast<const char *>(text.constData()),
                           text.size() * qsizetype(sizeof(QChar)));
+}
+
+QString lastSystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAllAt(int fd, const char *data, qsizetype size) {
+    for (qsizetype offset = 0; offset < size;) {
+        const ssize_t written = ::pwrite(fd, data + offset, size_t(size - offset), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        offset += written;
+    }
+    return true;
+}
+
+bool readAllAt(int fd, char *data, qsizetype size) {
+    for (qsizetype offset = 0; offset < size;) {
+        const ssize_t count = ::pread(fd, data + offset, size_t(size - offset), off_t(offset));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        offset += count;
+    }
+    return true;
 }
 
 } // namespace
@@ -46,26 +82,51 @@ void BaseText::set(const QString &text) {
     removeScratch();
 }
 
+bool BaseText::createScratch() {
+    const QString folder = platform::Sandbox::temporaryPath();
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString name =
+            platform::TemporaryFiles::newName(platform::TemporaryFiles::ScratchPrefix);
+        m_scratch = platform::TemporaryFiles::createPrivateFile(folder, name);
+        if (m_scratch >= 0) {
+            m_scratchPath = folder + QLatin1Char('/') + name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    KELVORA_LOG(
+        Logger::LevelWarn,
+        QStringLiteral("Could not make a scratch file in %1: %2").arg(folder, lastSystemError()));
+    return false;
+}
+
 bool BaseText::writeScratch(const QString &text) {
-    if (m_scratchPath.isEmpty())
-        m_scratchPath = platform::Sandbox::temporaryPath() + QLatin1Char('/') +
-                        platform::TemporaryFiles::newName(platform::TemporaryFiles::ScratchPrefix);
-    QFile file(m_scratchPath);
+    if (m_scratch < 0 && !createScratch())
+        return false;
     const QByteArrayView bytes = bytesOf(text);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush())
+    if (writeAllAt(m_scratch, bytes.data(), bytes.size()) &&
+        ::ftruncate(m_scratch, bytes.size()) == 0)
         return true;
     KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Could not keep a long text in %1: %2")
-                                       .arg(m_scratchPath, file.errorString()));
+                                       .arg(m_scratchPath, lastSystemError()));
+    removeScratch();
     return false;
 }
 
 void BaseText::removeScratch() {
-    if (m_scratchPath.isEmpty())
+    if (m_scratch < 0)
         return;
-    QFile::remove(m_scratchPath);
+    // The name goes only while it is still the scratch file's: whatever was put in its place
+    // stays as it is.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(m_scratch, &held) == 0 &&
+        ::lstat(QFile::encodeName(m_scratchPath).constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(QFile::encodeName(m_scratchPath).constData());
+    ::close(m_scratch);
+    m_scratch = -1;
     m_scratchPath.clear();
 }
 
@@ -74,15 +135,15 @@ std::optional<QString> BaseText::read() const {
         return std::nullopt;
     if (m_inMemory)
         return m_inMemory;
-    QFile file(m_scratchPath);
     const qint64 size = m_length * qint64(sizeof(QChar));
-    if (!file.open(QIODevice::ReadOnly) || file.size() != size) {
+    struct stat status {};
+    if (m_scratch < 0 || ::fstat(m_scratch, &status) != 0 || status.st_size != size) {
         KELVORA_LOG(Logger::LevelError,
-                    QStringLiteral("The kept text in %1 is gone or cut short").arg(m_scratchPath));
+                    QStringLiteral("The kept text in %1 is cut short").arg(m_scratchPath));
         return std::nullopt;
     }
     QString text(m_length, Qt::Uninitialized);
-    if (file.read(reinterpret_cast<char *>(text.data()), size) != size ||
+    if (!readAllAt(m_scratch, reinterpret_cast<char *>(text.data()), size) ||
         checksumOf(text) != m_checksum) {
         KELVORA_LOG(Logger::LevelError,
                     QStringLiteral("The kept text in %1 is damaged").arg(m_scratchPath));

@@ -12,9 +12,12 @@ class EditedText;
 // file. A short base is kept in memory. A long one is kept in a scratch file of the application's
 // own temporary folder, so that a long document is not held twice in memory while it is edited:
 // the file is the user's alone to read, carries this process's mark (a later run removes it once
-// the process is gone, however it ended) and goes when the base does. What is read back is
-// checked against a checksum kept in memory; a scratch file found damaged or missing reads as no
-// base at all, which the session merges as an unknown base.
+// the process is gone, however it ended) and goes when the base does. It is made new (nothing
+// standing at its name, a planted link included, is ever opened) in a folder no one else may write
+// to, and is written and read back through its descriptor alone, so that whatever comes to stand
+// at its name later is never written into. What is read back is checked against a checksum kept
+// in memory; a scratch file found damaged reads as no base at all, which the session merges as an
+// unknown base.
 class BaseText {
 public:
     // Bases this long (in UTF-16 units) or longer are kept out of memory.
@@ -43,6 +46,7 @@ public:
 
 private:
     static size_t checksumOf(const QString &text);
+    bool createScratch();
     bool writeScratch(const QString &text);
     void removeScratch();
 
@@ -52,6 +56,7 @@ private:
     // The base itself while it is short, or when no scratch file could be written.
     std::optional<QString> m_inMemory;
     QString m_scratchPath;
+    int m_scratch = -1; // the scratch file's descriptor
 };
 
 } // namespace editor

@@ -1,5 +1,6 @@
 #include "editor/DocumentFiles.h"
 
+#include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -46,15 +47,18 @@ bool refuseReadOnly(const QString &path, platform::Error *error) {
 } // namespace
 
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
-                  platform::Error *error) {
+                  platform::Error *error, int documentMode) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QFileInfo info(path);
     const bool existed = info.exists() || info.isSymLink();
     *created = !existed;
     if (existed && !info.isSymLink() && info.isFile() && refuseReadOnly(path, error))
         return false;
-    return existed ? platform::SafeFileWrite::replace(path, bytes, error)
-                   : platform::SafeFileWrite::create(path, bytes, error);
+    if (existed)
+        return platform::SafeFileWrite::replace(path, bytes, error);
+    platform::SafeFileWrite::Options copy;
+    copy.permissions = platform::FileModes::copyMode(documentMode);
+    return platform::SafeFileWrite::create(path, bytes, error, copy);
 }
 
 bool cannotBeChangedInPlace(const platform::Error &error) {
@@ -67,8 +71,10 @@ bool cannotBeChangedInPlace(const platform::Error &error) {
     return writing && isReadOnlyErrno(error.userInfo().value(QStringLiteral("errno")).toInt());
 }
 
-QString writeRecoveryCopy(const QString &originalPath, const QString &text,
-                          platform::Error *error) {
+QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error,
+                          int documentMode) {
+    if (documentMode < 0)
+        documentMode = platform::FileModes::modeOf(originalPath);
     QByteArray bytes = TextEncoder::encode(text, StringAdditions::TextEncoding::UTF8, false);
     // Only a broken surrogate keeps a text out of UTF-8: a stand-in for it beats losing the rest.
     if (bytes.isNull())
@@ -85,7 +91,7 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text,
         const QString copyPath = FileManagerAdditions::conflictPathForPath(
             folder + QLatin1Char('/') + name, true, error);
         bool created = false;
-        if (!copyPath.isNull() && writeInPlace(copyPath, bytes, &created, error))
+        if (!copyPath.isNull() && writeInPlace(copyPath, bytes, &created, error, documentMode))
             return copyPath;
     }
     return QString();

@@ -18,10 +18,11 @@ enum ErrorCode {
 
 // Writes bytes to the document's file at path (its folder made when missing); *created tells
 // whether nothing stood there before. A new file (a conflict or recovery copy) never replaces
-// what may have appeared there; a document that is a symbolic link is refused rather than
+// what may have appeared there, and is no more open than the document it copies, whose mode was
+// documentMode (negative: unknown); a document that is a symbolic link is refused rather than
 // written through, and a read-only one is refused rather than replaced.
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
-                  platform::Error *error);
+                  platform::Error *error, int documentMode = -1);
 
 // Whether error says that the document cannot be changed in its place whatever is tried again:
 // the file is read-only or immutable, or its folder or file system takes no writes.
@@ -30,8 +31,11 @@ bool cannotBeChangedInPlace(const platform::Error &error);
 // Writes text as UTF-8 to a new recovery copy of originalPath, named as a conflict copy, in the
 // first place that takes it: beside the file (when its folder is still there), else at the top
 // of Documents, else in the recovered-texts folder of the user's cache folder, else in that of
-// the user's runtime folder. The copy's path, or a null string with the last place's *error.
-QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error);
+// the user's runtime folder. The copy is no more open than the document, whose mode is
+// documentMode (negative: the mode of the file at originalPath, if any). The copy's path, or a
+// null string with the last place's *error.
+QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error,
+                          int documentMode = -1);
 
 // The folders outside Documents that take recovery copies when Documents has no room, in the
 // order they are tried. A copy there is out of the user's sight (and one in the runtime folder

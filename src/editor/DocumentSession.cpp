@@ -4,6 +4,7 @@
 #include "editor/DocumentFiles.h"
 #include "editor/DocumentStore.h"
 #include "folders/browser/Document.h"
+#include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
@@ -142,6 +143,7 @@ bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
         m_byteOrderMark =
             file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
     }
+    m_fileMode = platform::FileModes::modeOf(m_path);
     *diskText = text;
     return true;
 }
@@ -201,7 +203,7 @@ bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
     *writtenText = m_text->text();
     const QByteArray bytes = TextEncoder::encode(*writtenText, m_encoding, m_byteOrderMark, error);
     bool created = false;
-    if (bytes.isNull() || !DocumentFiles::writeInPlace(m_path, bytes, &created, error))
+    if (bytes.isNull() || !DocumentFiles::writeInPlace(m_path, bytes, &created, error, m_fileMode))
         return false;
     cancelAutosave();
     m_hasUnsavedChanges = false;
@@ -265,7 +267,8 @@ bool DocumentSession::keepInRecoveryCopy(const platform::Error &reason) {
     const QString originalPath = m_path;
     const QString text = m_text->text();
     platform::Error error;
-    const QString copyPath = DocumentFiles::writeRecoveryCopy(originalPath, text, &error);
+    const QString copyPath =
+        DocumentFiles::writeRecoveryCopy(originalPath, text, &error, m_fileMode);
     if (copyPath.isNull()) {
         KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
                                             .arg(originalPath, error.description()));
@@ -402,7 +405,10 @@ void DocumentSession::keepOutsideVersion(const QString &contents) {
     platform::Error error;
     const QString localPath = m_outsideDocument->localPath();
     const QString copyPath = FileManagerAdditions::conflictPathForPath(localPath, true, &error);
-    if (!copyPath.isNull() && platform::SafeFileWrite::create(copyPath, contents.toUtf8(), &error))
+    platform::SafeFileWrite::Options copy;
+    copy.permissions = platform::FileModes::copyMode(platform::FileModes::modeOf(localPath));
+    if (!copyPath.isNull() &&
+        platform::SafeFileWrite::create(copyPath, contents.toUtf8(), &error, copy))
         return;
     KELVORA_LOG(
         Logger::LevelError,

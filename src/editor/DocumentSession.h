@@ -179,6 +179,9 @@ private:
     bool m_byteOrderMark = false;
     // The user chose the encoding to save in; the one the file is read in no longer decides.
     bool m_encodingChosen = false;
+    // The permissions of the file as last read (-1 before): its conflict and recovery copies are
+    // never more open, even once it is gone.
+    int m_fileMode = -1;
     platform::Error m_lastSaveError;
     bool m_closed = false;
     // A pass is running: the ways out it may trigger do not start another.

@@ -1,5 +1,6 @@
 #include "platform/SafeFileWrite.h"
 
+#include "platform/FileModes.h"
 #include "platform/TemporaryFiles.h"
 
 #include <QCoreApplication>
@@ -77,8 +78,12 @@ bool statAt(const QString &path, struct stat *status) {
     return ::lstat(encoded(path).constData(), status) == 0;
 }
 
-// The reasons a path cannot be written, whatever the way.
-bool checkTarget(const QString &path, bool mayExist, mode_t *existingMode, Error *error) {
+// The reasons a path cannot be written, whatever the way. *existingMode: the permissions of the
+// file standing there, -1 when there is none.
+bool checkTarget(const QString &path, bool mayExist, int *existingMode, Error *error) {
+    if (existingMode != nullptr) {
+        *existingMode = -1;
+    }
     struct stat status {};
     if (statAt(path, &status)) {
         if (S_ISLNK(status.st_mode)) {
@@ -91,7 +96,7 @@ bool checkTarget(const QString &path, bool mayExist, mode_t *existingMode, Error
             return fail(error, SafeFileWrite::NotAFile, path);
         }
         if (existingMode != nullptr) {
-            *existingMode = status.st_mode & 07777;
+            *existingMode = int(status.st_mode & 07777);
         }
         return true;
     }
@@ -100,6 +105,12 @@ bool checkTarget(const QString &path, bool mayExist, mode_t *existingMode, Error
         return fail(error, SafeFileWrite::NoFolder, path);
     }
     return true;
+}
+
+// Gives the finished file at path, a regular file of the caller's, its mode; links are not
+// followed. Should the system refuse, the file keeps the narrower mode it was made with.
+void setModeOf(const QString &path, int mode) {
+    ::fchmodat(AT_FDCWD, encoded(path).constData(), mode_t(mode), AT_SYMLINK_NOFOLLOW);
 }
 
 bool writeAll(int fd, const char *data, qsizetype left) {
@@ -161,22 +172,17 @@ Filler copyFiller(int source) {
     };
 }
 
-// Writes the temporary file beside path; its name on success. Without keepMode the umask (or
-// options.permissions) decides the mode.
+// Writes the temporary file beside path; its name on success. The file is made with the owner's
+// rights alone and gets finalMode only once it is whole: a document kept from others is never
+// readable by them, not even the part of it written so far.
 QString writeTemporary(const QString &path, const Filler &fill,
-                       const SafeFileWrite::Options &options, const mode_t *keepMode,
-                       Error *error) {
+                       const SafeFileWrite::Options &options, int finalMode, Error *error) {
     TemporaryFiles::noteFolder(QFileInfo(path).path());
-    const mode_t mode = options.permissions >= 0 ? mode_t(options.permissions)
-                        : keepMode != nullptr    ? *keepMode
-                                                 : mode_t(-1);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString temporary = SafeFileWrite::temporaryPathFor(path);
-        // 0666: the umask decides, as for any file the user makes; a given mode is narrower
-        // from the start (a secret is never readable by others).
         const int fd = ::open(encoded(temporary).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              options.permissions >= 0 ? mode_t(options.permissions) : 0666);
+                              mode_t(FileModes::privateMode(finalMode)));
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -187,7 +193,7 @@ QString writeTemporary(const QString &path, const Filler &fill,
         }
         bool readFailed = false;
         int systemError = fill(fd, &readFailed);
-        if (systemError == 0 && mode != mode_t(-1) && ::fchmod(fd, mode) != 0) {
+        if (systemError == 0 && ::fchmod(fd, mode_t(finalMode)) != 0) {
             systemError = errno;
         }
         if (systemError == 0 && options.modificationDate.isValid() &&
@@ -225,19 +231,37 @@ bool place(const QString &temporary, const QString &path, bool replacing, Error 
     return true;
 }
 
-bool write(const QString &path, bool replacing, const Filler &fill,
+// Puts the caller's finished file (as it was when status was taken) in place with mode, however
+// its writer made it; a file that stays where it was gets its own mode back.
+bool placeWithMode(const QString &temporary, const struct stat &status, const QString &path,
+                   int mode, bool replacing, Error *error) {
+    const int ownMode = int(status.st_mode & 07777);
+    if (ownMode != mode) {
+        setModeOf(temporary, mode);
+    }
+    if (place(temporary, path, replacing, error)) {
+        return true;
+    }
+    if (ownMode != mode) {
+        setModeOf(temporary, ownMode);
+    }
+    return false;
+}
+
+// sourceMode: the mode of the file whose copy is written (-1 for bytes of the caller's).
+bool write(const QString &path, bool replacing, const Filler &fill, int sourceMode,
            const SafeFileWrite::Options &options, Error *error) {
-    mode_t mode = 0;
-    struct stat status {};
-    if (!checkTarget(path, replacing, &mode, error)) {
+    int existingMode = -1;
+    if (!checkTarget(path, replacing, &existingMode, error)) {
         return false;
     }
-    const mode_t *keepMode = replacing && statAt(path, &status) ? &mode : nullptr;
-    const QString temporary = writeTemporary(path, fill, options, keepMode, error);
+    const int finalMode = options.permissions >= 0 ? options.permissions
+                          : existingMode >= 0      ? existingMode
+                                                   : FileModes::copyMode(sourceMode);
+    const QString temporary = writeTemporary(path, fill, options, finalMode, error);
     if (temporary.isEmpty()) {
         return false;
     }
-    // The temporary file has its mode already: the replaced file's, or the one given.
     const bool placed = place(temporary, path, replacing, error);
     if (!placed) {
         ::unlink(encoded(temporary).constData());
@@ -253,7 +277,9 @@ bool writeCopy(const QString &source, const QString &path, bool replacing,
         return fail(error, code == ELOOP ? SafeFileWrite::SymbolicLink : SafeFileWrite::ReadFailed,
                     source, code == ELOOP ? 0 : code);
     }
-    const bool written = write(path, replacing, copyFiller(fd), options, error);
+    struct stat status {};
+    const int sourceMode = ::fstat(fd, &status) == 0 ? int(status.st_mode & 0777) : -1;
+    const bool written = write(path, replacing, copyFiller(fd), sourceMode, options, error);
     ::close(fd);
     return written;
 }
@@ -282,12 +308,12 @@ int SafeFileWrite::systemErrorOf(const Error &error) {
 
 bool SafeFileWrite::replace(const QString &path, const QByteArray &contents, Error *error,
                             const Options &options) {
-    return write(path, true, bytesFiller(contents), options, error);
+    return write(path, true, bytesFiller(contents), -1, options, error);
 }
 
 bool SafeFileWrite::create(const QString &path, const QByteArray &contents, Error *error,
                            const Options &options) {
-    return write(path, false, bytesFiller(contents), options, error);
+    return write(path, false, bytesFiller(contents), -1, options, error);
 }
 
 bool SafeFileWrite::replaceWithCopy(const QString &source, const QString &path, Error *error,
@@ -305,16 +331,12 @@ bool SafeFileWrite::replaceWith(const QString &temporaryPath, const QString &pat
     if (!statAt(temporaryPath, &status) || !S_ISREG(status.st_mode)) {
         return fail(error, NoSource, path);
     }
-    mode_t mode = 0;
-    if (!checkTarget(path, true, &mode, error)) {
+    int existingMode = -1;
+    if (!checkTarget(path, true, &existingMode, error)) {
         return false;
     }
-    // The new file is no more open to others than the one it replaces.
-    struct stat replaced {};
-    if (statAt(path, &replaced) && (status.st_mode & 07777) != mode) {
-        ::chmod(encoded(temporaryPath).constData(), mode);
-    }
-    return place(temporaryPath, path, true, error);
+    return placeWithMode(temporaryPath, status, path,
+                         existingMode >= 0 ? existingMode : FileModes::newFileMode(), true, error);
 }
 
 bool SafeFileWrite::createFrom(const QString &temporaryPath, const QString &path, Error *error) {
@@ -322,7 +344,10 @@ bool SafeFileWrite::createFrom(const QString &temporaryPath, const QString &path
     if (!statAt(temporaryPath, &status) || !S_ISREG(status.st_mode)) {
         return fail(error, NoSource, path);
     }
-    return checkTarget(path, false, nullptr, error) && place(temporaryPath, path, false, error);
+    if (!checkTarget(path, false, nullptr, error)) {
+        return false;
+    }
+    return placeWithMode(temporaryPath, status, path, FileModes::newFileMode(), false, error);
 }
 
 int renameWithoutReplacing(const QString &from, const QString &to) {

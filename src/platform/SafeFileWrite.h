@@ -13,8 +13,8 @@ inline const QString SafeFileWriteErrorDomain = QStringLiteral("SafeFileWriteErr
 struct SafeFileWriteOptions {
     // Given to the new file before it takes its place; invalid: the time of writing.
     QDateTime modificationDate;
-    // The file's permissions from the moment it exists (0600 for a secret, never readable by
-    // others even for an instant); negative: the umask's for a new file, a replaced file's own.
+    // The file's permissions (0600 for a secret); negative: a replaced file's own, else for a
+    // copy the umask's less what its source denies, else the umask's.
     int permissions = -1;
     // Whether the file reaches the disk before it takes its place. Off only where the caller
     // makes it durable itself before anything relies on it (the sync saves its records after a
@@ -31,7 +31,10 @@ struct SafeFileWriteOptions {
 // by a process that was killed is removed at the next start.
 //
 // Nothing is ever written through a symbolic link: a link at the path is refused, not followed.
-// A new file gets the permissions the user's umask gives; a replaced file keeps its own.
+// A new file gets the permissions the user's umask gives, a copy no more than its source has, and
+// a replaced file keeps its own. The temporary file is the owner's alone (0600, or narrower when
+// the file it becomes is) until it is whole: a document kept from others is never readable by
+// them on its way, not even in part.
 class SafeFileWrite {
 public:
     enum ErrorCode {
@@ -70,8 +73,10 @@ public:
 
     // For writers that fill their own temporary file (a download): temporaryPathFor() names it,
     // beside path; replaceWith() or createFrom() then put the finished file in place with the
-    // same rules as above. The temporary file belongs to the caller: when it cannot take its
-    // place it stays, for the caller to use otherwise or remove.
+    // same rules as above (the file takes the replaced one's mode, or the umask's when it is
+    // new, whatever mode its writer gave it). The temporary file belongs to the caller: when it
+    // cannot take its place it stays, with its own mode, for the caller to use otherwise or
+    // remove.
     static QString temporaryPathFor(const QString &path);
     static bool replaceWith(const QString &temporaryPath, const QString &path,
                             Error *error = nullptr);

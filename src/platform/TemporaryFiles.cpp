@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -158,6 +160,32 @@ bool TemporaryFiles::isLeftOver(const QString &name) {
 
 int TemporaryFiles::removeLeftovers(const QString &folder, bool recursive) {
     return removeFilesNamed(folder, recursive, isLeftOver);
+}
+
+int TemporaryFiles::createPrivateFile(const QString &folder, const QString &name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int directory = ::open(QFile::encodeName(folder).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory < 0) {
+        return -1;
+    }
+    struct stat status {};
+    const bool looked = ::fstat(directory, &status) == 0;
+    const int lookError = errno;
+    if (!looked || status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(directory);
+        errno = looked ? EPERM : lookError;
+        return -1;
+    }
+    const int fd = ::openat(directory, QFile::encodeName(name).constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int code = errno;
+    ::close(directory);
+    errno = code;
+    return fd;
 }
 
 void TemporaryFiles::noteFolder(const QString &folder) {

@@ -35,6 +35,14 @@ bool isLeftOver(const QString &name);
 // are not followed); returns how many went.
 int removeLeftovers(const QString &folder, bool recursive);
 
+// A new file of the user's alone (0600) named name in folder, for a file that is written and read
+// back through its descriptor only. Nothing that stands at the name is opened, followed or
+// emptied (exclusive create without following links: a link planted there, symbolic or hard,
+// makes it fail with EEXIST), and the folder must be a folder of the user's that no one else may
+// write to (else EPERM), so that no one else can swap the file under its name. The descriptor
+// (read and write, closed on exec), or -1 with errno set.
+int createPrivateFile(const QString &folder, const QString &name);
+
 // Notes that a temporary file is about to be made in folder; a folder outside the sandbox goes
 // on the list that removeLeftoversEverywhere() visits.
 void noteFolder(const QString &folder);

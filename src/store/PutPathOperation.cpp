@@ -2,6 +2,7 @@
 
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
+#include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
@@ -167,13 +168,17 @@ bool PutPathOperation::takeSnapshot(platform::Error *error) {
     m_tempUploadPath = FileManagerAdditions::tempDirectoryUnusedPath();
     m_snapshotText.clear();
     m_snapshotIsText = false;
+    // The snapshot lies outside the document's folder: no one but the user may read it, whatever
+    // the document lets others do.
+    platform::SafeFileWrite::Options own;
+    own.permissions = platform::FileModes::privateMode(platform::FileModes::modeOf(localPath()));
     // The snapshot is read without following a link, should one have taken the file's place.
     if (QFileInfo(localPath()).size() > SyncFiles::MaximumMergeSize) {
         // Never merged, so no text is kept: the file is copied in pieces, never held in memory.
-        return platform::SafeFileWrite::createCopy(localPath(), m_tempUploadPath, error);
+        return platform::SafeFileWrite::createCopy(localPath(), m_tempUploadPath, error, own);
     }
     const std::optional<QByteArray> bytes = SyncFiles::readFile(localPath(), error);
-    if (!bytes || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, error)) {
+    if (!bytes || !platform::SafeFileWrite::create(m_tempUploadPath, *bytes, error, own)) {
         return false;
     }
     // Read as the download and the editor read it (a byte-order mark, else UTF-8, else

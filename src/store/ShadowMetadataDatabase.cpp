@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +124,10 @@ bool ShadowMetadataDatabase::open(const QString &path, platform::Error *error) {
         close();
         return false;
     }
+    // The store keeps the last-synced text of every document: it is the user's alone to read,
+    // however open the documents are, and so are the journals SQLite makes beside it (they take
+    // the store's mode). Before anything is written in it.
+    ::fchmodat(AT_FDCWD, file.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
     sqlite3_busy_timeout(m_db, BusyTimeoutMilliseconds);
     if (!execute("PRAGMA foreign_keys = ON", error) || !createSchema(error)) {
         close();

@@ -1,6 +1,7 @@
 #include "store/SyncFiles.h"
 
 #include "components/dropbox/ContentHash.h"
+#include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/TemporaryFiles.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -297,6 +298,11 @@ bool isEmptyFile(const QByteArray &path) {
 bool fillPlaceholder(const QString &temporaryPath, const QString &path, platform::Error *error) {
     const QByteArray download = QFile::encodeName(temporaryPath);
     const QByteArray target = QFile::encodeName(path);
+    // The download was the user's alone on its way; in place it has the placeholder's mode, the
+    // one the new document was given.
+    if (const int mode = platform::FileModes::modeOf(path); mode >= 0) {
+        ::fchmodat(AT_FDCWD, download.constData(), mode_t(mode), AT_SYMLINK_NOFOLLOW);
+    }
     // A rename over the placeholder would also work, but ext4 writes the new file's data out
     // before such a rename, waiting for the disk on every download; an exchange does not.
     const int exchanged = exchangeEntries(download, target);

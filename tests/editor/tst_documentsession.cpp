@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +52,14 @@ QString longText() {
         text += QStringLiteral("Line %1 of a long draft, kept as it was written.\n").arg(line);
     return text;
 }
+
+// Sets the umask for the life of the object.
+struct Umask {
+    mode_t previous;
+    explicit Umask(mode_t mask)
+        : previous(::umask(mask)) {}
+    ~Umask() { ::umask(previous); }
+};
 
 int modeOf(const QString &path) {
     struct stat status {};
@@ -129,10 +138,13 @@ void DocumentSessionTest::passKeepsEveryText() {
     QFETCH(QString, shown);
     QFETCH(QString, copy);
     TestSandbox sandbox;
+    const Umask umask(022);
     const QString folder = sandbox.path() + QStringLiteral("/Documents/Drafts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Note.txt");
     QVERIFY(writeBytes(path, base.toUtf8()));
+    // Kept from others by its owner: so are its copies, even once it is gone.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     PlainText text;
     FakeClock clock;
     editor::DocumentSession session(path, &text, nullptr, &clock);
@@ -153,6 +165,8 @@ void DocumentSessionTest::passKeepsEveryText() {
     QCOMPARE(text.value, shown);
     QCOMPARE(QFile::exists(path), !file.isNull());
     QCOMPARE(QString::fromUtf8(readBytes(path)), file.isNull() ? QString("") : file);
+    if (!file.isNull())
+        QCOMPARE(modeOf(path), 0600);
     QStringList copies = QDir(folder).entryList(QDir::Files);
     copies.removeAll(QStringLiteral("Note.txt"));
     QCOMPARE(copies.size(), copy.isNull() ? 0 : 1);
@@ -161,6 +175,7 @@ void DocumentSessionTest::passKeepsEveryText() {
         QVERIFY2(copies.constFirst().startsWith(QStringLiteral("Note (")),
                  qPrintable(copies.constFirst()));
         QCOMPARE(QString::fromUtf8(readBytes(copyPath)), copy);
+        QCOMPARE(modeOf(copyPath), 0600);
         // The session goes on with the copy.
         QCOMPARE(session.path(), copyPath);
     } else if (!file.isNull()) {
@@ -182,13 +197,17 @@ void DocumentSessionTest::longBaseMergesFromOutsideMemory_data() {
     QTest::newRow("read back intact") << "none" << true;
     QTest::newRow("a character changed") << "damaged" << false;
     QTest::newRow("cut short") << "cut" << false;
-    QTest::newRow("removed") << "removed" << false;
+    // The session holds the file itself, not its name.
+    QTest::newRow("removed") << "removed" << true;
+    QTest::newRow("a symbolic link put in its place") << "symbolic link" << true;
+    QTest::newRow("a hard link put in its place") << "hard link" << true;
 }
 
 // A long base lies in a scratch file only the user may read. Read back intact, it merges a
-// change made on disk with the typing as in memory; found damaged or gone, nothing tells whose
-// change is whose, and both texts are kept whole: the file keeps what is on disk, a conflict copy
-// takes the typing.
+// change made on disk with the typing as in memory; found damaged, nothing tells whose change is
+// whose, and both texts are kept whole: the file keeps what is on disk, a conflict copy takes the
+// typing. Whatever is put at the scratch file's name (a link to another of the user's documents)
+// is never written into.
 void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
     QFETCH(QString, harm);
     QFETCH(bool, clean);
@@ -198,6 +217,8 @@ void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
     const QString path = folder + QStringLiteral("/Long.txt");
     const QString base = longText();
     QVERIFY(writeBytes(path, base.toUtf8()));
+    const QByteArray otherText = "Another document, which no base is ever written into.\n";
+    const QString other = sandbox.writeFile(QStringLiteral("Documents/Other.txt"), otherText);
     PlainText text;
     FakeClock clock;
     editor::DocumentSession session(path, &text, nullptr, &clock);
@@ -237,11 +258,21 @@ void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
         QVERIFY(file.resize(file.size() - 2));
     } else if (harm == QLatin1String("removed")) {
         QVERIFY(file.remove());
+    } else if (harm == QLatin1String("symbolic link")) {
+        QVERIFY(file.remove());
+        QVERIFY(QFile::link(other, scratch));
+    } else if (harm == QLatin1String("hard link")) {
+        QVERIFY(file.remove());
+        QCOMPARE(
+            ::link(QFile::encodeName(other).constData(), QFile::encodeName(scratch).constData()),
+            0);
     }
     session.syncWithDisk();
+    QCOMPARE(readBytes(other), otherText);
 
     QStringList copies = QDir(folder).entryList(QDir::Files);
     copies.removeAll(QStringLiteral("Long.txt"));
+    copies.removeAll(QStringLiteral("Other.txt"));
     if (clean) {
         const QString merged = QStringLiteral("Written elsewhere at the top.\n") + typed;
         QCOMPARE(text.value, merged);
@@ -255,9 +286,10 @@ void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
                  typed);
         QCOMPARE(session.path(), folder + QLatin1Char('/') + copies.constFirst());
     }
-    // The new base is kept out of memory again, and read back whole.
-    QVERIFY(QFile::exists(session.baseScratchPath()));
+    // The new base is kept out of memory again, in the same file, and read back whole.
+    QCOMPARE(session.baseScratchPath(), scratch);
     QCOMPARE(session.baseText(), std::optional<QString>(text.value));
+    QCOMPARE(readBytes(other), otherText);
 }
 
 void DocumentSessionTest::longBaseGoesWithTheSession() {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using platform::SafeFileWrite;
@@ -126,6 +127,11 @@ private Q_SLOTS:
     void finishedTemporaryFileTakesItsPlace();
     void modificationDateIsGiven();
     void givenPermissionsHoldFromTheStart();
+    void unfinishedFilesAreTheOwnersAlone_data();
+    void unfinishedFilesAreTheOwnersAlone();
+    void finishedDownloadsTakeTheDocumentsMode();
+    void privateFilesAreMadeNewInAFolderOfTheUsersOwn_data();
+    void privateFilesAreMadeNewInAFolderOfTheUsersOwn();
     void copiesAreWrittenInPieces();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
@@ -276,6 +282,176 @@ void SafeFileWriteTest::givenPermissionsHoldFromTheStart() {
     QCOMPARE(modeOf(wide), mode_t(0666));
     QVERIFY(SafeFileWrite::replace(wide, "b", nullptr, secret));
     QCOMPARE(modeOf(wide), mode_t(0600));
+}
+
+void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone_data() {
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<int>("standing");   // the mode of the file replaced
+    QTest::addColumn<int>("source");     // the mode of the file copied
+    QTest::addColumn<int>("given");      // Options::permissions
+    QTest::addColumn<int>("unfinished"); // the mode of the file while it is written
+    QTest::addColumn<int>("finished");
+    QTest::newRow("a new copy of a shared file") << false << -1 << 0644 << -1 << 0600 << 0644;
+    QTest::newRow("a new copy of a private file") << false << -1 << 0600 << -1 << 0600 << 0600;
+    QTest::newRow("a new copy of a file the group may read")
+        << false << -1 << 0640 << -1 << 0600 << 0640;
+    // The user goes on writing in the copy.
+    QTest::newRow("a new copy of a read-only file") << false << -1 << 0444 << -1 << 0600 << 0644;
+    QTest::newRow("a new file of a given mode") << false << -1 << 0600 << 0644 << 0600 << 0644;
+    QTest::newRow("a shared file replaced") << true << 0644 << 0600 << -1 << 0600 << 0644;
+    QTest::newRow("a private file replaced") << true << 0600 << 0644 << -1 << 0600 << 0600;
+    QTest::newRow("a read-only file replaced") << true << 0400 << 0644 << -1 << 0400 << 0400;
+}
+
+// A file is written into a temporary file beside it, which is the owner's alone until it is whole:
+// never as open as the file it becomes may be, never more open than the document. The copy is read
+// from a pipe, so that it is held half written while its mode is looked at.
+void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone() {
+    QFETCH(bool, replacing);
+    QFETCH(int, standing);
+    QFETCH(int, source);
+    QFETCH(int, given);
+    QFETCH(int, unfinished);
+    QFETCH(int, finished);
+    const Umask umask(022);
+    const QString pipePath = path(QStringLiteral("source.pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(pipePath).constData(), mode_t(source)), 0);
+    const QString target = path(QStringLiteral("target.txt"));
+    if (standing >= 0) {
+        QVERIFY(writeFile(target, "the old text"));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(standing)), 0);
+    }
+    SafeFileWrite::Options options;
+    options.permissions = given;
+
+    bool written = false;
+    platform::Error error;
+    std::thread writer([&] {
+        written = replacing ? SafeFileWrite::replaceWithCopy(pipePath, target, &error, options)
+                            : SafeFileWrite::createCopy(pipePath, target, &error, options);
+    });
+    auto joined = qScopeGuard([&] { writer.join(); });
+    QFile pipe(pipePath);
+    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray firstHalf = "The first half of a private letter, ";
+    QCOMPARE(pipe.write(firstHalf), firstHalf.size());
+    QString temporary;
+    QTRY_VERIFY([&] {
+        for (const QString &name : othersIn(m_dir->path(), {"source.pipe", "target.txt"})) {
+            if (SafeFileWrite::isTemporaryName(name) &&
+                QFileInfo(path(name)).size() == firstHalf.size())
+                temporary = path(name);
+        }
+        return !temporary.isEmpty();
+    }());
+    QCOMPARE(int(modeOf(temporary)), unfinished);
+    const QByteArray secondHalf = "and the second.";
+    QCOMPARE(pipe.write(secondHalf), secondHalf.size());
+    pipe.close();
+    writer.join();
+    joined.dismiss();
+
+    QVERIFY2(written, qPrintable(error.description()));
+    QCOMPARE(contentsOf(target), firstHalf + secondHalf);
+    QCOMPARE(int(modeOf(target)), finished);
+    QVERIFY(!QFileInfo::exists(temporary));
+}
+
+// A download is made the user's alone (see DownloadStream); in its place it takes the mode of the
+// file it replaces, or the umask's when it is new.
+void SafeFileWriteTest::finishedDownloadsTakeTheDocumentsMode() {
+    const Umask umask(022);
+    const auto downloaded = [this](const QByteArray &contents) {
+        const QString temporary = SafeFileWrite::temporaryPathFor(path(QStringLiteral("x")));
+        return writeFile(temporary, contents) &&
+                       ::chmod(QFile::encodeName(temporary).constData(), 0600) == 0
+                   ? temporary
+                   : QString();
+    };
+    const QString created = path(QStringLiteral("new.txt"));
+    QVERIFY(SafeFileWrite::createFrom(downloaded("new"), created));
+    QCOMPARE(modeOf(created), mode_t(0644));
+
+    const QString replaced = path(QStringLiteral("replaced.txt"));
+    QVERIFY(writeFile(replaced, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(replaced).constData(), 0640), 0);
+    QVERIFY(SafeFileWrite::replaceWith(downloaded("newer"), replaced));
+    QCOMPARE(modeOf(replaced), mode_t(0640));
+    QCOMPARE(contentsOf(replaced), QByteArray("newer"));
+
+    // One that cannot take its place stays with the caller as it was: the user's alone.
+    const QString kept = downloaded("kept");
+    QVERIFY(!SafeFileWrite::createFrom(kept, created));
+    QCOMPARE(modeOf(kept), mode_t(0600));
+}
+
+void SafeFileWriteTest::privateFilesAreMadeNewInAFolderOfTheUsersOwn_data() {
+    QTest::addColumn<QString>("standing"); // what stands at the name beforehand
+    QTest::addColumn<QString>("folder");   // own, shared (others may write), link
+    QTest::addColumn<int>("error");        // 0: made
+    QTest::newRow("a free name") << ""
+                                 << "own" << 0;
+    QTest::newRow("a symbolic link planted") << "symbolic link"
+                                             << "own" << EEXIST;
+    QTest::newRow("a dangling link planted") << "dangling link"
+                                             << "own" << EEXIST;
+    QTest::newRow("a hard link planted") << "hard link"
+                                         << "own" << EEXIST;
+    QTest::newRow("a file in the way") << "file"
+                                       << "own" << EEXIST;
+    QTest::newRow("a folder others may write to") << ""
+                                                  << "shared" << EPERM;
+    QTest::newRow("a folder reached through a link") << ""
+                                                     << "link" << ENOTDIR;
+}
+
+// The scratch file of a long text is made new, with nothing followed, in a folder no one else can
+// write to: whatever was put at its name is neither written into nor emptied.
+void SafeFileWriteTest::privateFilesAreMadeNewInAFolderOfTheUsersOwn() {
+    QFETCH(QString, standing);
+    QFETCH(QString, folder);
+    QFETCH(int, error);
+    const Umask umask(0);
+    const QString victim = path(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(victim, "the user's letter"));
+    QString place = path(QStringLiteral("scratch"));
+    QVERIFY(QDir().mkpath(place));
+    QCOMPARE(::chmod(QFile::encodeName(place).constData(), folder == u"shared" ? 0777 : 0700), 0);
+    if (folder == u"link") {
+        QVERIFY(QFile::link(place, path(QStringLiteral("linked"))));
+        place = path(QStringLiteral("linked"));
+    }
+    const QString name = TemporaryFiles::newName(TemporaryFiles::ScratchPrefix);
+    const QString at = place + QLatin1Char('/') + name;
+    if (standing == u"symbolic link") {
+        QVERIFY(QFile::link(victim, at));
+    } else if (standing == u"dangling link") {
+        QVERIFY(QFile::link(path(QStringLiteral("nowhere.txt")), at));
+    } else if (standing == u"hard link") {
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(at).constData()),
+                 0);
+    } else if (standing == u"file") {
+        QVERIFY(writeFile(at, "someone's file"));
+    }
+
+    errno = 0;
+    const int fd = TemporaryFiles::createPrivateFile(place, name);
+    const int code = errno;
+    const auto closed = qScopeGuard([fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QCOMPARE(fd >= 0 ? 0 : code, error);
+    if (fd >= 0) {
+        QCOMPARE(modeOf(at), mode_t(0600));
+        QCOMPARE(::write(fd, "base", 4), ssize_t(4));
+        QCOMPARE(contentsOf(at), QByteArray("base"));
+    }
+    QCOMPARE(contentsOf(victim), QByteArray("the user's letter"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere.txt"))));
+    if (standing == u"file")
+        QCOMPARE(contentsOf(at), QByteArray("someone's file"));
 }
 
 void SafeFileWriteTest::copiesAreWrittenInPieces() {

@@ -5,10 +5,12 @@
 #include "StoreFixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +41,12 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_locked = false;
 };
+
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                      : -1;
+}
 
 } // namespace
 
@@ -100,8 +108,11 @@ void ShadowStoreTest::lookupIgnoresCaseAndComposition() {
     QCOMPARE(store.controller->shadowMetadataForLocalPath(store.path(found.mid(1)), false), record);
 }
 
+// The records, the last-synced text of every document among them, are the user's alone to read.
 void ShadowStoreTest::recordsSurviveARelaunch() {
     TestSandbox sandbox;
+    const mode_t umask = ::umask(022);
+    const auto restored = qScopeGuard([umask] { ::umask(umask); });
     const QDateTime synced = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const QDateTime client = QDateTime::fromSecsSinceEpoch(1690000000, Qt::UTC);
     const SyncFiles::FileStamp stamp{
@@ -128,6 +139,7 @@ void ShadowStoreTest::recordsSurviveARelaunch() {
         ShadowMetadata *waiting = controller->shadowMetadataForLocalPath(root + "/new.txt", true);
         waiting->setPathState(PathStateTemporaryPlaceholder);
         QVERIFY(controller->saveState());
+        QCOMPARE(modeOf(controller->persistentStorePath()), 0600);
         // A change after the save that is never saved does not reach the file.
         file->setLastSyncHash(QStringLiteral("unsaved"));
     }
@@ -286,6 +298,7 @@ void ShadowStoreTest::aStoreOutOfReachIsLeftAlone() {
              QStringList());
 }
 
+// An earlier version's store, readable by others, is brought up to date and made the user's alone.
 void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
     TestSandbox sandbox;
     const QString storePath =
@@ -309,6 +322,7 @@ void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
         "PRAGMA user_version = 2;";
     QCOMPARE(sqlite3_exec(db, olderStore, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+    QCOMPARE(::chmod(QFile::encodeName(storePath).constData(), 0644), 0);
 
     const SyncFiles::FileStamp stamp{{1700000000, 5}, {1700000000, 6}, 4, 99};
     {
@@ -320,6 +334,7 @@ void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
         QVERIFY(record);
         QCOMPARE(record->lastSyncHash(), QStringLiteral("abc"));
         QCOMPARE(record->lastSyncText(), QStringLiteral("text"));
+        QCOMPARE(modeOf(storePath), 0600);
         QVERIFY(!record->localStamp());
         record->setLocalStamp(stamp);
         QVERIFY(controller->saveState());

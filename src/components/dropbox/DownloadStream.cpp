@@ -40,10 +40,10 @@ DownloadStream::~DownloadStream() {
 }
 
 bool DownloadStream::create(platform::Error *error) {
-    // O_EXCL refuses any entry at the path, a dangling symbolic link included; 0666 leaves the
-    // mode to the user's umask.
+    // O_EXCL refuses any entry at the path, a dangling symbolic link included. The file is the
+    // user's alone: what it holds may be private, and only its caller knows who else may read it.
     m_fd = ::open(QFile::encodeName(m_destination).constData(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         platform::Error::assign(error, localFileError(m_destination, errno));
         return false;

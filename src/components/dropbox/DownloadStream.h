@@ -14,10 +14,11 @@
 namespace dropbox {
 
 // The body of one download on its way into the file its caller named. The file is made new:
-// never over an existing entry, never through a symbolic link, with the mode the user's umask
-// leaves. Each chunk is checked against what the reply's headers promised before it is written,
-// so a server cannot send more than the entry's size; the content hash is computed as the bytes
-// pass. Unless the whole file arrived and matched, the file is removed when the stream goes away.
+// never over an existing entry, never through a symbolic link, readable and writable by the user
+// alone (the caller gives it the mode it should have once it takes its place). Each chunk is
+// checked against what the reply's headers promised before it is written, so a server cannot send
+// more than the entry's size; the content hash is computed as the bytes pass. Unless the whole file
+// arrived and matched, the file is removed when the stream goes away.
 class DownloadStream {
 public:
     DownloadStream(QString destination, const DownloadLimits &limits);

@@ -66,8 +66,8 @@ public:
     void moveItem(const QString &fromPath, const QString &toPath, bool autorename, QObject *context,
                   MetadataHandler handler);
     // files/download into destination, a file the call creates (nothing may stand there yet,
-    // not even a symbolic link) with the mode the umask leaves, and removes again unless the
-    // whole file arrived and matched its entry. The caller moves it into place.
+    // not even a symbolic link), readable by the user alone, and removes again unless the whole
+    // file arrived and matched its entry. The caller moves it into place.
     void download(const QString &path, const QString &destination, QObject *context,
                   DownloadHandler handler);
     // files/upload of the file at source (streamed), without autorename or mute. A file larger

@@ -228,7 +228,7 @@ private Q_SLOTS:
     void lyingRepliesAreRefused();
     void hostileDownloadBodies_data();
     void hostileDownloadBodies();
-    void downloadedFileTakesTheUmask();
+    void downloadedFileIsTheUsersAlone();
     void expiredTokenIsRefreshedOnceForAllRequests();
     void knownExpiryRefreshesBeforeSending();
     void failedRefreshIsAnUnauthorizedRequestError();
@@ -776,11 +776,13 @@ void DropboxClientTest::hostileDownloadBodies() {
     QVERIFY(readFile(destination) == content);
 }
 
-void DropboxClientTest::downloadedFileTakesTheUmask() {
+// What comes down may be private, and only the caller knows who else may read it: the file is the
+// user's alone, whatever the umask would let others do.
+void DropboxClientTest::downloadedFileIsTheUsersAlone() {
     Fixture f(*m_emulator);
     QVERIFY(f.linkWithIssuedTokens());
     QVERIFY(f.emulator.putFile(QStringLiteral("/file.txt"), "text"));
-    for (const mode_t mask : {mode_t(077), mode_t(022)}) {
+    for (const mode_t mask : {mode_t(077), mode_t(022), mode_t(0)}) {
         const mode_t previous = ::umask(mask);
         const QString destination =
             f.sandbox.path() + QStringLiteral("/file-%1.txt").arg(mask, 3, 8, QLatin1Char('0'));
@@ -790,7 +792,7 @@ void DropboxClientTest::downloadedFileTakesTheUmask() {
         QVERIFY2(outcome.succeeded, qPrintable(outcome.requestError.description()));
         struct stat status {};
         QCOMPARE(::lstat(QFile::encodeName(destination).constData(), &status), 0);
-        QCOMPARE(status.st_mode & 0777, 0666 & ~mask);
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
     }
 }
 

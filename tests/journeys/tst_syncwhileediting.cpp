@@ -6,6 +6,7 @@
 #include "app/StorePathServices.h"
 #include "platform/Keychain.h"
 #include "platform/Reachability.h"
+#include "platform/Sandbox.h"
 #include "shell/ApplicationController.h"
 #include "store/PathController.h"
 #include "store/SyncController.h"
@@ -18,6 +19,8 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 using namespace JourneySteps;
 
@@ -50,6 +53,46 @@ QByteArray encoded(const QString &text, const QString &encoding) {
     return bytes;
 }
 
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                      : -1;
+}
+
+// The files below folder (links are not followed) that hold text, each with its permissions:
+// where a document's words lie, and who may read them there.
+QMap<QString, int> filesHolding(const QString &folder, const QByteArray &text) {
+    QMap<QString, int> found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!files.fileInfo().isSymLink() && file.open(QIODevice::ReadOnly) &&
+            file.readAll().contains(text))
+            found.insert(path, modeOf(path));
+    }
+    return found;
+}
+
+// The files of those that anyone but their owner may read or write, one "path mode" line each.
+QStringList openToOthers(const QMap<QString, int> &files) {
+    QStringList open;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.value() != 0600)
+            open.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value(), 4, 8, QChar(u'0')));
+    }
+    return open;
+}
+
+// Whether a file in folder (not below it) is among files.
+bool holdsOneIn(const QMap<QString, int> &files, const QString &folder) {
+    for (const QString &path : files.keys()) {
+        if (QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath())
+            return true;
+    }
+    return false;
+}
+
 const QString Letter = QStringLiteral("Dear Sam,\n\n"
                                       "The café by the river opens again in May.\n"
                                       "Tickets cost 12 € and we’ll meet at noon.\n\n"
@@ -77,6 +120,7 @@ private Q_SLOTS:
     void aDocumentKeepsItsEncodingThroughAMerge();
     void writingOfflineGoesUpOnceBack();
     void aDownloadMergesIntoTheTextBeingTyped();
+    void aPrivateDocumentStaysPrivateOnItsWay();
 
 private:
     StorePathServices *engine() const {
@@ -97,6 +141,10 @@ private:
     // The folder list's menu row given ("Sync All Now", "Sync This Folder"); true once the sync
     // it started is over and the emulator has answered everything.
     bool syncFromTheMenu(const QString &row);
+    // The folder list's menu row given, pressed; true once it was.
+    bool startSyncFromTheMenu(const QString &row);
+    // True once the sync under way is over and the emulator has answered everything.
+    bool syncIsOver();
     bool chooseFromTheDocumentMenu(const QString &row);
     // The machine reports a change of its network; true once the sync finds Dropbox as
     // reachable says.
@@ -156,10 +204,17 @@ void SyncWhileEditingJourney::launchAndOpen(const QMap<QString, QByteArray> &doc
 }
 
 bool SyncWhileEditingJourney::syncFromTheMenu(const QString &row) {
+    return startSyncFromTheMenu(row) && syncIsOver();
+}
+
+bool SyncWhileEditingJourney::startSyncFromTheMenu(const QString &row) {
     RunningKelvora &kelvora = *m_kelvora;
     return kelvora.click(folderMenuButton(kelvora)) &&
-           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row)) &&
-           RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); },
+           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
+}
+
+bool SyncWhileEditingJourney::syncIsOver() {
+    return RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); },
                                    SyncTimeoutMs) &&
            m_emulator->waitUntilQuiet() &&
            RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, SyncTimeoutMs);
@@ -602,6 +657,102 @@ void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
         },
         SyncTimeoutMs));
     QCOMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Week")});
+}
+
+// A document its owner keeps from others (0600) goes up, comes down with a change made on the
+// other computer, and meets a change there that clashes with one made here while offline. At each
+// moment it is on its way (an upload held before its reply, a download held halfway) and after,
+// every file that holds its words is the user's alone: the upload's snapshot in Kelvora's tmp
+// folder, the download beside it, the conflict copy, and the sync's store of last-synced texts.
+void SyncWhileEditingJourney::aPrivateDocumentStaysPrivateOnItsWay() {
+    const QByteArray secret = "Dear diary, nobody else reads this.\n";
+    const QByteArray words = "nobody else reads";
+    const QString diary = local(QStringLiteral("Notes/Diary.txt"));
+    QVERIFY(writeBytes(diary, secret + "Monday: a walk.\n"));
+    QVERIFY(QFile::setPermissions(diary, QFile::ReadOwner | QFile::WriteOwner));
+    const QString everywhere = m_kelvora->sandbox().path();
+    const QString tmp = platform::Sandbox::temporaryPath();
+    const QJsonObject hold{{QStringLiteral("hold"), true}, {QStringLiteral("count"), -1}};
+    const auto held = [&](const QString &route) {
+        QJsonObject fault = hold;
+        fault.insert(QStringLiteral("route"), route);
+        return m_emulator->addFault(fault);
+    };
+    const auto letGo = [&] {
+        return m_emulator->clearFaults() && m_emulator->releaseHeldReplies();
+    };
+    RunningKelvora &kelvora = *m_kelvora;
+
+    // Up: the snapshot that is sent waits in the tmp folder until the server answers.
+    QVERIFY(held(QStringLiteral("files/upload")));
+    QVERIFY(kelvora.launch());
+    QVERIFY(engine() && engine()->isLinked());
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Notes/Diary.txt")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(startSyncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QVERIFY(RunningKelvora::waitFor(
+        [&] { return m_emulator->heldReplies() > 0 && holdsOneIn(filesHolding(tmp, words), tmp); },
+        SyncTimeoutMs));
+    QCOMPARE(openToOthers(filesHolding(everywhere, words)), QStringList());
+    QVERIFY(letGo());
+    QVERIFY(syncIsOver());
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Diary.txt"))),
+             secret + "Monday: a walk.\n");
+
+    // Down: a change from the other computer arrives half way into a file beside the document.
+    const QByteArray theirs = secret + "Monday: a walk.\nTuesday: written on the laptop.\n";
+    QVERIFY(m_emulator->putFile(server(QStringLiteral("Notes/Diary.txt")), theirs));
+    QVERIFY(held(QStringLiteral("files/download")));
+    QVERIFY2(startSyncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    const QString notes = local(QStringLiteral("Notes"));
+    QVERIFY(RunningKelvora::waitFor(
+        [&] {
+            const QStringList holding = filesHolding(notes, words).keys();
+            return m_emulator->heldReplies() > 0 && holding.size() == 2 && holding.contains(diary);
+        },
+        SyncTimeoutMs));
+    QCOMPARE(openToOthers(filesHolding(everywhere, words)), QStringList());
+    QVERIFY(letGo());
+    QVERIFY(syncIsOver());
+    QCOMPARE(readBytes(diary), theirs);
+    QTRY_COMPARE(editorText(kelvora), QString::fromUtf8(theirs));
+
+    // A clash: the same line changed here while offline and there.
+    QVERIFY(m_emulator->setReachable(false));
+    QVERIFY(networkChanged(false));
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_End);
+    kelvora.type(QStringLiteral(" By the river."));
+    const QByteArray mine =
+        secret + "Monday: a walk. By the river.\nTuesday: written on the laptop.\n";
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(diary), mine, 10000);
+    const QByteArray clashing =
+        secret + "Monday: a walk. On the beach.\nTuesday: written on the laptop.\n";
+    QVERIFY(m_emulator->putFile(server(QStringLiteral("Notes/Diary.txt")), clashing));
+    QVERIFY(m_emulator->setReachable(true));
+    QVERIFY(networkChanged(true));
+    QStringList copies;
+    QVERIFY(RunningKelvora::waitFor(
+        [&] {
+            copies = QDir(notes).entryList({QStringLiteral("Diary (*")}, QDir::Files);
+            return copies.size() == 1;
+        },
+        SyncTimeoutMs));
+    QVERIFY(syncIsOver());
+    const QString copy = notes + QLatin1Char('/') + copies.constFirst();
+    QCOMPARE(readBytes(copy), mine);
+    QCOMPARE(readBytes(diary), clashing);
+
+    // Everything that holds the diary's words now: the diary, its copy and the sync's store.
+    const QMap<QString, int> holding = filesHolding(everywhere, words);
+    QVERIFY(holding.contains(diary));
+    QVERIFY(holding.contains(copy));
+    QVERIFY(holding.contains(engine()->pathController()->persistentStorePath()));
+    QCOMPARE(openToOthers(holding), QStringList());
 }
 
 QTEST_MAIN(SyncWhileEditingJourney)

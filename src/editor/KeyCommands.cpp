@@ -55,7 +55,8 @@ QList<KeyCommand> KeyCommands::allKeyCommands() {
         {title("Next Search"), keys(Qt::CTRL | Qt::Key_G), "searchNextMatch"},
         {title("Exit Search"), keys(Qt::CTRL | Qt::META | Qt::Key_F), "exitSearch"},
         {title("Rename"), keys(Qt::CTRL | Qt::ALT | Qt::Key_2), "rename"},
-        {title("Settings"), keys(Qt::META | Qt::Key_S), "showSettings"},
+        {title("Settings"), keys(Qt::META | Qt::Key_S), "showSettings",
+         keys(Qt::CTRL | Qt::Key_Comma)},
         {title("Toggle Typewriter"), keys(Qt::CTRL | Qt::ALT | Qt::Key_T), "toggleTypewriter"},
         {title("Toggle Word Count"), keys(Qt::CTRL | Qt::ALT | Qt::Key_L), "toggleLiveWordCount"},
         {title("Increase Font"), keys(Qt::CTRL | Qt::Key_1), "increaseFontSize"},
@@ -75,7 +76,10 @@ KeyCommands::KeyCommands(FileView *view)
     for (const KeyCommand &command : allKeyCommands()) {
         auto *action = new QAction(command.title, view);
         action->setObjectName(QString::fromLatin1(command.action));
-        action->setShortcut(command.keys);
+        if (command.desktopKeys.isEmpty())
+            action->setShortcut(command.keys);
+        else
+            action->setShortcuts({command.keys, command.desktopKeys});
         // Only while the keyboard focus is in the text view (or its bars).
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this,

@@ -13,11 +13,14 @@ namespace editor {
 
 class FileView;
 
-// One key command: its title, its keys and the name of the action it sends.
+// One key command: its title, its keys and the name of the action it sends; and, where the
+// desktop keeps its keys for itself, the keys desktop applications use for the same command,
+// which work beside them.
 struct KeyCommand {
     QString title;
     QKeySequence keys;
     QByteArray action;
+    QKeySequence desktopKeys = {};
 };
 
 // The hardware-key commands of the editing text view, as actions on the view that fire while the
@@ -25,7 +28,9 @@ struct KeyCommand {
 // switches, font size, line spacing and margin change in the user defaults.
 //
 // Keys: Command is Ctrl, Option is Alt and Control is Meta (the logo key), so that "Settings"
-// (Control-S) and "Close & Save" (Command-S) stay apart as they were meant to.
+// (Control-S) and "Close & Save" (Command-S) stay apart as they were meant to. Desktops such as
+// GNOME take Meta+S for themselves, so "Settings" also answers Ctrl+, as desktop applications'
+// preferences do.
 class KeyCommands : public QObject {
     Q_OBJECT
 

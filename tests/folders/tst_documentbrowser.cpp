@@ -392,12 +392,11 @@ void DocumentBrowserTest::browserListsFoldersAndTextDocuments() {
     const QStringList expected{"Sub", "2", "10", "a", "b", "x"};
     QTRY_COMPARE(browser->displayedNames(), expected);
     // A screen reader hears the rows of the folder shown, not those of the top of the tree.
-    QAccessibleTableInterface *heard =
-        QAccessible::queryAccessibleInterface(browser->documentList())->tableInterface();
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(browser->documentList());
     QVERIFY(heard);
     QStringList heardNames;
-    for (int row = 0; row < heard->rowCount(); ++row)
-        heardNames << heard->cellAt(row, 0)->text(QAccessible::Name);
+    for (int row = 0; row < heard->childCount(); ++row)
+        heardNames << heard->child(row)->text(QAccessible::Name);
     QCOMPARE(heardNames, expected);
     browser->setShouldShowFileExtensions(true);
     QTRY_COMPARE(browser->displayedNames(),

@@ -386,6 +386,10 @@ void EditorJourney::keyCommandsOpenWhatTheyName_data() {
     QTest::newRow("Settings") << int(Qt::Key_S) << int(Qt::MetaModifier)
                               << int(QAccessible::ListItem) << QStringLiteral("Fonts & Colors")
                               << false << QStringLiteral("Close");
+    // Where the desktop keeps Meta+S for itself.
+    QTest::newRow("Settings, the desktop's keys")
+        << int(Qt::Key_Comma) << command << int(QAccessible::ListItem)
+        << QStringLiteral("Fonts & Colors") << false << QStringLiteral("Close");
     QTest::newRow("Print") << int(Qt::Key_P) << command << int(QAccessible::ComboBox)
                            << QStringLiteral("Print to File (PDF)") << false
                            << QStringLiteral("Cancel");

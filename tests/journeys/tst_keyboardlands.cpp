@@ -23,6 +23,26 @@ using namespace JourneySteps;
 
 namespace {
 
+// Counts the presses of mouse buttons anywhere in the application.
+class MousePresses : public QObject {
+public:
+    MousePresses() { qApp->installEventFilter(this); }
+    ~MousePresses() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if (watched->isWindowType() &&
+            (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick))
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 // Where the document is opened from.
 enum class Road {
     BrowserReturn,      // the document browser's documents, Return on the row
@@ -57,6 +77,8 @@ private Q_SLOTS:
     void escapeFromTheSearchLeavesTheMatchSelectedInTheText_data();
     void escapeFromTheSearchLeavesTheMatchSelectedInTheText();
     void theSearchCommandTwiceSelectsTheSearchedWords();
+    void aSecondWindowIsReachedWithTheKeysAlone_data();
+    void aSecondWindowIsReachedWithTheKeysAlone();
 
 private:
     // A long document of Documents with "needle" twice, far down, opened from the document
@@ -408,6 +430,55 @@ void KeyboardLandsJourney::theSearchCommandTwiceSelectsTheSearchedWords() {
     QVERIFY(field->isVisible());
     QCOMPARE(field->selectedText(), QStringLiteral("second"));
     QCOMPARE(readText(path), before);
+}
+
+void KeyboardLandsJourney::aSecondWindowIsReachedWithTheKeysAlone_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Menu key") << Qt::Key_Menu << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+// From the document browser the window starts on, with keys alone: the row's menu of a document,
+// its "Open in a New Window", and the words typed next in the new window's editor go into that
+// document; the first window still shows its browser.
+void KeyboardLandsJourney::aSecondWindowIsReachedWithTheKeysAlone() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    const QString tips = kelvora.documentsPath() + QStringLiteral("/Tips & Tricks.txt");
+    const QString before = readText(tips);
+    QVERIFY(!before.isEmpty());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Tips & Tricks")),
+             qPrintable(kelvora.describe()));
+    platform::Window *first = kelvora.window();
+    // The keyboard starts in the documents, on the first of them.
+    QTRY_COMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Documents"));
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(key, modifiers);
+    QAccessibleInterface *newWindow =
+        kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Open in a New Window"));
+    QVERIFY2(newWindow, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.find(QAccessible::MenuItem, QStringLiteral("Open")));
+    // Down to it, past Open and the separator.
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_Return);
+
+    QTRY_COMPARE(kelvora.windows().size(), 2);
+    platform::Window *second = kelvora.windows().at(1);
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QTRY_VERIFY(text(second) && text(second)->toPlainText() == before);
+    QTRY_VERIFY(text(second)->hasFocus());
+    QVERIFY(caretInSight(text(second)));
+    RunningKelvora::type(Typed);
+    QVERIFY2(RunningKelvora::waitFor([&] { return readText(tips).contains(Typed); }, 15000),
+             qPrintable(readText(tips)));
+    QCOMPARE(readText(tips).remove(Typed), before);
+    QVERIFY(kelvora.find(QAccessible::List, QStringLiteral("Documents"), first));
+    QVERIFY(!text(first));
+    QCOMPARE(mouse.count(), 0);
 }
 
 QTEST_MAIN(KeyboardLandsJourney)

@@ -1,8 +1,8 @@
 #include "editor/search/SearchReplaceBar.h"
 
+#include "platform/ui/FocusProxyAccessible.h"
 #include "platform/ui/controls/FieldButtons.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,7 +29,7 @@ QToolButton *barButton(const QString &title, QWidget *parent) {
 QAccessibleInterface *barAccessible(const QString &className, QObject *object) {
     auto *bar = qobject_cast<SearchReplaceBar *>(object);
     if (bar && className == QLatin1String(SearchReplaceBar::staticMetaObject.className()))
-        return new QAccessibleWidget(bar, QAccessible::ToolBar);
+        return new platform::FocusProxyAccessible(bar, QAccessible::ToolBar);
     return nullptr;
 }
 

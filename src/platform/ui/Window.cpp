@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusProxyAccessible.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/TabOrder.h"
 #include "platform/ui/ViewController.h"
@@ -22,6 +23,7 @@ namespace platform {
 Window::Window(QWidget *parent)
     : QWidget(parent, Qt::Window) {
     WindowAccessible::install();
+    FocusProxyAccessible::install();
     setAttribute(Qt::WA_DeleteOnClose, false);
     addQuitAction();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {

@@ -4,12 +4,12 @@
 #include "platform/SafeFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ReturnPresses.h"
+#include "platform/ui/documents/BrowserListView.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"
 #include "platform/ui/documents/SplitterHandleAccessible.h"
 
 #include <QAbstractButton>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +28,7 @@
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -244,12 +244,16 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     layout->addWidget(m_bar);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    m_places = new QListWidget(splitter);
+    m_places = new BrowserListView(splitter);
     m_places->setAccessibleName(tr("Locations"));
     m_places->setFrameShape(QFrame::NoFrame);
     m_places->setSpacing(3);
+    m_places->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_places->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_placesModel = new QStandardItemModel(this);
     buildPlaces(applicationDocumentsPath);
-    m_list = new QListView(splitter);
+    m_places->setModel(m_placesModel);
+    m_list = new BrowserListView(splitter);
     m_list->setAccessibleName(tr("Documents"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setModel(m_rows);
@@ -278,12 +282,14 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
             &DocumentBrowserView::ensureCurrentRow);
 
     connect(m_list, &QListView::activated, this, &DocumentBrowserView::activate);
+    // A document's menu, from the mouse or the keyboard; a folder has none.
+    m_list->setRowHasMenu(
+        [this](const QModelIndex &index) { return !m_model->isDir(sourceIndex(index)); });
+    connect(m_list, &BrowserListView::rowMenuRequested, this,
+            &DocumentBrowserView::showDocumentMenu);
     // A place opens on a click and, from the keyboard, on Return.
-    const auto openPlace = [this](QListWidgetItem *item) {
-        setCurrentFolder(item->data(PlacePathRole).toString());
-    };
-    connect(m_places, &QListWidget::itemClicked, this, openPlace);
-    connect(m_places, &QListWidget::itemActivated, this, openPlace);
+    connect(m_places, &QListView::clicked, this, &DocumentBrowserView::openPlace);
+    connect(m_places, &QListView::activated, this, &DocumentBrowserView::openPlace);
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
         if (QDir::cleanPath(folder) == m_currentFolder)
             Q_EMIT directoryLoaded(m_currentFolder);
@@ -340,8 +346,10 @@ void DocumentBrowserView::buildPlaces(const QString &applicationDocumentsPath) {
     const auto add = [this](const QString &title, const QString &path) {
         if (path.isEmpty())
             return;
-        auto *item = new QListWidgetItem(title, m_places);
-        item->setData(PlacePathRole, QDir::cleanPath(path));
+        auto *item = new QStandardItem(title);
+        item->setEditable(false);
+        item->setData(QDir::cleanPath(path), PlacePathRole);
+        m_placesModel->appendRow(item);
     };
     add(tr("Home"), QDir::homePath());
     add(QCoreApplication::applicationName().isEmpty() ? tr("Documents")
@@ -503,9 +511,13 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     m_rows->setFolder(m_filter->mapFromSource(m_model->index(clean)));
     m_locationLabel->setText(titleForFolder(clean));
     m_upButton->setEnabled(!QDir(clean).isRoot());
-    for (int row = 0; row < m_places->count(); ++row) {
-        QListWidgetItem *place = m_places->item(row);
-        place->setSelected(place->data(PlacePathRole).toString() == clean);
+    // The place browsed is the selected one, if a place is browsed.
+    QItemSelectionModel *places = m_places->selectionModel();
+    places->clearSelection();
+    for (int row = 0; row < m_placesModel->rowCount(); ++row) {
+        const QModelIndex place = m_placesModel->index(row, 0);
+        if (place.data(PlacePathRole).toString() == clean)
+            places->select(place, QItemSelectionModel::Select);
     }
     Q_EMIT currentFolderChanged(clean);
     return true;
@@ -517,10 +529,10 @@ QString DocumentBrowserView::title() const {
 
 // A place is called by its own name ("Home", not the login name that names the home folder).
 QString DocumentBrowserView::titleForFolder(const QString &folder) const {
-    for (int row = 0; row < m_places->count(); ++row) {
-        const QListWidgetItem *place = m_places->item(row);
-        if (place->data(PlacePathRole).toString() == folder)
-            return place->text();
+    for (int row = 0; row < m_placesModel->rowCount(); ++row) {
+        const QModelIndex place = m_placesModel->index(row, 0);
+        if (place.data(PlacePathRole).toString() == folder)
+            return place.data(Qt::DisplayRole).toString();
     }
     const QString name = QFileInfo(folder).fileName();
     return name.isEmpty() ? folder : name;
@@ -560,19 +572,6 @@ void DocumentBrowserView::activate(const QModelIndex &index) {
     pickDocuments({QUrl::fromLocalFile(path)});
 }
 
-QList<QUrl> DocumentBrowserView::selectedURLs() const {
-    QList<QUrl> urls;
-    // The list selects the name column only, so its selection holds no whole rows.
-    for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes()) {
-        if (index.column() != 0)
-            continue;
-        const QModelIndex source = sourceIndex(index);
-        if (!m_model->isDir(source))
-            urls.append(QUrl::fromLocalFile(m_model->filePath(source)));
-    }
-    return urls;
-}
-
 void DocumentBrowserView::pickDocuments(const QList<QUrl> &urls) {
     if (!m_delegate || urls.isEmpty())
         return;
@@ -595,15 +594,15 @@ void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
     m_list->setFocus(event->reason());
 }
 
-void DocumentBrowserView::contextMenuEvent(QContextMenuEvent *event) {
-    const QPoint inList = m_list->viewport()->mapFrom(this, event->pos());
-    const QModelIndex index = m_list->indexAt(inList);
-    if (!index.isValid() || m_model->isDir(sourceIndex(index))) {
-        QWidget::contextMenuEvent(event);
+void DocumentBrowserView::openPlace(const QModelIndex &index) {
+    setCurrentFolder(index.data(PlacePathRole).toString());
+}
+
+void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition) {
+    const QModelIndex source = sourceIndex(index);
+    if (!source.isValid() || m_model->isDir(source))
         return;
-    }
-    m_list->setCurrentIndex(index);
-    const QList<QUrl> urls = selectedURLs();
+    const QList<QUrl> urls{QUrl::fromLocalFile(m_model->filePath(source))};
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(tr("Open"), this, [this, urls]() { pickDocuments(urls); });
@@ -615,7 +614,7 @@ void DocumentBrowserView::contextMenuEvent(QContextMenuEvent *event) {
         menu->addAction(action.localizedTitle, this,
                         [this, identifier, urls]() { performAction(identifier, urls); });
     }
-    menu->popup(event->globalPos());
+    menu->popup(globalPosition);
 }
 
 void DocumentBrowserView::requestDocumentCreation() {

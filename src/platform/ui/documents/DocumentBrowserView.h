@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/ui/documents/BrowserListView.h"
 
 #include <QColor>
 #include <QList>
@@ -15,10 +16,10 @@ class QFileSystemModel;
 class QHBoxLayout;
 class QLabel;
 class QListView;
-class QListWidget;
 class QModelIndex;
 class QPushButton;
 class QSortFilterProxyModel;
+class QStandardItemModel;
 
 namespace platform {
 
@@ -58,7 +59,8 @@ struct DocumentBrowserAction {
 // A browser of the documents on the machine: places (home, the application's documents, the
 // whole file system) beside the folder being browsed, whose subfolders and documents of the
 // accepted content types are listed. Opening a document picks it; a button makes a new one in
-// the folder being browsed. Every choice goes to the delegate.
+// the folder being browsed. A document's menu (from the mouse or the keyboard) opens it or runs
+// one of the custom actions. Every choice goes to the delegate.
 class DocumentBrowserView : public QWidget {
     Q_OBJECT
 
@@ -107,7 +109,7 @@ public:
     QString title() const;
     // The names shown for the folder being browsed, in order, once it has been read.
     QStringList displayedNames() const;
-    QListView *documentList() const { return m_list; }
+    BrowserListView *documentList() const { return m_list; }
 
     // What the user does; tests drive the browser through these too.
     void pickDocuments(const QList<QUrl> &urls);
@@ -121,7 +123,6 @@ Q_SIGNALS:
     void directoryLoaded(const QString &folder);
 
 protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -133,12 +134,14 @@ private:
     // the documents.
     void orderControls();
     void activate(const QModelIndex &index);
+    // The menu of the document at index of the list: Open, then the custom actions offered.
+    void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
+    void openPlace(const QModelIndex &index);
     // Makes the first document the current row while there is none.
     void ensureCurrentRow();
     // The file-system model's index of a row of the list.
     QModelIndex sourceIndex(const QModelIndex &listIndex) const;
     QString titleForFolder(const QString &folder) const;
-    QList<QUrl> selectedURLs() const;
     void importCreatedDocument(const QUrl &url, DocumentImportMode mode);
     static QString freeDestination(const QString &folder, const QString &name);
 
@@ -158,8 +161,9 @@ private:
     QAbstractButton *m_upButton = nullptr;
     QLabel *m_locationLabel = nullptr;
     QPushButton *m_createButton = nullptr;
-    QListWidget *m_places = nullptr;
-    QListView *m_list = nullptr;
+    QStandardItemModel *m_placesModel = nullptr;
+    BrowserListView *m_places = nullptr;
+    BrowserListView *m_list = nullptr;
     QFileSystemModel *m_model = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
     FolderRowsModel *m_rows = nullptr;

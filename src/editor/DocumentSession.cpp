@@ -195,7 +195,7 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
 }
 
 void DocumentSession::replaceText(const QString &oldText, const QString &newText) {
-    // A first load has no history worth keeping; a merge is one step of it.
+    // A first load has no history worth keeping; a merge keeps the user's own.
     m_text->replaceText(oldText, newText, m_base.isSet());
 }
 

@@ -26,8 +26,9 @@ public:
     virtual bool textEquals(const QString &text) const = 0;
     virtual qsizetype textLength() const { return text().size(); }
     // Puts newText in place of oldText (the text held now), the user's selection following its
-    // text: as one step of the undo history when undoable, else as a new text.
-    virtual void replaceText(const QString &oldText, const QString &newText, bool undoable) = 0;
+    // text. A change from elsewhere, never undone by the user: with keepHistory the user's own
+    // steps stay undoable across it, else newText is a new text with no history (a first load).
+    virtual void replaceText(const QString &oldText, const QString &newText, bool keepHistory) = 0;
     // The window that shows the text lets a save ask for a sync of its folder (its spinner flag).
     virtual bool savesMayAskForSync() const { return true; }
 };

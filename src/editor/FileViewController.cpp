@@ -150,7 +150,7 @@ qsizetype FileViewController::textLength() const {
 }
 
 void FileViewController::replaceText(const QString &oldText, const QString &newText,
-                                     bool undoable) {
+                                     bool keepHistory) {
     FileView *textView = fileView();
     const platform::TextRange selection = textView->selectedRange();
     const qsizetype start = shiftedPosition(oldText, newText, selection.location);
@@ -158,7 +158,7 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     textView->setScrollEnabled(false);
     textView->setSelectedRange({0, 0});
-    if (undoable)
+    if (keepHistory)
         textView->changeText(replacementsBetween(oldText, newText), newText);
     else
         textView->loadText(newText);

@@ -158,7 +158,7 @@ private:
     QString text() const override;
     bool textEquals(const QString &text) const override;
     qsizetype textLength() const override;
-    void replaceText(const QString &oldText, const QString &newText, bool undoable) override;
+    void replaceText(const QString &oldText, const QString &newText, bool keepHistory) override;
     bool savesMayAskForSync() const override;
 
     void connectSession();

@@ -26,8 +26,8 @@ public:
 
     QString text() const override { return value; }
     bool textEquals(const QString &text) const override { return value == text; }
-    void replaceText(const QString &oldText, const QString &newText, bool undoable) override {
-        Q_UNUSED(undoable);
+    void replaceText(const QString &oldText, const QString &newText, bool keepHistory) override {
+        Q_UNUSED(keepHistory);
         QCOMPARE(value, oldText);
         value = newText;
     }

@@ -69,8 +69,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void openEditAutosaveMerge();
-    void mergeIsOneUndoableEdit_data();
-    void mergeIsOneUndoableEdit();
+    void undoIsTheUsersOwnAcrossAMerge_data();
+    void undoIsTheUsersOwnAcrossAMerge();
     void undoStepsAcrossLineSpacing_data();
     void undoStepsAcrossLineSpacing();
     void liveWordCountFollowsTypingAndMerges();
@@ -173,7 +173,7 @@ void EditorInAppTest::openEditAutosaveMerge() {
 
 // ---- Undo across a merge ----
 
-void EditorInAppTest::mergeIsOneUndoableEdit_data() {
+void EditorInAppTest::undoIsTheUsersOwnAcrossAMerge_data() {
     QTest::addColumn<QString>("file");
     // Each edit: the offset to type at (of the text at that moment), then the text typed.
     QTest::addColumn<Edits>("edits");
@@ -186,31 +186,33 @@ void EditorInAppTest::mergeIsOneUndoableEdit_data() {
         << Edits{{11, QStringLiteral(" one")}, {28, QStringLiteral(" two")}}
         << QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n")
         << QStringList{QStringLiteral("Alpha beta. one\nGamma delta. two\nEpsilon.\n"),
-                       QStringLiteral("Alpha beta. one\nGamma delta. two\n"),
-                       QStringLiteral("Alpha beta. one\nGamma delta.\n"),
-                       QStringLiteral("Alpha beta.\nGamma delta.\n")};
+                       QStringLiteral("Alpha beta. one\nGamma delta.\nEpsilon.\n"),
+                       QStringLiteral("Alpha beta.\nGamma delta.\nEpsilon.\n")};
     QTest::newRow("the title rewritten above an edit")
         << QStringLiteral("Title\n\nBody text.\n") << Edits{{17, QStringLiteral(" More.")}}
         << QStringLiteral("A New Title\n\nBody text. More.\n")
         << QStringList{QStringLiteral("A New Title\n\nBody text. More.\n"),
-                       QStringLiteral("Title\n\nBody text. More.\n"),
-                       QStringLiteral("Title\n\nBody text.\n")};
+                       QStringLiteral("A New Title\n\nBody text.\n")};
     QTest::newRow("a carriage return among line feeds")
         << QStringLiteral("One.\nTwo.\n") << Edits{{4, QStringLiteral(" A")}}
         << QStringLiteral("One. A\nTwo.\rThree.\n")
-        << QStringList{QStringLiteral("One. A\nTwo.\rThree.\n"), QStringLiteral("One. A\nTwo.\n"),
-                       QStringLiteral("One.\nTwo.\n")};
+        << QStringList{QStringLiteral("One. A\nTwo.\rThree.\n"),
+                       QStringLiteral("One.\nTwo.\rThree.\n")};
     QTest::newRow("a paragraph removed between edits, CR LF")
         << QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")
         << Edits{{4, QStringLiteral("!")}, {19, QStringLiteral("?")}}
         << QStringLiteral("One.!\r\nThree.?\r\n")
         << QStringList{QStringLiteral("One.!\r\nThree.?\r\n"),
-                       QStringLiteral("One.!\r\nTwo.\r\nThree.?\r\n"),
-                       QStringLiteral("One.!\r\nTwo.\r\nThree.\r\n"),
-                       QStringLiteral("One.\r\nTwo.\r\nThree.\r\n")};
+                       QStringLiteral("One.!\r\nThree.\r\n"), QStringLiteral("One.\r\nThree.\r\n")};
+    QTest::newRow("an edit of the user's rewritten")
+        << QStringLiteral("One.\nTwo.\n")
+        << Edits{{4, QStringLiteral(" Mine.")}, {15, QStringLiteral(" Also.")}}
+        << QStringLiteral("One. Theirs.\nTwo. Also.\n")
+        << QStringList{QStringLiteral("One. Theirs.\nTwo. Also.\n"),
+                       QStringLiteral("One. Theirs.\nTwo.\n")};
 }
 
-void EditorInAppTest::mergeIsOneUndoableEdit() {
+void EditorInAppTest::undoIsTheUsersOwnAcrossAMerge() {
     QFETCH(QString, file);
     QFETCH(Edits, edits);
     QFETCH(QString, disk);
@@ -225,7 +227,9 @@ void EditorInAppTest::mergeIsOneUndoableEdit() {
         m_app.type(text);
     }
     // The edits are saved; then another device's change arrives on top of them.
-    const QString edited = afterEachUndo.at(1);
+    QString edited = file;
+    for (const auto &[offset, text] : edits)
+        edited.insert(offset, text);
     QCOMPARE(view->text(), edited);
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()), edited.toUtf8(), 6000);
     const TextRange caret = view->selectedRange();
@@ -235,10 +239,14 @@ void EditorInAppTest::mergeIsOneUndoableEdit() {
     const QString beforeCaret = edited.left(caret.location).right(3);
     QCOMPARE(view->text().left(view->selectedRange().location).right(3), beforeCaret);
 
+    // Undo takes back the user's own edits that the change left alone, never the change, and
+    // stops at an edit the change rewrote.
     for (qsizetype step = 1; step < afterEachUndo.size(); ++step) {
         m_app.press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(view->text(), afterEachUndo.at(step));
     }
+    m_app.press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->text(), afterEachUndo.constLast());
     for (qsizetype step = afterEachUndo.size() - 2; step >= 0; --step) {
         m_app.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view->text(), afterEachUndo.at(step));

@@ -336,7 +336,7 @@ void FileViewControllerTest::undoneEditNeitherMarksNorRearms() {
     editing.open(path);
     editing.typeAt(5, QStringLiteral("s"));
     editing.clock.advance(2000);
-    editing.view()->textEdit()->undo();
+    editing.view()->undo();
     QCOMPARE(editing.view()->text(), QStringLiteral("draft"));
     // The save armed by the edit still runs at 3 s, not 3 s after the undo.
     editing.clock.advance(999);

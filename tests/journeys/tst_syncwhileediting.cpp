@@ -640,10 +640,10 @@ void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
     const QString merged = theirLine + mine.mid(mine.indexOf(u'\n') + 1);
     QCOMPARE(editorText(kelvora), merged);
     QCOMPARE(surface()->textCursor().position(), int(merged.size()));
-    // Undo takes their change away in one step, redo brings it back.
-    QVERIFY(surface()->document()->isUndoAvailable());
+    // Undo takes back the user's own typing, never their change; redo brings the typing back.
     kelvora.press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(editorText(kelvora), mine);
+    QVERIFY2(theirsShown(), qPrintable(editorText(kelvora)));
+    QVERIFY(editorText(kelvora) != merged);
     kelvora.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(editorText(kelvora), merged);
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -38,6 +40,10 @@ private Q_SLOTS:
     void onlyUserEditsAreReported();
     void replaceRangeIsUndoableTyping();
     void theMenusUndoStepsTheUsersEdits();
+    void typingRunsEndWhereDesktopEditorsEndThem_data();
+    void typingRunsEndWhereDesktopEditorsEndThem();
+    void changesFromElsewhereAreNeverUndone_data();
+    void changesFromElsewhereAreNeverUndone();
     void scrollOffsetsArePixels();
     void disabledScrollingIgnoresRequests();
     void spaceFollowsEveryLine();
@@ -188,6 +194,167 @@ void TestTextView::theMenusUndoStepsTheUsersEdits() {
     QCOMPARE(view.text(), QStringLiteral("one two"));
     for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
         QCOMPARE(block.blockFormat().lineHeight(), 9.0);
+}
+
+// What the user does, a step at a time: "type:Text" types Text a key at a time, every capital
+// with the Shift key pressed and let go around it; "key:Name" presses one key (Left, Right,
+// Backspace, CapsLock, AltGr).
+static void perform(TextView &view, const QStringList &actions) {
+    QWidget *surface = view.textEdit();
+    const QMap<QString, Qt::Key> keys{{QStringLiteral("Left"), Qt::Key_Left},
+                                      {QStringLiteral("Right"), Qt::Key_Right},
+                                      {QStringLiteral("Backspace"), Qt::Key_Backspace},
+                                      {QStringLiteral("CapsLock"), Qt::Key_CapsLock},
+                                      {QStringLiteral("AltGr"), Qt::Key_AltGr}};
+    for (const QString &action : actions) {
+        if (action.startsWith(QLatin1String("key:"))) {
+            // Sent as the platform sends them: modifier keys carry no text.
+            const Qt::Key key = keys.value(action.mid(4));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(surface, &press);
+            QApplication::sendEvent(surface, &release);
+            continue;
+        }
+        for (const QChar c : action.mid(5)) {
+            if (c.isUpper()) {
+                QTest::keyPress(surface, Qt::Key_Shift);
+                QTest::keyClick(surface, c.toLatin1(), Qt::ShiftModifier);
+                QTest::keyRelease(surface, Qt::Key_Shift);
+            } else {
+                QTest::keyClicks(surface, QString(c));
+            }
+        }
+    }
+}
+
+void TestTextView::typingRunsEndWhereDesktopEditorsEndThem_data() {
+    QTest::addColumn<QStringList>("actions");
+    // The text after each undo, from the last step back to the empty text.
+    QTest::addColumn<QStringList>("undone");
+    QTest::newRow("Shift presses")
+        << QStringList{QStringLiteral("type:Hello World Again")} << QStringList{QString()};
+    QTest::newRow("Caps Lock and AltGr")
+        << QStringList{QStringLiteral("type:one "), QStringLiteral("key:CapsLock"),
+                       QStringLiteral("type:two "), QStringLiteral("key:AltGr"),
+                       QStringLiteral("type:three")}
+        << QStringList{QString()};
+    QTest::newRow("a caret move") << QStringList{QStringLiteral("type:Hello"),
+                                                 QStringLiteral("key:Left"),
+                                                 QStringLiteral("key:Right"),
+                                                 QStringLiteral("type: World")}
+                                  << QStringList{QStringLiteral("Hello"), QString()};
+    QTest::newRow("erasing after typing")
+        << QStringList{QStringLiteral("type:Hello"), QStringLiteral("key:Backspace"),
+                       QStringLiteral("key:Backspace"), QStringLiteral("type:p!")}
+        << QStringList{QStringLiteral("Hel"), QStringLiteral("Hello"), QString()};
+}
+
+// Modifier keys alone never end a run of typing; a caret move and erasing after typing do.
+void TestTextView::typingRunsEndWhereDesktopEditorsEndThem() {
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, undone);
+    TextView view;
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.becomeFirstResponder();
+    perform(view, actions);
+    const QString typed = view.text();
+    for (const QString &expected : undone) {
+        QVERIFY(view.canUndo());
+        view.undo();
+        QCOMPARE(view.text(), expected);
+    }
+    QVERIFY(!view.canUndo());
+    for (qsizetype i = 0; i < undone.size(); ++i)
+        view.redo();
+    QCOMPARE(view.text(), typed);
+}
+
+void TestTextView::changesFromElsewhereAreNeverUndone_data() {
+    QTest::addColumn<QString>("text");
+    // The user's steps: each replaces a range as typing does.
+    QTest::addColumn<QList<TextRange>>("ranges");
+    QTest::addColumn<QStringList>("typed");
+    // Steps undone before the change comes.
+    QTest::addColumn<int>("undoneBefore");
+    QTest::addColumn<QList<platform::TextReplacement>>("elsewhere");
+    // The texts the user's undos give, in turn, then the text redo comes back to.
+    QTest::addColumn<QStringList>("undone");
+    QTest::addColumn<QString>("redone");
+
+    QTest::newRow("after the user's steps")
+        << QStringLiteral("one two three") << QList<TextRange>{{0, 0}, {13, 5}}
+        << QStringList{QStringLiteral("zero "), QStringLiteral("3")} << 0
+        << QList<platform::TextReplacement>{{{14, 0}, QStringLiteral(" four")}}
+        << QStringList{QStringLiteral("zero one two three four"),
+                       QStringLiteral("one two three four")}
+        << QStringLiteral("zero one two 3 four");
+    QTest::newRow("before and between them")
+        << QStringLiteral("one two three") << QList<TextRange>{{3, 0}, {17, 0}}
+        << QStringList{QStringLiteral(" and"), QStringLiteral("!")} << 0
+        << QList<platform::TextReplacement>{{{0, 3}, QStringLiteral("ONE")},
+                                            {{8, 3}, QStringLiteral("2")},
+                                            {{18, 0}, QStringLiteral(" yes")}}
+        << QStringList{QStringLiteral("ONE and 2 three yes"), QStringLiteral("ONE 2 three yes")}
+        << QStringLiteral("ONE and 2 three! yes");
+    QTest::newRow("over the last step")
+        << QStringLiteral("one two three") << QList<TextRange>{{0, 0}, {13, 5}}
+        << QStringList{QStringLiteral("zero "), QStringLiteral("3")} << 0
+        << QList<platform::TextReplacement>{{{13, 1}, QStringLiteral("three")}} << QStringList{}
+        << QStringLiteral("zero one two three");
+    QTest::newRow("over an earlier step")
+        << QStringLiteral("one two three") << QList<TextRange>{{0, 0}, {18, 0}}
+        << QStringList{QStringLiteral("zero "), QStringLiteral(" four")} << 0
+        << QList<platform::TextReplacement>{{{0, 4}, QStringLiteral("0")}}
+        << QStringList{QStringLiteral("0 one two three")} << QStringLiteral("0 one two three four");
+    QTest::newRow("over a step to redo")
+        << QStringLiteral("one two three") << QList<TextRange>{{4, 3}}
+        << QStringList{QStringLiteral("2")} << 1
+        << QList<platform::TextReplacement>{{{4, 3}, QStringLiteral("TWO")}} << QStringList{}
+        << QStringLiteral("one TWO three");
+    QTest::newRow("beside a step to redo")
+        << QStringLiteral("one two three") << QList<TextRange>{{4, 3}}
+        << QStringList{QStringLiteral("2")} << 1
+        << QList<platform::TextReplacement>{{{13, 0}, QStringLiteral(", four")}} << QStringList{}
+        << QStringLiteral("one 2 three, four");
+}
+
+// A change made elsewhere (a merge from disk, another window) is never undone, nor redone: the
+// user's own steps are carried across it, and the history stops at a step it overlaps.
+void TestTextView::changesFromElsewhereAreNeverUndone() {
+    QFETCH(QString, text);
+    QFETCH(QList<TextRange>, ranges);
+    QFETCH(QStringList, typed);
+    QFETCH(int, undoneBefore);
+    QFETCH(QList<platform::TextReplacement>, elsewhere);
+    QFETCH(QStringList, undone);
+    QFETCH(QString, redone);
+    TextView view;
+    RecordingDelegate delegate;
+    view.setDelegate(&delegate);
+    view.setText(text);
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        view.replaceRange(ranges.at(i), typed.at(i));
+    for (int i = 0; i < undoneBefore; ++i)
+        view.undo();
+    const int changes = delegate.changes;
+    QString changed = view.text();
+    for (auto it = elsewhere.crbegin(); it != elsewhere.crend(); ++it)
+        changed.replace(it->range.location, it->range.length, it->text);
+    view.changeText(elsewhere, changed);
+    QCOMPARE(view.text(), changed);
+    QCOMPARE(delegate.changes, changes);
+    for (const QString &expected : undone) {
+        QVERIFY(view.canUndo());
+        view.undo();
+        QCOMPARE(view.text(), expected);
+    }
+    QVERIFY(!view.canUndo());
+    while (view.canRedo())
+        view.redo();
+    QCOMPARE(view.text(), redone);
 }
 
 void TestTextView::scrollOffsetsArePixels() {

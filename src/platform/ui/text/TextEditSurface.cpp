@@ -102,6 +102,15 @@ void TextEditSurface::dropEvent(QDropEvent *event) {
     m_owner->performDrop(event->mimeData());
 }
 
+bool TextEditSurface::event(QEvent *event) {
+    // A key with Control or Meta is a command, whether the text edit or a shortcut takes it: the
+    // typing run before it ends there.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        m_owner->editRunEnds();
+    return QTextEdit::event(event);
+}
+
 void TextEditSurface::keyPressEvent(QKeyEvent *event) {
     m_owner->userInputBegins();
     // The view's history, which keeps appearance changes out of the way of the user's steps.
@@ -113,10 +122,36 @@ void TextEditSurface::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    // A modifier pressed on its own (Shift before a capital, Caps Lock, AltGr) edits nothing
+    // and leaves the typing run going.
+    if (isModifierAlone(event)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
     m_owner->keyEditBegins(event);
     if (!insertsParagraphIntoEmptyLine(event))
         QTextEdit::keyPressEvent(event);
     m_owner->keyEditEnded(event);
+}
+
+bool TextEditSurface::isModifierAlone(const QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TextEditSurface::contextMenuEvent(QContextMenuEvent *event) {

@@ -16,6 +16,7 @@ public:
     explicit TextEditSurface(TextView *owner);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -31,6 +32,7 @@ protected:
 
 private:
     bool insertsParagraphIntoEmptyLine(QKeyEvent *event);
+    static bool isModifierAlone(const QKeyEvent *event);
     void keepTextOnOnePage();
 
     TextView *m_owner;

@@ -3,63 +3,43 @@
 #include "platform/ui/text/TextEditSurface.h"
 #include "platform/ui/text/TextView.h"
 
-#include <QAbstractUndoItem>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <utility>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
-// What the document does meanwhile is the view's own doing, not the user's.
-class QuietChange {
-public:
-    explicit QuietChange(int &depth)
-        : m_depth(depth) {
-        ++m_depth;
-    }
-    ~QuietChange() { --m_depth; }
-
-private:
-    int &m_depth;
-};
+// The shortest edit that turns removed into added at position: what both keep at its start (and,
+// with ends, at its end) is no part of it. The document reports whole blocks at times, and a
+// format change as an edit.
+void trimCommon(int &position, QString &removed, QString &added, bool ends) {
+    const qsizetype shorter = std::min(removed.size(), added.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && removed.at(prefix) == added.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (ends && suffix < shorter - prefix &&
+           removed.at(removed.size() - 1 - suffix) == added.at(added.size() - 1 - suffix))
+        ++suffix;
+    position += int(prefix);
+    removed = removed.mid(prefix, removed.size() - prefix - suffix);
+    added = added.mid(prefix, added.size() - prefix - suffix);
+}
 
 } // namespace
 
-class TextHistory::AppearanceStep : public QAbstractUndoItem {
-public:
-    explicit AppearanceStep(TextHistory *history)
-        : m_history(history) {}
-    void undo() override { apply(); }
-    void redo() override { apply(); }
-
-private:
-    void apply() { m_history->applyAppearance(); }
-
-    TextHistory *m_history;
-};
-
-class TextHistory::WholeTextStep : public QAbstractUndoItem {
-public:
-    WholeTextStep(TextHistory *history, QString before, QString after)
-        : m_history(history)
-        , m_before(std::move(before))
-        , m_after(std::move(after)) {}
-    void undo() override { m_history->putWholeText(m_before); }
-    void redo() override { m_history->putWholeText(m_after); }
-
-private:
-    TextHistory *m_history;
-    QString m_before;
-    QString m_after;
-};
-
 TextHistory::TextHistory(TextView *view)
     : m_view(view) {
-    QObject::connect(document(), &QTextDocument::undoCommandAdded, m_view,
-                     [this] { m_appearanceOnTop = false; });
+    // The document keeps no history of its own: it would record the appearance too.
+    document()->setUndoRedoEnabled(false);
+    restart();
+    QObject::connect(document(), &QTextDocument::contentsChange, m_view,
+                     [this](int position, int removed, int added) {
+                         contentsChanged(position, removed, added);
+                     });
 }
 
 TextHistory::~TextHistory() = default;
@@ -68,118 +48,199 @@ QTextDocument *TextHistory::document() const {
     return m_view->document();
 }
 
-void TextHistory::applyAppearance() {
-    m_view->applyAppearanceToDocument();
-    m_appearanceApplied = true;
-}
-
-void TextHistory::putWholeText(const QString &text) {
-    if (!m_view->textEquals(text))
-        m_view->putWholeText(text);
-}
-
-bool TextHistory::appearanceStepOnTop() const {
-    return m_appearanceOnTop && document()->availableUndoSteps() == m_undoStepsAtMark &&
-           document()->availableRedoSteps() == m_redoStepsAtMark;
-}
-
-void TextHistory::markAppearanceStepOnTop() {
-    m_appearanceOnTop = true;
-    m_undoStepsAtMark = document()->availableUndoSteps();
-    m_redoStepsAtMark = document()->availableRedoSteps();
-}
-
-void TextHistory::pushStep(QAbstractUndoItem *step) {
-    // A step of its own, which the document keeps and deletes.
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    document()->appendUndoItem(step);
-    cursor.endEditBlock();
-}
-
-void TextHistory::pushAppearanceStep() {
-    pushStep(new AppearanceStep(this));
-    markAppearanceStepOnTop();
-}
-
-bool TextHistory::reapplyStepOnTop() {
-    if (!document()->isUndoAvailable())
-        return false;
-    QuietChange quiet(m_view->m_codeChange);
-    m_appearanceApplied = false;
-    document()->undo();
-    document()->redo();
-    return m_appearanceApplied;
+QString TextHistory::documentText(int position, int length) const {
+    // The last block separator cannot be selected; it is always there.
+    const int last = document()->characterCount() - 1;
+    const int end = std::min(position + length, last);
+    QString text;
+    if (end > position) {
+        QTextCursor cursor(document());
+        cursor.setPosition(position);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        text = cursor.selectedText();
+    }
+    if (position + length > last)
+        text += QChar(QChar::ParagraphSeparator);
+    return text;
 }
 
 void TextHistory::restart() {
-    pushAppearanceStep();
-    reapplyStepOnTop();
-    markAppearanceStepOnTop();
+    m_characters = document()->toRawText() + QChar(QChar::ParagraphSeparator);
+    m_undo.clear();
+    m_redo.clear();
+    m_stepOpen = false;
 }
 
-void TextHistory::refreshAppearance() {
-    // Outside a step of the user's the one on top takes it; after one, a new one is put there.
-    if (!appearanceStepOnTop())
-        pushAppearanceStep();
-    reapplyStepOnTop();
-    markAppearanceStepOnTop();
+void TextHistory::contentsChanged(int position, int removedCount, int addedCount) {
+    if (m_ignoredDepth > 0)
+        return;
+    position = std::clamp(position, 0, int(m_characters.size()));
+    removedCount = std::clamp(removedCount, 0, int(m_characters.size()) - position);
+    QString removed = m_characters.mid(position, removedCount);
+    QString added = documentText(position, addedCount);
+    m_characters.replace(position, removedCount, added);
+    if (m_ownDepth > 0 || removed == added)
+        return;
+    // The user's edit keeps the end the user's caret stands at; a change from elsewhere is
+    // narrowed to what it changed, which is all it may overlap.
+    trimCommon(position, removed, added, m_elsewhereDepth > 0);
+    if (removed.isEmpty() && added.isEmpty())
+        return;
+    if (m_elsewhereDepth > 0)
+        carryAcross(position, int(removed.size()), int(added.size()));
+    else
+        recordUserEdit(position, removed, added);
+}
+
+void TextHistory::recordUserEdit(int position, const QString &removed, const QString &added) {
+    m_redo.clear();
+    if (!m_stepOpen || m_undo.isEmpty() || !continuesTopStep(position, removed, added)) {
+        m_undo.append({position, removed, added});
+        m_stepOpen = true;
+        return;
+    }
+    // The step on top grows to cover this edit too: what stood over the stretch of both before
+    // the step, and what stands there now.
+    Step &top = m_undo.last();
+    const int topEnd = top.position + int(top.inserted.size());
+    const int start = std::min(top.position, position);
+    const int end = std::max(topEnd, position + int(removed.size()));
+    const QString now = m_characters.mid(start, end - start + added.size() - removed.size());
+    QString beforeEdit = now;
+    beforeEdit.replace(position - start, added.size(), removed);
+    QString beforeStep = beforeEdit;
+    beforeStep.replace(top.position - start, top.inserted.size(), top.removed);
+    top.position = start;
+    top.removed = beforeStep;
+    top.inserted = now;
+}
+
+bool TextHistory::continuesTopStep(int position, const QString &removed,
+                                   const QString &added) const {
+    const Step &top = m_undo.constLast();
+    if (removed.isEmpty())
+        return position == top.position + top.inserted.size();
+    if (added.isEmpty() && top.inserted.isEmpty())
+        return position + removed.size() == top.position || position == top.position;
+    return false;
+}
+
+void TextHistory::carryAcross(int position, int removedLength, int addedLength) {
+    m_stepOpen = false;
+    // Undo steps, newest first: each is carried across the change as the change stood after it,
+    // and the change is then taken back to where it stood before the step.
+    int at = position;
+    for (qsizetype i = m_undo.size() - 1; i >= 0; --i) {
+        Step &step = m_undo[i];
+        const int stepLength = int(step.inserted.size());
+        if (at + removedLength <= step.position) {
+            step.position += addedLength - removedLength;
+        } else if (at >= step.position + stepLength) {
+            at += int(step.removed.size()) - stepLength;
+        } else {
+            m_undo.remove(0, i + 1);
+            break;
+        }
+    }
+    // Redo steps, next first, each applying to the text the one before it leaves.
+    at = position;
+    for (qsizetype i = m_redo.size() - 1; i >= 0; --i) {
+        Step &step = m_redo[i];
+        const int stepLength = int(step.removed.size());
+        if (at + removedLength <= step.position) {
+            step.position += addedLength - removedLength;
+        } else if (at >= step.position + stepLength) {
+            at += int(step.inserted.size()) - stepLength;
+        } else {
+            m_redo.remove(0, i + 1);
+            break;
+        }
+    }
 }
 
 void TextHistory::editBegins(bool continuesRun) {
-    // A new step of the user's begins: an appearance step goes before it. With steps to redo
-    // the top is one already, unless the document was undone behind the view's back; then
-    // nothing is dropped for a key that may edit nothing.
-    if (!continuesRun && !appearanceStepOnTop() && !document()->isRedoAvailable())
-        pushAppearanceStep();
+    if (!continuesRun)
+        m_stepOpen = false;
 }
 
 bool TextHistory::canUndo() const {
-    // Below the step on top lies the first appearance step at least.
-    return document()->availableUndoSteps() > 1;
+    return !m_undo.isEmpty();
 }
 
 bool TextHistory::canRedo() const {
-    return document()->isRedoAvailable();
+    return !m_redo.isEmpty();
+}
+
+void TextHistory::apply(int position, int length, const QString &text) {
+    const OwnChange own(this);
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+    if (text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(text);
 }
 
 void TextHistory::undo() {
-    if (!canUndo())
+    if (m_undo.isEmpty())
         return;
-    if (!appearanceStepOnTop() && !document()->isRedoAvailable())
-        pushAppearanceStep();
-    if (appearanceStepOnTop()) {
-        QuietChange quiet(m_view->m_codeChange);
-        document()->undo();
-    }
-    m_view->m_surface->undo();
-    // The appearance step before the user's step applies today's appearance to what came back.
-    if (reapplyStepOnTop())
-        markAppearanceStepOnTop();
+    m_stepOpen = false;
+    const Step step = m_undo.takeLast();
+    apply(step.position, int(step.inserted.size()), step.removed);
+    m_redo.append(step);
+    QTextCursor cursor(document());
+    cursor.setPosition(step.position + int(step.removed.size()));
+    m_view->m_surface->setTextCursor(cursor);
 }
 
 void TextHistory::redo() {
-    if (!canRedo())
+    if (m_redo.isEmpty())
         return;
-    m_view->m_surface->redo();
-    // The appearance step after it applies today's appearance to what came back.
-    if (!document()->isRedoAvailable())
-        return;
-    QuietChange quiet(m_view->m_codeChange);
-    m_appearanceApplied = false;
-    document()->redo();
-    if (m_appearanceApplied)
-        markAppearanceStepOnTop();
-    else
-        document()->undo();
+    m_stepOpen = false;
+    const Step step = m_redo.takeLast();
+    apply(step.position, int(step.removed.size()), step.inserted);
+    m_undo.append(step);
+    QTextCursor cursor(document());
+    cursor.setPosition(step.position + int(step.inserted.size()));
+    m_view->m_surface->setTextCursor(cursor);
 }
 
-void TextHistory::replaceWholeText(const QString &before, const QString &after) {
-    QuietChange quiet(m_view->m_codeChange);
-    pushStep(new WholeTextStep(this, before, after));
-    // Carried out through the history, which records nothing while it runs a step.
-    document()->undo();
-    document()->redo();
+TextHistory::ChangeFromElsewhere::ChangeFromElsewhere(TextHistory *history)
+    : m_history(history) {
+    ++m_history->m_elsewhereDepth;
+}
+
+TextHistory::ChangeFromElsewhere::~ChangeFromElsewhere() {
+    --m_history->m_elsewhereDepth;
+}
+
+TextHistory::OwnChange::OwnChange(TextHistory *history)
+    : m_history(history) {
+    ++m_history->m_ownDepth;
+}
+
+TextHistory::OwnChange::~OwnChange() {
+    --m_history->m_ownDepth;
+}
+
+TextHistory::FormatsOnly::FormatsOnly(TextHistory *history)
+    : m_history(history) {
+    ++m_history->m_ignoredDepth;
+}
+
+TextHistory::FormatsOnly::~FormatsOnly() {
+    --m_history->m_ignoredDepth;
+}
+
+TextHistory::Refill::Refill(TextHistory *history)
+    : m_history(history) {
+    ++m_history->m_ignoredDepth;
+}
+
+TextHistory::Refill::~Refill() {
+    --m_history->m_ignoredDepth;
+    m_history->restart();
 }
 
 } // namespace platform

@@ -1,23 +1,29 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
-class QAbstractUndoItem;
 class QTextDocument;
 
 namespace platform {
 
 class TextView;
 
-// The undo history of a text view: the user's edits, a step each, and nothing else.
+// The undo history of a text view: the user's own edits, a step each, and nothing else.
 //
-// The view's appearance (line spacing, alignment, insets) is kept in the formats of its document,
-// which records every change of a format as an edit and forgets its whole history when told to
-// record nothing for a while. So the appearance is applied from inside the history: a step of no
-// text of its own stands before each of the user's steps, and whenever the document undoes or
-// redoes it, it applies the appearance as it is now, which the document does not record there.
-// Undo and redo each end on such a step, so that a paragraph they bring back takes today's
-// spacing, and a change of the appearance goes through the one on top.
+// The history is kept here rather than in the view's document, which records every change of a
+// format as an edit and cannot tell the user's edits from a change that came from elsewhere. It
+// follows the document's content changes and sorts each by who made it:
+// - the user (typing, pasting, erasing, replaceRange()): recorded, typing and erasing runs joined
+//   into one step while they go on where the last key left off;
+// - elsewhere (a merge of what changed on disk, another window): never recorded, so never undone.
+//   The user's steps are carried across it, their positions moved past it. A step that overlaps
+//   it cannot be undone or redone without taking the other side's words with it: the history
+//   stops there, and that step and those before it (after it, for redo) are let go;
+// - the view itself (its appearance, the undoing and redoing of steps): not recorded.
+//
+// Positions are the document's (one unit per line break); the history keeps the document's
+// characters as they stand to know what each edit removed.
 class TextHistory {
 public:
     explicit TextHistory(TextView *view);
@@ -26,47 +32,87 @@ public:
     TextHistory(const TextHistory &) = delete;
     TextHistory &operator=(const TextHistory &) = delete;
 
-    // The document was filled anew, with no history: the appearance is applied to it.
-    void restart();
-    // The view's appearance changed: applied to the whole document, the history kept.
-    void refreshAppearance();
     // Something that may edit the text begins. continuesRun: it goes on with the typing (or the
     // erasing) just before it, which it joins in one step.
     void editBegins(bool continuesRun);
 
     bool canUndo() const;
     bool canRedo() const;
-    // Undoes or redoes the user's last step, reported as an edit, the caret taken to it.
+    // Undoes or redoes the user's last step, reported as an edit, the caret put after the text
+    // it brings back.
     void undo();
     void redo();
-    // Puts after in place of the whole text, before, as one step of the history; undone, before
-    // comes back exactly, every line break as it was.
-    void replaceWholeText(const QString &before, const QString &after);
+
+    // While one lives, the document's changes came from elsewhere.
+    class ChangeFromElsewhere {
+    public:
+        explicit ChangeFromElsewhere(TextHistory *history);
+        ~ChangeFromElsewhere();
+
+    private:
+        TextHistory *m_history;
+    };
+    // While one lives, the document's changes are the view's own: undoing and redoing a step.
+    class OwnChange {
+    public:
+        explicit OwnChange(TextHistory *history);
+        ~OwnChange();
+
+    private:
+        TextHistory *m_history;
+    };
+    // While one lives, the document changes only its formats (the view's appearance).
+    class FormatsOnly {
+    public:
+        explicit FormatsOnly(TextHistory *history);
+        ~FormatsOnly();
+
+    private:
+        TextHistory *m_history;
+    };
+    // While one lives, the document is filled anew; when it ends, the history starts again.
+    class Refill {
+    public:
+        explicit Refill(TextHistory *history);
+        ~Refill();
+
+    private:
+        TextHistory *m_history;
+    };
 
 private:
-    class AppearanceStep;
-    class WholeTextStep;
+    // One step: inserted took the place of removed at position (document positions).
+    struct Step {
+        int position = 0;
+        QString removed;
+        QString inserted;
+    };
+    enum class Source { User, Elsewhere, Own };
 
     QTextDocument *document() const;
-    // What the steps do when the document runs them.
-    void applyAppearance();
-    void putWholeText(const QString &text);
-    bool appearanceStepOnTop() const;
-    void pushStep(QAbstractUndoItem *step);
-    void pushAppearanceStep();
-    // Undoes the step on top and redoes it, recording nothing: an appearance step there applies
-    // the appearance. True when it was one.
-    bool reapplyStepOnTop();
-    void markAppearanceStepOnTop();
+    QString documentText(int position, int length) const;
+    void restart();
+    void contentsChanged(int position, int removedCount, int addedCount);
+    void recordUserEdit(int position, const QString &removed, const QString &added);
+    // Whether an edit goes on where the step on top left off: typing at its end, erasing at its
+    // start.
+    bool continuesTopStep(int position, const QString &removed, const QString &added) const;
+    void carryAcross(int position, int removedLength, int addedLength);
+    // Replaces length characters at position with text, as the view's own change.
+    void apply(int position, int length, const QString &text);
 
     TextView *m_view;
-    // Set by an appearance step each time the document runs it.
-    bool m_appearanceApplied = false;
-    // The document's step counts when an appearance step was last known on top; cleared by any
-    // new step.
-    bool m_appearanceOnTop = false;
-    int m_undoStepsAtMark = -1;
-    int m_redoStepsAtMark = -1;
+    // The document's characters, each block separator as U+2029, the last one included.
+    QString m_characters;
+    QList<Step> m_undo;
+    QList<Step> m_redo;
+    // The step on top of m_undo takes the next edit of the user's.
+    bool m_stepOpen = false;
+    Source m_source = Source::User;
+    int m_elsewhereDepth = 0;
+    int m_ownDepth = 0;
+    // Changes the history does not follow: formats only, or a refill it starts again after.
+    int m_ignoredDepth = 0;
 };
 
 } // namespace platform

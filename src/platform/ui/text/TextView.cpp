@@ -49,9 +49,8 @@ TextView::TextView(QWidget *parent)
     m_font = m_surface->font();
     QTextDocument *doc = m_surface->document();
     doc->setDocumentMargin(0);
-    doc->setUndoRedoEnabled(true);
     m_history = std::make_unique<TextHistory>(this);
-    m_history->restart();
+    refreshAppearance();
     applyPalette();
 
     connect(model(), &ScrollModel::contentOffsetChanged, this, &TextView::applyOffset);
@@ -101,6 +100,8 @@ QString TextView::text() const {
 void TextView::setText(const QString &text) {
     CodeChange change(m_codeChange);
     {
+        // A new text, with no history.
+        const TextHistory::Refill refill(m_history.get());
         // The text goes in and the caret to its top in one edit: the layout then meets a
         // document that is new as a whole and lays it out lazily from the top, and nothing asks
         // where a caret carried to the end stands (which would lay all of it out at once).
@@ -110,8 +111,6 @@ void TextView::setText(const QString &text) {
         m_surface->setTextCursor(QTextCursor(m_surface->document()));
         edit.endEditBlock();
     }
-    // Clearing the document gave it a fresh root frame and no history.
-    m_history->restart();
     textDidChange();
     setNeedsDisplay();
 }
@@ -132,7 +131,6 @@ bool TextView::textEquals(const QString &other) const {
 void TextView::replaceRange(TextRange range, const QString &text) {
     if (m_editingLocked)
         return;
-    m_history->editBegins(false);
     editRunEnds();
     const qsizetype length = textLength();
     const qsizetype start = qBound(qsizetype(0), range.location, length);
@@ -148,12 +146,12 @@ void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
     if (replacements.isEmpty())
         return;
     CodeChange change(m_codeChange);
-    m_history->editBegins(false);
+    const TextHistory::ChangeFromElsewhere elsewhere(m_history.get());
     editRunEnds();
     const QTextCursor selection = m_surface->textCursor();
     QTextCursor cursor(m_surface->document());
-    cursor.beginEditBlock();
-    // From the end backwards, so that the ranges still to come keep their offsets.
+    // From the end backwards, so that the ranges still to come keep their offsets; each on its
+    // own, so that the history carries the user's steps across each one apart.
     for (auto it = replacements.crbegin(); it != replacements.crend(); ++it) {
         cursor.setPosition(documentPosition(it->range.location));
         cursor.setPosition(documentPosition(it->range.end()), QTextCursor::KeepAnchor);
@@ -162,24 +160,20 @@ void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
         else
             cursor.insertText(it->text);
     }
-    cursor.endEditBlock();
-    // The document joins an insertion to the one before it while it counts as modified; marking
-    // it unmodified keeps the next typing a step of its own.
-    m_surface->document()->setModified(false);
     m_surface->setTextCursor(selection);
 }
 
 void TextView::changeText(const QList<TextReplacement> &replacements, const QString &result) {
-    const QString before = text();
     applyReplacements(replacements);
     if (textEquals(result))
         return;
-    if (!replacements.isEmpty()) {
-        // Back to before; the whole text's step takes the place of the replacements' step.
-        CodeChange change(m_codeChange);
-        m_surface->document()->undo();
-    }
-    m_history->replaceWholeText(before, result);
+    CodeChange change(m_codeChange);
+    const TextHistory::ChangeFromElsewhere elsewhere(m_history.get());
+    // One edit, so that the history sees only what differs.
+    QTextCursor edit(m_surface->document());
+    edit.beginEditBlock();
+    putWholeText(result);
+    edit.endEditBlock();
 }
 
 bool TextView::canUndo() const {
@@ -228,6 +222,7 @@ void TextView::keyEditEnded(const QKeyEvent *event) {
 
 void TextView::editRunEnds() {
     m_editRun = EditRun::None;
+    m_history->editBegins(false);
 }
 
 TextRange TextView::selectedRange() const {
@@ -320,6 +315,12 @@ QTextBlockFormat TextView::blockFormat() const {
     return format;
 }
 
+void TextView::refreshAppearance() {
+    CodeChange change(m_codeChange);
+    const TextHistory::FormatsOnly formats(m_history.get());
+    applyAppearanceToDocument();
+}
+
 void TextView::applyAppearanceToDocument() {
     QTextDocument *doc = m_surface->document();
     QTextFrame *root = doc->rootFrame();
@@ -339,7 +340,7 @@ void TextView::applyAppearanceToDocument() {
         all.select(QTextCursor::Document);
         all.mergeBlockFormat(wanted);
     } else {
-        // Paragraphs an undo brought back with the appearance they had then.
+        // Paragraphs that came in with a format of their own.
         for (QTextBlock block = doc->firstBlock().next(); block.isValid(); block = block.next()) {
             if (lacks(block))
                 QTextCursor(block).mergeBlockFormat(wanted);
@@ -412,21 +413,21 @@ void TextView::setTextAlignment(Qt::Alignment alignment) {
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
-    m_history->refreshAppearance();
+    refreshAppearance();
 }
 
 void TextView::setLineSpacing(double points) {
     if (points == m_lineSpacing)
         return;
     m_lineSpacing = points;
-    m_history->refreshAppearance();
+    refreshAppearance();
 }
 
 void TextView::setTextContainerInset(const QMarginsF &inset) {
     if (inset == m_inset)
         return;
     m_inset = inset;
-    m_history->refreshAppearance();
+    refreshAppearance();
 }
 
 bool TextView::isEditable() const {
@@ -589,6 +590,7 @@ bool TextView::resignFirstResponder() {
 
 void TextView::surfaceFocusChanged(bool focused) {
     restartCaretBlink();
+    editRunEnds();
     if (focused) {
         if (m_delegate)
             m_delegate->textViewDidBeginEditing(this);

@@ -84,16 +84,17 @@ public:
     // Replaces a range as if the user had typed the text: reported as a change, undoable.
     // Ignored while editing is locked.
     void replaceRange(TextRange range, const QString &text);
-    // Makes replacements (ranges of the current text, ascending, not overlapping) as code: no
-    // change is reported, and together they are one step of the undo history, which keeps what
-    // came before. New line breaks take the text's most common kind.
+    // Makes replacements (ranges of the current text, ascending, not overlapping) that came from
+    // elsewhere (a merge, another window): no change is reported and undo never takes them
+    // away; the user's own steps are carried across them. New line breaks take the text's most
+    // common kind.
     void applyReplacements(const QList<TextReplacement> &replacements);
-    // Changes the text to result as code, one step of the undo history: by the replacements, or,
+    // Changes the text to result, a change from elsewhere as above: by the replacements, or,
     // where they cannot give result (line breaks of a kind the text does not commonly use), by
     // putting result in place of the whole text.
     void changeText(const QList<TextReplacement> &replacements, const QString &result);
 
-    // The user's undo history: spacing, alignment and insets never enter it.
+    // The user's undo history: the user's own edits alone (TextHistory).
     bool canUndo() const;
     bool canRedo() const;
     // Ignored while editing is locked.
@@ -220,8 +221,8 @@ private:
     void keepCaretInSight();
     // Where the caret of cursor stands, in content coordinates.
     QRectF systemCaretRect(const QTextCursor &cursor) const;
-    // Gives the document the insets and every block the spacing and alignment it lacks. The
-    // document records nothing of it only while the history runs one of its steps.
+    // Gives the document the insets and every block the spacing and alignment it lacks.
+    void refreshAppearance();
     void applyAppearanceToDocument();
     // Puts text in place of the whole text, its line breaks as they are.
     void putWholeText(const QString &text);

@@ -1,6 +1,7 @@
 #include "store/PathController.h"
 
 #include "platform/SafeFileWrite.h"
+#include "platform/Trash.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "store/ShadowMetadata.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,31 +30,6 @@ QString parentFolder(const QString &path) {
 platform::Error posixError(int code, const QString &text) {
     return platform::Error::posix(
         code, QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(code))));
-}
-
-// Whether trashed, where an item was moved to the trash, lies in a trash folder: where no trash
-// can be made, the move may land in the process's working folder instead, and is then taken back
-// to original.
-bool putInTrashFolder(const QString &original, const QString &trashed) {
-    const QFileInfo item(trashed);
-    QDir trash = item.dir();
-    if (trash.dirName() == QLatin1String("files") && trash.cdUp()) {
-        const QString name = trash.dirName();
-        QDir top = trash;
-        if (name == QLatin1String("Trash") || name.startsWith(QLatin1String(".Trash-")) ||
-            (top.cdUp() && top.dirName() == QLatin1String(".Trash")))
-            return true;
-    }
-    if (::rename(QFile::encodeName(trashed).constData(), QFile::encodeName(original).constData()) ==
-        0) {
-        QDir files = item.dir();
-        QDir info(files.filePath(QStringLiteral("../info")));
-        QFile::remove(info.filePath(item.fileName() + QStringLiteral(".trashinfo")));
-        // What the move made there, when nothing else is in it.
-        files.rmdir(files.absolutePath());
-        info.rmdir(info.absolutePath());
-    }
-    return false;
 }
 
 platform::Error outsideStoreError(const QString &path) {
@@ -209,10 +184,7 @@ bool PathController::moveItemToTrash(const QString &path, platform::Error *error
     const QString target = QDir::cleanPath(path);
     if (!canRemoveItemAtPath(target, error))
         return false;
-    // The home trash is made inside the data folder, which must be there for it.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QString trashed;
-    if (!QFile::moveToTrash(target, &trashed) || !putInTrashFolder(target, trashed)) {
+    if (!platform::Trash::moveToTrash(target)) {
         platform::Error::assign(
             error, posixError(EACCES, QCoreApplication::translate(
                                           "PathController", "“%1” could not be moved to the trash.")

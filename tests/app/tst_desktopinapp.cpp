@@ -9,6 +9,7 @@
 #include "folders/FolderView.h"
 #include "platform/UserDefaults.h"
 #include "platform/instance/InstanceMessage.h"
+#include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/BundledTypeface.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QRawFont>
 #include <QTest>
 #include <QTextEdit>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void eachControlHasOneMeaningfulName();
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext_data();
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext();
+    void noSingleKeyReplacesTheDocumentBeingWritten();
 
 private:
     PathController *store() const;
@@ -425,6 +428,51 @@ void DesktopInAppTest::aDocumentOpenedFromOutsideTakesTheWordsTypedNext() {
     QVERIFY2(
         RunningKelvora::waitFor([&] { return documentText().contains("Typed at once"); }, 15000),
         documentText().constData());
+}
+
+// Another program hands over a file named as the document being written in: the alert that asks
+// whether to replace it starts on the choice that keeps everything, Return and Escape keep
+// everything, and Replace puts the document in the desktop's trash, typing included.
+void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString story = kelvora.documentsPath() + QStringLiteral("/Story.txt");
+    writeFile(story, "Once upon a time.\n");
+    openInBrowser({}, QStringLiteral("Story"));
+    QTRY_VERIFY(qobject_cast<QTextEdit *>(RunningKelvora::focusWidget()));
+    RunningKelvora::type(QStringLiteral("Fresh words. "));
+    const auto storyText = [&story] {
+        QFile file(story);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto handOver = [&kelvora] {
+        const QString elsewhere = kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Story.txt"),
+                                                              "From another program.\n");
+        const platform::LaunchReply reply = kelvora.kelvora().dispatchLaterLaunch(
+            platform::LaunchMessage{QDir::currentPath(), {elsewhere}});
+        return reply.errors.isEmpty() &&
+               RunningKelvora::waitFor([] { return platform::Alert::visibleAlerts().size() == 1; });
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QVERIFY(handOver());
+        QCOMPARE(platform::Alert::visibleAlerts().constFirst()->alertTitle(),
+                 QStringLiteral("Story already exist"));
+        auto *focused = qobject_cast<QPushButton *>(RunningKelvora::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(), QStringLiteral("Stop"));
+        kelvora.press(key);
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(storyText(), QByteArray("Fresh words. Once upon a time.\n"),
+                                  6000);
+    }
+    QVERIFY(handOver());
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Replace"))));
+    QTRY_COMPARE(storyText(), QByteArray("From another program.\n"));
+    QFile trashed(kelvora.sandbox().trashPath() + QStringLiteral("/files/Story.txt"));
+    QVERIFY(trashed.open(QIODevice::ReadOnly));
+    QCOMPARE(trashed.readAll(), QByteArray("Fresh words. Once upon a time.\n"));
+    QFile info(kelvora.sandbox().trashPath() + QStringLiteral("/info/Story.txt.trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY(info.readAll().contains(QFile::encodeName(story)));
 }
 
 QTEST_MAIN(DesktopInAppTest)

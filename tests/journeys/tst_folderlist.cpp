@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -396,6 +397,10 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
         QVERIFY2(inkIn(shot, each) > 20, qPrintable(title));
     }
 
+    // The keyboard starts on the choice that keeps everything.
+    auto *focused = qobject_cast<QPushButton *>(RunningKelvora::focusWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->text(), QStringLiteral("Cancel"));
     QVERIFY(kelvora.click(pressed));
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, button));
     const QString imported = QStringLiteral("Hello from elsewhere.\n");
@@ -403,6 +408,9 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
         QTRY_COMPARE(readText(hello), imported);
         QTRY_COMPARE(editorText(kelvora), imported);
         QCOMPARE(documents(), before);
+        // The replaced document waits in the desktop's trash.
+        QCOMPARE(readText(kelvora.sandbox().trashPath() + QStringLiteral("/files/Hello.txt")),
+                 helloText);
     } else if (button == QStringLiteral("Keep Both")) {
         QTRY_COMPARE(documents().size(), before.size() + 1);
         QStringList added = documents();
@@ -498,7 +506,14 @@ void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
         QCOMPARE(alert->alertTitle(), QStringLiteral("Delete “Plan.txt” for good?"));
         QCOMPARE(alert->actionTitles(),
                  (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
-        QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, answer)));
+        // The keyboard starts on Cancel: Return keeps the document.
+        auto *focused = qobject_cast<QPushButton *>(RunningKelvora::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(), QStringLiteral("Cancel"));
+        if (answer == QLatin1String("Cancel"))
+            kelvora.press(Qt::Key_Return);
+        else
+            QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, answer)));
         QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
         if (answer == QLatin1String("Cancel"))
             QVERIFY(QFileInfo::exists(drafts + QStringLiteral("/Plan.txt")));

@@ -7,8 +7,15 @@
 TestSandbox::TestSandbox()
     : m_folder(QDir::tempPath() + QStringLiteral("/kelvora-test-XXXXXX"))
     , m_previousHome(qgetenv("KELVORA_HOME"))
-    , m_hadPreviousHome(qEnvironmentVariableIsSet("KELVORA_HOME")) {
+    , m_hadPreviousHome(qEnvironmentVariableIsSet("KELVORA_HOME"))
+    , m_previousDataHome(qgetenv("XDG_DATA_HOME"))
+    , m_hadPreviousDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
     qputenv("KELVORA_HOME", m_folder.path().toUtf8());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("desktop-data"))));
+}
+
+QString TestSandbox::trashPath() const {
+    return m_folder.filePath(QStringLiteral("desktop-data/Trash"));
 }
 
 TestSandbox::~TestSandbox() {
@@ -16,6 +23,11 @@ TestSandbox::~TestSandbox() {
         qputenv("KELVORA_HOME", m_previousHome);
     } else {
         qunsetenv("KELVORA_HOME");
+    }
+    if (m_hadPreviousDataHome) {
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    } else {
+        qunsetenv("XDG_DATA_HOME");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "folders/FolderServices.h"
 #include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/Trash.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/ItemViewController.h"
@@ -131,7 +132,8 @@ void CloudImport::importOrReplace(const QUrl &url, const QString &targetFolder) 
                        "you want to overwrite the existing file or want to keep both?"));
     const QString targetPath = QDir(targetFolder).filePath(name);
     QPointer<CloudImport> self(this);
-    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Default,
+    // Replacing puts the old file in the trash, from where the user can take it back.
+    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,
                      [self, pickedPath, targetPath]() {
                          if (self)
                              self->replace(pickedPath, targetPath);
@@ -161,7 +163,7 @@ void CloudImport::replace(const QString &pickedPath, const QString &targetPath) 
         reason = picked.errorString();
     } else {
         platform::Error error;
-        written = platform::SafeFileWrite::replace(targetPath, picked.readAll(), &error);
+        written = platform::Trash::replaceKeepingOld(targetPath, picked.readAll(), nullptr, &error);
         if (!written)
             reason = error.description();
     }

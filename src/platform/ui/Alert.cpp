@@ -213,6 +213,34 @@ void Alert::buildButtons() {
         buttons->layout()->addWidget(button);
     }
     stackButtonsWhenTheyDoNotFit(buttons);
+    keyboardStartsOnTheSafeChoice(buttons);
+}
+
+// Where a choice replaces, deletes or discards, no single key press may make it: the keyboard
+// starts on the cancelling button, which Return then presses (Escape presses it anywhere).
+void Alert::keyboardStartsOnTheSafeChoice(QWidget *buttons) {
+    const auto destructive =
+        std::find_if(m_actions.cbegin(), m_actions.cend(),
+                     [](const Action &a) { return a.style == ActionStyle::Destructive; });
+    const auto cancel = std::find_if(m_actions.cbegin(), m_actions.cend(), [](const Action &a) {
+        return a.style == ActionStyle::Cancel;
+    });
+    if (destructive == m_actions.cend() || cancel == m_actions.cend())
+        return;
+    const QList<QPushButton *> pushes = buttons->findChildren<QPushButton *>();
+    const qsizetype index = cancel - m_actions.cbegin();
+    if (index >= pushes.size())
+        return;
+    // First in the Tab chain, where the keyboard goes when the alert shows; the others follow.
+    QPushButton *safe = pushes.at(index);
+    QWidget *previous = safe;
+    for (QPushButton *push : pushes) {
+        if (push == safe)
+            continue;
+        QWidget::setTabOrder(previous, push);
+        previous = push;
+    }
+    safe->setFocus(Qt::OtherFocusReason);
 }
 
 // Side by side when every button fits at its full size in the panel's width (the widest a panel

@@ -12,8 +12,8 @@ namespace platform {
 // A message with buttons, shown over a window without blocking: present it with
 // presentViewController(); a pressed button dismisses it and then runs its handler. From the
 // keyboard, Tab moves between the buttons, Return or Space presses the one it is on, and Escape
-// the cancelling one. Tests find the visible alerts with visibleAlerts() and press a button by
-// its title.
+// the cancelling one. Where a button is destructive, the keyboard starts on the cancelling one.
+// Tests find the visible alerts with visibleAlerts() and press a button by its title.
 class Alert : public ViewController {
     Q_OBJECT
 
@@ -54,6 +54,7 @@ private:
     };
 
     void buildButtons();
+    void keyboardStartsOnTheSafeChoice(QWidget *buttons);
     static void stackButtonsWhenTheyDoNotFit(QWidget *buttons);
     void buildCopyableField();
 

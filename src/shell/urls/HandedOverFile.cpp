@@ -1,5 +1,7 @@
 #include "shell/urls/HandedOverFile.h"
 
+#include "platform/Trash.h"
+
 #include "platform/CocoaErrors.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
@@ -131,7 +133,8 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
            "overwrite the existing file or want to keep both?"));
     const DelegateContext context = m_context;
     const QPointer<DocumentBrowserScreen> screen = m_screen;
-    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Default,
+    // Replacing puts the old file in the trash, from where the user can take it back.
+    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,
                      [context, screen, data, names]() {
                          write(context, screen, data, names.destination, true);
                      });
@@ -161,7 +164,9 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
 void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
                            const QByteArray &data, const QString &path, bool replace) {
     platform::Error error;
-    const bool written = URLFileWriting::writeAtomically(data, path, replace, &error);
+    // The file replaced goes to the trash (or a copy beside it), so the choice can be undone.
+    const bool written = replace ? platform::Trash::replaceKeepingOld(path, data, nullptr, &error)
+                                 : URLFileWriting::writeAtomically(data, path, false, &error);
     URLFileWriting::removeInbox();
     if (!written) {
         context.presentError(error);

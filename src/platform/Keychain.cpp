@@ -1,11 +1,22 @@
 #include "platform/Keychain.h"
 
 #include "platform/PrivateKeychainFile.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "platform/SecretServiceStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -13,6 +24,15 @@ namespace {
 
 const QString SecretServiceName = QStringLiteral("org.freedesktop.secrets");
 constexpr int SecretServiceTimeoutMilliseconds = 3000;
+
+const QString BackendKey = QStringLiteral("backend");
+const QString ItemsKnownKey = QStringLiteral("itemsKnown");
+const QString ItemsKey = QStringLiteral("items");
+const QString ServiceKey = QStringLiteral("service");
+const QString AccountKey = QStringLiteral("account");
+const QString HoldsKey = QStringLiteral("holds");
+const QString SecretServiceText = QStringLiteral("secret-service");
+const QString PrivateFileText = QStringLiteral("file");
 
 // Available when something answers a ping under the Secret Service's name: a service that is
 // only activatable but fails to start does not count.
@@ -28,11 +48,111 @@ bool askSecretService() {
            QDBusMessage::ReplyMessage;
 }
 
+// What the sandbox remembers of its keychain: the backend that holds the application's secrets,
+// and which items hold a value. itemsKnown is false where an earlier Kelvora stored items before
+// this record was kept: an item not listed then may hold a value.
+struct Record {
+    bool exists = false;
+    Keychain::Backend backend = Keychain::Backend::PrivateFile;
+    bool itemsKnown = true;
+    QHash<QString, bool> holds;
+
+    static QString keyOf(const QString &service, const QString &account) {
+        return service + QChar(0x1f) + account;
+    }
+};
+
+// One record for each sandbox met in this process (tests move between sandboxes); read once,
+// on the main thread like every keychain use.
+QHash<QString, Record> &records() {
+    static QHash<QString, Record> known;
+    return known;
+}
+
+Record readRecord(const QString &path) {
+    Record record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return record;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QString backend = object.value(BackendKey).toString();
+    if (backend != SecretServiceText && backend != PrivateFileText) {
+        return record;
+    }
+    record.exists = true;
+    record.backend = backend == SecretServiceText ? Keychain::Backend::SecretService
+                                                  : Keychain::Backend::PrivateFile;
+    record.itemsKnown = object.value(ItemsKnownKey).toBool(false);
+    for (const QJsonValue &value : object.value(ItemsKey).toArray()) {
+        const QJsonObject item = value.toObject();
+        record.holds.insert(
+            Record::keyOf(item.value(ServiceKey).toString(), item.value(AccountKey).toString()),
+            item.value(HoldsKey).toBool(true));
+    }
+    return record;
+}
+
+bool writeRecord(const QString &path, const Record &record, Error *error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    QJsonArray items;
+    for (auto it = record.holds.cbegin(); it != record.holds.cend(); ++it) {
+        const QStringList parts = it.key().split(QChar(0x1f));
+        items.append(QJsonObject{
+            {ServiceKey, parts.value(0)}, {AccountKey, parts.value(1)}, {HoldsKey, it.value()}});
+    }
+    const QJsonObject object{{BackendKey, record.backend == Keychain::Backend::SecretService
+                                              ? SecretServiceText
+                                              : PrivateFileText},
+                             {ItemsKnownKey, record.itemsKnown},
+                             {ItemsKey, items}};
+    SafeFileWrite::Options options;
+    options.permissions = 0600;
+    return SafeFileWrite::replace(path, QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                  error, options);
+}
+
+Record &recordOf(const QString &path) {
+    QHash<QString, Record> &known = records();
+    auto found = known.find(path);
+    if (found == known.end()) {
+        found = known.insert(path, readRecord(path));
+    }
+    return *found;
+}
+
+// The first choice of a sandbox that has no record yet.
+Record decideRecord() {
+    Record record;
+    record.exists = true;
+    const bool earlierRun = QFileInfo::exists(UserDefaults::standardFilePath());
+    if (QFileInfo::exists(Keychain::privateFilePath())) {
+        record.backend = Keychain::Backend::PrivateFile;
+        record.itemsKnown = false;
+    } else if (!qEnvironmentVariableIsEmpty("KELVORA_HOME")) {
+        record.backend = Keychain::Backend::PrivateFile;
+    } else if (Keychain::secretServiceAvailable() || earlierRun) {
+        // An earlier run that left no keychain file kept its secrets in a Secret Service: one
+        // that does not answer now is late, not absent.
+        record.backend = Keychain::Backend::SecretService;
+        record.itemsKnown = !earlierRun;
+    } else {
+        record.backend = Keychain::Backend::PrivateFile;
+    }
+    return record;
+}
+
 } // namespace
 
 struct Keychain::Private {
     Backend backend = Backend::PrivateFile;
     QString fixedFilePath;
+    // The standard keychain keeps the record of the items that hold a value.
+    bool recorded = false;
 
     PrivateKeychainFile file() const {
         return PrivateKeychainFile(fixedFilePath.isEmpty() ? privateFilePath() : fixedFilePath);
@@ -56,20 +176,40 @@ bool Keychain::secretServiceAvailable() {
     return available;
 }
 
+QString Keychain::recordPath() {
+    return Sandbox::applicationSupportPath() + QStringLiteral("/Keychain/backend.json");
+}
+
+bool Keychain::rememberBackend(Backend backend, Error *error) {
+    Record &record = recordOf(recordPath());
+    record.exists = true;
+    record.backend = backend;
+    return writeRecord(recordPath(), record, error);
+}
+
 Keychain::Backend Keychain::standardBackend() {
     const QString forced = qEnvironmentVariable("KELVORA_KEYCHAIN");
     if (forced == QLatin1String("secret-service")) {
         return Backend::SecretService;
     }
-    if (forced == QLatin1String("file") || !qEnvironmentVariableIsEmpty("KELVORA_HOME")) {
+    if (forced == QLatin1String("file")) {
         return Backend::PrivateFile;
     }
-    return secretServiceAvailable() ? Backend::SecretService : Backend::PrivateFile;
+    const QString path = recordPath();
+    Record &record = recordOf(path);
+    if (!record.exists) {
+        record = decideRecord();
+        // Unwritten, the same choice is made again at the next start.
+        writeRecord(path, record, nullptr);
+    }
+    return record.backend;
 }
 
 Keychain &Keychain::standard() {
     static Keychain secretService(Backend::SecretService);
     static Keychain privateFile(Backend::PrivateFile);
+    secretService.d->recorded = true;
+    privateFile.d->recorded = true;
     return standardBackend() == Backend::SecretService ? secretService : privateFile;
 }
 
@@ -85,29 +225,93 @@ QString Keychain::filePath() const {
     return d->backend == Backend::PrivateFile ? d->file().path() : QString();
 }
 
-QString Keychain::password(const QString &service, const QString &account, Error *error) const {
-    Error::assign(error, Error());
-    if (d->backend == Backend::SecretService) {
-        return SecretServiceStore::password(service, account, error);
+bool Keychain::mayHold(const QString &service, const QString &account) const {
+    if (!d->recorded) {
+        return true;
     }
-    return d->file().password(service, account, error);
+    const Record &record = recordOf(recordPath());
+    if (!record.exists) {
+        return true;
+    }
+    const auto found = record.holds.constFind(Record::keyOf(service, account));
+    return found != record.holds.cend() ? *found : !record.itemsKnown;
+}
+
+void Keychain::noteHolds(const QString &service, const QString &account, bool holds) const {
+    if (!d->recorded) {
+        return;
+    }
+    const QString path = recordPath();
+    Record &record = recordOf(path);
+    if (!record.exists) {
+        return;
+    }
+    const QString key = Record::keyOf(service, account);
+    // An item that never held anything needs no line once every item is known.
+    const bool listed = record.holds.contains(key);
+    if ((listed && record.holds.value(key) == holds) || (!listed && !holds && record.itemsKnown)) {
+        return;
+    }
+    record.holds.insert(key, holds);
+    writeRecord(path, record, nullptr);
+}
+
+QString Keychain::password(const QString &service, const QString &account, Error *error) const {
+    Error failure;
+    const QString value = d->backend == Backend::SecretService
+                              ? SecretServiceStore::password(service, account, &failure)
+                              : d->file().password(service, account, &failure);
+    if (failure) {
+        Error::assign(error, failure);
+        return {};
+    }
+    Error::assign(error, Error());
+    noteHolds(service, account, !value.isEmpty());
+    return value;
 }
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QString &password,
                            Error *error) {
-    if (d->backend == Backend::SecretService) {
-        return SecretServiceStore::setPassword(service, account, password, error);
+    // Noted before the write: an item that may have been stored is never taken for an empty one.
+    // A write that failed left the item as it was.
+    const bool mayHaveHeld = mayHold(service, account);
+    if (!password.isEmpty()) {
+        noteHolds(service, account, true);
     }
-    PrivateKeychainFile file = d->file();
-    return file.setPassword(service, account, password, error);
+    bool stored = false;
+    if (d->backend == Backend::SecretService) {
+        stored = SecretServiceStore::setPassword(service, account, password, error);
+    } else {
+        PrivateKeychainFile file = d->file();
+        stored = file.setPassword(service, account, password, error);
+    }
+    if (stored && password.isEmpty()) {
+        noteHolds(service, account, false);
+    } else if (!stored && !password.isEmpty() && !mayHaveHeld) {
+        noteHolds(service, account, false);
+    }
+    return stored;
 }
 
 bool Keychain::deletePassword(const QString &service, const QString &account, Error *error) {
+    bool deleted = false;
     if (d->backend == Backend::SecretService) {
-        return SecretServiceStore::deletePassword(service, account, error);
+        deleted = SecretServiceStore::deletePassword(service, account, error);
+    } else {
+        PrivateKeychainFile file = d->file();
+        deleted = file.deletePassword(service, account, error);
     }
-    PrivateKeychainFile file = d->file();
-    return file.deletePassword(service, account, error);
+    if (deleted) {
+        noteHolds(service, account, false);
+    }
+    return deleted;
+}
+
+bool Keychain::unlock(const QString &service, const QString &account, Error *error) {
+    if (d->backend == Backend::SecretService) {
+        return SecretServiceStore::unlock(service, account, error);
+    }
+    return true;
 }
 
 } // namespace platform

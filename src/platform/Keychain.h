@@ -10,14 +10,29 @@
 namespace platform {
 
 inline const QString KeychainErrorDomain = QStringLiteral("KelvoraKeychainErrorDomain");
+// Codes of KeychainErrorDomain that say why an item could not be read. Any other code is a
+// failure of its own kind (a damaged keychain file, a refused write).
+enum KeychainErrorCode {
+    KeychainFailedError = 1,
+    // The Secret Service keeps the item in a locked keyring.
+    KeychainLockedError = 20,
+    // No Secret Service is on the session bus, or the one there does not answer.
+    KeychainUnavailableError = 21,
+};
 // Posted (no sender; user info "path": where the file was kept) at the turn of the event loop
 // after a damaged keychain file was set aside.
 inline const QString KeychainFileSetAsideNotification =
     QStringLiteral("KeychainFileSetAsideNotification");
 
-// Generic passwords by service and account. The Secret Service (over libsecret) keeps them when
-// one answers on the session bus; otherwise a file in the sandbox, readable by the user alone
-// (mode 0600, in a folder of mode 0700), does. Nothing here ever logs a password.
+// Generic passwords by service and account. The Secret Service (over libsecret) keeps them on a
+// desktop that has one; otherwise a file in the sandbox, readable by the user alone (mode 0600,
+// in a folder of mode 0700), does. Nothing here ever logs a password.
+//
+// Which of the two holds the application's secrets is decided once and remembered beside the
+// private file (see standardBackend()): a Secret Service that is late at login or has ended is
+// waited for, never replaced by the file, whose emptiness would pass for "nothing stored". The
+// same record says which items hold a value (names only, no value), so that a caller can tell
+// an item that may be stored from one that never was while the keychain cannot be read.
 //
 // A keychain file that cannot be read as one (cut off, overwritten) is kept beside itself under
 // a dated name and counts as empty from then on, so that new items can be stored; what it held
@@ -26,11 +41,18 @@ class Keychain {
 public:
     enum class Backend { SecretService, PrivateFile };
 
-    // The application's keychain: the Secret Service when available, else the private file.
-    // KELVORA_KEYCHAIN=secret-service|file forces the choice; while $KELVORA_HOME is set (a test
-    // sandbox) the private file of that sandbox is used unless the Secret Service is forced.
+    // The application's keychain. KELVORA_KEYCHAIN=secret-service|file forces the choice;
+    // otherwise the backend remembered in the sandbox is used. The first time, a keychain file
+    // found there means the file; in a test sandbox ($KELVORA_HOME) the file is used unless the
+    // Secret Service is forced; otherwise the Secret Service when one answers, or when an earlier
+    // run of this Kelvora left its settings but no keychain file (its secrets can only be in a
+    // Secret Service, which is waited for); else the file. The choice is remembered.
     static Keychain &standard();
     static Backend standardBackend();
+    // Remembers backend as the one of this sandbox (as a first run decides it).
+    static bool rememberBackend(Backend backend, Error *error = nullptr);
+    // Where the record of the backend and of the items holding a value is kept.
+    static QString recordPath();
 
     // The private file follows the sandbox (privateFilePath()) unless a path is given.
     explicit Keychain(Backend backend, const QString &privateFilePath = {});
@@ -43,13 +65,23 @@ public:
     QString filePath() const;
     static QString privateFilePath();
 
-    // The stored password, or a null QString when there is none (error stays null) or the
-    // backend failed (error says why).
+    // The stored password, or a null QString when there is none (error stays null) or it could
+    // not be read (error says why; see KeychainErrorCode). Never puts up a prompt.
     QString password(const QString &service, const QString &account, Error *error = nullptr) const;
     bool setPassword(const QString &service, const QString &account, const QString &password,
                      Error *error = nullptr);
     // Deleting an item that does not exist succeeds.
     bool deletePassword(const QString &service, const QString &account, Error *error = nullptr);
+
+    // Whether the item may hold a non-empty value: false only when the standard keychain knows
+    // that it holds none (never stored, emptied or deleted here, or read back empty). Worth asking
+    // while the item cannot be read.
+    bool mayHold(const QString &service, const QString &account) const;
+
+    // Asks the keychain to make the item readable: the Secret Service puts up the keyring's
+    // prompt. Waits for the user's answer; true once the item can be read. Never called on the
+    // main thread (see KeychainAccess).
+    bool unlock(const QString &service, const QString &account, Error *error = nullptr);
 
     // Whether a Secret Service answers on the session bus (started on demand); asked once.
     static bool secretServiceAvailable();
@@ -59,6 +91,8 @@ public:
     static QStringList takeDamagedFilesSetAside();
 
 private:
+    void noteHolds(const QString &service, const QString &account, bool holds) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -147,13 +147,17 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
 
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
-    buildWindow(openFolder, openFile);
-
-    if (platform::Device::launchShowsDocumentBrowser())
-        showDocumentBrowserAsRoot();
-
-    if (!biometricsUsable())
-        showPasscodeScreenIfPasscodeEnabled();
+    buildWindow();
+    // The lock comes first: what the window shows is loaded only once it has gone.
+    lockIfPasscodeStored();
+    QPointer<ApplicationController> self(this);
+    whenUnlocked([self, openFolder, openFile] {
+        if (!self || !self->window() || !self->applicationViewController())
+            return;
+        self->openRememberedItems(openFolder, openFile);
+        if (platform::Device::launchShowsDocumentBrowser())
+            self->showDocumentBrowserAsRoot();
+    });
     if (services.startRatingPrompt)
         services.startRatingPrompt();
     return true;
@@ -203,11 +207,11 @@ QString ApplicationController::loadBundleFile(const QString &fileName) {
     return platform::SafeFileWrite::create(destination, contents) ? destination : QString();
 }
 
-void ApplicationController::buildWindow(const QString &openFolder, const QString &openFile) {
+void ApplicationController::buildWindow() {
     platform::Window *window = makeWindow();
     setWindow(window);
     applyAppearance();
-    buildRootController(openFolder, openFile);
+    buildRootController();
     // With window scenes the user sees the scenes' windows; this one is never shown.
     if (!platform::Application::scenesInUse())
         window->makeKeyAndVisible();
@@ -223,7 +227,7 @@ void ApplicationController::showDocumentBrowserAsRoot() {
 }
 
 void ApplicationController::showPasscodeScreenIfPasscodeEnabled() {
-    presentPasscodeScreenIfPasscodeEnabled();
+    lockIfPasscodeStored();
 }
 
 bool ApplicationController::openURL(const QUrl &url, const QVariantMap &options) {
@@ -268,8 +272,7 @@ void ApplicationController::didEnterBackground() {
     defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
     defaults.synchronize();
     platform::CloudKeyValueStore::shared().synchronize();
-    if (!biometricsUsable())
-        showPasscodeScreenIfPasscodeEnabled();
+    showPasscodeScreenIfPasscodeEnabled();
 }
 
 void ApplicationController::willEnterForeground() {

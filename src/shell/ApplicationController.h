@@ -69,6 +69,8 @@ public:
     void checkForFinishedBackgroundSync();
     bool reenteringForeground() const;
 
+    // Locks the delegate's window when a passcode is stored or may be (the lock component's
+    // splash where biometrics can be used).
     void showPasscodeScreenIfPasscodeEnabled();
     // Copies a bundled sample document into Documents under the same name; the new path, or a
     // null string when it exists already or cannot be written.
@@ -88,7 +90,7 @@ public:
     static void applyAppearance();
 
 private:
-    void buildWindow(const QString &openFolder, const QString &openFile);
+    void buildWindow();
     void showDocumentBrowserAsRoot();
 
     std::unique_ptr<PathServices> m_pathController;

@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace shell {
@@ -103,12 +104,18 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
 
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
-    buildRootController(openFolder, openFile);
+    buildRootController();
     window->makeKeyAndVisible();
-    showDocumentBrowserAsRoot();
-    openDocumentHandedOver(options);
-    presentLockSplashScreen();
-    presentPasscodeIfNoBiometrics();
+    // The lock comes first: what the window shows is loaded only once it has gone.
+    lockIfPasscodeStored();
+    QPointer<SceneController> self(this);
+    whenUnlocked([self, openFolder, openFile, options] {
+        if (!self || !self->window() || !self->applicationViewController())
+            return;
+        self->openRememberedItems(openFolder, openFile);
+        self->showDocumentBrowserAsRoot();
+        self->openDocumentHandedOver(options);
+    });
 }
 
 DocumentBrowserScreen *SceneController::documentBrowserViewController() const {
@@ -160,26 +167,7 @@ void SceneController::didEnterBackground(platform::WindowScene *scene) {
     defaults.setObject(LastTimeGoneDefaultsKey, QDateTime::currentDateTimeUtc());
     defaults.synchronize();
     platform::CloudKeyValueStore::shared().synchronize();
-    presentLockSplashScreen();
-    presentPasscodeIfNoBiometrics();
-}
-
-void SceneController::presentPasscodeIfNoBiometrics() {
-    if (!ApplicationController::biometricsUsable())
-        presentPasscodeScreenIfPasscodeEnabled();
-}
-
-void SceneController::presentLockSplashScreen() {
-    const ShellServices &services = ShellServices::shared();
-    if (!services.lockComponentHasPasscode || !services.makeLockSplashViewController ||
-        !services.lockComponentHasPasscode() || !m_window)
-        return;
-    // Over whatever the window shows, the editor of an outside document included.
-    platform::ViewController *host = topmostViewController();
-    if (!host)
-        return;
-    if (platform::ViewController *splash = services.makeLockSplashViewController())
-        host->presentViewController(splash, true);
+    lockIfPasscodeStored();
 }
 
 void SceneController::willEnterForeground(platform::WindowScene *scene) {

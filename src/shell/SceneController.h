@@ -64,10 +64,6 @@ private:
     void showDocumentBrowserAsRoot();
     // A window opened for a document (the document browser's "Open in a New Window") shows it.
     void openDocumentHandedOver(const QVariantMap &options);
-    void presentLockSplashScreen();
-    // Where biometrics cannot be used: the application's own passcode screen over the window,
-    // when the passcode is switched on and one is stored.
-    void presentPasscodeIfNoBiometrics();
     // The application delegate's path controller: link tests and syncs.
     static PathServices *syncController();
     static bool linkedAndAutomatic();

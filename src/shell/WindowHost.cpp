@@ -114,8 +114,7 @@ platform::Window *WindowHost::makeWindow() {
     return window;
 }
 
-ApplicationViewController *WindowHost::buildRootController(const QString &openFolder,
-                                                           const QString &openFile) {
+ApplicationViewController *WindowHost::buildRootController() {
     platform::Window *window = this->window();
     auto *root = new ApplicationViewController();
     setApplicationViewController(root);
@@ -124,13 +123,61 @@ ApplicationViewController *WindowHost::buildRootController(const QString &openFo
     window->setPalette(palette);
     platform::Animation::performWithoutAnimation([root]() { root->applyStatusBar(); });
     window->setRootViewController(root);
+    return root;
+}
 
+void WindowHost::openRememberedItems(const QString &openFolder, const QString &openFile) {
+    platform::Window *window = this->window();
+    ApplicationViewController *root = applicationViewController();
+    if (!window || !root)
+        return;
     PathServices *paths = pathController();
     if (openFolder.isEmpty() || !root->openItem(openFolder, false))
         root->openItem(paths ? paths->localRoot() : QString(), false);
     if (platform::Device::isPad() && window->fillsScreen() && !openFile.isEmpty())
         root->openItem(openFile, false);
-    return root;
+}
+
+void WindowHost::whenUnlocked(std::function<void()> action) {
+    platform::Window *window = this->window();
+    if (!window) {
+        action();
+        return;
+    }
+    window->performWhenUnlocked(std::move(action));
+}
+
+bool WindowHost::lockIfPasscodeStored() {
+    platform::Window *window = this->window();
+    if (!window)
+        return false;
+    const ShellServices &services = ShellServices::shared();
+    // One passcode, read by either lock: the question is asked once.
+    const bool stored = (services.hasPasscode && services.hasPasscode()) ||
+                        (services.lockComponentHasPasscode && services.lockComponentHasPasscode());
+    if (stored) {
+        if (ApplicationController::biometricsUsable() || !services.makePasscodeViewController)
+            presentLockSplashScreen();
+        else
+            presentPasscodeScreenIfPasscodeEnabled();
+    }
+    return window->isLocked();
+}
+
+bool WindowHost::presentLockSplashScreen() {
+    const ShellServices &services = ShellServices::shared();
+    platform::Window *window = this->window();
+    if (!services.makeLockSplashViewController || !window || window->isLocked())
+        return false;
+    // Over whatever the window shows, the editor of an outside document included.
+    platform::ViewController *host = topmostViewController();
+    if (!host)
+        return false;
+    platform::ViewController *splash = services.makeLockSplashViewController();
+    if (!splash)
+        return false;
+    host->presentViewController(splash, true);
+    return true;
 }
 
 platform::ViewController *WindowHost::passcodeScreenPresented() const {

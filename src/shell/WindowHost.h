@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
@@ -98,10 +100,19 @@ public:
     // A new application window at its default size, not shown yet.
     static platform::Window *makeWindow();
     // Makes a fresh root controller the window's root (the window's background its paper, the
-    // status-bar setting applied once) and opens the remembered folder in it (else Documents)
-    // and, on a pad whose window fills the screen, the remembered file.
-    ApplicationViewController *buildRootController(const QString &openFolder,
-                                                   const QString &openFile);
+    // status-bar setting applied once), showing nothing yet.
+    ApplicationViewController *buildRootController();
+    // Opens the remembered folder in the root controller (else Documents) and, on a pad whose
+    // window fills the screen, the remembered file.
+    void openRememberedItems(const QString &openFolder, const QString &openFile);
+    // Runs action once the window is unlocked (at once when it is not locked). What a window
+    // loads at its start (the remembered document, folder listings) waits here, so that nothing
+    // of it exists behind the lock for anything to reach.
+    void whenUnlocked(std::function<void()> action);
+    // Locks the window when a passcode is stored or may be (it cannot be read now), whatever the
+    // settings say: the lock component's splash where biometrics can be used, else the
+    // application's own passcode screen. True when the window is locked.
+    bool lockIfPasscodeStored();
     // The application's own passcode screen over the window, when a passcode is stored (whatever
     // the settings say) and none is shown yet; the settings are closed first. True when one shows.
     bool presentPasscodeScreenIfPasscodeEnabled();
@@ -115,6 +126,8 @@ public:
     static WindowHost *owning(const ApplicationViewController *root);
 
 private:
+    bool presentLockSplashScreen();
+
     DocumentKind m_documentKind = DocumentKind::None;
     SplitViewLatch m_splitViewLatch;
     bool m_bringSyncSpinnerView = true;

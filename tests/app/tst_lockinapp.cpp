@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -347,14 +348,17 @@ void LockInAppTest::roadsWaitForTheUnlock() {
         QTRY_COMPARE(QDir(documents).entryList(QDir::Files).size(), documentsBefore + 1);
         break;
     case Road::URLCommand: {
-        const QStringList created = QDir(documents).entryList(QDir::Files);
-        bool found = false;
-        for (const QString &name : created) {
-            QFile file(QDir(documents).filePath(name));
-            found = found || (file.open(QIODevice::ReadOnly) &&
-                              file.readAll().contains("Written while locked"));
-        }
-        QVERIFY2(found, qPrintable(created.join(QLatin1Char(','))));
+        const auto written = [&documents] {
+            for (const QString &name : QDir(documents).entryList(QDir::Files)) {
+                QFile file(QDir(documents).filePath(name));
+                if (file.open(QIODevice::ReadOnly) &&
+                    file.readAll().contains("Written while locked"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2(written(),
+                     qPrintable(QDir(documents).entryList(QDir::Files).join(QLatin1Char(','))));
         break;
     }
     case Road::HandedOverFile:
@@ -717,33 +721,38 @@ void LockInAppTest::screenReadersFindNothingBehindTheLock() {
     // Unlocked, the same walk finds them.
     typePasscode(Passcode);
     QTRY_VERIFY(!kelvora.window()->isLocked());
-    shown = shownToScreenReaders();
     for (const QString &name : behind)
-        QVERIFY2(shown.contains(name), qPrintable(name));
+        QTRY_VERIFY2(shownToScreenReaders().contains(name), qPrintable(name));
 }
 
 // A wrong passcode sounds the bell and shakes the boxes (platform::Animation::shake, whose
-// motion its own test shows; animations are off here); the field the keyboard is in, which a
-// screen reader follows, says the passcode was wrong, and so does the line below the boxes. The
-// next passcode typed takes the message away.
+// motion its own test shows; animations are off here); a line below the boxes says so as an
+// alert, which a screen reader reads out as it appears, and the field the keyboard is in, which a
+// screen reader follows, says so too. The next passcode typed takes the message away. The field
+// is a password field that never holds what was typed, so no accessibility client is told it
+// (the events themselves are read over AT-SPI in the screen-reader test).
 void LockInAppTest::wrongPasscodeSaysSo() {
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY(launchLocked());
     platform::Window *window = kelvora.window();
     const QString wrong = QStringLiteral("Wrong passcode. Try again.");
-    QVERIFY(!kelvora.find(QAccessible::StaticText, wrong));
-
-    typePasscode(QStringLiteral("0000"));
-    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, wrong));
-    QVERIFY(window->isLocked());
+    QVERIFY(!kelvora.find(QAccessible::AlertMessage, wrong));
     QAccessibleInterface *field =
         QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
     QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Passcode"));
+    QVERIFY(field->state().passwordEdit);
+
+    typePasscode(QStringLiteral("987"));
+    QCOMPARE(field->text(QAccessible::Value), QString());
+    QCOMPARE(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget())->text(), QString());
+    typePasscode(QStringLiteral("6"));
+    QVERIFY(kelvora.waitForControl(QAccessible::AlertMessage, wrong));
+    QVERIFY(window->isLocked());
     QCOMPARE(field->text(QAccessible::Description), wrong);
 
     typePasscode(Passcode.left(1));
     QCOMPARE(field->text(QAccessible::Description), QString());
-    QVERIFY(!kelvora.find(QAccessible::StaticText, wrong));
+    QVERIFY(!kelvora.find(QAccessible::AlertMessage, wrong));
     typePasscode(Passcode.mid(1));
     QTRY_VERIFY(!window->isLocked());
 }
@@ -767,9 +776,9 @@ void LockInAppTest::requestsAskedForAgainWhileLockedAreCarriedOutOnce() {
 
     typePasscode(Passcode);
     QTRY_VERIFY(!window->isLocked());
+    QVERIFY(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")));
     // The settings, and the Advanced settings over them: two sheets, not four.
     QCOMPARE(window->presentedControllers().size(), 2);
-    QVERIFY(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")));
 }
 
 QTEST_MAIN(LockInAppTest)

@@ -49,6 +49,15 @@ void ConfirmPasscodeViewController::submit() {
     case LockComponent::PasscodeCheck::LimitReached:
         m_error->setText(tr("Too many wrong passcodes."));
         break;
+    case LockComponent::PasscodeCheck::CannotCheck:
+        m_error->setText(m_component.lastRead().reason());
+        m_component.lastRead().seekAccess(this, m_component.configuration().keychainService,
+                                          m_component.configuration().keychainAccount, true);
+        break;
+    case LockComponent::PasscodeCheck::NoPasscode:
+        // Nothing is stored any more: there is nothing to confirm.
+        cancel();
+        return;
     }
     m_error->setVisible(true);
 }

@@ -42,12 +42,16 @@ bool LockComponent::isConfigured() const {
     return !m_configuration.keychainService.isEmpty() && !m_configuration.keychainAccount.isEmpty();
 }
 
+StoredPasscode LockComponent::readPasscode() const {
+    m_lastRead = isConfigured() ? StoredPasscode::read(platform::Keychain::standard(),
+                                                       m_configuration.keychainService,
+                                                       m_configuration.keychainAccount)
+                                : StoredPasscode();
+    return m_lastRead;
+}
+
 bool LockComponent::isPasscodeSet() const {
-    if (!isConfigured())
-        return false;
-    const QString stored = platform::Keychain::standard().password(m_configuration.keychainService,
-                                                                   m_configuration.keychainAccount);
-    return PasscodeHash::looksLikeHash(stored);
+    return readPasscode().locks();
 }
 
 bool LockComponent::deletePasscode(platform::Error *error) {
@@ -88,11 +92,12 @@ bool LockComponent::attemptsExhausted() const {
 LockComponent::PasscodeCheck LockComponent::checkPasscode(const QString &passcode) {
     if (attemptsExhausted())
         return PasscodeCheck::LimitReached;
-    const QString stored =
-        isConfigured() ? platform::Keychain::standard().password(m_configuration.keychainService,
-                                                                 m_configuration.keychainAccount)
-                       : QString();
-    if (PasscodeHash::verify(stored, passcode)) {
+    const StoredPasscode stored = readPasscode();
+    if (stored.isUnreadable())
+        return PasscodeCheck::CannotCheck;
+    if (stored.state == StoredPasscode::State::None)
+        return PasscodeCheck::NoPasscode;
+    if (PasscodeHash::verify(stored.hash, passcode)) {
         m_failedAttempts = 0;
         return PasscodeCheck::Accepted;
     }

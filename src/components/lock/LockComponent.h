@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lock/StoredPasscode.h"
 #include "platform/Error.h"
 
 #include <QObject>
@@ -40,7 +41,9 @@ class LockComponent : public QObject {
     Q_OBJECT
 
 public:
-    enum class PasscodeCheck { Accepted, Rejected, LimitReached };
+    // CannotCheck: the passcode cannot be read now (lastRead() says why); NoPasscode: none is
+    // stored. Neither counts against the limit.
+    enum class PasscodeCheck { Accepted, Rejected, LimitReached, CannotCheck, NoPasscode };
     using BiometricReply = std::function<void(bool success)>;
     using BiometricEvaluator = std::function<void(const QString &reason, BiometricReply reply)>;
 
@@ -58,9 +61,11 @@ public:
     const LockConfiguration &configuration() const { return m_configuration; }
     bool isConfigured() const;
 
-    // Whether a passcode is stored (read from the keychain at each call; a failed read counts as
-    // none).
+    // Whether a passcode is stored, or may be and cannot be read now (read from the keychain at
+    // each call; it fails closed).
     bool isPasscodeSet() const;
+    // What the last read found.
+    const StoredPasscode &lastRead() const { return m_lastRead; }
     bool deletePasscode(platform::Error *error = nullptr);
     // Stores passcode's hash in place of any earlier passcode.
     bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
@@ -90,7 +95,10 @@ Q_SIGNALS:
 private:
     LockComponent() = default;
 
+    StoredPasscode readPasscode() const;
+
     LockConfiguration m_configuration;
+    mutable StoredPasscode m_lastRead;
     BiometricEvaluator m_biometricEvaluator;
     int m_failedAttempts = 0;
 };

@@ -1,5 +1,8 @@
 #include "components/lock/LockSplashViewController.h"
 
+#include "platform/KeychainAccess.h"
+#include "platform/ui/AnnouncementLabel.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,8 @@ void LockSplashViewController::loadView() {
     name->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(tr("Locked"), view);
     m_message->setAlignment(Qt::AlignCenter);
+    m_problem = new platform::AnnouncementLabel(view);
+    m_problem->setAlignment(Qt::AlignCenter);
 
     const bool face = m_layoutName.contains(QLatin1String("Face"));
     m_biometricsButton =
@@ -49,6 +54,7 @@ void LockSplashViewController::loadView() {
     layout->addStretch(1);
     layout->addWidget(name);
     layout->addWidget(m_message);
+    layout->addWidget(m_problem);
     layout->addWidget(m_biometricsButton, 0, Qt::AlignHCenter);
     layout->addWidget(m_passcodeButton, 0, Qt::AlignHCenter);
     layout->addWidget(m_entry);
@@ -58,7 +64,46 @@ void LockSplashViewController::loadView() {
             &LockSplashViewController::showBiometrics);
     connect(m_passcodeButton, &QPushButton::clicked, this, [this]() { showPasscode(true); });
     connect(m_field, &QLineEdit::returnPressed, this, &LockSplashViewController::submitPasscode);
+    connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this,
+            &LockSplashViewController::readAgain);
     setView(view);
+    const StoredPasscode &stored = LockComponent::shared().lastRead();
+    if (stored.isUnreadable()) {
+        showProblem(stored.reason());
+        const LockConfiguration &configuration = LockComponent::shared().configuration();
+        stored.seekAccess(this, configuration.keychainService, configuration.keychainAccount, true);
+    }
+}
+
+QLabel *LockSplashViewController::problemLabel() {
+    view();
+    return m_problem;
+}
+
+void LockSplashViewController::showProblem(const QString &text) {
+    m_keychainProblemShown = true;
+    if (m_problem->text() != text || m_problem->isHidden())
+        m_problem->announce(text);
+}
+
+void LockSplashViewController::readAgain() {
+    if (m_finished || !isViewLoaded())
+        return;
+    LockComponent &component = LockComponent::shared();
+    const bool locks = component.isPasscodeSet();
+    const StoredPasscode &stored = component.lastRead();
+    const LockConfiguration &configuration = component.configuration();
+    stored.seekAccess(this, configuration.keychainService, configuration.keychainAccount, false);
+    if (!locks) {
+        finish(true, UnlockKind::Passcode);
+        return;
+    }
+    if (stored.isUnreadable()) {
+        showProblem(stored.reason());
+    } else if (m_keychainProblemShown) {
+        m_keychainProblemShown = false;
+        m_problem->announce(QString());
+    }
 }
 
 QPushButton *LockSplashViewController::biometricsButton() {
@@ -114,16 +159,28 @@ void LockSplashViewController::submitPasscode() {
         return;
     const QString typed = m_field->text();
     m_field->clear();
-    switch (LockComponent::shared().checkPasscode(typed)) {
+    LockComponent &component = LockComponent::shared();
+    switch (component.checkPasscode(typed)) {
     case LockComponent::PasscodeCheck::Accepted:
+    case LockComponent::PasscodeCheck::NoPasscode:
         finish(true, UnlockKind::Passcode);
         return;
+    case LockComponent::PasscodeCheck::CannotCheck: {
+        // Asked again at each try: the keyring's prompt may have been cancelled.
+        const LockConfiguration &configuration = component.configuration();
+        component.lastRead().seekAccess(this, configuration.keychainService,
+                                        configuration.keychainAccount, true);
+        m_keychainProblemShown = true;
+        m_problem->announce(component.lastRead().reason());
+        return;
+    }
     case LockComponent::PasscodeCheck::Rejected:
-        m_message->setText(tr("Wrong passcode"));
+        m_keychainProblemShown = false;
+        m_problem->announce(tr("Wrong passcode"));
         QApplication::beep();
         return;
     case LockComponent::PasscodeCheck::LimitReached:
-        m_message->setText(tr("Too many wrong passcodes"));
+        m_problem->announce(tr("Too many wrong passcodes"));
         m_entry->setVisible(false);
         m_passcodeButton->setEnabled(false);
         finish(false, UnlockKind::Passcode);

@@ -7,6 +7,10 @@
 
 class QLabel;
 class QLineEdit;
+
+namespace platform {
+class AnnouncementLabel;
+}
 class QPushButton;
 class QWidget;
 
@@ -15,7 +19,9 @@ namespace lock {
 // The screen shown over the application while it is locked. The program subclasses it to choose
 // its layout, show or hide the biometrics button and react to the end of the unlock. A successful
 // unlock dismisses the screen; a used-up attempt limit leaves it up with the passcode entry
-// closed.
+// closed. While the passcode cannot be read it stays up, says why in its message line (which a
+// screen reader reads out, like a wrong passcode), asks the keyring to unlock and reads again
+// whenever the keychain may answer differently; a passcode found gone lets it go.
 class LockSplashViewController : public platform::ViewController {
     Q_OBJECT
 
@@ -40,6 +46,8 @@ public:
     QPushButton *passcodeButton();
     QLineEdit *passcodeField();
     QLabel *messageLabel();
+    // What went wrong with the last passcode, or why none can be checked (hidden when nothing).
+    QLabel *problemLabel();
     bool isPasscodeEntryShown() const;
 
     // The typed passcode is checked (Return in the field).
@@ -50,6 +58,9 @@ protected:
 
 private:
     void finish(bool success, UnlockKind kind);
+    // Reads the passcode again and shows what can be done with it.
+    void readAgain();
+    void showProblem(const QString &text);
 
     QString m_layoutName;
     FinishHandler m_finish;
@@ -58,7 +69,10 @@ private:
     QWidget *m_entry = nullptr;
     QLineEdit *m_field = nullptr;
     QLabel *m_message = nullptr;
+    platform::AnnouncementLabel *m_problem = nullptr;
     bool m_finished = false;
+    // The problem line says why the passcode cannot be checked (it goes once it can be).
+    bool m_keychainProblemShown = false;
 };
 
 } // namespace lock

@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -322,6 +323,13 @@ void Window::unlock() {
     if (m_focusBeforeLock && m_focusBeforeLock->isVisible())
         m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
     m_focusBeforeLock = nullptr;
+    // At the next turn: the lock may be going because what presented it is being destroyed (the
+    // window closing), and nothing that waited may run into that.
+    if (!m_waitingForUnlock.isEmpty())
+        QTimer::singleShot(0, this, &Window::runWaitingForUnlock);
+}
+
+void Window::runWaitingForUnlock() {
     // Each may lock the window again; what is left then waits for the next unlock.
     while (!isLocked() && !m_waitingForUnlock.isEmpty()) {
         const std::function<void()> action = m_waitingForUnlock.takeFirst().action;

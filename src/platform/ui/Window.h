@@ -92,6 +92,7 @@ private:
     void layOut(QWidget *view);
     void lock(ViewController *controller);
     void unlock();
+    void runWaitingForUnlock();
     // Hides and disables a view under the lock, to be given back at the unlock.
     void keepUnderLock(QWidget *view);
     // Whether widget belongs to the lock or to what the lock presents over itself.

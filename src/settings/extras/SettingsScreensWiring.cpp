@@ -24,8 +24,11 @@ namespace {
 
 void configureLockComponent() {
     lock::LockConfiguration configuration;
-    configuration.keychainService = QStringLiteral("testService");
-    configuration.keychainAccount = QStringLiteral("testAccount");
+    // The one passcode of every lock: the component reads and writes the application's own item,
+    // so that a passcode set on either road locks on both (one the component kept in an item of
+    // its own before is moved there by PasscodeManager).
+    configuration.keychainService = settings::PasscodeManager::KeychainService;
+    configuration.keychainAccount = settings::PasscodeManager::KeychainUser;
     configuration.reason = QStringLiteral("Please authenticate to proceed.");
     configuration.passcodeAttemptLimit = 500;
     configuration.makeSplashViewController = []() -> lock::LockSplashViewController * {
@@ -98,7 +101,11 @@ void install() {
         return client.handleGetSnippetsURL(url);
     };
     shell.configureLockComponent = configureLockComponent;
-    shell.lockComponentHasPasscode = []() { return lock::LockComponent::shared().isPasscodeSet(); };
+    shell.lockComponentHasPasscode = []() {
+        // A passcode the component kept in its earlier item is moved into the shared one first.
+        settings::PasscodeManager::sharedPasscodeManager().hasPasscode();
+        return lock::LockComponent::shared().isPasscodeSet();
+    };
     shell.makeLockSplashViewController = []() -> platform::ViewController * {
         return lock::LockComponent::shared().makeSplashViewController();
     };

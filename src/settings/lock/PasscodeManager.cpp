@@ -25,6 +25,8 @@ platform::Error notKept() {
 const QString PasscodeManager::KeychainUser = QStringLiteral("kPasscode");
 const QString PasscodeManager::KeychainService = QStringLiteral("Lorvent");
 const QString PasscodeManager::AttemptsKeychainUser = QStringLiteral("kPasscodeAttempts");
+const QString PasscodeManager::EarlierComponentService = QStringLiteral("testService");
+const QString PasscodeManager::EarlierComponentAccount = QStringLiteral("testAccount");
 
 PasscodeManager &PasscodeManager::sharedPasscodeManager() {
     static PasscodeManager instance;
@@ -33,11 +35,19 @@ PasscodeManager &PasscodeManager::sharedPasscodeManager() {
 
 bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *error) {
     m_passcodeHash.clear();
+    m_lastRead = {};
     if (passcode.isEmpty()) {
-        // Cleared even when nothing was read this run, so that an old passcode never lingers.
+        // Cleared even when nothing was read this run, so that an old passcode never lingers; one
+        // that cannot be read is written over all the same.
         bool cleared = true;
-        if (!keychain().password(KeychainService, KeychainUser).isEmpty())
+        platform::Error readError;
+        if (!keychain().password(KeychainService, KeychainUser, &readError).isEmpty() || readError)
             cleared = keychain().setPassword(KeychainService, KeychainUser, QString(), error);
+        if (cleared)
+            cleared =
+                keychain().deletePassword(EarlierComponentService, EarlierComponentAccount, error);
+        if (!cleared)
+            hasPasscode();
         storeAttempts({});
         return cleared;
     }
@@ -56,14 +66,32 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
         return false;
     }
     m_passcodeHash = hashed;
+    m_lastRead.state = lock::StoredPasscode::State::Stored;
+    m_lastRead.hash = hashed;
     storeAttempts({});
     return true;
 }
 
+lock::StoredPasscode PasscodeManager::readStored() {
+    using lock::StoredPasscode;
+    const StoredPasscode own = StoredPasscode::read(keychain(), KeychainService, KeychainUser);
+    if (own.state != StoredPasscode::State::None)
+        return own;
+    const StoredPasscode earlier =
+        StoredPasscode::read(keychain(), EarlierComponentService, EarlierComponentAccount);
+    if (earlier.state != StoredPasscode::State::Stored)
+        return earlier;
+    // Moved once it is seen kept in the application's item; until then both stand.
+    if (keychain().setPassword(KeychainService, KeychainUser, earlier.hash) &&
+        keychain().password(KeychainService, KeychainUser) == earlier.hash)
+        keychain().deletePassword(EarlierComponentService, EarlierComponentAccount);
+    return earlier;
+}
+
 bool PasscodeManager::hasPasscode() {
-    const QString stored = keychain().password(KeychainService, KeychainUser);
-    m_passcodeHash = lock::PasscodeHash::looksLikeHash(stored) ? stored : QString();
-    return holdsPasscode();
+    m_lastRead = readStored();
+    m_passcodeHash = m_lastRead.hash;
+    return m_lastRead.locks();
 }
 
 bool PasscodeManager::verifyPasscode(const QString &typed) const {
@@ -73,6 +101,8 @@ bool PasscodeManager::verifyPasscode(const QString &typed) const {
 PasscodeManager::Check PasscodeManager::checkPasscode(const QString &typed) {
     if (!hasPasscode())
         return Check::NoPasscode;
+    if (m_lastRead.isUnreadable())
+        return Check::CannotCheck;
     if (verifyPasscode(typed)) {
         if (failedAttempts() > 0)
             storeAttempts({});

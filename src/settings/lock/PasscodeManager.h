@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lock/StoredPasscode.h"
 #include "platform/Error.h"
 #include "settings/lock/PasscodeAttempts.h"
 
@@ -9,17 +10,27 @@
 
 namespace settings {
 
-// Keeps the application's own passcode in the keychain (user "kPasscode", service "Lorvent").
-// Only a hash of the passcode is ever stored or held in memory; an empty stored value means that
-// there is no passcode. Beside it (user "kPasscodeAttempts") the wrong attempts are counted, so
-// that quitting does not undo the growing wait after repeated failures.
+// Keeps the application's passcode in the keychain (user "kPasscode", service "Lorvent"): the one
+// passcode of every lock, the application's own screen and the lock component alike (the
+// component is configured with this item). Only a hash of the passcode is ever stored or held in
+// memory; an empty stored value means that there is no passcode. Beside it (user
+// "kPasscodeAttempts") the wrong attempts are counted, so that quitting does not undo the growing
+// wait after repeated failures.
+//
+// Reading fails closed: a passcode that may be stored but cannot be read (a locked keyring, no
+// Secret Service yet, a read error) stands as a passcode, which cannot be checked until it can be
+// read again (lastRead() says why). A passcode the lock component kept in its own item, before it
+// shared this one, is moved here when it is first read.
 class PasscodeManager {
 public:
     static const QString KeychainUser;
     static const QString KeychainService;
     static const QString AttemptsKeychainUser;
+    // Where the lock component kept its passcode before it shared the application's.
+    static const QString EarlierComponentService;
+    static const QString EarlierComponentAccount;
 
-    enum class Check { Matches, DoesNotMatch, NoPasscode };
+    enum class Check { Matches, DoesNotMatch, NoPasscode, CannotCheck };
 
     static PasscodeManager &sharedPasscodeManager();
 
@@ -32,14 +43,17 @@ public:
     // and the count of wrong attempts.
     bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
 
-    // Reads the keychain item into memory and answers whether a passcode is stored; a failed read
-    // counts as none.
+    // Reads the keychain item into memory and answers whether the lock stands: a passcode is
+    // stored, or may be and cannot be read.
     bool hasPasscode();
+    // What the last read found (hasPasscode(), checkPasscode()).
+    const lock::StoredPasscode &lastRead() const { return m_lastRead; }
 
     // Whether typed is the held passcode; counts nothing.
     bool verifyPasscode(const QString &typed) const;
     // Checks typed against the stored passcode (read again) and keeps the count of wrong ones in
-    // a row: a match clears it, a mismatch adds one.
+    // a row: a match clears it, a mismatch adds one. CannotCheck when the passcode cannot be read
+    // now (nothing is counted; lastRead() says why).
     Check checkPasscode(const QString &typed);
     // How long the next attempt has to wait, in milliseconds (0: it may come now).
     qint64 retryWaitMs() const;
@@ -51,11 +65,14 @@ public:
 private:
     PasscodeManager() = default;
 
+    lock::StoredPasscode readStored();
+
     qint64 now() const;
     PasscodeAttempts attempts() const;
     void storeAttempts(const PasscodeAttempts &attempts);
 
     QString m_passcodeHash;
+    lock::StoredPasscode m_lastRead;
     std::function<qint64()> m_clock;
 };
 

@@ -1,8 +1,10 @@
 #include "settings/lock/PasscodeViewController.h"
 
+#include "platform/KeychainAccess.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/AnnouncementLabel.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/lock/PasscodeManager.h"
 #include "shell/ApplicationController.h"
@@ -78,10 +80,10 @@ void PasscodeViewController::loadView() {
     }
     boxes->addStretch(1);
 
-    m_descriptionLabel2 = new QLabel(view);
+    m_descriptionLabel2 = new platform::AnnouncementLabel(view);
     m_descriptionLabel2->setAlignment(Qt::AlignCenter);
 
-    // Holds the keyboard focus and the typed characters; too small to be seen.
+    // Holds the keyboard focus (the characters typed are kept in m_typed); too small to be seen.
     m_hiddenTextField = new QLineEdit(view);
     m_hiddenTextField->setObjectName(QStringLiteral("hiddenTextField"));
     m_hiddenTextField->setAccessibleName(tr("Passcode"));
@@ -103,6 +105,8 @@ void PasscodeViewController::loadView() {
     m_waitTimer = new QTimer(this);
     m_waitTimer->setInterval(1000);
     connect(m_waitTimer, &QTimer::timeout, this, &PasscodeViewController::updateWait);
+    connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this,
+            &PasscodeViewController::readAgain);
 
     layout->addStretch(1);
     layout->addWidget(m_descriptionLabel);
@@ -115,7 +119,7 @@ void PasscodeViewController::loadView() {
 }
 
 void PasscodeViewController::viewDidLoad() {
-    m_descriptionLabel2->setVisible(false);
+    m_descriptionLabel2->announce(QString());
     for (QLineEdit *box : m_boxes) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, Qt::white);
@@ -124,6 +128,9 @@ void PasscodeViewController::viewDidLoad() {
     }
     applyViewState();
     m_hiddenTextField->setFocus(Qt::OtherFocusReason);
+    // The passcode read as the screen was asked for: whether it can be checked.
+    if (asksForPasscode() && PasscodeManager::sharedPasscodeManager().lastRead().isUnreadable())
+        showWhyNoCheck(true);
 }
 
 void PasscodeViewController::viewWillDisappear(bool animated) {
@@ -230,11 +237,11 @@ bool PasscodeViewController::shouldChangeCharacters(int location, int length,
     view();
     if (m_checkPending || waiting())
         return false;
-    const int n = int(m_hiddenTextField->text().size());
+    const int n = int(m_typed.size());
     if (length == 0 && n >= PasscodeLength)
         return false;
     if (!replacement.isEmpty()) {
-        if (n == 0 && asksForPasscode())
+        if (n == 0 && asksForPasscode() && !m_showsWhyNoCheck)
             tellWhatWentWrong(QString());
         if (n < PasscodeLength - 1) {
             setBoxes(n + 1);
@@ -282,15 +289,14 @@ bool PasscodeViewController::handleKey(QKeyEvent *event) {
     // A key command (Ctrl or Meta held) is no character of the passcode, and acts on nothing.
     if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return true;
-    const QString text = m_hiddenTextField->text();
-    const bool hasSelection = m_hiddenTextField->hasSelectedText();
-    const int cursor = m_hiddenTextField->cursorPosition();
-    int location = hasSelection ? m_hiddenTextField->selectionStart() : cursor;
-    int length = hasSelection ? int(m_hiddenTextField->selectedText().size()) : 0;
+    // Typing always goes at the end of what was typed: there is nothing to select or move in.
+    const QString text = m_typed;
+    int location = int(text.size());
+    int length = 0;
     QString replacement;
     if (event->key() == Qt::Key_Backspace) {
-        if (!hasSelection && cursor > 0) {
-            location = cursor - 1;
+        if (location > 0) {
+            location -= 1;
             length = 1;
         }
     } else {
@@ -301,16 +307,15 @@ bool PasscodeViewController::handleKey(QKeyEvent *event) {
         if (!printable)
             return asksForPasscode();
     }
-    if (shouldChangeCharacters(location, length, replacement)) {
+    if (shouldChangeCharacters(location, length, replacement))
         setHiddenText(QString(text).replace(location, length, replacement));
-        m_hiddenTextField->setCursorPosition(location + int(replacement.size()));
-    }
     return true;
 }
 
 void PasscodeViewController::setHiddenText(const QString &text) {
-    // Set directly: only typed keys go through the change test.
-    m_hiddenTextField->setText(text);
+    // Set directly: only typed keys go through the change test. The field itself stays empty.
+    m_typed.fill(QLatin1Char(' '));
+    m_typed = text;
 }
 
 void PasscodeViewController::onFourthInput(const QString &character) {
@@ -321,7 +326,7 @@ void PasscodeViewController::onFourthInput(const QString &character) {
         checkPasscode();
         break;
     case SetState:
-        m_theNewPasscode = m_hiddenTextField->text() + character;
+        m_theNewPasscode = m_typed + character;
         showConfirm();
         break;
     case ConfirmState:
@@ -334,25 +339,42 @@ void PasscodeViewController::onFourthInput(const QString &character) {
 }
 
 void PasscodeViewController::appendToHiddenField(const QString &character) {
-    setHiddenText(m_hiddenTextField->text() + character);
+    setHiddenText(m_typed + character);
 }
 
 void PasscodeViewController::checkPasscode() {
     // With no passcode stored any more there is nothing to ask for: the lock goes.
     const PasscodeManager::Check check =
-        PasscodeManager::sharedPasscodeManager().checkPasscode(m_hiddenTextField->text());
+        PasscodeManager::sharedPasscodeManager().checkPasscode(m_typed);
     clearTextFields();
+    if (check == PasscodeManager::Check::CannotCheck) {
+        // Asked again at each try: the keyring's prompt may have been cancelled.
+        showWhyNoCheck(true);
+        return;
+    }
     if (check == PasscodeManager::Check::DoesNotMatch) {
         tellWhatWentWrong(tr("Wrong passcode. Try again."));
         updateWait();
         return;
     }
+    if (check == PasscodeManager::Check::Matches)
+        finishCheck(true);
+    else
+        passcodeGone();
+}
+
+void PasscodeViewController::passcodeGone() {
+    finishCheck(false);
+}
+
+void PasscodeViewController::finishCheck(bool matched) {
     tellWhatWentWrong(QString());
+    platform::KeychainAccess::shared().stopWaiting(this);
     if (m_viewState == CheckState) {
         // Back first: what follows may push a screen of its own.
         const std::function<void()> checked = std::move(m_onChecked);
         goBack();
-        if (check == PasscodeManager::Check::Matches && checked)
+        if (matched && checked)
             checked();
         return;
     }
@@ -370,6 +392,36 @@ void PasscodeViewController::checkPasscode() {
     });
 }
 
+void PasscodeViewController::showWhyNoCheck(bool askToUnlock) {
+    const lock::StoredPasscode &stored = PasscodeManager::sharedPasscodeManager().lastRead();
+    stored.seekAccess(this, PasscodeManager::KeychainService, PasscodeManager::KeychainUser,
+                      askToUnlock);
+    const QString reason = stored.reason();
+    if (!m_showsWhyNoCheck || m_descriptionLabel2->text() != reason || askToUnlock)
+        m_descriptionLabel2->announce(reason);
+    m_showsWhyNoCheck = true;
+    m_hiddenTextField->setAccessibleDescription(reason);
+}
+
+void PasscodeViewController::readAgain() {
+    if (!isViewLoaded() || !asksForPasscode())
+        return;
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    const bool locks = manager.hasPasscode();
+    if (!locks) {
+        clearTextFields();
+        passcodeGone();
+        return;
+    }
+    if (manager.lastRead().isUnreadable()) {
+        showWhyNoCheck(false);
+        return;
+    }
+    platform::KeychainAccess::shared().stopWaiting(this);
+    if (m_showsWhyNoCheck)
+        tellWhatWentWrong(QString());
+}
+
 void PasscodeViewController::showConfirm() {
     tellWhatWentWrong(QString());
     setViewState(ConfirmState);
@@ -377,7 +429,7 @@ void PasscodeViewController::showConfirm() {
 }
 
 void PasscodeViewController::checkConfirm() {
-    if (m_theNewPasscode != m_hiddenTextField->text()) {
+    if (m_theNewPasscode != m_typed) {
         setViewState(SetState);
         tellWhatWentWrong(tr("Passcodes did not match. Try again."));
         clearTextFields();
@@ -416,8 +468,8 @@ void PasscodeViewController::goBack() {
 }
 
 void PasscodeViewController::tellWhatWentWrong(const QString &text) {
-    m_descriptionLabel2->setText(text);
-    m_descriptionLabel2->setVisible(!text.isEmpty());
+    m_showsWhyNoCheck = false;
+    m_descriptionLabel2->announce(text);
     // The field holds the keyboard, so a screen reader reads what it says of itself: a change of
     // its description is read out as it comes.
     m_hiddenTextField->setAccessibleDescription(text);

@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace platform {
+class AnnouncementLabel;
+}
+
 namespace settings {
 
 // The application's own four-box passcode screen: state 0 asks for the passcode to unlock,
@@ -21,7 +25,12 @@ namespace settings {
 // for one character. While it asks for the passcode the screen keeps every key to itself (Tab,
 // shortcuts), and after repeated wrong ones it takes nothing until the wait is over. A wrong
 // passcode (or a confirmation that does not match) shakes the boxes, sounds the desktop's bell
-// and says so below them, and the hidden field, which a screen reader follows, describes it.
+// and says so below them, in a line a screen reader reads out as it appears; the hidden field,
+// which a screen reader follows, describes it too. The characters typed are kept by the screen,
+// never in the field, which a screen reader sees as an empty password field: no client is told
+// what was typed. While the stored passcode cannot be read (a locked keyring, no Secret Service
+// yet) the screen stays, says why in that line, asks the keyring to unlock, and reads again
+// whenever the keychain may answer differently; a passcode found gone lets the lock go.
 class PasscodeViewController : public shell::PasscodeScreen {
     Q_OBJECT
 
@@ -44,6 +53,8 @@ public:
     QLabel *descriptionLabel();
     QLabel *descriptionLabel2();
     QPushButton *cancelButton();
+    // The characters typed so far (held here, never in the field).
+    int typedLength() const { return int(m_typed.size()); }
 
     // The hidden field's change test: the range being replaced (location and length, in UTF-16
     // units of the field's text) and the replacement. Returns whether the field takes the change.
@@ -81,14 +92,25 @@ private:
     bool handleKey(QKeyEvent *event);
     // Shows (or, with an empty text, takes away) what went wrong with the last passcode typed.
     void tellWhatWentWrong(const QString &text);
+    // Reads the stored passcode again where the screen asks for it, and says whether it can be
+    // checked; lets the lock go when none is stored any more.
+    void readAgain();
+    void showWhyNoCheck(bool askToUnlock);
+    void passcodeGone();
+    // The lock goes (state 0) or the screen goes back (state 3), running what waited for the
+    // passcode only when it matched.
+    void finishCheck(bool matched);
 
     int m_viewState = EnterState;
     QString m_theNewPasscode;
     std::array<QLineEdit *, PasscodeLength> m_boxes{};
     QWidget *m_boxRow = nullptr;
     QLineEdit *m_hiddenTextField = nullptr;
+    QString m_typed;
+    // The line below the boxes says why the passcode cannot be checked.
+    bool m_showsWhyNoCheck = false;
     QLabel *m_descriptionLabel = nullptr;
-    QLabel *m_descriptionLabel2 = nullptr;
+    platform::AnnouncementLabel *m_descriptionLabel2 = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_checkPending = false;
     QTimer *m_waitTimer = nullptr;

@@ -118,11 +118,11 @@ void LockComponentTest::storedPasscodeIsAHashNeverTheText() {
     QFile file(platform::Keychain::standard().filePath());
     if (file.open(QIODevice::ReadOnly))
         QVERIFY(!file.readAll().contains("Zebra42"));
-    // A value that is not a hash (a damaged item) is no passcode.
+    // A value that is not a hash (a damaged item) is no passcode, and nothing matches it.
     platform::Keychain::standard().setPassword(Service, Account, QStringLiteral("Zebra42"));
     QVERIFY(!component.isPasscodeSet());
     QCOMPARE(component.checkPasscode(QStringLiteral("Zebra42")),
-             LockComponent::PasscodeCheck::Rejected);
+             LockComponent::PasscodeCheck::NoPasscode);
 }
 
 void LockComponentTest::wrongPasscodesCountUpToTheLimit() {
@@ -153,7 +153,8 @@ void LockComponentTest::deletingForgetsThePasscode() {
     QVERIFY(!component.isPasscodeSet());
     QVERIFY(platform::Keychain::standard().password(Service, Account).isNull());
     QCOMPARE(component.checkPasscode(QStringLiteral("abcd")),
-             LockComponent::PasscodeCheck::Rejected);
+             LockComponent::PasscodeCheck::NoPasscode);
+    QCOMPARE(component.failedAttempts(), 0);
 }
 
 void LockComponentTest::createScreenAsksTwiceAndStoresOnAgreement_data() {

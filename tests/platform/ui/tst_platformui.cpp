@@ -286,12 +286,15 @@ void PlatformUiTest::lockStandsAloneAtTheTopOfItsWindow() {
     QVERIFY(window.isLocked());
     QCOMPARE(QApplication::focusWidget(), lockField);
 
-    // The unlock gives everything back, then presents what waited, in order.
+    // The unlock gives everything back, then, from the next turn of the event loop on (never
+    // inside the unlock, which may come from a presenter being destroyed), presents what waited,
+    // in order.
     lock->dismissViewController(false);
     QVERIFY(!window.isLocked());
     QVERIFY(root.view()->isVisible() && root.view()->isEnabled());
     QVERIFY(dialog->isVisible());
-    QCOMPARE(root.presentedViewController(), fromRoot);
+    QVERIFY(!root.presentedViewController());
+    QTRY_COMPARE(root.presentedViewController(), fromRoot);
     QCOMPARE(fromRoot->presentedViewController(), fromLock);
 }
 

@@ -266,8 +266,9 @@ void LockScreensTest::deletingClearsBoxes() {
     type(&screen, QStringLiteral("abc").left(typed));
     QTest::keyClick(screen.hiddenTextField(), Qt::Key_Backspace);
     QCOMPARE(boxes(&screen), stars(remaining));
-    QCOMPARE(qobject_cast<QLineEdit *>(screen.hiddenTextField())->text(),
-             QStringLiteral("abc").left(remaining));
+    QCOMPARE(screen.typedLength(), remaining);
+    // What was typed is the screen's alone: the field a screen reader reads stays empty.
+    QCOMPARE(qobject_cast<QLineEdit *>(screen.hiddenTextField())->text(), QString());
     // Below four characters a change of nothing is taken as a deletion: one box fewer.
     QVERIFY(screen.shouldChangeCharacters(0, 0, QString()));
     QCOMPARE(boxes(&screen), stars(afterEmptyChange));

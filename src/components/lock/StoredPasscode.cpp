@@ -1,0 +1,59 @@
+#include "components/lock/StoredPasscode.h"
+
+#include "components/lock/PasscodeHash.h"
+#include "platform/Keychain.h"
+#include "platform/KeychainAccess.h"
+
+namespace lock {
+
+StoredPasscode StoredPasscode::read(const platform::Keychain &keychain, const QString &service,
+                                    const QString &account) {
+    StoredPasscode found;
+    platform::Error error;
+    const QString stored = keychain.password(service, account, &error);
+    if (error) {
+        if (keychain.mayHold(service, account)) {
+            found.state = State::Unreadable;
+            found.error = error;
+        }
+        return found;
+    }
+    if (PasscodeHash::looksLikeHash(stored)) {
+        found.state = State::Stored;
+        found.hash = stored;
+    }
+    return found;
+}
+
+bool StoredPasscode::keyringLocked() const {
+    return state == State::Unreadable && error.domain() == platform::KeychainErrorDomain &&
+           error.code() == platform::KeychainLockedError;
+}
+
+QString StoredPasscode::reason() const {
+    if (state != State::Unreadable)
+        return {};
+    if (keyringLocked())
+        return tr("Your keyring is locked, so the passcode cannot be checked. Unlock the keyring "
+                  "to go on.");
+    if (error.domain() == platform::KeychainErrorDomain &&
+        error.code() == platform::KeychainUnavailableError)
+        return tr("The keyring is not running yet, so the passcode cannot be checked. Kelvora "
+                  "waits for it.");
+    return tr("The keyring could not be read, so the passcode cannot be checked. Kelvora tries "
+              "again.");
+}
+
+void StoredPasscode::seekAccess(QObject *waiter, const QString &service, const QString &account,
+                                bool askToUnlock) const {
+    platform::KeychainAccess &access = platform::KeychainAccess::shared();
+    if (state != State::Unreadable) {
+        access.stopWaiting(waiter);
+        return;
+    }
+    access.startWaiting(waiter);
+    if (askToUnlock && keyringLocked())
+        access.requestUnlock(service, account);
+}
+
+} // namespace lock

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace platform {
+class Keychain;
+}
+
+namespace lock {
+
+// What one read of a passcode kept in the keychain found. Reading fails closed: an item that
+// cannot be read (a locked keyring, no Secret Service yet, a read error) is Unreadable, never
+// "no passcode", unless the keychain knows that it never held one (see Keychain::mayHold).
+struct StoredPasscode {
+    Q_DECLARE_TR_FUNCTIONS(StoredPasscode)
+
+public:
+    enum class State { None, Stored, Unreadable };
+
+    State state = State::None;
+    // Stored: the passcode's hash.
+    QString hash;
+    // Unreadable: why.
+    platform::Error error;
+
+    static StoredPasscode read(const platform::Keychain &keychain, const QString &service,
+                               const QString &account);
+
+    // Whether the lock stands: a passcode is stored, or may be and cannot be checked.
+    bool locks() const { return state != State::None; }
+    bool isUnreadable() const { return state == State::Unreadable; }
+    bool keyringLocked() const;
+
+    // One line for the lock screen: why the passcode cannot be checked now.
+    QString reason() const;
+
+    // Does what can bring an unreadable passcode back (asks the keyring to unlock the item, or
+    // waits for a Secret Service to come) and has waiter told through
+    // KeychainAccess::changed() when to read again; a readable one stops the waiting.
+    void seekAccess(QObject *waiter, const QString &service, const QString &account,
+                    bool askToUnlock) const;
+};
+
+} // namespace lock

@@ -69,7 +69,15 @@ SecretService *search(const QString &service, const QString &account, ItemList *
                       const QString &what, Error *error) {
     GError *gerror = nullptr;
     SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &gerror);
-    if (failed(gerror, what, error)) {
+    if (gerror || !secrets) {
+        // No session bus, or nothing on it to talk to.
+        Error::assign(error, Error(KeychainErrorDomain, KeychainUnavailableError,
+                                   QStringLiteral("%1: %2").arg(
+                                       what, gerror ? QString::fromUtf8(gerror->message)
+                                                    : QStringLiteral("no Secret Service"))));
+        if (gerror) {
+            g_error_free(gerror);
+        }
         if (secrets) {
             g_object_unref(secrets);
         }

@@ -1,6 +1,10 @@
 #include "platform/Keychain.h"
+#include "platform/KeychainAccess.h"
 
+#include "PrivateKeyring.h"
 #include "TestSandbox.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +42,9 @@ private Q_SLOTS:
     void privateFileIsTheUsersAlone();
     void damagedFileIsSetAsideAndNothingSecretIsLogged();
     void standardKeychainOfASandboxIsItsPrivateFile();
+    void theKeychainThatHoldsTheSecretsIsRemembered();
+    void itemsKnownToHoldNothingAreToldApart();
+    void secretServiceReadsSayWhyTheyFail();
 };
 
 void KeychainTest::itemsAreKeptByServiceAndAccount_data() {
@@ -176,6 +183,114 @@ void KeychainTest::standardKeychainOfASandboxIsItsPrivateFile() {
     QVERIFY(keychain.filePath().startsWith(sandbox.path() + QLatin1Char('/')));
     QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p")));
     QVERIFY(QFileInfo::exists(keychain.filePath()));
+}
+
+// The backend that holds the secrets is chosen once and kept: a Secret Service remembered is
+// waited for (a read says it cannot reach it, never that nothing is stored), and a sandbox whose
+// secrets are in its keychain file keeps the file.
+void KeychainTest::theKeychainThatHoldsTheSecretsIsRemembered() {
+    qunsetenv("KELVORA_KEYCHAIN");
+    // Where a Secret Service runs that the test cannot end, it is not missed.
+    if (PrivateKeyring::available() || !Keychain::secretServiceAvailable()) {
+        TestSandbox sandbox;
+        QVERIFY(Keychain::rememberBackend(Keychain::Backend::SecretService));
+        Keychain &keychain = Keychain::standard();
+        QCOMPARE(keychain.backend(), Keychain::Backend::SecretService);
+        Error error;
+        QVERIFY(keychain.password(QStringLiteral("Lorvent"), QStringLiteral("kPasscode"), &error)
+                    .isNull());
+        QCOMPARE(error.domain(), platform::KeychainErrorDomain);
+        QCOMPARE(error.code(), int(platform::KeychainUnavailableError));
+        QVERIFY(!QFileInfo::exists(Keychain::privateFilePath()));
+        QCOMPARE(Keychain::standardBackend(), Keychain::Backend::SecretService);
+    }
+    {
+        // An earlier Kelvora kept its secrets in the file: the file it stays.
+        TestSandbox sandbox;
+        Keychain file(Keychain::Backend::PrivateFile);
+        QVERIFY(file.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p")));
+        QCOMPARE(Keychain::standardBackend(), Keychain::Backend::PrivateFile);
+        QFile record(Keychain::recordPath());
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll().contains("\"backend\": \"file\""));
+        QCOMPARE(Keychain::standard().password(QStringLiteral("s"), QStringLiteral("a")),
+                 QStringLiteral("p"));
+    }
+}
+
+// The record says which items hold a value, so that one that never held any is not taken for a
+// passcode while the keychain cannot be read; an earlier Kelvora's items, unknown, may hold one.
+void KeychainTest::itemsKnownToHoldNothingAreToldApart() {
+    qunsetenv("KELVORA_KEYCHAIN");
+    {
+        TestSandbox sandbox;
+        Keychain &keychain = Keychain::standard();
+        const QString service = QStringLiteral("Lorvent");
+        const QString account = QStringLiteral("kPasscode");
+        QVERIFY(!keychain.mayHold(service, account));
+        QVERIFY(keychain.setPassword(service, account, QStringLiteral("hash")));
+        QVERIFY(keychain.mayHold(service, account));
+        QVERIFY(keychain.setPassword(service, account, QString()));
+        QVERIFY(!keychain.mayHold(service, account));
+        QVERIFY(keychain.setPassword(service, account, QStringLiteral("hash")));
+        QVERIFY(keychain.deletePassword(service, account));
+        QVERIFY(!keychain.mayHold(service, account));
+        // A write that fails leaves the item as it was.
+        QVERIFY(QFile::remove(keychain.filePath()) || !QFileInfo::exists(keychain.filePath()));
+        QVERIFY(QDir().mkpath(keychain.filePath()));
+        QVERIFY(!keychain.setPassword(service, account, QStringLiteral("hash")));
+        QVERIFY(!keychain.mayHold(service, account));
+    }
+    {
+        TestSandbox sandbox;
+        Keychain file(Keychain::Backend::PrivateFile);
+        QVERIFY(file.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p")));
+        QVERIFY(Keychain::standard().mayHold(QStringLiteral("Lorvent"), QStringLiteral("x")));
+    }
+}
+
+// A real gnome-keyring: a locked keyring and a Secret Service that is gone are each said as
+// such, never read as "nothing stored"; asking to unlock with no prompt to answer (a cancelled
+// prompt) unlocks nothing; a service that comes back is read again.
+void KeychainTest::secretServiceReadsSayWhyTheyFail() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_keychain_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    TestSandbox sandbox;
+    PrivateKeyring keyring;
+    QVERIFY(keyring.start());
+    QVERIFY(Keychain::rememberBackend(Keychain::Backend::SecretService));
+    Keychain &keychain = Keychain::standard();
+    const QString service = QStringLiteral("kelvora-test-") + QUuid::createUuid().toString();
+    const QString account = QStringLiteral("kPasscode");
+    QVERIFY(keychain.setPassword(service, account, QStringLiteral("hash")));
+    Error error;
+    QCOMPARE(keychain.password(service, account, &error), QStringLiteral("hash"));
+    QVERIFY(!error);
+
+    QVERIFY(keyring.lock());
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QCOMPARE(error.code(), int(platform::KeychainLockedError));
+    QVERIFY(keychain.mayHold(service, account));
+    platform::KeychainAccess &access = platform::KeychainAccess::shared();
+    QSignalSpy answered(&access, &platform::KeychainAccess::unlockAnswered);
+    access.requestUnlock(service, account);
+    QVERIFY(answered.wait(20000));
+    QCOMPARE(answered.first().first().toBool(), false);
+    QVERIFY(keyring.locked());
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QCOMPARE(error.code(), int(platform::KeychainLockedError));
+
+    QVERIFY(keyring.unlock());
+    QCOMPARE(keychain.password(service, account, &error), QStringLiteral("hash"));
+
+    QVERIFY(keyring.stop());
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QCOMPARE(error.code(), int(platform::KeychainUnavailableError));
+    QCOMPARE(Keychain::standard().backend(), Keychain::Backend::SecretService);
+    QVERIFY(keyring.start());
+    QCOMPARE(keychain.password(service, account, &error), QStringLiteral("hash"));
+    QVERIFY(keychain.deletePassword(service, account));
 }
 
 QTEST_GUILESS_MAIN(KeychainTest)

@@ -4,6 +4,7 @@
 // it was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
 
 #include "MirrorFile.h"
+#include "PrivateKeyring.h"
 #include "RunningKelvora.h"
 #include "components/snippets/SnippetTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include "components/snippets/SnippetClient.h"
 #include "components/snippets/SnippetStore.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainAccess.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/WindowScene.h"
 #include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
+#include "settings/lock/PasscodeViewController.h"
 #include "shell/ApplicationController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
@@ -49,6 +52,31 @@ namespace {
 
 const QString Passcode = QStringLiteral("2580");
 const QString EnterPasscode = QStringLiteral("Please enter your passcode");
+
+// How the keychain stands when the lock is to check the passcode.
+enum class KeychainState {
+    KeyringLockedAtStart,
+    KeyringLocksWhileTheLockShows,
+    NoSecretServiceAtStart,
+    ReadError,
+};
+
+const QString KeyringLocked = QStringLiteral(
+    "Your keyring is locked, so the passcode cannot be checked. Unlock the keyring to go on.");
+const QString NoKeyring = QStringLiteral(
+    "The keyring is not running yet, so the passcode cannot be checked. Kelvora waits for it.");
+const QString KeyringUnreadable = QStringLiteral(
+    "The keyring could not be read, so the passcode cannot be checked. Kelvora tries again.");
+
+// Whether an editor anywhere in the program holds text: the document it was opened on.
+bool anyDocumentLoaded() {
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *editor = qobject_cast<QTextEdit *>(widget);
+            editor && !editor->toPlainText().isEmpty())
+            return true;
+    }
+    return false;
+}
 
 // What the program is asked to do while the lock shows.
 enum class Road {
@@ -140,6 +168,9 @@ private Q_SLOTS:
     void screenReadersFindNothingBehindTheLock();
     void wrongPasscodeSaysSo();
     void requestsAskedForAgainWhileLockedAreCarriedOutOnce();
+    void lockStaysUntilThePasscodeCanBeChecked_data();
+    void lockStaysUntilThePasscodeCanBeChecked();
+    void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -161,6 +192,9 @@ private:
     // Opens the first sample in the editor, then leaves the window and comes back, which locks
     // it again. focused: where the keyboard focus was when the user left.
     bool lockOverTheEditor(QWidget **focused);
+    // Types the passcode into the own passcode screen of the focus window and waits until it has
+    // been checked.
+    bool typeAndWaitForTheCheck(const QString &passcode);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -779,6 +813,148 @@ void LockInAppTest::requestsAskedForAgainWhileLockedAreCarriedOutOnce() {
     QVERIFY(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")));
     // The settings, and the Advanced settings over them: two sheets, not four.
     QCOMPARE(window->presentedControllers().size(), 2);
+}
+
+bool LockInAppTest::typeAndWaitForTheCheck(const QString &passcode) {
+    typePasscode(passcode);
+    platform::Window *window = m_kelvora->window();
+    auto *screen = qobject_cast<settings::PasscodeViewController *>(
+        window ? window->lockingController() : nullptr);
+    return !screen || RunningKelvora::waitFor([screen] { return !screen->isCheckPending(); });
+}
+
+void LockInAppTest::lockStaysUntilThePasscodeCanBeChecked_data() {
+    QTest::addColumn<KeychainState>("state");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("keyring locked at start")
+        << KeychainState::KeyringLockedAtStart << KeyringLocked;
+    QTest::newRow("keyring locks while the lock shows, prompt cancelled")
+        << KeychainState::KeyringLocksWhileTheLockShows << KeyringLocked;
+    QTest::newRow("no Secret Service at start, then one appears")
+        << KeychainState::NoSecretServiceAtStart << NoKeyring;
+    QTest::newRow("read error") << KeychainState::ReadError << KeyringUnreadable;
+}
+
+// A stored passcode that cannot be read keeps the lock up at launch: it says why in one line,
+// checks no passcode (not even the right one), asks the keyring to unlock (a cancelled prompt
+// unlocks nothing) or waits for the Secret Service, and once the keychain answers again the
+// right passcode, and only it, opens the window. The last document is loaded only then: before,
+// no editor anywhere holds its text. A real gnome-keyring, as users have it.
+void LockInAppTest::lockStaysUntilThePasscodeCanBeChecked() {
+    QFETCH(KeychainState, state);
+    QFETCH(QString, reason);
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    const bool secretService = state != KeychainState::ReadError;
+    QVERIFY(platform::Keychain::rememberBackend(secretService
+                                                    ? platform::Keychain::Backend::SecretService
+                                                    : platform::Keychain::Backend::PrivateFile));
+    // The keyring outlives the test's sandbox: nothing of an earlier case is left in it.
+    if (secretService) {
+        QVERIFY(keyring.start());
+        QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    }
+    // The user left Kelvora with a document open.
+    QVERIFY(kelvora.launch());
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")));
+    kelvora.terminate();
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(Passcode));
+
+    const QString keychainFile = platform::Keychain::privateFilePath();
+    switch (state) {
+    case KeychainState::KeyringLockedAtStart:
+        QVERIFY(keyring.lock());
+        break;
+    case KeychainState::NoSecretServiceAtStart:
+        QVERIFY(keyring.stop());
+        break;
+    case KeychainState::ReadError:
+        QVERIFY(QFile::rename(keychainFile, keychainFile + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkpath(keychainFile));
+        break;
+    case KeychainState::KeyringLocksWhileTheLockShows:
+        break;
+    }
+
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    QVERIFY(window && window->isLocked());
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(!anyDocumentLoaded());
+    if (state == KeychainState::KeyringLocksWhileTheLockShows) {
+        QVERIFY(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode));
+        QVERIFY(keyring.lock());
+        // A wrong passcode, then the keyring's prompt, cancelled.
+        QSignalSpy answered(&platform::KeychainAccess::shared(),
+                            &platform::KeychainAccess::unlockAnswered);
+        QVERIFY(typeAndWaitForTheCheck(QStringLiteral("0000")));
+        QVERIFY(answered.wait(20000));
+        QCOMPARE(answered.first().first().toBool(), false);
+        QVERIFY(keyring.locked());
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, reason),
+             qPrintable(kelvora.describe()));
+
+    // The right passcode cannot be checked either: the lock stays, and says why.
+    QVERIFY(typeAndWaitForTheCheck(Passcode));
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(kelvora.find(QAccessible::AlertMessage, reason));
+    QVERIFY(!anyDocumentLoaded());
+    QCOMPARE(PasscodeManager::sharedPasscodeManager().failedAttempts(), 0);
+
+    // The keychain answers again, from elsewhere: unlocked from the desktop, started, put back.
+    switch (state) {
+    case KeychainState::KeyringLockedAtStart:
+    case KeychainState::KeyringLocksWhileTheLockShows:
+        QVERIFY(keyring.unlock());
+        break;
+    case KeychainState::NoSecretServiceAtStart:
+        QVERIFY(keyring.start());
+        break;
+    case KeychainState::ReadError:
+        QVERIFY(QDir(keychainFile).removeRecursively());
+        QVERIFY(QFile::rename(keychainFile + QStringLiteral(".kept"), keychainFile));
+        break;
+    }
+    QVERIFY(
+        RunningKelvora::waitFor([&] { return !kelvora.find(QAccessible::AlertMessage, reason); },
+                                3 * platform::KeychainAccess::RetryIntervalMs + 5000));
+    QVERIFY(window->isLocked());
+    QVERIFY(typeAndWaitForTheCheck(QStringLiteral("1111")));
+    QVERIFY(kelvora.waitForControl(QAccessible::AlertMessage,
+                                   QStringLiteral("Wrong passcode. Try again.")));
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(!anyDocumentLoaded());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QTRY_VERIFY(anyDocumentLoaded());
+}
+
+// A keychain that cannot be read locks nothing that never had a passcode: the window opens as
+// it always did.
+void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
+    QVERIFY(keyring.start());
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    kelvora.terminate();
+    QVERIFY(keyring.lock());
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora")));
+    kelvora.terminate();
+    QVERIFY(keyring.stop());
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
 }
 
 QTEST_MAIN(LockInAppTest)

@@ -12,6 +12,7 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/lock/LockComponent.h"
 #include "components/lock/LockSplashViewController.h"
+#include "components/lock/PasscodeHash.h"
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetClient.h"
 #include "components/snippets/SnippetStore.h"
@@ -52,6 +53,9 @@ namespace {
 
 const QString Passcode = QStringLiteral("2580");
 const QString EnterPasscode = QStringLiteral("Please enter your passcode");
+
+// Where a lock comes over a window.
+enum class LockRoad { Launch, NewWindow, Background };
 
 // How the keychain stands when the lock is to check the passcode.
 enum class KeychainState {
@@ -171,6 +175,8 @@ private Q_SLOTS:
     void lockStaysUntilThePasscodeCanBeChecked_data();
     void lockStaysUntilThePasscodeCanBeChecked();
     void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
+    void storedPasscodeLocksOnEveryRoad_data();
+    void storedPasscodeLocksOnEveryRoad();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -955,6 +961,89 @@ void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
     QVERIFY(keyring.stop());
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
+}
+
+void LockInAppTest::storedPasscodeLocksOnEveryRoad_data() {
+    QTest::addColumn<QByteArray>("biometrics");
+    QTest::addColumn<LockRoad>("road");
+    // Where the passcode was stored: the settings' Passcode switch, or the lock component's item
+    // of an earlier Kelvora.
+    QTest::addColumn<bool>("earlierComponentItem");
+    for (const QByteArray &biometrics :
+         {QByteArray("none"), QByteArray("touchid"), QByteArray("faceid")}) {
+        QTest::addRow("%s, launch", biometrics.constData())
+            << biometrics << LockRoad::Launch << false;
+        QTest::addRow("%s, new window", biometrics.constData())
+            << biometrics << LockRoad::NewWindow << false;
+        QTest::addRow("%s, background", biometrics.constData())
+            << biometrics << LockRoad::Background << false;
+    }
+    QTest::newRow("none, launch, earlier component item")
+        << QByteArray("none") << LockRoad::Launch << true;
+    QTest::newRow("touchid, launch, earlier component item")
+        << QByteArray("touchid") << LockRoad::Launch << true;
+}
+
+// One passcode locks every road, with biometrics or without: at launch, in a new window, and when
+// the user comes back to a window left in the background. With biometrics the lock component's
+// splash asks for it, without the application's own screen; either opens on the passcode that
+// was stored, whichever road stored it.
+void LockInAppTest::storedPasscodeLocksOnEveryRoad() {
+    QFETCH(QByteArray, biometrics);
+    QFETCH(LockRoad, road);
+    QFETCH(bool, earlierComponentItem);
+    qputenv("KELVORA_BIOMETRICS", biometrics);
+    RunningKelvora &kelvora = *m_kelvora;
+    const auto store = [&] {
+        if (!earlierComponentItem)
+            return PasscodeManager::sharedPasscodeManager().setPasscode(Passcode);
+        return platform::Keychain::standard().setPassword(PasscodeManager::EarlierComponentService,
+                                                          PasscodeManager::EarlierComponentAccount,
+                                                          lock::PasscodeHash::hash(Passcode));
+    };
+    if (road == LockRoad::Launch)
+        QVERIFY(store());
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    if (road != LockRoad::Launch) {
+        QVERIFY(!window->isLocked());
+        QVERIFY(store());
+    }
+    if (road == LockRoad::NewWindow) {
+        QVERIFY(kelvora.kelvora().application().connectScene(
+            platform::WindowSceneSessionRoleApplication));
+        QTRY_COMPARE(kelvora.windows().size(), 2);
+        window = kelvora.windows().last();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    } else if (road == LockRoad::Background) {
+        QVERIFY(leaveAndComeBack());
+    }
+    QVERIFY(lockIsTopmost(window));
+    QCOMPARE(kelvora.find(QAccessible::ListItem, QStringLiteral("Kelvora"), window), nullptr);
+    const bool splash =
+        qobject_cast<lock::LockSplashViewController *>(window->lockingController()) != nullptr;
+    QCOMPARE(splash, biometrics != "none");
+
+    if (splash) {
+        QVERIFY(kelvora.click(kelvora.waitForControl(
+            QAccessible::Button, QStringLiteral("Enter Passcode"), 5000, window)));
+        kelvora.type(QStringLiteral("1111\n"));
+        QVERIFY(kelvora.waitForControl(QAccessible::AlertMessage, QStringLiteral("Wrong passcode"),
+                                       5000, window));
+        QVERIFY(window->isLocked());
+        kelvora.type(Passcode + QLatin1Char('\n'));
+    } else {
+        typePasscode(Passcode);
+    }
+    QTRY_VERIFY(!window->isLocked());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora"), 5000, window),
+             qPrintable(kelvora.describe()));
+    // One passcode, in the application's item.
+    QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(platform::Keychain::standard()
+                .password(PasscodeManager::EarlierComponentService,
+                          PasscodeManager::EarlierComponentAccount)
+                .isNull());
 }
 
 QTEST_MAIN(LockInAppTest)

@@ -56,7 +56,7 @@ public:
 
     // The private file follows the sandbox (privateFilePath()) unless a path is given.
     explicit Keychain(Backend backend, const QString &privateFilePath = {});
-    ~Keychain();
+    virtual ~Keychain();
 
     Keychain(const Keychain &) = delete;
     Keychain &operator=(const Keychain &) = delete;
@@ -67,11 +67,14 @@ public:
 
     // The stored password, or a null QString when there is none (error stays null) or it could
     // not be read (error says why; see KeychainErrorCode). Never puts up a prompt.
-    QString password(const QString &service, const QString &account, Error *error = nullptr) const;
-    bool setPassword(const QString &service, const QString &account, const QString &password,
-                     Error *error = nullptr);
+    // (Virtual so that a test can stand a keychain that fails in its own way in place of one.)
+    virtual QString password(const QString &service, const QString &account,
+                             Error *error = nullptr) const;
+    virtual bool setPassword(const QString &service, const QString &account,
+                             const QString &password, Error *error = nullptr);
     // Deleting an item that does not exist succeeds.
-    bool deletePassword(const QString &service, const QString &account, Error *error = nullptr);
+    virtual bool deletePassword(const QString &service, const QString &account,
+                                Error *error = nullptr);
 
     // Whether the item may hold a non-empty value: false only when the standard keychain knows
     // that it holds none (never stored, emptied or deleted here, or read back empty). Worth asking

@@ -580,8 +580,10 @@ void LockInAppTest::settingsBelowTheLockStayUnreachable() {
     QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode),
              qPrintable(kelvora.describe()));
     QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
+    // A wrong one is checked (and said to be wrong) and leaves the passcode.
     typePasscode(QStringLiteral("1111"));
-    QTest::qWait(500);
+    QVERIFY(kelvora.waitForControl(QAccessible::AlertMessage,
+                                   QStringLiteral("Wrong passcode. Try again.")));
     QVERIFY(PasscodeManager::sharedPasscodeManager().hasPasscode());
     typePasscode(Passcode);
     QTRY_VERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
@@ -640,8 +642,13 @@ void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
                                     QStringLiteral("Too many wrong passcodes. Try again in 7 "
                                                    "second(s).")),
              qPrintable(kelvora.describe()));
+    // Typed during the wait, the right passcode is not taken: no character is kept and no check
+    // is to come, so nothing can unlock later; the clock alone ends the wait.
+    auto *screen = qobject_cast<settings::PasscodeViewController *>(window->lockingController());
+    QVERIFY(screen);
     typePasscode(Passcode);
-    QTest::qWait(500);
+    QCOMPARE(screen->typedLength(), 0);
+    QVERIFY(!screen->isCheckPending());
     QVERIFY(window->isLocked());
 
     // Once it has passed, one more wrong passcode waits twice as long; never for good.

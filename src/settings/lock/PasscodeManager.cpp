@@ -10,10 +10,6 @@ namespace settings {
 
 namespace {
 
-platform::Keychain &keychain() {
-    return platform::Keychain::standard();
-}
-
 platform::Error notKept() {
     return platform::Error(
         platform::KeychainErrorDomain, 1,
@@ -27,6 +23,10 @@ const QString PasscodeManager::KeychainService = QStringLiteral("Lorvent");
 const QString PasscodeManager::AttemptsKeychainUser = QStringLiteral("kPasscodeAttempts");
 const QString PasscodeManager::EarlierComponentService = QStringLiteral("testService");
 const QString PasscodeManager::EarlierComponentAccount = QStringLiteral("testAccount");
+
+platform::Keychain &PasscodeManager::keychain() const {
+    return m_keychain ? *m_keychain : platform::Keychain::standard();
+}
 
 PasscodeManager &PasscodeManager::sharedPasscodeManager() {
     static PasscodeManager instance;

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform {
+class Keychain;
+}
+
 namespace settings {
 
 // Keeps the application's passcode in the keychain (user "kPasscode", service "Lorvent"): the one
@@ -61,6 +65,8 @@ public:
 
     // Milliseconds since the epoch; tests move time on with their own clock (empty: the system's).
     void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The keychain the passcode is kept in (null: the standard one).
+    void setKeychainForTesting(platform::Keychain *keychain) { m_keychain = keychain; }
 
 private:
     PasscodeManager() = default;
@@ -68,12 +74,14 @@ private:
     lock::StoredPasscode readStored();
 
     qint64 now() const;
+    platform::Keychain &keychain() const;
     PasscodeAttempts attempts() const;
     void storeAttempts(const PasscodeAttempts &attempts);
 
     QString m_passcodeHash;
     lock::StoredPasscode m_lastRead;
     std::function<qint64()> m_clock;
+    platform::Keychain *m_keychain = nullptr;
 };
 
 } // namespace settings

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void newPasscodeIsConfirmedBeforeItIsStored();
     void cancelClosesThePresentation();
     void passcodeTheKeychainDoesNotKeepIsNotSet();
+    void passcodeTheKeychainLosesIsNotClaimed();
     void checkRunsItsActionOnlyForTheStoredPasscode();
     void attemptDelays_data();
     void attemptDelays();
@@ -327,6 +329,45 @@ void LockScreensTest::passcodeTheKeychainDoesNotKeepIsNotSet() {
     QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
     QVERIFY(!PasscodeManager::sharedPasscodeManager().holdsPasscode());
     QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
+    QVERIFY(alerts.first()->pressButton(QStringLiteral("OK")));
+}
+
+namespace {
+
+// A keychain that takes every write and keeps none of it, as one that answers without storing.
+class ForgetfulKeychain : public platform::Keychain {
+public:
+    ForgetfulKeychain()
+        : platform::Keychain(Backend::PrivateFile) {}
+    bool setPassword(const QString &, const QString &, const QString &,
+                     platform::Error * = nullptr) override {
+        return true;
+    }
+};
+
+} // namespace
+
+// The passcode is read back once stored: a keychain that said yes and kept nothing leaves no one
+// believing that a lock is set.
+void LockScreensTest::passcodeTheKeychainLosesIsNotClaimed() {
+    ForgetfulKeychain forgetful;
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    manager.setKeychainForTesting(&forgetful);
+    const auto restore = qScopeGuard([&manager] { manager.setKeychainForTesting(nullptr); });
+    platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
+    Stage stage;
+    QPointer<PasscodeViewController> screen =
+        stage.pushPasscodeScreen(PasscodeViewController::SetState);
+    typeFour(screen, QStringLiteral("1357"));
+    typeFour(screen, QStringLiteral("1357"));
+
+    const QList<platform::Alert *> alerts = alertsTitled(QStringLiteral("Passcode Not Set"));
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first()->message().contains(QStringLiteral("did not keep")),
+             qPrintable(alerts.first()->message()));
+    QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+    QVERIFY(!manager.holdsPasscode());
+    QVERIFY(!manager.hasPasscode());
     QVERIFY(alerts.first()->pressButton(QStringLiteral("OK")));
 }
 

@@ -31,7 +31,9 @@ def skip(reason):
 
 
 try:
+    import dbus
     import pyatspi
+    from gi.repository import GLib
 except ImportError as error:
     skip("python3-pyatspi is not installed (%s)" % error)
 
@@ -643,9 +645,75 @@ def set_passcode(kelvora, failures):
         pyatspi.STATE_CHECKED), "the passcode to be set")
 
 
+class EventLog:
+    """The accessibility events a screen reader gets, of the kinds asked for, as they come."""
+
+    def __init__(self, kinds):
+        self.events = []
+        self.kinds = kinds
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self.record, kind)
+
+    def record(self, event):
+        try:
+            self.events.append((event.type, role_of(event.source), event.source.name,
+                                event.detail1, event.any_data))
+        except Exception:
+            pass
+
+    def pump(self, seconds=0.5):
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            while context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def clear(self):
+        self.pump(0.2)
+        self.events = []
+
+    def end(self):
+        for kind in self.kinds:
+            pyatspi.Registry.deregisterEventListener(self.record, kind)
+
+
+def texts_reached_by_path(kelvora, count=6000):
+    """What an accessibility client reads from the program's objects when it asks for them by
+    their paths, one after the other, with no need of the tree: names and texts."""
+    address = subprocess.run(
+        ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE,
+        text=True).stdout.strip()
+    bus = dbus.bus.BusConnection(address)
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    names = [name for name in daemon.ListNames(dbus_interface="org.freedesktop.DBus")
+             if name.startswith(":")]
+    owner = next((name for name in names
+                  if daemon.GetConnectionUnixProcessID(name, dbus_interface="org.freedesktop.DBus")
+                  == kelvora.process.pid), None)
+    found = []
+    if owner is None:
+        return found
+    first = 2 ** 31  # the first number Qt gives an accessible object
+    for number in range(first, first + count):
+        node = bus.get_object(owner, "/org/a11y/atspi/accessible/%d" % number,
+                              introspect=False)
+        for interface, method, arguments in (
+                ("org.a11y.atspi.Text", "GetText", (0, -1)),
+                ("org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Accessible",
+                                                            "Name"))):
+            try:
+                found.append(str(node.get_dbus_method(method, interface)(*arguments)))
+            except dbus.exceptions.DBusException:
+                pass
+    return found
+
+
 def check_lock(kelvora, failures):
-    """Launched with a passcode: the lock is all there is, a wrong passcode is told, the right
-    one gives the window back."""
+    """Launched with a passcode and the document last open: the lock is all there is, even to a
+    client that asks for objects by their paths; what is typed is in no event; a wrong passcode
+    is announced as an alert; the right one gives the window back."""
     kelvora.wait_focused("password text", "Passcode")
     check_names(kelvora, failures, "lock")
     everything = list(walk(kelvora.root(), showing_only=False))
@@ -653,13 +721,32 @@ def check_lock(kelvora, failures):
               if node.name in ("Documents", "Folder contents", "Document contents", "Settings",
                                "Hello", "Hello, document", "Create Document")]
     failures.check(not behind, "nothing behind the lock is in the tree: %s" % behind)
-    kelvora.type("0000")
+    reached = texts_reached_by_path(kelvora)
+    failures.check(reached, "objects are reached by their paths")
+    leaked = [text for text in reached if "welcome to Kelvora" in text or text == "Hello"]
+    failures.check(not leaked, "no document text is reached by path behind the lock: %s" %
+                   leaked[:3])
+    log = EventLog(["object:text-changed", "object:state-changed:showing"])
+    log.clear()
+    kelvora.type("0987")
     wait_for(lambda: kelvora.find("password text", "Passcode").description ==
              "Wrong passcode. Try again.", "the wrong passcode to be told")
+    log.pump(1.0)
+    announced = [event for event in log.events
+                 if event[0].startswith("object:state-changed:showing") and event[1] == "alert"
+                 and event[2] == "Wrong passcode. Try again." and event[3] == 1]
+    failures.check(announced, "the wrong passcode is announced as an alert: %s" %
+                   [event[:4] for event in log.events])
+    digits = [event for event in log.events if event[0].startswith("object:text-changed") and
+              any(character.isdigit() for character in str(event[4]))]
+    failures.check(not digits, "no event carries what was typed: %s" % digits)
+    log.end()
     kelvora.type(PASSCODE)
     kelvora.wait_gone("password text", "Passcode")
     wait_for(lambda: kelvora.find("list", "Documents") or kelvora.find("list", "Folder contents"),
              "the window to come back from the lock")
+    wait_for(lambda: any("welcome to Kelvora" in text for text in texts_reached_by_path(kelvora)),
+             "the document to be loaded once unlocked", 60)
 
 
 def main():

@@ -287,8 +287,7 @@ bool writeCopy(const QString &source, const QString &path, bool replacing,
 } // namespace
 
 QString SafeFileWrite::temporaryPathFor(const QString &path) {
-    return QFileInfo(path).path() + QLatin1Char('/') +
-           TemporaryFiles::newName(TemporaryFiles::WritePrefix);
+    return TemporaryFiles::newPath(QFileInfo(path).path(), TemporaryFiles::WritePrefix);
 }
 
 bool SafeFileWrite::isTemporaryName(const QString &name) {

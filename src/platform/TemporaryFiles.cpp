@@ -1,14 +1,11 @@
 #include "platform/TemporaryFiles.h"
 
-#include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -17,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +46,7 @@ qint64 startTimeOf(qint64 pid) {
     return ok ? start : -1;
 }
 
+// "<pid>.<start>" of this process.
 const QString &ownMark() {
     static const QString mark = [] {
         const qint64 pid = ::getpid();
@@ -59,11 +58,17 @@ const QString &ownMark() {
 // "<prefix><pid>.<start>-<random>".
 const QRegularExpression &markedName() {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:\\.kelvora-write-|kelvora-)([0-9]+)\\.([0-9]+)-[0-9a-f]{12}$"));
+        QStringLiteral("^(?:\\.kelvora-write-|kelvora-)([0-9]+\\.[0-9]+)-[0-9a-f]{12}$"));
     return pattern;
 }
 
-// An earlier version's write temporary: unmarked, but with Kelvora's own prefix wherever it is.
+// A process mark as a record file is named.
+const QRegularExpression &markPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]+)\\.([0-9]+)$"));
+    return pattern;
+}
+
+// An earlier version's write temporary: unmarked.
 const QRegularExpression &unmarkedWriteName() {
     static const QRegularExpression pattern(QStringLiteral("^\\.kelvora-write-[0-9a-f]{16}$"));
     return pattern;
@@ -77,25 +82,6 @@ const QRegularExpression &unmarkedSnapshotName() {
     return pattern;
 }
 
-bool isUnmarkedSnapshot(const QString &name) {
-    return unmarkedSnapshotName().match(name).hasMatch();
-}
-
-template <typename Predicate>
-int removeFilesNamed(const QString &folder, bool recursive, Predicate isLeftOver) {
-    int removed = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!info.isSymLink() && isLeftOver(info.fileName()) && QFile::remove(path)) {
-            ++removed;
-        }
-    }
-    return removed;
-}
-
 bool isProcessGone(qint64 pid, qint64 start) {
     const qint64 now = startTimeOf(pid);
     if (now >= 0) {
@@ -105,37 +91,170 @@ bool isProcessGone(qint64 pid, qint64 start) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-QString listPath() {
-    return Sandbox::applicationSupportPath() + QStringLiteral("/TemporaryFolders.json");
+// Where each process keeps its record, a file named by its mark.
+QString recordsFolder() {
+    return Sandbox::applicationSupportPath() + QStringLiteral("/Temporaries");
 }
 
-QMutex &listMutex() {
+QByteArray encodedPath(const QString &path) {
+    return QFile::encodeName(path).toPercentEncoding();
+}
+
+QString decodedPath(const QByteArray &field) {
+    return QFile::decodeName(QByteArray::fromPercentEncoding(field));
+}
+
+// This process's record, one line per entry: "F <folder>" for a folder where temporary files are
+// made, "P <download> <inode> <kept or -> <original> <checked hash or ->" for a placement, paths
+// percent-encoded. Appended to and never rewritten, so that a kill at any moment leaves it whole
+// up to its last line. Sandbox paths can change while a process runs (each test has its own), so
+// the record follows the sandbox.
+class Record {
+public:
+    ~Record() { close(); }
+
+    bool append(const QByteArray &line) {
+        const QString path = recordsFolder() + QLatin1Char('/') + ownMark();
+        if (path != m_path) {
+            close();
+            m_path = path;
+        }
+        if (m_fd < 0) {
+            Sandbox::ensureFolder(QFileInfo(path).path());
+            m_fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd < 0) {
+                return false;
+            }
+        }
+        // One write for a line, so that the line is there whole or not at all.
+        return ::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+    }
+
+    // The folders noted in this record already, so that each is written once.
+    QSet<QString> &notedFolders() {
+        const QString path = recordsFolder() + QLatin1Char('/') + ownMark();
+        if (path != m_foldersPath) {
+            m_folders.clear();
+            m_foldersPath = path;
+        }
+        return m_folders;
+    }
+
+private:
+    void close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    QString m_foldersPath;
+    QSet<QString> m_folders;
+};
+
+QMutex &recordMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-// The folders already on the list in this process, so that each is written once.
-QSet<QString> &notedFolders() {
-    static QSet<QString> folders;
-    return folders;
+Record &ownRecord() {
+    static Record record;
+    return record;
 }
 
-QStringList readList(const QString &path) {
+// What an ended process's record says.
+struct RecordedPlacement {
+    QString download;
+    quint64 inode = 0;
+    QString kept;
+    QString original;
+    QByteArray checkedHash;
+};
+struct ReadRecord {
+    QStringList folders;
+    QList<RecordedPlacement> placements;
+};
+
+ReadRecord readRecord(const QString &path) {
+    ReadRecord record;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        return record;
     }
-    QStringList folders;
-    for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
-        if (value.isString() && QDir::isAbsolutePath(value.toString())) {
-            folders.append(value.toString());
+    // A line cut by a kill has no end: it is left out.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
+        const QList<QByteArray> fields = lines.at(index).split(' ');
+        if (fields.size() == 2 && fields.at(0) == "F") {
+            record.folders.append(decodedPath(fields.at(1)));
+        } else if (fields.size() == 6 && fields.at(0) == "P") {
+            RecordedPlacement placement;
+            placement.download = decodedPath(fields.at(1));
+            placement.inode = fields.at(2).toULongLong();
+            placement.kept = fields.at(3) == "-" ? QString() : decodedPath(fields.at(3));
+            placement.original = decodedPath(fields.at(4));
+            placement.checkedHash =
+                fields.at(5) == "-" ? QByteArray() : QByteArray::fromHex(fields.at(5));
+            record.placements.append(placement);
         }
     }
-    return folders;
+    return record;
 }
 
-bool isInside(const QString &path, const QString &folder) {
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+bool isRegularFile(const QString &path, struct stat *status) {
+    return ::lstat(QFile::encodeName(path).constData(), status) == 0 && S_ISREG(status->st_mode);
+}
+
+bool removeFile(const QString &path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+// Sweeps what the ended process of mark left; false when something that may hold a user's words
+// stays where it is.
+bool sweepRecord(const QString &mark, const ReadRecord &record,
+                 const TemporaryFiles::KeepWords &keepWords, int *removed) {
+    QSet<QString> handled;
+    bool done = true;
+    const auto keep = [&](const QString &path, const RecordedPlacement &placement) {
+        const TemporaryFiles::KeptFile file{path, placement.original, placement.checkedHash};
+        if (!keepWords || !keepWords(file)) {
+            qCWarning(lcTemporary) << "Left in place, as it may hold the words of"
+                                   << placement.original << ":" << path;
+            done = false;
+        }
+    };
+    for (const RecordedPlacement &placement : record.placements) {
+        handled.insert(placement.download);
+        handled.insert(placement.kept);
+        struct stat status {};
+        if (isRegularFile(placement.download, &status)) {
+            if (quint64(status.st_ino) == placement.inode) {
+                // Still the download itself: the placement never happened, or was undone.
+                *removed += removeFile(placement.download);
+            } else {
+                keep(placement.download, placement);
+            }
+        }
+        if (!placement.kept.isEmpty() && isRegularFile(placement.kept, &status)) {
+            keep(placement.kept, placement);
+        }
+    }
+    for (const QString &folder : record.folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QRegularExpressionMatch match = markedName().match(it.fileName());
+            struct stat status {};
+            if (match.hasMatch() && match.captured(1) == mark && !handled.contains(path) &&
+                isRegularFile(path, &status) && removeFile(path)) {
+                ++*removed;
+            }
+        }
+    }
+    return done;
 }
 
 } // namespace
@@ -145,21 +264,9 @@ QString TemporaryFiles::newName(const QString &prefix) {
     return prefix + ownMark() + QStringLiteral("-%1").arg(random, 12, 16, QLatin1Char('0'));
 }
 
-bool TemporaryFiles::isTemporaryName(const QString &name) {
-    return markedName().match(name).hasMatch() || unmarkedWriteName().match(name).hasMatch() ||
-           isUnmarkedSnapshot(name);
-}
-
-bool TemporaryFiles::isLeftOver(const QString &name) {
-    const QRegularExpressionMatch marked = markedName().match(name);
-    if (marked.hasMatch()) {
-        return isProcessGone(marked.captured(1).toLongLong(), marked.captured(2).toLongLong());
-    }
-    return unmarkedWriteName().match(name).hasMatch();
-}
-
-int TemporaryFiles::removeLeftovers(const QString &folder, bool recursive) {
-    return removeFilesNamed(folder, recursive, isLeftOver);
+QString TemporaryFiles::newPath(const QString &folder, const QString &prefix) {
+    noteFolder(folder);
+    return folder + QLatin1Char('/') + newName(prefix);
 }
 
 int TemporaryFiles::createPrivateFile(const QString &folder, const QString &name) {
@@ -167,6 +274,7 @@ int TemporaryFiles::createPrivateFile(const QString &folder, const QString &name
         errno = EINVAL;
         return -1;
     }
+    noteFolder(folder);
     const int directory = ::open(QFile::encodeName(folder).constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0) {
@@ -188,50 +296,70 @@ int TemporaryFiles::createPrivateFile(const QString &folder, const QString &name
     return fd;
 }
 
-void TemporaryFiles::noteFolder(const QString &folder) {
-    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    // The sandbox's own folders are swept anyway (the list itself lies in one of them).
-    const QStringList own = Sandbox::privateFolders() + QStringList{Sandbox::documentsPath()};
-    for (const QString &root : own) {
-        if (isInside(clean, QDir::cleanPath(root))) {
-            return;
-        }
-    }
-    QMutexLocker locker(&listMutex());
-    if (notedFolders().contains(clean)) {
-        return;
-    }
-    const QString path = listPath();
-    QStringList folders = readList(path);
-    if (!folders.contains(clean)) {
-        folders.append(clean);
-        Error error;
-        if (!SafeFileWrite::replace(
-                path, QJsonDocument(QJsonArray::fromStringList(folders)).toJson(), &error)) {
-            qCWarning(lcTemporary)
-                << "Could not note the folder of a temporary file:" << error.description();
-            return;
-        }
-    }
-    notedFolders().insert(clean);
+bool TemporaryFiles::isTemporaryName(const QString &name) {
+    return markedName().match(name).hasMatch() || unmarkedWriteName().match(name).hasMatch() ||
+           unmarkedSnapshotName().match(name).hasMatch();
 }
 
-int TemporaryFiles::removeLeftoversEverywhere() {
+bool TemporaryFiles::noteFolder(const QString &folder) {
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QMutexLocker locker(&recordMutex());
+    Record &record = ownRecord();
+    if (record.notedFolders().contains(clean)) {
+        return true;
+    }
+    if (!record.append("F " + encodedPath(clean) + '\n')) {
+        qCWarning(lcTemporary) << "Could not note the folder of a temporary file:" << clean
+                               << std::strerror(errno);
+        return false;
+    }
+    record.notedFolders().insert(clean);
+    return true;
+}
+
+bool TemporaryFiles::notePlacement(const Placement &placement) {
+    const QByteArray line =
+        "P " + encodedPath(placement.download) + ' ' + QByteArray::number(placement.downloadInode) +
+        ' ' + (placement.kept.isEmpty() ? "-" : encodedPath(placement.kept)) + ' ' +
+        encodedPath(placement.original) + ' ' +
+        (placement.checkedHash.isEmpty() ? "-" : placement.checkedHash.toHex()) + '\n';
+    QMutexLocker locker(&recordMutex());
+    if (!ownRecord().append(line)) {
+        qCWarning(lcTemporary) << "Could not note a download's placement:" << placement.original
+                               << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int TemporaryFiles::removeLeftoversEverywhere(const KeepWords &keepWords) {
     int removed = 0;
-    for (const QString &folder : Sandbox::privateFolders()) {
-        removed += removeLeftovers(folder, true);
+    const QString folder = recordsFolder();
+    const QFileInfoList records =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &recordFile : records) {
+        const QRegularExpressionMatch mark = markPattern().match(recordFile.fileName());
+        if (!mark.hasMatch() || mark.captured(0) == ownMark() ||
+            !isProcessGone(mark.captured(1).toLongLong(), mark.captured(2).toLongLong())) {
+            continue;
+        }
+        if (sweepRecord(mark.captured(0), readRecord(recordFile.filePath()), keepWords, &removed)) {
+            removeFile(recordFile.filePath());
+        }
     }
-    removed += removeFilesNamed(Sandbox::temporaryPath(), false, isUnmarkedSnapshot);
-    QMutexLocker locker(&listMutex());
-    const QString path = listPath();
-    const QStringList listed = readList(path);
-    for (const QString &folder : listed) {
-        removed += removeLeftovers(folder, false);
+    QDirIterator snapshots(Sandbox::temporaryPath(),
+                           QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (snapshots.hasNext()) {
+        const QString path = snapshots.next();
+        struct stat status {};
+        if (unmarkedSnapshotName().match(snapshots.fileName()).hasMatch() &&
+            isRegularFile(path, &status) && removeFile(path)) {
+            ++removed;
+        }
     }
-    if (!listed.isEmpty()) {
-        QFile::remove(path);
-        notedFolders().clear();
-    }
+    // An earlier version's list of folders outside the sandbox: those folders were swept by name
+    // alone, which took files of the user's that looked like temporary ones. It is not read.
+    QFile::remove(Sandbox::applicationSupportPath() + QStringLiteral("/TemporaryFolders.json"));
     return removed;
 }
 

@@ -1,57 +1,87 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace platform {
 
 // Kelvora's temporary files: write temporaries beside the file they replace, partial downloads,
-// upload snapshots in the sandbox's tmp folder. Each name carries the mark of the process that
-// made it (its id and start time), so that a later run removes the ones whose process is gone,
-// however it ended, and never one that a running process is still writing.
+// upload snapshots and scratch files in the sandbox's tmp folder. Each name carries the mark of
+// the process that made it (its id and start time), and each process keeps a record of where it
+// made them: the start-up sweep removes what a process that has ended left, looking only in the
+// folders of its record and only at names with its exact mark, so that a file of the user's that
+// merely looks like one of them is never touched, nor one that a running process still writes.
 //
-// Temporary files that are not in one of the sandbox's own folders (an export, an outside
-// document) leave their folder in a short list, so that the sweep at start-up finds them too.
+// A temporary name may also come to hold a user's words: a download takes the place of a file by
+// exchanging the two entries, so that the file stands under the download's temporary name until
+// it is checked and removed. Such a placement is noted in the record first; the sweep never
+// removes what may be that file, but hands it to the caller to keep.
 namespace TemporaryFiles {
 
 // A fresh name: prefix, this process's mark, a random part. Short, so that it fits any folder.
 QString newName(const QString &prefix);
+// A fresh path in folder (folder + "/" + newName(prefix)); the folder is noted in the record
+// first.
+QString newPath(const QString &folder, const QString &prefix);
 
 // The prefix of write temporaries (and partial downloads) beside the file they become.
 inline const QString WritePrefix = QStringLiteral(".kelvora-write-");
 // The prefix of snapshots and other files of the sandbox's tmp folder.
 inline const QString ScratchPrefix = QStringLiteral("kelvora-");
 
-// Whether name is one newName() gives with a known prefix, or one earlier versions gave.
-bool isTemporaryName(const QString &name);
-
-// Whether the temporary file name was left by a process that has ended (an earlier version's
-// write temporaries carry no mark: their process is gone once this one runs). An earlier
-// version's upload snapshot (an upper-case UUID) is not: that name is only Kelvora's in the tmp
-// folder, which removeLeftoversEverywhere() sweeps for it.
-bool isLeftOver(const QString &name);
-
-// Removes the left-over temporary files in folder, and in its subfolders when recursive (links
-// are not followed); returns how many went.
-int removeLeftovers(const QString &folder, bool recursive);
-
 // A new file of the user's alone (0600) named name in folder, for a file that is written and read
 // back through its descriptor only. Nothing that stands at the name is opened, followed or
 // emptied (exclusive create without following links: a link planted there, symbolic or hard,
 // makes it fail with EEXIST), and the folder must be a folder of the user's that no one else may
-// write to (else EPERM), so that no one else can swap the file under its name. The descriptor
-// (read and write, closed on exec), or -1 with errno set.
+// write to (else EPERM), so that no one else can swap the file under its name. The folder is
+// noted in the record first. The descriptor (read and write, closed on exec), or -1 with errno
+// set.
 int createPrivateFile(const QString &folder, const QString &name);
 
-// Notes that a temporary file is about to be made in folder; a folder outside the sandbox goes
-// on the list that removeLeftoversEverywhere() visits.
-void noteFolder(const QString &folder);
+// Whether name is one newName() gives with a known prefix, or one earlier versions gave (such
+// names are kept out of the sync, whoever made them).
+bool isTemporaryName(const QString &name);
 
-// The start-up sweep: the sandbox's private folders (below them all), earlier versions' upload
-// snapshots in tmp, and the folders on the list, which is emptied. Documents is not visited: the
-// sync resolves its interrupted downloads first and sweeps it itself, and calls this then. Returns
-// how many files went.
-int removeLeftoversEverywhere();
+// Notes in this process's record that temporary files are made in folder. False when the record
+// could not be written (nothing then tells a later sweep to look there).
+bool noteFolder(const QString &folder);
+
+// A finished download about to take the place of the file at original.
+struct Placement {
+    QString download;          // its temporary file, beside original
+    quint64 downloadInode = 0; // which file that is: the name may come to hold another
+    QString kept;              // where original is moved aside first (file systems that
+                               // cannot exchange entries); empty otherwise
+    QString original;          // the file it replaces
+    QByteArray checkedHash;    // SHA-256 of the bytes the placement was decided on; empty
+                               // when they were not read
+};
+// Notes the placement in this process's record before any entry changes. False when the record
+// could not be written: the placement must not go ahead then, since a sweep after a crash would
+// not know that a temporary name may hold the user's file.
+bool notePlacement(const Placement &placement);
+
+// A file left under a temporary name of an ended process that may hold the words of original:
+// the file that stood there, exchanged with a download or moved aside, and not yet checked.
+struct KeptFile {
+    QString path;
+    QString original;
+    QByteArray checkedHash; // as noted; empty when unknown
+};
+// Keeps what file holds (back in its place, in a copy the user sees, or removed when it is
+// provably held elsewhere); true when file no longer needs to stay where it is.
+using KeepWords = std::function<bool(const KeptFile &file)>;
+
+// The start-up sweep of the records of processes that have ended: the temporary files each left
+// in the folders it noted (only names with its exact mark, links never followed) are removed, and
+// what may hold a user's words is handed to keepWords (left where it is without one, or when it
+// answers false; its record then stays for the next sweep). Earlier versions' upload snapshots
+// (upper-case UUIDs) go from the tmp folder, where that name is only Kelvora's. Returns how many
+// files were removed.
+int removeLeftoversEverywhere(const KeepWords &keepWords = {});
 
 } // namespace TemporaryFiles
 

@@ -134,25 +134,20 @@ QByteArray encodedLike(const QString &text, const QByteArray &serverBytes,
 
 } // namespace
 
-std::optional<QByteArray>
-GetPathOperation::mergedBytes(const QByteArray &serverBytes, const QString &serverText,
-                              StringAdditions::TextEncoding serverEncoding,
-                              platform::Error *error) {
-    const std::optional<QByteArray> localBytes = SyncFiles::readFile(localPath(), error);
-    if (!localBytes) {
-        return std::nullopt;
-    }
+std::optional<QByteArray> GetPathOperation::mergedBytes(
+    const QByteArray &localBytes, const QByteArray &serverBytes, const QString &serverText,
+    StringAdditions::TextEncoding serverEncoding, platform::Error *error) {
     const ShadowMetadata *record = shadowMetadata(false);
     const bool placeholder = record != nullptr && isPlaceholderState(record->pathState());
     const QString base = record != nullptr && !placeholder ? record->lastSyncText() : QString();
     StringAdditions::TextEncoding localEncoding = StringAdditions::TextEncoding::UTF8;
-    const QString localText = StringAdditions::decodeText(*localBytes, &localEncoding);
+    const QString localText = StringAdditions::decodeText(localBytes, &localEncoding);
     MergeOutcome outcome;
-    if (*localBytes == serverBytes) {
+    if (localBytes == serverBytes) {
         outcome = {serverText, false};
     } else if (localText.isNull() || serverText.isNull()) {
         // Not text on one side: nothing can be merged; the local bytes are kept whole.
-        outcome = {serverText, !localBytes->isEmpty()};
+        outcome = {serverText, !localBytes.isEmpty()};
     } else {
         outcome = mergedText(base, localText, serverText);
     }
@@ -161,7 +156,7 @@ GetPathOperation::mergedBytes(const QByteArray &serverBytes, const QString &serv
     }
     if (!serverText.isNull() && outcome.text != serverText) {
         requestCleanupPass(); // the merged text goes up with the next pass
-        return encodedLike(outcome.text, serverBytes, serverEncoding, *localBytes, localEncoding);
+        return encodedLike(outcome.text, serverBytes, serverEncoding, localBytes, localEncoding);
     }
     return serverBytes;
 }
@@ -214,12 +209,22 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     const QString serverText =
         serverBytes ? StringAdditions::decodeText(*serverBytes, &serverEncoding) : QString();
 
+    // What the decision below rests on: the local file as read now. Whatever is written into it
+    // later is seen when the download takes its place.
+    std::optional<DownloadPlacement::CheckedFile> checked;
+    if (localExists) {
+        checked = DownloadPlacement::check(path, &error);
+        if (!checked) {
+            finishWith(error);
+            return;
+        }
+    }
     QByteArray result;
     bool merged = false;
-    if (localExists && hasLocalChanges()) {
-        if (serverBytes && info.size() <= SyncFiles::MaximumMergeSize) {
+    if (checked && hasLocalChanges()) {
+        if (serverBytes && checked->bytes) {
             const std::optional<QByteArray> bytes =
-                mergedBytes(*serverBytes, serverText, serverEncoding, &error);
+                mergedBytes(*checked->bytes, *serverBytes, serverText, serverEncoding, &error);
             if (!bytes) {
                 finishWith(error);
                 return;
@@ -237,7 +242,24 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     const bool prepared =
         merged ? platform::SafeFileWrite::replace(m_tempDownloadPath, result, &error)
                : SyncFiles::setModificationDate(m_tempDownloadPath, entry.serverModified, &error);
-    if (!prepared || !placeDownload(serverText, &error)) {
+    if (!prepared) {
+        finishWith(error);
+        return;
+    }
+    DownloadPlacement placement(m_tempDownloadPath, path);
+    const DownloadPlacement::Outcome outcome =
+        placeDownload(placement, serverText, checked, &error);
+    // From here the placement says what the temporary name holds.
+    placement.discardDownload();
+    m_tempDownloadPath.clear();
+    if (!placement.conflictCopy().isEmpty()) {
+        pathController()->enqueuePathChangedNotification(placement.conflictCopy(), CreatedPathsKey);
+        requestCleanupPass();
+    }
+    if (outcome != DownloadPlacement::Outcome::Placed) {
+        if (outcome == DownloadPlacement::Outcome::NotPlaced) {
+            requestCleanupPass(); // merged again with what was written meanwhile
+        }
         finishWith(error);
         return;
     }
@@ -245,9 +267,10 @@ void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
                                                                        : CreatedPathsKey);
     if (ShadowMetadata *record = shadowMetadata(true)) {
         // The base is what the server holds; a merged local text is a local change on top of it,
-        // so the file's stamp is kept only when it holds the server's bytes.
+        // so the file's stamp is kept only when it holds the server's bytes, and it is read from
+        // those bytes: a write made just after they took their place is a change.
         record->setLastSyncText(serverText);
-        record->setLocalStamp(merged ? std::nullopt : SyncFiles::fileStamp(path));
+        record->setLocalStamp(merged ? std::nullopt : placement.placedStamp());
     }
     finishWith();
 }
@@ -263,26 +286,23 @@ bool GetPathOperation::hasLocalChanges() {
     return !PathController::fileHoldsSyncedVersion(localPath(), record);
 }
 
-bool GetPathOperation::placeDownload(const QString &serverText, platform::Error *error) {
-    PathController *controller = pathController();
-    const QFileInfo target(localPath());
-    const bool newFile = !SyncFiles::entryExists(localPath());
-    if (newFile || (m_fillsPlaceholder && target.isFile() && target.size() == 0)) {
+DownloadPlacement::Outcome
+GetPathOperation::placeDownload(DownloadPlacement &placement, const QString &serverText,
+                                const std::optional<DownloadPlacement::CheckedFile> &checked,
+                                platform::Error *error) {
+    if (!placement.open(error)) {
+        return DownloadPlacement::Outcome::Failed;
+    }
+    if (!checked || (m_fillsPlaceholder && checked->stamp.size == 0)) {
         // A new file, or the empty placeholder of one: a crash that undid the move would lose
         // nothing, and the records reach the disk only after the sync flushed the disk (files and
         // moves), so none says "synced" for a file that is not there whole. No flush and no
         // journal of its own, then, which a first sync would pay for every file. A new file never
         // takes the place of one that appeared meanwhile.
         const platform::StageTimes::Scope timed("download: moved into place");
-        const bool placed =
-            newFile ? platform::SafeFileWrite::createFrom(m_tempDownloadPath, localPath(), error)
-                    : SyncFiles::fillPlaceholder(m_tempDownloadPath, localPath(), error);
-        if (!placed) {
-            return false;
-        }
-        m_tempDownloadPath.clear();
-        return true;
+        return checked ? placement.replace(*checked, error) : placement.create(error);
     }
+    PathController *controller = pathController();
     const dropbox::Metadata &entry = *m_filesMetaData;
     PendingDownloadRow pending;
     pending.localPath = localPath();
@@ -292,12 +312,13 @@ bool GetPathOperation::placeDownload(const QString &serverText, platform::Error 
     pending.lastSyncHash = entry.contentHash;
     pending.clientMTime = entry.clientModified.toSecsSinceEpoch();
     pending.lastSyncText = serverText;
+    pending.temporaryInode = qint64(placement.downloadInode());
     // The file reaches the disk, then the record it brings, and only then does it take its
     // place: a run killed at any moment leaves the file and its record in step.
     {
         const platform::StageTimes::Scope timed("download: file flushed to disk");
-        if (!SyncFiles::flushToDisk(m_tempDownloadPath, error)) {
-            return false;
+        if (!placement.flush(error)) {
+            return DownloadPlacement::Outcome::Failed;
         }
     }
     {
@@ -306,12 +327,10 @@ bool GetPathOperation::placeDownload(const QString &serverText, platform::Error 
         syncController()->saveStateNow();
     }
     const platform::StageTimes::Scope timed("download: moved into place");
-    if (!platform::SafeFileWrite::replaceWith(m_tempDownloadPath, localPath(), error)) {
-        controller->endPendingDownload(localPath());
-        syncController()->saveStateNow();
-        return false;
-    }
-    m_tempDownloadPath.clear();
+    const DownloadPlacement::Outcome outcome = placement.replace(*checked, error);
     controller->endPendingDownload(localPath());
-    return true;
+    if (outcome != DownloadPlacement::Outcome::Placed) {
+        syncController()->saveStateNow();
+    }
+    return outcome;
 }

@@ -310,8 +310,11 @@ int PathController::resolvePendingDownloads() {
     const QList<PendingDownloadRow> pending = m_context->pendingDownloads().values();
     for (const PendingDownloadRow &row : pending) {
         struct stat status {};
-        if (::lstat(QFile::encodeName(row.temporaryPath).constData(), &status) == 0) {
-            // Ended before the move: the file and its record are as they were.
+        const bool present =
+            ::lstat(QFile::encodeName(row.temporaryPath).constData(), &status) == 0;
+        if (present && (!row.temporaryInode || qint64(status.st_ino) == *row.temporaryInode)) {
+            // Ended before the move (or with the move undone): the file and its record are as
+            // they were.
             QFile::remove(row.temporaryPath);
         } else if (ShadowMetadata *record = shadowMetadataForLocalPath(row.localPath, true)) {
             record->setLastSyncName(row.lastSyncName);
@@ -324,7 +327,9 @@ int PathController::resolvePendingDownloads() {
             }
             record->setLastSyncText(row.lastSyncText);
             record->setLastSyncIsDirectory(false);
-            // The file's stamp was not kept: the next pass reads it once.
+            // The file's stamp was not kept: the next pass reads it once. A file still under the
+            // temporary name is the one that stood in the download's place: the start-up sweep
+            // keeps what it holds.
             record->setLocalStamp(std::nullopt);
             record->setPathState(PathStateSynced);
         }

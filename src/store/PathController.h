@@ -190,9 +190,10 @@ public:
     // the move is done (or failed) and the record holds them (the drop is saved with the record).
     void beginPendingDownload(const PendingDownloadRow &row);
     void endPendingDownload(const QString &localPath);
-    // At the start of the sync: a download whose temporary file is gone took its place before the
-    // last run ended, and its record gets the values it brought; one whose temporary file is
-    // still there never did, and the file goes. Returns how many there were.
+    // At the start of the sync: a download whose temporary file is gone, or holds another file
+    // (the one it was exchanged with), took its place before the last run ended, and its record
+    // gets the values it brought; one whose temporary file is still the download never did, and
+    // the file goes. Returns how many there were.
     int resolvePendingDownloads();
     // Forgets every record and activity, removes the store file with its side files and opens
     // an empty store.

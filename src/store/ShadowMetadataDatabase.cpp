@@ -10,7 +10,7 @@
 namespace {
 
 const QString ShadowStoreErrorDomain = QStringLiteral("ShadowStoreErrorDomain");
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 constexpr int BusyTimeoutMilliseconds = 1000;
 // Every SQLite database begins with a header of this size; a shorter file was cut off.
 constexpr qint64 HeaderSize = 100;
@@ -50,6 +50,8 @@ const QStringList PendingDownloadColumns = {
     QStringLiteral("localPath"),    QStringLiteral("temporaryPath"), QStringLiteral("lastSyncName"),
     QStringLiteral("lastSyncDate"), QStringLiteral("lastSyncHash"),  QStringLiteral("clientMTime"),
     QStringLiteral("lastSyncText")};
+// Which file the download is, added in version 4.
+const QString PendingDownloadInodeColumn = QStringLiteral("temporaryInode");
 
 void bindText(sqlite3_stmt *statement, int index, const QString &text) {
     if (text.isNull()) {
@@ -186,15 +188,20 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
     // An older store of ours: its tables as that version made them, then what came since.
     if (!hasColumns("ShadowMetadata", RecordColumns, error) ||
         (storedVersion >= 2 && !hasColumns("PendingDownload", PendingDownloadColumns, error)) ||
-        (storedVersion >= 3 && !hasColumns("ShadowMetadata", StampColumns, error))) {
+        (storedVersion >= 3 && !hasColumns("ShadowMetadata", StampColumns, error)) ||
+        (storedVersion >= 4 &&
+         !hasColumns("PendingDownload", {PendingDownloadInodeColumn}, error))) {
         return false;
     }
     if (storedVersion == SchemaVersion) {
         return true;
     }
     return execute("BEGIN IMMEDIATE", error) &&
-           (storedVersion >= 2 || createPendingDownloadTable(error)) && addStampColumns(error) &&
-           execute("PRAGMA user_version = 3", error) && execute("COMMIT", error);
+           (storedVersion >= 2
+                ? execute("ALTER TABLE PendingDownload ADD COLUMN temporaryInode INTEGER", error)
+                : createPendingDownloadTable(error)) &&
+           (storedVersion >= 3 || addStampColumns(error)) &&
+           execute("PRAGMA user_version = 4", error) && execute("COMMIT", error);
 }
 
 bool ShadowMetadataDatabase::createTables(platform::Error *error) {
@@ -225,7 +232,7 @@ bool ShadowMetadataDatabase::createTables(platform::Error *error) {
                    error) &&
            addStampColumns(error) &&
            execute("CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent)", error) &&
-           createPendingDownloadTable(error) && execute("PRAGMA user_version = 3", error) &&
+           createPendingDownloadTable(error) && execute("PRAGMA user_version = 4", error) &&
            execute("COMMIT", error);
 }
 
@@ -271,7 +278,8 @@ bool ShadowMetadataDatabase::createPendingDownloadTable(platform::Error *error) 
                    "lastSyncDate INTEGER, "
                    "lastSyncHash TEXT, "
                    "clientMTime INTEGER, "
-                   "lastSyncText TEXT)",
+                   "lastSyncText TEXT, "
+                   "temporaryInode INTEGER)",
                    error);
 }
 
@@ -279,7 +287,7 @@ bool ShadowMetadataDatabase::loadPendingDownloads(QList<PendingDownloadRow> *row
                                                   platform::Error *error) {
     return selectRows(
         "SELECT localPath, temporaryPath, lastSyncName, lastSyncDate, lastSyncHash, clientMTime, "
-        "lastSyncText FROM PendingDownload",
+        "lastSyncText, temporaryInode FROM PendingDownload",
         [rows](sqlite3_stmt *select) {
             PendingDownloadRow row;
             row.localPath = columnText(select, 0);
@@ -289,6 +297,7 @@ bool ShadowMetadataDatabase::loadPendingDownloads(QList<PendingDownloadRow> *row
             row.lastSyncHash = columnText(select, 4);
             row.clientMTime = columnOptional(select, 5);
             row.lastSyncText = columnText(select, 6);
+            row.temporaryInode = columnOptional(select, 7);
             rows->append(row);
         },
         error);
@@ -298,8 +307,8 @@ bool ShadowMetadataDatabase::writePendingDownload(const PendingDownloadRow &row,
                                                   platform::Error *error) {
     Statement insert;
     if (!prepare("INSERT OR REPLACE INTO PendingDownload (localPath, temporaryPath, "
-                 "lastSyncName, lastSyncDate, lastSyncHash, clientMTime, lastSyncText) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                 "lastSyncName, lastSyncDate, lastSyncHash, clientMTime, lastSyncText, "
+                 "temporaryInode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                  &insert.handle, error)) {
         return false;
     }
@@ -310,6 +319,7 @@ bool ShadowMetadataDatabase::writePendingDownload(const PendingDownloadRow &row,
     bindText(insert.handle, 5, row.lastSyncHash);
     bindOptional(insert.handle, 6, row.clientMTime);
     bindText(insert.handle, 7, row.lastSyncText);
+    bindOptional(insert.handle, 8, row.temporaryInode);
     return runToEnd(insert.handle, error);
 }
 

@@ -37,8 +37,9 @@ struct ShadowMetadataRow {
 
 // A download that is about to take its file's place: the record values it brings, kept in the
 // store before the file is moved, so that a run killed in between can tell at its next start
-// whether the move happened (the temporary file is gone) and finish the record, or not (the
-// temporary file is still there) and leave the record as it was.
+// whether the move happened (the temporary file is gone, or holds another file than the download:
+// the file that stood in its place) and finish the record, or not (the temporary file is still
+// the download) and leave the record as it was.
 struct PendingDownloadRow {
     QString localPath; // the key
     QString temporaryPath;
@@ -47,6 +48,7 @@ struct PendingDownloadRow {
     QString lastSyncHash;
     std::optional<qint64> clientMTime;
     QString lastSyncText;
+    std::optional<qint64> temporaryInode; // the download's; none in a row of an earlier version
 };
 
 // The SQLite file of the shadow store, through the C library. Every statement is prepared with

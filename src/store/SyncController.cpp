@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
+#include "store/DownloadPlacement.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/PathControllerManagedObjectContext.h"
@@ -72,20 +73,37 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     // A keychain file found damaged while running: the user is told when the link is gone.
     center.addObserver(this, platform::KeychainFileSetAsideNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
-    // What a run that was killed left: downloads half moved into place, then temporary files
-    // (partial downloads, upload snapshots, write temporaries) wherever they were made.
-    pathController.resolvePendingDownloads();
-    const int leftovers = SyncFiles::removeTemporaryFiles(pathController.localRoot()) +
-                          platform::TemporaryFiles::removeLeftoversEverywhere();
-    if (leftovers > 0) {
-        KELVORA_LOG(Logger::LevelInfo,
-                    QStringLiteral("Removed %1 temporary files of an earlier run").arg(leftovers));
-    }
+    sweepLeftovers();
     startProbes();
     // The records written in the last second reach the disk before the process ends.
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &SyncController::saveStateIfPending);
+    }
+}
+
+void SyncController::sweepLeftovers() {
+    PathController &controller = *m_pathController;
+    controller.resolvePendingDownloads();
+    const QString root = controller.localRoot();
+    const int leftovers = platform::TemporaryFiles::removeLeftoversEverywhere(
+        [this, &controller, &root](const platform::TemporaryFiles::KeptFile &file) {
+            QString keptAs;
+            if (!DownloadPlacement::keepWordsOf(file, root, &keptAs)) {
+                return false;
+            }
+            if (!keptAs.isEmpty()) {
+                controller.enqueuePathChangedNotification(keptAs, CreatedPathsKey);
+                // Back in its place, the document tells for itself; a copy is told of.
+                if (keptAs != file.original) {
+                    m_textsKeptAside.append(keptAs);
+                }
+            }
+            return true;
+        });
+    if (leftovers > 0) {
+        KELVORA_LOG(Logger::LevelInfo,
+                    QStringLiteral("Removed %1 temporary files of an earlier run").arg(leftovers));
     }
 }
 
@@ -97,6 +115,18 @@ void SyncController::setPresenter(SyncPresenter *presenter) {
 void SyncController::presentPendingNotices() {
     if (m_presenter == nullptr || m_pathController.isNull()) {
         return;
+    }
+    if (!m_textsKeptAside.isEmpty()) {
+        QStringList names;
+        for (const QString &path : std::as_const(m_textsKeptAside)) {
+            names.append(QStringLiteral("“%1”").arg(QFileInfo(path).fileName()));
+        }
+        m_presenter->presentSyncNotice(
+            localized("Text kept aside"),
+            localized("%1 stopped while a download from Dropbox was taking the place of a "
+                      "document. Text of the document that may be nowhere else was kept as %2.")
+                .arg(QCoreApplication::applicationName(), names.join(QStringLiteral(", "))));
+        m_textsKeptAside.clear();
     }
     if (const std::optional<PathController::ShadowStoreRebuild> &rebuild =
             m_pathController->shadowStoreRebuild()) {

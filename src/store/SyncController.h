@@ -134,6 +134,9 @@ private:
     void finishBackgroundSave();
     void startProbes();
     void presentPendingNotices();
+    // What a run that was killed left: downloads half moved into place, then its temporary files,
+    // none of which holds words that are nowhere else.
+    void sweepLeftovers();
     void presentKeychainSetAside(const QString &damagedCopyPath);
     // False (logged, once) while the shadow store is not open: without its records every file
     // would count as never synced, and deletions would be undone.
@@ -167,6 +170,9 @@ private:
     bool m_networkActivity = false;
     bool m_savePending = false;
     bool m_storeRefusalLogged = false;
+    // Conflict copies made at the start of text a killed run left under a temporary name, not yet
+    // told to the user.
+    QStringList m_textsKeptAside;
     // The save whose flush of the disk runs off the event loop, and its values.
     QFuture<void> m_backgroundSave;
     QFutureWatcher<void> m_backgroundSaveWatcher;

@@ -1,17 +1,10 @@
 #include "store/SyncFiles.h"
 
 #include "components/dropbox/ContentHash.h"
-#include "platform/FileModes.h"
-#include "platform/SafeFileWrite.h"
-#include "platform/TemporaryFiles.h"
-#include "shell/support/FileManagerAdditions.h"
-#include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
-#include "store/SyncedNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -236,25 +229,6 @@ bool setModificationDate(const QString &path, const QDateTime &date, platform::E
     return true;
 }
 
-int removeTemporaryFiles(const QString &folder) {
-    int removed = 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
-        // A safe write's file of a process that still runs is still being written.
-        const bool leftOver = platform::SafeFileWrite::isTemporaryName(name)
-                                  ? platform::TemporaryFiles::isLeftOver(name)
-                                  : SyncedNames::isTemporaryName(name);
-        if (info.isFile() && !info.isSymLink() && leftOver && QFile::remove(path)) {
-            ++removed;
-        }
-    }
-    return removed;
-}
-
 bool createPlaceholder(const QString &path, const QDateTime &date, platform::Error *error) {
     const QByteArray encoded = QFile::encodeName(path);
     // 0666: the umask decides, as for any file the user makes.
@@ -276,81 +250,6 @@ bool createPlaceholder(const QString &path, const QDateTime &date, platform::Err
         return false;
     }
     return true;
-}
-
-namespace {
-
-// 0, or the errno value; EINVAL where the file system cannot exchange entries.
-int exchangeEntries(const QByteArray &one, const QByteArray &other) {
-    return ::renameat2(AT_FDCWD, one.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE) == 0
-               ? 0
-               : errno;
-}
-
-bool isEmptyFile(const QByteArray &path) {
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_size == 0;
-}
-
-} // namespace
-
-bool fillPlaceholder(const QString &temporaryPath, const QString &path, platform::Error *error) {
-    const QByteArray download = QFile::encodeName(temporaryPath);
-    const QByteArray target = QFile::encodeName(path);
-    // The download was the user's alone on its way; in place it has the placeholder's mode, the
-    // one the new document was given.
-    if (const int mode = platform::FileModes::modeOf(path); mode >= 0) {
-        ::fchmodat(AT_FDCWD, download.constData(), mode_t(mode), AT_SYMLINK_NOFOLLOW);
-    }
-    // A rename over the placeholder would also work, but ext4 writes the new file's data out
-    // before such a rename, waiting for the disk on every download; an exchange does not.
-    const int exchanged = exchangeEntries(download, target);
-    if (exchanged == EINVAL || exchanged == ENOSYS || exchanged == EOPNOTSUPP) {
-        return platform::SafeFileWrite::replaceWith(temporaryPath, path, error);
-    }
-    if (exchanged != 0) {
-        platform::Error::assign(
-            error,
-            fileError(exchanged, QCoreApplication::translate("SyncFiles", "Could not save"), path));
-        return false;
-    }
-    if (isEmptyFile(download)) {
-        ::unlink(download.constData());
-        return true;
-    }
-    // Written into meanwhile: that text stays where the user left it.
-    const int restored = exchangeEntries(download, target);
-    platform::Error::assign(
-        error, fileError(restored != 0 ? restored : EBUSY,
-                         QCoreApplication::translate(
-                             "SyncFiles", "Changed while its download came, so not replaced:"),
-                         path));
-    if (restored != 0) {
-        // Never left under a temporary name, which the next start would remove.
-        const QString copy = FileManagerAdditions::conflictPathForPath(path, true, nullptr);
-        if (copy.isNull() || platform::renameWithoutReplacing(temporaryPath, copy) != 0) {
-            KELVORA_LOG(
-                Logger::LevelError,
-                QStringLiteral("The text written into %1 stays at %2").arg(path, temporaryPath));
-        }
-    }
-    return false;
-}
-
-bool flushToDisk(const QString &path, platform::Error *error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
-    const int code = flushed ? 0 : errno;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (!flushed) {
-        platform::Error::assign(
-            error,
-            fileError(code, QCoreApplication::translate("SyncFiles", "Could not save"), path));
-    }
-    return flushed;
 }
 
 bool haveSameContents(const QString &first, const QString &second) {

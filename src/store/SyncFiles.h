@@ -83,26 +83,11 @@ bool hasModificationDate(const QString &path, const QDateTime &date);
 bool setModificationDate(const QString &path, const QDateTime &date,
                          platform::Error *error = nullptr);
 
-// Removes the temporary files that runs before this one left anywhere below folder (links are
-// not followed), and none that a running process is writing; returns how many went.
-int removeTemporaryFiles(const QString &folder);
-
 // Makes the empty placeholder of a file that is coming down, at path itself, dated date; nothing
 // that stands at path (a link included) is replaced. Not flushed: the record that says
 // "placeholder" is saved only after the disk was flushed.
 bool createPlaceholder(const QString &path, const QDateTime &date,
                        platform::Error *error = nullptr);
-
-// Puts the finished download at temporaryPath in the place of the empty placeholder at path: the
-// two entries are exchanged in one step, and the placeholder, now at temporaryPath, is removed.
-// Should path hold anything but an empty file by then (the user wrote into the placeholder), it
-// goes back to path and the download stays at temporaryPath (false, with *error). Where the file
-// system cannot exchange entries, the download replaces what stands at path.
-bool fillPlaceholder(const QString &temporaryPath, const QString &path,
-                     platform::Error *error = nullptr);
-
-// Makes sure the file's contents are on the disk (not only in the system's cache).
-bool flushToDisk(const QString &path, platform::Error *error = nullptr);
 
 // Whether the two files hold the same bytes (read in pieces, so of any size).
 bool haveSameContents(const QString &first, const QString &second);

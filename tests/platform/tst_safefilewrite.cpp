@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <cerrno>
 #include <climits>
@@ -138,7 +139,7 @@ private Q_SLOTS:
     void settingsMirrorAndKeychainKeepTheirContents_data();
     void settingsMirrorAndKeychainKeepTheirContents();
     void leftoversOfEndedProcessesAreRemoved();
-    void leftoversAreFoundWhereverTheyWereMade();
+    void aReplacedFileUnderATemporaryNameIsHandedOver();
 
 private:
     std::unique_ptr<TestSandbox> m_sandbox;
@@ -597,82 +598,200 @@ void SafeFileWriteTest::settingsMirrorAndKeychainKeepTheirContents() {
              QStringLiteral("/Elsewhere"));
 }
 
-void SafeFileWriteTest::leftoversOfEndedProcessesAreRemoved() {
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    QVERIFY(ended.waitForFinished());
+namespace {
 
-    const QString own =
-        QFileInfo(SafeFileWrite::temporaryPathFor(path(QStringLiteral("a")))).fileName();
-    const QString ownMark =
-        own.mid(TemporaryFiles::WritePrefix.size()).section(QLatin1Char('-'), 0, 0);
-    QVERIFY(ownMark.contains(QLatin1Char('.')));
-    const QString ownPid = ownMark.section(QLatin1Char('.'), 0, 0);
-    const QStringList kept = {
-        own,                                                    // this process writes it
-        TemporaryFiles::newName(TemporaryFiles::ScratchPrefix), // an upload snapshot of ours
-        QStringLiteral("notes.txt"),                            // the user's
-        QStringLiteral(".kelvora-write-notes"),                 // the user's, however named
-        // The user's: only in the tmp folder is such a name an earlier version's snapshot.
-        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"),
-    };
-    const QStringList gone = {
-        QStringLiteral(".kelvora-write-%1.77-0123456789ab").arg(endedPid), // its process ended
-        QStringLiteral("kelvora-%1.77-0123456789ab").arg(endedPid),
-        // The same process id, but another process: this one did not start at that time.
-        QStringLiteral(".kelvora-write-%1.1-0123456789ab").arg(ownPid),
-        QStringLiteral(".kelvora-write-0123456789abcdef"), // an earlier version's
-    };
-    const QString below = path(QStringLiteral("below"));
-    for (const QString &name : kept + gone) {
-        QVERIFY(writeFile(path(name), "x"));
-        QVERIFY(writeFile(below + QLatin1Char('/') + name, "x"));
-    }
-    QCOMPARE(TemporaryFiles::removeLeftovers(m_dir->path(), false), int(gone.size()));
-    QStringList expected = kept;
-    expected.append(QStringLiteral("below"));
-    expected.sort();
-    QStringList left = othersIn(m_dir->path(), {});
-    left.sort();
-    QCOMPARE(left, expected);
-    QCOMPARE(TemporaryFiles::removeLeftovers(m_dir->path(), true), int(gone.size()));
-    QCOMPARE(othersIn(below, kept), QStringList());
+const char *ChildVariable = "KELVORA_TEMPORARIES_CHILD";
+const char *OutsideVariable = "KELVORA_TEMPORARIES_OUTSIDE";
+
+// Makes a file of temporary name at path, as a writer that was cut off leaves it.
+bool leaveTemporary(const QString &path, const QByteArray &contents) {
+    return writeFile(path, contents);
 }
 
-void SafeFileWriteTest::leftoversAreFoundWhereverTheyWereMade() {
-    const QString leftOver = QStringLiteral(".kelvora-write-0123456789abcdef");
-    // An export written outside the sandbox puts its folder on the list.
-    const QString exportFolder = path(QStringLiteral("Exports"));
-    QVERIFY(QDir().mkpath(exportFolder));
-    QVERIFY(SafeFileWrite::replace(exportFolder + QStringLiteral("/Letter.pdf"), "%PDF"));
-    const QStringList places = {
-        exportFolder, platform::Sandbox::temporaryPath(), platform::Sandbox::preferencesPath(),
-        platform::Sandbox::applicationSupportPath() + QStringLiteral("/Cloud")};
-    for (const QString &folder : places) {
-        QVERIFY(writeFile(folder + QLatin1Char('/') + leftOver, "x"));
+// What the child does, in the sandbox its parent gave it: it makes temporary files the way
+// Kelvora's writers do and leaves them, prints each path on a line, then "ready", and waits to
+// be killed ("made"); or it notes placements of downloads as the sync does, leaves what they left,
+// prints the paths and ends ("placements").
+int runChild(const QString &scenario) {
+    QTextStream out(stdout);
+    const QString documents = platform::Sandbox::documentsPath();
+    if (scenario == u"made") {
+        const QStringList made = {
+            SafeFileWrite::temporaryPathFor(documents + QStringLiteral("/Notes/a.txt")),
+            SafeFileWrite::temporaryPathFor(qEnvironmentVariable(OutsideVariable) +
+                                            QStringLiteral("/Letter.pdf")),
+            TemporaryFiles::newPath(platform::Sandbox::temporaryPath(),
+                                    TemporaryFiles::ScratchPrefix),
+            SafeFileWrite::temporaryPathFor(platform::Sandbox::preferencesPath() +
+                                            QStringLiteral("/kelvora.ini")),
+        };
+        for (const QString &path : made) {
+            if (!leaveTemporary(path, "partly written")) {
+                return 1;
+            }
+            out << path << '\n';
+        }
+        out << "ready" << Qt::endl;
+        QFile input;
+        input.open(stdin, QIODevice::ReadOnly);
+        input.readLine(); // until killed
+        return 0;
     }
-    const QString document = platform::Sandbox::documentsPath() + QLatin1Char('/') + leftOver;
-    QVERIFY(writeFile(document, "x"));
-    // An earlier version's upload snapshot, and a file of the same name beside the export.
-    const QString snapshotName = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
-    const QString snapshot = platform::Sandbox::temporaryPath() + QLatin1Char('/') + snapshotName;
-    QVERIFY(writeFile(snapshot, "x"));
-    QVERIFY(writeFile(exportFolder + QLatin1Char('/') + snapshotName, "x"));
+    // placements: a download exchanged with the file it replaces (its name now holds that file),
+    // one that never took its place, and a file moved aside that stayed there.
+    const QString original = documents + QStringLiteral("/notes.txt");
+    const QStringList names = {QStringLiteral("exchanged"), QStringLiteral("not placed"),
+                               QStringLiteral("moved aside")};
+    for (const QString &name : names) {
+        const QString download = SafeFileWrite::temporaryPathFor(original);
+        if (!leaveTemporary(download, "the server's text")) {
+            return 1;
+        }
+        struct stat status {};
+        ::lstat(QFile::encodeName(download).constData(), &status);
+        TemporaryFiles::Placement placement{download, quint64(status.st_ino), QString(), original,
+                                            QByteArray()};
+        QString left = download;
+        if (name == u"exchanged") {
+            const QString users = documents + QStringLiteral("/users.txt");
+            if (!writeFile(users, "the user's words") ||
+                ::rename(QFile::encodeName(users).constData(),
+                         QFile::encodeName(download).constData()) != 0) {
+                return 1;
+            }
+        } else if (name == u"moved aside") {
+            placement.kept = SafeFileWrite::temporaryPathFor(original);
+            if (!writeFile(placement.kept, "the user's words")) {
+                return 1;
+            }
+            left = placement.kept;
+        }
+        if (!TemporaryFiles::notePlacement(placement)) {
+            return 1;
+        }
+        out << name << '\t' << left << '\n';
+    }
+    return 0;
+}
 
-    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), int(places.size()) + 1);
-    for (const QString &folder : places) {
-        QVERIFY2(!QFileInfo::exists(folder + QLatin1Char('/') + leftOver), qPrintable(folder));
+// Runs the child in the running test's sandbox.
+bool startChild(QProcess *child, const QString &scenario, const QString &outside = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), scenario);
+    environment.insert(QString::fromLatin1(OutsideVariable), outside);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {});
+    return child->waitForStarted();
+}
+
+} // namespace
+
+// A killed process's temporary files go at the next start, wherever it made them, and only
+// they: files of the user's that look like temporary ones stay, as do those of a process still
+// running, and those of an ended process in a folder it made none in.
+void SafeFileWriteTest::leftoversOfEndedProcessesAreRemoved() {
+    const QString outside = path(QStringLiteral("Exports"));
+    QProcess child;
+    QVERIFY(startChild(&child, QStringLiteral("made"), outside));
+    QStringList made;
+    while (!made.contains(QStringLiteral("ready"))) {
+        QVERIFY(child.canReadLine() || child.waitForReadyRead(20000));
+        made.append(QString::fromLocal8Bit(child.readLine()).trimmed());
     }
-    QVERIFY(!QFileInfo::exists(snapshot));
-    QVERIFY(QFileInfo::exists(exportFolder + QLatin1Char('/') + snapshotName));
-    QVERIFY(QFileInfo::exists(exportFolder + QStringLiteral("/Letter.pdf")));
-    // Documents is the sync's to sweep, after it resolved its interrupted downloads.
-    QVERIFY(QFileInfo::exists(document));
-    // The list is emptied: the next sweep looks in the sandbox alone.
-    QVERIFY(writeFile(exportFolder + QLatin1Char('/') + leftOver, "x"));
+    made.removeAll(QStringLiteral("ready"));
+    QCOMPARE(made.size(), 4);
+    const QString childMark = QFileInfo(made.first())
+                                  .fileName()
+                                  .mid(TemporaryFiles::WritePrefix.size())
+                                  .section(QLatin1Char('-'), 0, 0);
+    // Beside them, and in a folder the child made nothing in: files that only look like them.
+    const QString documents = platform::Sandbox::documentsPath();
+    const QString elsewhere = documents + QStringLiteral("/Elsewhere");
+    QStringList kept;
+    for (const QString &folder : {documents + QStringLiteral("/Notes"), outside, elsewhere,
+                                  platform::Sandbox::temporaryPath()}) {
+        for (const QString &name :
+             {QStringLiteral(".kelvora-write-0123456789abcdef"),
+              QStringLiteral(".notes.txt.kelvora-download"),
+              QStringLiteral("kelvora-1.1-0123456789ab"), QStringLiteral("notes.txt")}) {
+            kept.append(folder + QLatin1Char('/') + name);
+        }
+    }
+    // The child's own mark, but where it made nothing.
+    kept.append(elsewhere + QStringLiteral("/.kelvora-write-") + childMark +
+                QStringLiteral("-0123456789ab"));
+    for (const QString &file : std::as_const(kept)) {
+        QVERIFY(writeFile(file, "the user's words"));
+    }
+
     QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), 0);
+    for (const QString &file : std::as_const(made)) {
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file)); // still being written
+    }
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), made.size());
+    for (const QString &file : std::as_const(made)) {
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    }
+    for (const QString &file : std::as_const(kept)) {
+        QCOMPARE(contentsOf(file), QByteArray("the user's words"));
+    }
+    // Its record went with them: the next sweep has nothing to do.
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), 0);
+}
+
+// A temporary name that may have come to hold the file a download replaced is never removed:
+// it is handed to the caller to keep, and stays, its record with it, until the caller has.
+void SafeFileWriteTest::aReplacedFileUnderATemporaryNameIsHandedOver() {
+    QProcess child;
+    QVERIFY(startChild(&child, QStringLiteral("placements")));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QMap<QString, QString> left;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty()) {
+            left.insert(QString::fromLocal8Bit(line.split('\t').at(0)),
+                        QString::fromLocal8Bit(line.split('\t').at(1)));
+        }
+    }
+    QCOMPARE(left.size(), 3);
+    const QString original = platform::Sandbox::documentsPath() + QStringLiteral("/notes.txt");
+
+    // No one to keep them: only the downloads that never took their place go (the one whose
+    // file was moved aside too).
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(), 2);
+    QVERIFY(!QFileInfo::exists(left.value(QStringLiteral("not placed"))));
+    QCOMPARE(contentsOf(left.value(QStringLiteral("exchanged"))), QByteArray("the user's words"));
+    QCOMPARE(contentsOf(left.value(QStringLiteral("moved aside"))), QByteArray("the user's words"));
+
+    // Then they are handed over; one that is not kept stays for the next time.
+    QList<TemporaryFiles::KeptFile> handed;
+    const auto keepAllBut = [&handed](const QString &refused) {
+        return [&handed, refused](const TemporaryFiles::KeptFile &file) {
+            handed.append(file);
+            return file.path != refused && QFile::rename(file.path, file.path + ".kept");
+        };
+    };
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(
+                 keepAllBut(left.value(QStringLiteral("moved aside")))),
+             0);
+    QCOMPARE(handed.size(), 2);
+    for (const TemporaryFiles::KeptFile &file : std::as_const(handed)) {
+        QCOMPARE(file.original, original);
+    }
+    QCOMPARE(contentsOf(left.value(QStringLiteral("exchanged")) + ".kept"),
+             QByteArray("the user's words"));
+    handed.clear();
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(keepAllBut({})), 0);
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().path, left.value(QStringLiteral("moved aside")));
+    QCOMPARE(contentsOf(left.value(QStringLiteral("moved aside")) + ".kept"),
+             QByteArray("the user's words"));
+    handed.clear();
+    QCOMPARE(TemporaryFiles::removeLeftoversEverywhere(keepAllBut({})), 0);
+    QCOMPARE(handed.size(), 0);
 }
 
 extern "C" int fsync(int fd) {
@@ -683,5 +802,12 @@ extern "C" int fdatasync(int fd) {
     return flushOrFail("fdatasync", fd);
 }
 
-QTEST_GUILESS_MAIN(SafeFileWriteTest)
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    if (const QString scenario = qEnvironmentVariable(ChildVariable); !scenario.isEmpty()) {
+        return runChild(scenario);
+    }
+    SafeFileWriteTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_safefilewrite.moc"

@@ -176,8 +176,8 @@ QString tempDirectory() {
 }
 
 QString tempDirectoryUnusedPath() {
-    return tempDirectory() + QLatin1Char('/') +
-           platform::TemporaryFiles::newName(platform::TemporaryFiles::ScratchPrefix);
+    return platform::TemporaryFiles::newPath(tempDirectory(),
+                                             platform::TemporaryFiles::ScratchPrefix);
 }
 
 bool my_moveItemAtPath(const QString &source, const QString &destination, Error *error) {

@@ -105,8 +105,8 @@ private Q_SLOTS:
     void hostileDownloadsAreCut_data();
     void hostileDownloadsAreCut();
     void downloadsTakeTheUmask();
-    void placeholdersNeverTakeTheUsersText_data();
-    void placeholdersNeverTakeTheUsersText();
+    void placeholdersAreMadeOnlyWhereNothingStands_data();
+    void placeholdersAreMadeOnlyWhereNothingStands();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -411,23 +411,20 @@ void SyncSafetyTest::downloadsTakeTheUmask() {
     QCOMPARE(modeOf(f.local("kept.txt")), mode_t(0640));
 }
 
-void SyncSafetyTest::placeholdersNeverTakeTheUsersText_data() {
+void SyncSafetyTest::placeholdersAreMadeOnlyWhereNothingStands_data() {
     QTest::addColumn<QString>("before");   // what stands at the path: "nothing", "link" or a text
     QTest::addColumn<bool>("placeholder"); // whether a placeholder is made there
-    QTest::addColumn<bool>("filled");      // whether the download then takes the path
-    QTest::newRow("nothing there") << "nothing" << true << true;
-    QTest::newRow("a file there") << "the user's text" << false << false;
-    QTest::newRow("a link there") << "link" << false << false;
-    QTest::newRow("an empty file there") << "" << false << true;
+    QTest::newRow("nothing there") << "nothing" << true;
+    QTest::newRow("a file there") << "the user's text" << false;
+    QTest::newRow("a link there") << "link" << false;
+    QTest::newRow("an empty file there") << "" << false;
 }
 
-// A placeholder is made only where nothing stands, and a download takes its place only while it
-// is still empty: text the user wrote there first, or into it meanwhile, stays, and nothing is
-// left under a temporary name when the download came in.
-void SyncSafetyTest::placeholdersNeverTakeTheUsersText() {
+// A placeholder is made only where nothing stands: text the user wrote there first stays, and a
+// link is not followed.
+void SyncSafetyTest::placeholdersAreMadeOnlyWhereNothingStands() {
     QFETCH(QString, before);
     QFETCH(bool, placeholder);
-    QFETCH(bool, filled);
     TestSandbox sandbox;
     const QString path = sandbox.path() + "/note.txt";
     if (before == u"link") {
@@ -440,21 +437,11 @@ void SyncSafetyTest::placeholdersNeverTakeTheUsersText() {
     if (placeholder) {
         QCOMPARE(QFileInfo(path).size(), 0);
         QCOMPARE(QFileInfo(path).lastModified().toUTC(), date);
-    }
-    const QString download = platform::SafeFileWrite::temporaryPathFor(path);
-    sandbox.writeFile(QFileInfo(download).fileName(), "the server's text");
-    platform::Error error;
-    QCOMPARE(SyncFiles::fillPlaceholder(download, path, &error), filled);
-    QCOMPARE(error.isNull(), filled);
-    if (filled) {
-        QCOMPARE(QDir(sandbox.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"note.txt"});
-        QCOMPARE(SyncFiles::readFile(path), QByteArray("the server's text"));
     } else if (before == u"link") {
         QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo::exists(sandbox.path() + "/elsewhere.txt"));
     } else {
         QCOMPARE(SyncFiles::readFile(path), before.toUtf8());
-        QCOMPARE(SyncFiles::readFile(download), QByteArray("the server's text"));
     }
 }
 

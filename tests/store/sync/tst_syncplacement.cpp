@@ -1,0 +1,167 @@
+#include "SyncFixture.h"
+
+#include "platform/SafeFileWrite.h"
+#include "platform/TemporaryFiles.h"
+#include "store/DownloadPlacement.h"
+#include "store/SyncedNames.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+// A download takes its file's place while the user (or another program) writes into the file:
+// before the sync reads it, between that reading and the placement, and just after. Whatever
+// the moment, the way of writing (a new file renamed into place, as Kelvora's editor saves, or a
+// write into the file itself) and the file system (one that exchanges two entries in one step,
+// one that cannot), every word written ends up in the file or in a conflict copy, here and on the
+// server, and the server's words in the file.
+namespace {
+
+using Step = DownloadPlacement::Step;
+
+const QString Letter = QStringLiteral("Notes/letter.txt");
+
+QByteArray baseText() {
+    QByteArray text;
+    for (int line = 1; line <= 12; ++line) {
+        text += "line " + QByteArray::number(line) + " of the letter, as both sides had it\n";
+    }
+    return text;
+}
+
+// The server's change: its second line.
+QByteArray serverText() {
+    return QByteArray(baseText())
+        .replace("line 2 of the letter, as both sides had it", "line 2 as the server rewrote it");
+}
+
+const QByteArray ServerWords = "line 2 as the server rewrote it";
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The user adds a line at the end of what the file holds then.
+bool type(const QString &path, const QByteArray &line, bool inPlace) {
+    const QByteArray text = readFile(path) + line;
+    if (!inPlace) {
+        return platform::SafeFileWrite::replace(path, text);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QStringList temporaryFilesBelow(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (platform::TemporaryFiles::isTemporaryName(it.fileName()) ||
+            SyncedNames::isTemporaryName(it.fileName())) {
+            found.append(it.filePath());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class SyncPlacementTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void wordsWrittenAroundAPlacementAreKept_data();
+    void wordsWrittenAroundAPlacementAreKept();
+
+private:
+    std::unique_ptr<DropboxEmulator> m_emulator;
+};
+
+void SyncPlacementTest::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncPlacementTest::cleanup() {
+    DownloadPlacement::setTestHooks({});
+}
+
+void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept_data() {
+    QTest::addColumn<bool>("newFile"); // the file is new on the server: its placeholder is filled
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("conflictCopy"); // whether the typed words end in a conflict copy
+    const QList<std::pair<const char *, Step>> moments = {
+        {"before the check", Step::Checking},
+        {"between the check and the placement", Step::Placing},
+        {"just after the placement", Step::Placed},
+    };
+    for (const bool newFile : {false, true}) {
+        for (const bool exchange : {true, false}) {
+            for (const auto &[moment, step] : moments) {
+                for (const bool inPlace : {false, true}) {
+                    // A placeholder has no text to merge with: what was typed into it before
+                    // the server's text came is kept beside it.
+                    const bool copy = newFile && step != Step::Placed;
+                    QTest::addRow("%s, %s, typed %s, %s", newFile ? "new file" : "update",
+                                  exchange ? "exchange" : "no exchange", moment,
+                                  inPlace ? "in place" : "renamed into place")
+                        << newFile << exchange << int(step) << inPlace << copy;
+                }
+            }
+        }
+    }
+}
+
+void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept() {
+    QFETCH(bool, newFile);
+    QFETCH(bool, exchange);
+    QFETCH(int, step);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, conflictCopy);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("Notes/other.txt", "another note\n"));
+    if (!newFile) {
+        QVERIFY(f.writeServer(Letter, baseText()));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.writeServer(Letter, newFile ? baseText() : serverText()));
+    const QByteArray serverWords = newFile ? QByteArray("line 12 of the letter") : ServerWords;
+
+    const QByteArray typed = "typed while the download came\n";
+    int typedAt = 0;
+    DownloadPlacement::setTestHooks({!exchange, [&](Step reached, const QString &path) {
+                                         if (int(reached) == step && path == f.local(Letter) &&
+                                             typedAt++ == 0) {
+                                             QVERIFY(type(path, typed, inPlace));
+                                         }
+                                     }});
+    QVERIFY(f.syncFolder("Notes"));
+    QCOMPARE(typedAt > 0, true);
+    DownloadPlacement::setTestHooks({});
+    QVERIFY(f.syncUntilQuiet());
+
+    // Every word here is on the server, and the other way round.
+    const QMap<QString, QByteArray> local = f.localTree();
+    QCOMPARE(f.serverTree(), local);
+    const QByteArray letter = f.readLocal(Letter);
+    QVERIFY2(letter.contains(serverWords), letter.constData());
+    const QStringList copies = f.conflictCopies("Notes");
+    if (conflictCopy) {
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(f.readLocal("Notes/" + copies.first()).contains(typed));
+    } else {
+        QCOMPARE(copies, QStringList());
+        QVERIFY2(letter.contains(typed), letter.constData());
+        QVERIFY2(letter.contains(baseText().left(30)), letter.constData());
+    }
+    QCOMPARE(f.controller->stateForPath(f.local(Letter)), PathStateSynced);
+    QCOMPARE(temporaryFilesBelow(f.root()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(SyncPlacementTest)
+#include "tst_syncplacement.moc"

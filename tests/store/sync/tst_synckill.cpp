@@ -1,7 +1,9 @@
 #include "SyncFixture.h"
 
 #include "components/dropbox/UserClient.h"
+#include "platform/SafeFileWrite.h"
 #include "platform/TemporaryFiles.h"
+#include "store/DownloadPlacement.h"
 #include "store/SyncedNames.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,17 @@ namespace {
 const char *ChildVariable = "KELVORA_SYNC_KILL_CHILD";
 // In the child: the largest file sent in one request, and the size of each upload piece above it.
 const char *ChunkVariable = "KELVORA_SYNC_KILL_CHUNK";
+// In the child: the step of a placement of PlacedFile at which the child is killed, whether the
+// user types into the file as the placement begins, and whether the file system cannot exchange.
+const char *PlacementStepVariable = "KELVORA_SYNC_KILL_PLACEMENT";
+const char *TypedVariable = "KELVORA_SYNC_KILL_TYPED";
+const char *NoExchangeVariable = "KELVORA_SYNC_KILL_NO_EXCHANGE";
+const QString PlacedFile = QStringLiteral("Notes/letter.txt");
+const QByteArray TypedLine = "typed as the download took its place\n";
+// Files of the user's whose names look like Kelvora's temporary files.
+const QStringList LookAlikes = {QStringLiteral(".kelvora-write-0123456789abcdef"),
+                                QStringLiteral(".notes.txt.kelvora-download"),
+                                QStringLiteral("kelvora-1.1-0123456789ab")};
 constexpr int FileCount = 20;
 
 QString fileName(int index) {
@@ -70,9 +83,37 @@ QByteArray mergedText(int index) {
     return linesOf(index, 0, 5) + localLine(index) + linesOf(index, 5, 12, 6) + serverLine(index);
 }
 
+// In the child: the user types at the first step of a placement of PlacedFile, and the child dies
+// at the step asked for.
+void killAtPlacementStep() {
+    const int killAt = qEnvironmentVariableIntValue(PlacementStepVariable);
+    const bool typed = qEnvironmentVariableIntValue(TypedVariable) != 0;
+    DownloadPlacement::TestHooks hooks;
+    hooks.exchangeRefused = qEnvironmentVariableIntValue(NoExchangeVariable) != 0;
+    if (killAt > 0) {
+        hooks.atStep = [killAt, typed](DownloadPlacement::Step step, const QString &path) {
+            if (!path.endsWith(PlacedFile)) {
+                return;
+            }
+            if (step == DownloadPlacement::Step::Placing && typed) {
+                QFile file(path);
+                const QByteArray text =
+                    (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()) + TypedLine;
+                file.close();
+                platform::SafeFileWrite::replace(path, text);
+            }
+            if (int(step) == killAt) {
+                ::raise(SIGKILL);
+            }
+        };
+    }
+    DownloadPlacement::setTestHooks(hooks);
+}
+
 // What the child does: one full sync (every folder), as the application runs it, then exit.
 int runChildSync(int argc, char **argv) {
     QCoreApplication application(argc, argv);
+    killAtPlacementStep();
     platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
     dropbox::ClientsManager clients(keychain);
     clients.setupWithAppKey(QStringLiteral("kelvora-test-key"));
@@ -100,11 +141,14 @@ private Q_SLOTS:
     void killedSyncLosesNothing();
     void killedTransferLeavesNoTrace_data();
     void killedTransferLeavesNoTrace();
+    void killedPlacementLosesNoWord_data();
+    void killedPlacementLosesNoWord();
 
 private:
     // Starts the child sync; with count > 0 it is killed once the emulator served that many
     // requests of route. True when the child ran to its end (or was killed as asked).
-    bool runChild(const QString &route, int count, qint64 chunk = 0);
+    bool runChild(const QString &route, int count, qint64 chunk = 0,
+                  const QProcessEnvironment &extra = {});
     std::unique_ptr<DropboxEmulator> m_emulator;
 };
 
@@ -115,11 +159,13 @@ void SyncKillTest::initTestCase() {
     QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
 }
 
-bool SyncKillTest::runChild(const QString &route, int count, qint64 chunk) {
+bool SyncKillTest::runChild(const QString &route, int count, qint64 chunk,
+                            const QProcessEnvironment &extra) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(ChunkVariable), QString::number(chunk));
+    environment.insert(extra);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setStandardOutputFile(QProcess::nullDevice());
@@ -276,6 +322,120 @@ void SyncKillTest::killedTransferLeavesNoTrace() {
         it.next();
         if (platform::TemporaryFiles::isTemporaryName(it.fileName()) ||
             SyncedNames::isTemporaryName(it.fileName())) {
+            leftovers.append(it.filePath());
+        }
+    }
+    QCOMPARE(leftovers, QStringList());
+}
+
+void SyncKillTest::killedPlacementLosesNoWord_data() {
+    QTest::addColumn<bool>("newFile"); // the server's file is new: its placeholder is filled
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<int>("step"); // where the kill falls
+    QTest::addColumn<bool>("typed");
+    using Step = DownloadPlacement::Step;
+    enum Road { Both, ExchangeOnly, MovingAsideOnly };
+    const QList<std::tuple<const char *, Step, bool, Road>> kills = {
+        {"before the placement, typed into", Step::Placing, true, Both},
+        {"moved aside, typed into", Step::MovedAside, true, MovingAsideOnly},
+        {"moved aside", Step::MovedAside, false, MovingAsideOnly},
+        // Moving aside, a file typed into goes back before the download takes its place.
+        {"in place, the old file unchecked, typed into", Step::Placed, true, ExchangeOnly},
+        {"in place, the old file unchecked", Step::Placed, false, Both},
+        {"undone, the download not yet removed", Step::Undone, true, Both},
+    };
+    for (const bool newFile : {false, true}) {
+        for (const bool exchange : {true, false}) {
+            for (const auto &[name, step, typed, road] : kills) {
+                if (road == (exchange ? MovingAsideOnly : ExchangeOnly)) {
+                    continue;
+                }
+                QTest::addRow("%s, %s, %s", newFile ? "new file" : "update",
+                              exchange ? "exchange" : "no exchange", name)
+                    << newFile << exchange << int(step) << typed;
+            }
+        }
+    }
+}
+
+// A sync killed at each step of a download's placement, while the user types into the file or
+// not, then run again until it has nothing left to do: what was typed is in the file or in a
+// conflict copy (nowhere under a temporary name), the server's words are in the file, a file that
+// was not typed into gets no copy, and files of the user's whose names look like Kelvora's
+// temporary files are all still there.
+void SyncKillTest::killedPlacementLosesNoWord() {
+    QFETCH(bool, newFile);
+    QFETCH(bool, exchange);
+    QFETCH(int, step);
+    QFETCH(bool, typed);
+    SyncFixture f(*m_emulator);
+    const QByteArray base = baseText(1);
+    QVERIFY(f.writeServer(QStringLiteral("Notes/other.txt"), baseText(2)));
+    if (!newFile) {
+        QVERIFY(f.writeServer(PlacedFile, base));
+    }
+    QVERIFY(f.syncUntilQuiet());
+    const QByteArray server = newFile ? base : serverText(1);
+    QVERIFY(f.writeServer(PlacedFile, server));
+    const QString outside = f.sandbox.path() + QStringLiteral("/Elsewhere");
+    QStringList lookAlikes;
+    for (const QString &folder : {f.root(), f.local(QStringLiteral("Notes")), outside}) {
+        for (const QString &name : LookAlikes) {
+            lookAlikes.append(folder + QLatin1Char('/') + name);
+            QDir().mkpath(folder);
+            QFile file(lookAlikes.last());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("the user's own") > 0);
+        }
+    }
+    const QString home = f.sandbox.path();
+    f.controller.reset();
+    f.sync = nullptr;
+
+    QProcessEnvironment killed;
+    killed.insert(QString::fromLatin1(PlacementStepVariable), QString::number(step));
+    killed.insert(QString::fromLatin1(TypedVariable), typed ? QStringLiteral("1") : "0");
+    QProcessEnvironment again;
+    for (QProcessEnvironment *environment : {&killed, &again}) {
+        environment->insert(QString::fromLatin1(NoExchangeVariable),
+                            exchange ? QStringLiteral("0") : "1");
+    }
+    // Killed at the step: not a clean end.
+    QVERIFY(!runChild({}, 0, 0, killed));
+    bool quiet = false;
+    for (int run = 0; run < 6 && !quiet; ++run) {
+        f.emulator.clearRequestLog();
+        QVERIFY(runChild({}, 0, 0, again));
+        quiet = f.transfers().isEmpty();
+    }
+    QVERIFY2(quiet, qPrintable(f.transfers().join(QLatin1Char('\n'))));
+
+    f.controller = PathController::create({}, ServerRoot);
+    const QMap<QString, QByteArray> local = f.localTree();
+    QCOMPARE(f.serverTree(), local);
+    const QByteArray letter = f.readLocal(PlacedFile);
+    QVERIFY2(letter.contains(newFile ? server : QByteArray("written on the server")),
+             letter.constData());
+    QByteArray copies;
+    for (const QString &copy : f.conflictCopies(QStringLiteral("Notes"))) {
+        copies += f.readLocal(QStringLiteral("Notes/") + copy);
+    }
+    if (typed) {
+        QVERIFY2(letter.contains(TypedLine) || copies.contains(TypedLine), letter.constData());
+    } else {
+        QCOMPARE(copies, QByteArray());
+    }
+    for (const QString &path : std::as_const(lookAlikes)) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly) && file.readAll() == "the user's own",
+                 qPrintable(path));
+    }
+    QStringList leftovers;
+    QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if ((platform::TemporaryFiles::isTemporaryName(it.fileName()) ||
+             SyncedNames::isTemporaryName(it.fileName())) &&
+            !lookAlikes.contains(it.filePath())) {
             leftovers.append(it.filePath());
         }
     }

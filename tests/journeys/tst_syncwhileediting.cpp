@@ -121,6 +121,7 @@ private Q_SLOTS:
     void writingOfflineGoesUpOnceBack();
     void aDownloadMergesIntoTheTextBeingTyped();
     void aPrivateDocumentStaysPrivateOnItsWay();
+    void wordsTypedIntoADocumentOnItsWayDownAreKept();
 
 private:
     StorePathServices *engine() const {
@@ -753,6 +754,64 @@ void SyncWhileEditingJourney::aPrivateDocumentStaysPrivateOnItsWay() {
     QVERIFY(holding.contains(copy));
     QVERIFY(holding.contains(engine()->pathController()->persistentStorePath()));
     QCOMPARE(openToOthers(holding), QStringList());
+}
+
+// A document new on the other computer shows here before it has come down: the user opens it
+// from the document browser and types into it while its download is held halfway. When the
+// download arrives, the other computer's text takes the document's place and what the user typed
+// is kept beside it in a conflict copy, here and in Dropbox; the user types on, and that is kept
+// too.
+void SyncWhileEditingJourney::wordsTypedIntoADocumentOnItsWayDownAreKept() {
+    launchAndOpen({{QStringLiteral("Notes/Plan.txt"), "Groceries, then the errands.\n"}},
+                  QStringLiteral("Notes/Plan.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString letter = local(QStringLiteral("Notes/Letter.txt"));
+    const QByteArray theirs = "Dear Sam,\nwritten on the laptop, and sent from there.\n";
+    QVERIFY(m_emulator->putFile(server(QStringLiteral("Notes/Letter.txt")), theirs));
+    QVERIFY(m_emulator->addFault({{QStringLiteral("route"), QStringLiteral("files/download")},
+                                  {QStringLiteral("hold"), true},
+                                  {QStringLiteral("count"), -1}}));
+    QVERIFY2(startSyncFromTheMenu(QStringLiteral("Sync This Folder")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(RunningKelvora::waitFor(
+        [&] { return m_emulator->heldReplies() > 0 && QFileInfo::exists(letter); }, SyncTimeoutMs));
+    QCOMPARE(readBytes(letter), QByteArray());
+
+    // The folder list says it is on its way; the document browser opens it.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close Document"))));
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Notes/Letter.txt")),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), static_cast<QWidget *>(surface()));
+    const QString mine = QStringLiteral("My own first lines, typed while it came.\n");
+    kelvora.type(mine);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(letter), mine.toUtf8(), 10000);
+
+    QVERIFY(m_emulator->clearFaults() && m_emulator->releaseHeldReplies());
+    QVERIFY(syncIsOver());
+    QCOMPARE(readBytes(letter), theirs);
+    const QString notes = local(QStringLiteral("Notes"));
+    const QStringList copies = QDir(notes).entryList({QStringLiteral("Letter (*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = notes + QLatin1Char('/') + copies.first();
+    QCOMPARE(readBytes(copy), mine.toUtf8());
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Letter.txt"))), theirs);
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copies.first())),
+             mine.toUtf8());
+    QTRY_COMPARE(editorText(kelvora), QString::fromUtf8(theirs));
+
+    // The user types on: that goes into the document and up.
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("P.S. The maps."));
+    const QByteArray more = theirs + "P.S. The maps.";
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(letter), more, 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync This Folder")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Letter.txt"))), more);
+    QCOMPARE(readBytes(copy), mine.toUtf8());
+    QCOMPARE(
+        QDir(notes).entryList(QDir::Files | QDir::Hidden),
+        (QStringList{copies.first(), QStringLiteral("Letter.txt"), QStringLiteral("Plan.txt")}));
 }
 
 QTEST_MAIN(SyncWhileEditingJourney)

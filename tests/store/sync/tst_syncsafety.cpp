@@ -104,6 +104,7 @@ private Q_SLOTS:
     void folderReplacedByALinkDuringADownload();
     void hostileDownloadsAreCut_data();
     void hostileDownloadsAreCut();
+    void downloadsTakeTheUmask_data();
     void downloadsTakeTheUmask();
     void placeholdersAreMadeOnlyWhereNothingStands_data();
     void placeholdersAreMadeOnlyWhereNothingStands();
@@ -388,24 +389,52 @@ void SyncSafetyTest::hostileDownloadsAreCut() {
     QCOMPARE(f.controller->stateForPath(f.local("notes.txt")), PathStateSynced);
 }
 
+void SyncSafetyTest::downloadsTakeTheUmask_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<bool>("placeholderGone"); // the user removes it while the download comes
+    for (const int umask : {022, 077}) {
+        for (const bool gone : {false, true}) {
+            QTest::addRow("umask %03o, %s", umask,
+                          gone ? "its placeholder removed meanwhile" : "its placeholder filled")
+                << umask << gone;
+        }
+    }
+}
+
+// A new download is a new document: it takes the mode the user's umask gives, whether it fills
+// its placeholder or finds none; a file the server changed keeps its own mode.
 void SyncSafetyTest::downloadsTakeTheUmask() {
+    QFETCH(int, umask);
+    QFETCH(bool, placeholderGone);
     SyncFixture f(*m_emulator);
     QVERIFY(f.writeServer("kept.txt", "a file the user keeps to themselves\n"));
     QVERIFY(f.syncUntilQuiet());
-    // Readable by the group too: neither what the umask below gives nor what a file starts with.
+    // Readable by the group too: neither what either umask gives nor what a file starts with.
     QVERIFY(QFile::setPermissions(f.local("kept.txt"), QFileDevice::ReadOwner |
                                                            QFileDevice::WriteOwner |
                                                            QFileDevice::ReadGroup));
 
-    const ScopedUmask mask(077);
+    const ScopedUmask mask{mode_t(umask)};
     QVERIFY(f.writeServer("new.txt", "new on the server\n"));
     QVERIFY(f.writeServer("Folder/deep.txt", "deeper\n"));
     QVERIFY(f.writeServer("kept.txt", "changed on the server\n"));
+    if (placeholderGone) {
+        QVERIFY(f.emulator.addFault(
+            QJsonObject{{"route", "files/download"}, {"hold", true}, {"count", -1}}));
+        QSignalSpy idle(f.sync, &SyncController::syncIdle);
+        f.sync->enqueueFolderSyncPathOperationRequest(f.root());
+        QTRY_VERIFY_WITH_TIMEOUT(f.emulator.heldReplies() >= 2, 20000);
+        QCOMPARE(QFileInfo(f.local("new.txt")).size(), 0);
+        QVERIFY(QFile::remove(f.local("new.txt")));
+        QVERIFY(f.emulator.clearFaults() && f.emulator.releaseHeldReplies());
+        QVERIFY(idle.wait(30000));
+    }
     QVERIFY(f.syncUntilQuiet());
+    const mode_t file = mode_t(0666 & ~umask);
     QCOMPARE(f.readLocal("new.txt"), QByteArray("new on the server\n"));
-    QCOMPARE(modeOf(f.local("new.txt")), mode_t(0600));
-    QCOMPARE(modeOf(f.local("Folder/deep.txt")), mode_t(0600));
-    QCOMPARE(modeOf(f.local("Folder")), mode_t(0700));
+    QCOMPARE(modeOf(f.local("new.txt")), file);
+    QCOMPARE(modeOf(f.local("Folder/deep.txt")), file);
+    QCOMPARE(modeOf(f.local("Folder")), mode_t(0777 & ~umask));
     // A file the server changed keeps the permissions it had.
     QCOMPARE(f.readLocal("kept.txt"), QByteArray("changed on the server\n"));
     QCOMPARE(modeOf(f.local("kept.txt")), mode_t(0640));

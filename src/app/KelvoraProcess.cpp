@@ -4,9 +4,11 @@
 #include "platform/TerminationSignals.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +19,9 @@
 namespace KelvoraProcess {
 
 namespace {
+
+// How long a window that says its text could be kept nowhere stays after a termination signal.
+constexpr int SessionEndNoticeMs = 20000;
 
 void report(const QStringList &errors) {
     for (const QString &error : errors)
@@ -34,10 +39,18 @@ int run(QApplication &qtApplication) {
 
     // Watched from the start: a signal during the launch is acted on once the loop runs. It ends
     // the loop without asking the windows: one that stays open because its text could be kept
-    // nowhere must not hold back a logout. Termination still saves every open document.
+    // nowhere must not hold back a logout. Every open document is kept first, while the windows
+    // can still say what could not be kept; one that says so is given a while to be read (a
+    // second signal ends the program at once).
     platform::TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &qtApplication,
-                     [] { QCoreApplication::exit(0); });
+    QObject::connect(
+        &terminationSignals, &platform::TerminationSignals::received, &qtApplication, [] {
+            platform::Application *application = platform::Application::shared();
+            if (!application || application->keepEverythingAsTheSessionEnds())
+                QCoreApplication::exit(0);
+            else
+                QTimer::singleShot(SessionEndNoticeMs, [] { QCoreApplication::exit(0); });
+        });
 
     // One Kelvora per user: a later launch hands its URLs, files and activities to the one
     // running and ends.

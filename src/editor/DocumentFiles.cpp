@@ -1,5 +1,6 @@
 #include "editor/DocumentFiles.h"
 
+#include "editor/RecoveryReserve.h"
 #include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
@@ -44,6 +45,16 @@ bool refuseReadOnly(const QString &path, platform::Error *error) {
     return true;
 }
 
+QString cachedRecoveredTextsFolder() {
+    return platform::Sandbox::cachesPath() + QLatin1Char('/') + RecoveredTextsFolderName;
+}
+
+// Null when the system names no runtime folder.
+QString runtimeRecoveredTextsFolder() {
+    const QString runtime = platform::Sandbox::runtimePath();
+    return runtime.isEmpty() ? QString() : runtime + QLatin1Char('/') + RecoveredTextsFolderName;
+}
+
 } // namespace
 
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
@@ -72,7 +83,7 @@ bool cannotBeChangedInPlace(const platform::Error &error) {
 }
 
 QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error,
-                          int documentMode) {
+                          int documentMode, RecoveryReserve::Share *share) {
     if (documentMode < 0)
         documentMode = platform::FileModes::modeOf(originalPath);
     QByteArray bytes = TextEncoder::encode(text, StringAdditions::TextEncoding::UTF8, false);
@@ -80,29 +91,41 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text, plat
     if (bytes.isNull())
         bytes = text.toUtf8();
     const QString name = QFileInfo(originalPath).fileName();
-    // A folder that has gone is not made again for the copy: it would come back in the sync.
-    const QString beside = QFileInfo(originalPath).absolutePath();
-    QStringList places{QFileInfo(beside).isDir() ? beside : QString(),
-                       FileManagerAdditions::documentDirectory()};
-    places += recoveryFoldersOutsideDocuments();
-    for (const QString &folder : std::as_const(places)) {
-        if (folder.isEmpty())
-            continue;
+    const auto writeIn = [&](const QString &folder) {
         const QString copyPath = FileManagerAdditions::conflictPathForPath(
             folder + QLatin1Char('/') + name, true, error);
         bool created = false;
-        if (!copyPath.isNull() && writeInPlace(copyPath, bytes, &created, error, documentMode))
+        return !copyPath.isNull() && writeInPlace(copyPath, bytes, &created, error, documentMode)
+                   ? copyPath
+                   : QString();
+    };
+    // A folder that has gone is not made again for the copy: it would come back in the sync.
+    const QString beside = QFileInfo(originalPath).absolutePath();
+    QStringList places{QFileInfo(beside).isDir() ? beside : QString(),
+                       FileManagerAdditions::documentDirectory(), cachedRecoveredTextsFolder()};
+    for (const QString &folder : std::as_const(places)) {
+        if (folder.isEmpty())
+            continue;
+        if (const QString copyPath = writeIn(folder); !copyPath.isNull())
             return copyPath;
     }
+    // The disk is full: the room kept for this text takes it, where it outlives a logout.
+    if (share) {
+        if (const QString copyPath = share->writeCopy(name, bytes, error); !copyPath.isNull())
+            return copyPath;
+    }
+    if (const QString runtime = runtimeRecoveredTextsFolder(); !runtime.isEmpty())
+        return writeIn(runtime);
     return QString();
 }
 
 QStringList recoveryFoldersOutsideDocuments() {
     QStringList folders;
-    for (const QString &base :
-         {platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()}) {
-        if (!base.isEmpty())
-            folders.append(base + QLatin1Char('/') + RecoveredTextsFolderName);
+    for (const QString &folder :
+         {cachedRecoveredTextsFolder(), RecoveryReserve::recoveredTextsFolder(),
+          runtimeRecoveredTextsFolder()}) {
+        if (!folder.isEmpty())
+            folders.append(folder);
     }
     return folders;
 }

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace RecoveryReserve {
+class Share;
+}
+
 // How the editor writes a document's text: in its own file, and in a recovery copy when it
 // cannot be kept there.
 namespace DocumentFiles {
@@ -30,12 +34,13 @@ bool cannotBeChangedInPlace(const platform::Error &error);
 
 // Writes text as UTF-8 to a new recovery copy of originalPath, named as a conflict copy, in the
 // first place that takes it: beside the file (when its folder is still there), else at the top
-// of Documents, else in the recovered-texts folder of the user's cache folder, else in that of
-// the user's runtime folder. The copy is no more open than the document, whose mode is
-// documentMode (negative: the mode of the file at originalPath, if any). The copy's path, or a
-// null string with the last place's *error.
+// of Documents, else in the recovered-texts folder of the user's cache folder, else in the room
+// that share keeps on Documents' disk (when one is given), else in the recovered-texts folder of
+// the user's runtime folder, which lasts only until the logout. The copy is no more open than the
+// document, whose mode is documentMode (negative: the mode of the file at originalPath, if any).
+// The copy's path, or a null string with the last place's *error.
 QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error,
-                          int documentMode = -1);
+                          int documentMode = -1, RecoveryReserve::Share *share = nullptr);
 
 // The folders outside Documents that take recovery copies when Documents has no room, in the
 // order they are tried. A copy there is out of the user's sight (and one in the runtime folder

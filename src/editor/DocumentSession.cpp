@@ -17,6 +17,30 @@
 
 namespace editor {
 
+namespace {
+
+// The length of text in UTF-8, as a recovery copy writes it.
+qint64 utf8Length(QStringView text) {
+    qint64 length = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index].unicode();
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(unit) && index + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[index + 1].unicode())) {
+            length += 4;
+            ++index;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
 DocumentSession::DocumentSession(const QString &path, EditedText *text, DocumentStore *store,
                                  Clock *clock, QObject *parent)
     : QObject(parent)
@@ -119,8 +143,10 @@ DocumentSession::PassEnd DocumentSession::pass() {
     // (which the view holds too when nothing was unsaved).
     QString written;
     platform::Error failure;
-    const bool saved = m_hasUnsavedChanges && saveText(&written, &failure);
+    const bool attempted = m_hasUnsavedChanges;
+    const bool saved = attempted && saveText(&written, &failure);
     m_base.set(saved ? written : diskText);
+    keepRoomFor(attempted ? written : diskText);
     Q_EMIT synced();
     if (failure)
         return handleSaveFailure(failure) ? PassEnd::Done : PassEnd::CopyFailed;
@@ -237,6 +263,10 @@ void DocumentSession::reportFailure(const platform::Error &error) {
         Q_EMIT saveFailed(error);
 }
 
+void DocumentSession::keepRoomFor(const QString &text) {
+    m_recoveryRoom.keepRoomFor(utf8Length(text));
+}
+
 void DocumentSession::reportSaved(const QString &path, bool created) {
     if (!m_store)
         return;
@@ -268,7 +298,7 @@ bool DocumentSession::keepInRecoveryCopy(const platform::Error &reason) {
     const QString text = m_text->text();
     platform::Error error;
     const QString copyPath =
-        DocumentFiles::writeRecoveryCopy(originalPath, text, &error, m_fileMode);
+        DocumentFiles::writeRecoveryCopy(originalPath, text, &error, m_fileMode, &m_recoveryRoom);
     if (copyPath.isNull()) {
         KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
                                             .arg(originalPath, error.description()));
@@ -396,7 +426,9 @@ void DocumentSession::takeOutsideDocumentText() {
     }
     if (m_hasUnsavedChanges)
         m_outsideDocument->updateChangeCount(platform::Document::ChangeKind::Done);
-    m_base.set(m_text->text());
+    const QString text = m_text->text();
+    m_base.set(text);
+    keepRoomFor(text);
 }
 
 void DocumentSession::keepOutsideVersion(const QString &contents) {
@@ -426,7 +458,8 @@ bool DocumentSession::keepOutsideTextBeforeLeaving() {
         return true;
     const QString localPath = m_outsideDocument->localPath();
     platform::Error error;
-    const QString copyPath = DocumentFiles::writeRecoveryCopy(localPath, text, &error);
+    const QString copyPath =
+        DocumentFiles::writeRecoveryCopy(localPath, text, &error, -1, &m_recoveryRoom);
     if (copyPath.isNull()) {
         KELVORA_LOG(Logger::LevelError, QStringLiteral("Could not keep the unsaved text of %1: %2")
                                             .arg(localPath, error.description()));

@@ -3,6 +3,7 @@
 #include "components/textdiff/Merge3.h"
 #include "editor/BaseText.h"
 #include "editor/Clock.h"
+#include "editor/RecoveryReserve.h"
 #include "folders/browser/Document.h"
 #include "platform/Error.h"
 #include "shell/support/StringAdditions.h"
@@ -47,6 +48,8 @@ public:
 // text that cannot be saved when the editor leaves, all go to a recovery copy: beside the file,
 // else at the top of Documents, else in the user's cache or runtime folder. The session follows
 // the copy, and says where it is; when no place takes it, it says that too, and the text stays.
+// Room for that copy is kept in advance on Documents' disk (RecoveryReserve), the size of the text,
+// so that a disk that is full as the user leaves still takes it.
 //
 // The session reports what the user must hear of through its signals; it shows nothing itself.
 class DocumentSession : public QObject {
@@ -160,6 +163,8 @@ private:
     bool keepInRecoveryCopy(const platform::Error &reason);
     void reportSaved(const QString &path, bool created);
     void reportFailure(const platform::Error &error);
+    // Keeps room in advance for a recovery copy of text.
+    void keepRoomFor(const QString &text);
 
     // The outside document's road.
     void mergeOutsideDocument(std::function<void(bool opened)> then = {});
@@ -194,6 +199,7 @@ private:
     bool m_outsideDocumentRead = false;
     // The outside document's text last kept in a recovery copy, so it is kept once.
     std::optional<QString> m_recoveredOutsideText;
+    RecoveryReserve::Share m_recoveryRoom;
 };
 
 } // namespace editor

@@ -10,6 +10,7 @@
 #include "folders/FolderServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -50,6 +51,16 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &FileViewController::saveBeforeLeaving);
+        // The session ends Kelvora without waiting for its windows: the text is kept while this
+        // window can still say that it could not be.
+        if (platform::Application *shared = platform::Application::shared()) {
+            connect(shared, &platform::Application::sessionEnding, this, [this](bool *keptNowhere) {
+                if (keepTextBeforeLeaving(Notice::LogOnly))
+                    return;
+                *keptNowhere = true;
+                presentNotKept(m_session->lastSaveError(), NotKeptAt::SessionEnd);
+            });
+        }
         if (auto *gui = qobject_cast<QGuiApplication *>(application)) {
             connect(gui, &QGuiApplication::applicationStateChanged, this,
                     [this](Qt::ApplicationState state) {
@@ -415,12 +426,24 @@ void FileViewController::presentNotKept(const platform::Error &error, NotKeptAt 
     shell::ApplicationViewController *root = alertRootController();
     if (!root)
         return;
-    QString message =
-        when == NotKeptAt::Close
-            ? tr("The text could be saved nowhere, not even in a copy, so it is only in this "
-                 "window, which stays open. Make room on the disk, or copy the text elsewhere.")
-            : tr("The text could be saved nowhere, not even in a copy, so it is only in this "
-                 "window. Make room on the disk, or copy the text elsewhere.");
+    QString message;
+    switch (when) {
+    case NotKeptAt::Save:
+        message = tr("The text could be saved nowhere, not even in a copy, so it is only in this "
+                     "window. Make room on the disk, or copy the text elsewhere.");
+        break;
+    case NotKeptAt::Close:
+        message = tr("The text could be saved nowhere, not even in a copy, so it is only in this "
+                     "window, which stays open. Make room on the disk, or copy the text "
+                     "elsewhere.");
+        break;
+    case NotKeptAt::SessionEnd:
+        message = tr("The session is ending (a logout or a shutdown), and the text could be saved "
+                     "nowhere, not even in a copy: it is only in this window, and it is lost when "
+                     "%1 is ended. Copy the text elsewhere now.")
+                      .arg(QCoreApplication::applicationName());
+        break;
+    }
     if (error)
         message = error.description() + QStringLiteral("\n\n") + message;
     auto *alert = new platform::Alert(

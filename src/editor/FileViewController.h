@@ -175,7 +175,7 @@ private:
     void presentSaveFailure(const platform::Error &error);
     // When the text found no place: at a save (the window stays as it is), or as the window was
     // to close (it stays open).
-    enum class NotKeptAt { Save, Close };
+    enum class NotKeptAt { Save, Close, SessionEnd };
     void presentNotKept(const platform::Error &error, NotKeptAt when);
     void offerToSaveAsUtf8(const platform::Error &error);
     // The text is laid out taller than the editor can measure: kept, and closed with word why.

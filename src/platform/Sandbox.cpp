@@ -3,7 +3,13 @@
 #include "platform/CocoaErrors.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -12,6 +18,15 @@ namespace {
 QString environmentPath(const char *name) {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? QString() : QDir::cleanPath(value);
+}
+
+// The disk a folder lies on (its device), following links; none when it cannot be read.
+std::optional<dev_t> diskOf(const QString &path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_dev;
 }
 
 } // namespace
@@ -91,6 +106,29 @@ QString Sandbox::temporaryPath() {
         return madeFolder(home + QStringLiteral("/tmp"));
     }
     return madeFolder(cacheHome() + QStringLiteral("/tmp"));
+}
+
+QString Sandbox::recoveryReservePath() {
+    const QString documents = documentsPath();
+    const std::optional<dev_t> documentsDisk = diskOf(documents);
+    if (!documentsDisk) {
+        return QString();
+    }
+    const QString beside = QFileInfo(QFileInfo(documents).canonicalFilePath()).absolutePath();
+    for (const QString &folder : {dataHome() + QStringLiteral("/Recovery Reserve"),
+                                  beside + QStringLiteral("/.kelvora-recovery-reserve")}) {
+        const bool existed = QFileInfo(folder).isDir();
+        if (!ensureFolder(folder)) {
+            continue;
+        }
+        if (diskOf(folder) == documentsDisk) {
+            return folder;
+        }
+        if (!existed) {
+            QDir().rmdir(folder);
+        }
+    }
+    return QString();
 }
 
 QString Sandbox::inboxPath() {

@@ -27,6 +27,11 @@ public:
     static QString temporaryPath();
     static QString inboxPath();
     static QString preferencesPath(); // the folder of the user-defaults file
+    // A folder of Kelvora's own, outside Documents but on the disk that holds it, for room kept
+    // there in advance: below the data folder when that lies on the same disk, else a hidden
+    // folder beside Documents (which may be a link to another disk). Null when neither can be
+    // made on that disk.
+    static QString recoveryReservePath();
     // The folders that hold Kelvora's private files (defaults, store, caches, tmp), below which
     // nothing is the user's; not created.
     static QStringList privateFolders();

@@ -73,6 +73,8 @@ public:
     bool signal(int signalNumber) {
         return ::kill(pid_t(m_process.processId()), signalNumber) == 0;
     }
+    // Waits up to ms for the program to end, however it ends.
+    bool endsWithin(int ms) { return m_process.waitForFinished(ms); }
     // Waits for the program to end, and whether it ended as a quit does.
     bool exitsCleanly() {
         return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit &&
@@ -100,6 +102,36 @@ private:
     QProcess m_process;
 };
 
+// Documents, where the new document is, and every place a copy could go: not even the room kept
+// in advance on Documents' disk takes the file.
+class NoPlaceTakesAFile {
+public:
+    explicit NoPlaceTakesAFile(const DrivenKelvora &kelvora) {
+        const QString home = kelvora.home;
+        const QString reserve = home + QStringLiteral("/Library/Recovery Reserve");
+        m_places = {kelvora.documents, home + QStringLiteral("/Library/Caches"),
+                    reserve + QStringLiteral("/Recovered Texts"), reserve,
+                    home + QStringLiteral("/Runtime")};
+        for (const QString &place : std::as_const(m_places)) {
+            m_locked = QDir().mkpath(place) &&
+                       QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner) && m_locked;
+        }
+    }
+    ~NoPlaceTakesAFile() { unlock(); }
+    NoPlaceTakesAFile(const NoPlaceTakesAFile &) = delete;
+    NoPlaceTakesAFile &operator=(const NoPlaceTakesAFile &) = delete;
+
+    bool isLocked() const { return m_locked; }
+    void unlock() {
+        for (const QString &place : std::as_const(m_places))
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QStringList m_places;
+    bool m_locked = true;
+};
+
 } // namespace
 
 class QuitInAppTest : public QObject {
@@ -110,8 +142,11 @@ private Q_SLOTS:
     void everyTypedWordIsSavedOnTheWayOut();
     void editsTheDocumentRefusesAreKeptInACopy();
     void quittingWithTheTextKeptNowhereKeepsTheWindowOpen();
+    void aLogoutWithTheTextKeptNowhereSaysSoInTheWindow();
     void theProcessLeavesNoCoreFile();
     void aFullDiskAtQuitLeavesEveryFileWhole();
+    void aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch_data();
+    void aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch();
 };
 
 void QuitInAppTest::everyTypedWordIsSavedOnTheWayOut_data() {
@@ -170,19 +205,8 @@ void QuitInAppTest::quittingWithTheTextKeptNowhereKeepsTheWindowOpen() {
     DrivenKelvora kelvora({}, DrivenKelvora::Rights::WithoutAccessOverride);
     QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
     QCOMPARE(kelvora.type(QStringLiteral("Nowhere to go.")), QByteArray("typed"));
-    // Documents, where the new document is, and every place a copy could go take no file.
-    const QString home = kelvora.home;
-    const QStringList places{kelvora.documents, home + QStringLiteral("/Library/Caches"),
-                             home + QStringLiteral("/Runtime")};
-    for (const QString &place : places) {
-        QVERIFY(QDir().mkpath(place));
-        QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
-    }
-    const auto unlock = [&places] {
-        for (const QString &place : places)
-            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    const auto unlockAtTheEnd = qScopeGuard(unlock);
+    NoPlaceTakesAFile nowhere(kelvora);
+    QVERIFY(nowhere.isLocked());
 
     // The Quit key leaves the program running: it still answers.
     QCOMPARE(kelvora.ask("quit-key"), QByteArray("pressed"));
@@ -190,10 +214,30 @@ void QuitInAppTest::quittingWithTheTextKeptNowhereKeepsTheWindowOpen() {
     QVERIFY(kelvora.documentsHolding("Nowhere to go.").isEmpty());
 
     // With room again, the Quit key quits and the text is in a file.
-    unlock();
+    nowhere.unlock();
     kelvora.ask("quit-key");
     QVERIFY(kelvora.exitsCleanly());
     QCOMPARE(kelvora.documentsHolding("Nowhere to go.").size(), 1);
+}
+
+// A logout does not wait for a window that holds a text no place takes: before it ends Kelvora,
+// that window says so, and the session's next signal ends Kelvora at once.
+void QuitInAppTest::aLogoutWithTheTextKeptNowhereSaysSoInTheWindow() {
+    DrivenKelvora kelvora({}, DrivenKelvora::Rights::WithoutAccessOverride);
+    QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
+    QCOMPARE(kelvora.type(QStringLiteral("Nowhere to go.")), QByteArray("typed"));
+    NoPlaceTakesAFile nowhere(kelvora);
+    QVERIFY(nowhere.isLocked());
+
+    QVERIFY(kelvora.signal(SIGTERM));
+    const QString shown = QString::fromUtf8(kelvora.ask("alert"));
+    QVERIFY2(
+        shown.startsWith(QStringLiteral("alert \u201CUntitled.txt\u201D Could Not Be Saved\t")),
+        qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("The session is ending")), qPrintable(shown));
+    QVERIFY(kelvora.documentsHolding("Nowhere to go.").isEmpty());
+    QVERIFY(kelvora.signal(SIGTERM));
+    QVERIFY(kelvora.endsWithin(10000));
 }
 
 void QuitInAppTest::theProcessLeavesNoCoreFile() {
@@ -260,20 +304,81 @@ void QuitInAppTest::aFullDiskAtQuitLeavesEveryFileWhole() {
     }
     QCOMPARE(temporary, QStringList());
 
-    // The last words are kept whole somewhere, and once there is room again the next launch
-    // brings them into Documents.
+    // Once there is room again the next launch brings the last words into Documents.
     const QByteArray lastWords("Saved at a pause.\nTyped as the disk filled up.");
-    if (text != lastWords) {
-        QDirIterator kept(runtime.path(), QDir::Files, QDirIterator::Subdirectories);
-        QVERIFY2(kept.hasNext(), "the last words are kept nowhere");
-        QFile copy(kept.next());
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), lastWords);
-    }
     disk.release();
     DrivenKelvora later(home);
     QVERIFY2(later.started(), qPrintable(later.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(!later.documentsHolding(lastWords).isEmpty(), 20000);
+}
+
+void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("roomAgain");
+    QTest::newRow("logout (SIGTERM), room again") << int(SIGTERM) << QByteArray() << true;
+    QTest::newRow("logout (SIGTERM), still full") << int(SIGTERM) << QByteArray() << false;
+    QTest::newRow("Ctrl+Q") << 0 << QByteArray("quit-key") << true;
+    QTest::newRow("last window closed") << 0 << QByteArray("close-window") << true;
+}
+
+// Documents, the settings and the caches share one disk (as under a home folder, or with
+// KELVORA_HOME), and it fills up while the last words are still only in the editor. The runtime
+// folder, the one place left with room, is emptied by the logout before any relaunch. The words
+// still reach the next launch, which says where they are.
+void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
+    QFETCH(int, signalNumber);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, roomAgain);
+    SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString home = disk.path() + QStringLiteral("/home");
+    const TestSandbox runtime;
+    const QString runtimeFolder = runtime.path() + QStringLiteral("/session");
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QDir().mkpath(runtimeFolder));
+    QVERIFY(QFile::link(runtimeFolder, home + QStringLiteral("/Runtime")));
+    const QByteArray lastWords("Saved at a pause.\nTyped as the disk filled up.");
+    {
+        DrivenKelvora kelvora(home);
+        QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
+        QCOMPARE(kelvora.type(QStringLiteral("Saved at a pause.\n")), QByteArray("typed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!kelvora.documentsHolding("Saved at a pause.").isEmpty(), 20000);
+        QCOMPARE(kelvora.type(QStringLiteral("Typed as the disk filled up.")), QByteArray("typed"));
+        QVERIFY(disk.fill());
+        if (signalNumber != 0)
+            QVERIFY(kelvora.signal(signalNumber));
+        else
+            kelvora.ask(command);
+        QVERIFY(kelvora.exitsCleanly());
+        QVERIFY(kelvora.documentsHolding(lastWords).isEmpty());
+    }
+    // The logout empties the runtime folder. What the text left free of the room kept for it is
+    // taken too when the disk stays full.
+    QVERIFY(QDir(runtimeFolder).removeRecursively());
+    if (roomAgain)
+        disk.release();
+    else
+        QVERIFY(disk.fill());
+
+    DrivenKelvora later(home);
+    QVERIFY2(later.started(), qPrintable(later.errorString()));
+    const QString notice = QString::fromUtf8(later.ask("alert"));
+    QVERIFY2(notice.startsWith(QStringLiteral("alert Unsaved Text Recovered\t")),
+             qPrintable(notice));
+    // The notice names the file that holds the words.
+    const qsizetype open = notice.indexOf(QChar(0x201C));
+    const qsizetype close = notice.indexOf(QChar(0x201D), open);
+    QVERIFY2(open > 0 && close > open, qPrintable(notice));
+    const QString named = notice.mid(open + 1, close - open - 1);
+    const QString copy = roomAgain ? later.documents + QLatin1Char('/') + named : named;
+    QVERIFY2(QFileInfo(copy).isFile(), qPrintable(notice));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), lastWords);
+    if (roomAgain)
+        QCOMPARE(later.documentsHolding(lastWords), QStringList{copy});
 }
 
 QTEST_MAIN(QuitInAppTest)

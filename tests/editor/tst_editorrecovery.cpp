@@ -2,6 +2,7 @@
 
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
+#include "editor/RecoveryReserve.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
@@ -275,9 +276,13 @@ void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
     const QString path = folder + QStringLiteral("/Letter.txt");
     const QByteArray original = QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
-    // No place takes a copy: the document's folder, Documents, the cache and runtime folders.
-    const QStringList places{folder, documents, platform::Sandbox::cachesPath(),
-                             platform::Sandbox::runtimePath()};
+    // No place takes a copy: the document's folder, Documents, the cache and runtime folders, and
+    // the room kept in advance on Documents' disk.
+    const QString reserve = platform::Sandbox::recoveryReservePath();
+    const QString reserved = RecoveryReserve::recoveredTextsFolder();
+    QVERIFY(QDir().mkpath(reserved));
+    const QStringList places{folder,   documents, platform::Sandbox::cachesPath(),
+                             reserved, reserve,   platform::Sandbox::runtimePath()};
     const auto unlock = qScopeGuard([&] {
         for (const QString &place : places)
             QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

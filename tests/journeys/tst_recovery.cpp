@@ -1,6 +1,7 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
 #include "WithoutAccessOverride.h"
+#include "editor/RecoveryReserve.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/ShellKeys.h"
@@ -141,15 +142,16 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
 }
 
 void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch_data() {
-    QTest::addColumn<bool>("cacheFull");
-    QTest::newRow("kept in the cache folder") << false;
-    QTest::newRow("kept in the runtime folder") << true;
+    QTest::addColumn<int>("placesFull"); // of the cache folder, the room kept, the runtime folder
+    QTest::newRow("kept in the cache folder") << 0;
+    QTest::newRow("kept in the room kept on Documents' disk") << 1;
+    QTest::newRow("kept in the runtime folder") << 2;
 }
 
 // Quitting with typing not yet saved, while Documents takes no file: the words can only be kept
 // outside Documents, out of the writer's sight. The next launch brings them back and says where.
 void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
-    QFETCH(bool, cacheFull);
+    QFETCH(int, placesFull);
     RunningKelvora &kelvora = *m_kelvora;
     const QString documents = kelvora.documentsPath();
     const QString path = documents + QStringLiteral("/Letter.txt");
@@ -158,9 +160,12 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Dear reader.\n");
     }
-    QStringList full{documents};
-    if (cacheFull)
-        full.append(platform::Sandbox::cachesPath());
+    const QString reserved = RecoveryReserve::recoveredTextsFolder();
+    QVERIFY(QDir().mkpath(reserved));
+    const QStringList outside{platform::Sandbox::cachesPath(), reserved,
+                              platform::Sandbox::runtimePath()};
+    const QStringList full = QStringList{documents} + outside.mid(0, placesFull);
+    const QString keptIn = outside.at(placesFull);
     const QFile::Permissions before = QFile::permissions(documents);
     const auto makeRoom = qScopeGuard([&] {
         for (const QString &each : full)
@@ -179,6 +184,10 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
         kelvora.terminate();
     }
     QCOMPARE(readText(path), QStringLiteral("Dear reader.\n"));
+    const QStringList kept =
+        QDir(keptIn + (placesFull == 1 ? QString() : QStringLiteral("/Recovered Texts")))
+            .entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
     for (const QString &each : full)
         QVERIFY(QFile::setPermissions(each, before));
 

@@ -232,6 +232,12 @@ void Application::quit() {
     QCoreApplication::quit();
 }
 
+bool Application::keepEverythingAsTheSessionEnds() {
+    bool keptNowhere = false;
+    Q_EMIT sessionEnding(&keptNowhere);
+    return !keptNowhere;
+}
+
 QList<Application::Event> Application::eventsBetween(State from, State to) {
     if (from == to || from == State::NotRunning || to == State::NotRunning)
         return {};

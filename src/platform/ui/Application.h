@@ -67,9 +67,14 @@ public:
     // delegate's termination runs, once.
     void terminate();
     // Quits as the desktop's Quit command does: every window closes, the event loop stops, and
-    // termination runs as the loop ends. The one road out for the Quit key, the last window
-    // closing and a termination signal alike.
+    // termination runs as the loop ends. The one road out for the Quit key and the last window
+    // closing.
     static void quit();
+    // The session ends the application (a logout, a shutdown: a termination signal), which will
+    // not wait for its windows: each keeps what it holds now, while it can still say what it
+    // could not keep (sessionEnding). False when something could be kept nowhere; its window
+    // says so.
+    bool keepEverythingAsTheSessionEnds();
 
     // The application declares window scenes (as a bundle's scene manifest does).
     void setSupportsScenes(bool supports) { m_supportsScenes = supports; }
@@ -129,6 +134,9 @@ Q_SIGNALS:
     void willEnterForeground();
     // The application became active again (after its delegate or scenes were told).
     void didBecomeActive();
+    // Sent by keepEverythingAsTheSessionEnds() (connect directly): a receiver that could keep
+    // what it holds nowhere sets *keptNowhere, and says so in its window.
+    void sessionEnding(bool *keptNowhere);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

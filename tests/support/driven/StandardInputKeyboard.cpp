@@ -1,6 +1,7 @@
 #include "StandardInputKeyboard.h"
 
 #include "RunningKelvora.h"
+#include "platform/ui/Alert.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -82,6 +83,14 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
         answer("pressed");
     } else if (line == "dumpable") {
         answer("dumpable " + QByteArray::number(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0)));
+    } else if (line == "alert") {
+        if (!QTest::qWaitFor([] { return !platform::Alert::visibleAlerts().isEmpty(); }, 20000)) {
+            answer("none");
+            return;
+        }
+        const platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+        const QString shown = alert->alertTitle() + QLatin1Char('\t') + alert->message();
+        answer("alert " + shown.toUtf8().replace("\n", "\\n"));
     } else if (line == "close-window") {
         if (QWidget *window = QApplication::activeWindow())
             window->close();

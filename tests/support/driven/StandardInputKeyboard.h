@@ -13,6 +13,8 @@ class QSocketNotifier;
 //   quit-key       presses Ctrl+Q in the focus window; answers "pressed"
 //   close-window   closes the active window as the desktop's close button does; answers "closed"
 //   dumpable       answers "dumpable N", N the process's dumpable flag (0: no core file)
+//   alert          waits until an alert shows in a window; answers "alert TITLE\tMESSAGE" (line
+//                  breaks as "\n"), or "none" when none shows within 20 seconds
 class StandardInputKeyboard : public QObject {
     Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/PathControllerDocumentStore.h"
+#include "editor/RecoveryReserve.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
@@ -524,13 +525,16 @@ void FileViewControllerTest::unsavableTextGoesToARecoveryCopyOnTheWayOut() {
 
 void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom_data() {
     QTest::addColumn<bool>("replacedByAFile");
-    // How many of the places after the note's folder take no file: Documents, the cache folder.
+    // How many of the places after the note's folder take no file: Documents, the cache folder,
+    // the room kept in advance on Documents' disk.
     QTest::addColumn<int>("placesWithoutRoom");
     QTest::addColumn<QString>("place");
     QTest::newRow("folder deleted") << false << 0 << QStringLiteral("documents");
     QTest::newRow("folder replaced by a file") << true << 0 << QStringLiteral("documents");
     QTest::newRow("no room in Documents") << false << 1 << QStringLiteral("caches");
-    QTest::newRow("no room in the cache folder either") << false << 2 << QStringLiteral("runtime");
+    QTest::newRow("no room in the cache folder either")
+        << false << 2 << QStringLiteral("room kept");
+    QTest::newRow("no room kept either") << false << 3 << QStringLiteral("runtime");
 }
 
 void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
@@ -546,11 +550,14 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
         {QStringLiteral("documents"), editing.root},
         {QStringLiteral("caches"),
          platform::Sandbox::cachesPath() + QStringLiteral("/Recovered Texts")},
+        {QStringLiteral("room kept"), RecoveryReserve::recoveredTextsFolder()},
         {QStringLiteral("runtime"),
          platform::Sandbox::runtimePath() + QStringLiteral("/Recovered Texts")}};
+    QVERIFY(QDir().mkpath(places[QStringLiteral("room kept")]));
     const QStringList full =
-        QStringList{places[QStringLiteral("documents")], platform::Sandbox::cachesPath()}.mid(
-            0, placesWithoutRoom);
+        QStringList{places[QStringLiteral("documents")], platform::Sandbox::cachesPath(),
+                    places[QStringLiteral("room kept")]}
+            .mid(0, placesWithoutRoom);
     const auto makeRoom = qScopeGuard([&full] {
         for (const QString &each : full)
             QFile::setPermissions(each, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -582,12 +589,14 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
 void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
     Editing editing;
     const QStringList outside = DocumentFiles::recoveryFoldersOutsideDocuments();
-    QCOMPARE(outside.size(), 2);
+    QCOMPARE(outside.size(), 3);
+    QCOMPARE(outside[1], RecoveryReserve::recoveredTextsFolder());
     const QString name = QStringLiteral("Note (copy).txt");
     for (const QString &folder : outside)
         QVERIFY(QDir().mkpath(folder));
     writeBytes(outside[0] + QLatin1Char('/') + name, "cached words");
-    writeBytes(outside[1] + QLatin1Char('/') + name, "runtime words");
+    writeBytes(outside[1] + QLatin1Char('/') + name, "words in the room kept");
+    writeBytes(outside[2] + QLatin1Char('/') + name, "runtime words");
     writeBytes(editing.file(name), "a document of that name");
     {
         const QFile::Permissions before = QFile::permissions(editing.root);
@@ -598,8 +607,9 @@ void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
             DocumentFiles::bringRecoveredTextsIntoDocuments();
         QVERIFY(kept.broughtIn.isEmpty());
         QCOMPARE(kept.leftOutside, (QStringList{outside[0] + QLatin1Char('/') + name,
-                                                outside[1] + QLatin1Char('/') + name}));
-        QCOMPARE(readBytes(kept.leftOutside[1]), QByteArray("runtime words"));
+                                                outside[1] + QLatin1Char('/') + name,
+                                                outside[2] + QLatin1Char('/') + name}));
+        QCOMPARE(readBytes(kept.leftOutside[2]), QByteArray("runtime words"));
     }
 
     const DocumentFiles::RecoveredTexts recovered =
@@ -610,9 +620,9 @@ void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
         QCOMPARE(QFileInfo(path).absolutePath(), editing.root);
         texts.append(readBytes(path));
     }
-    QCOMPARE(texts, (QByteArrayList{"cached words", "runtime words"}));
+    QCOMPARE(texts, (QByteArrayList{"cached words", "words in the room kept", "runtime words"}));
     QCOMPARE(readBytes(editing.file(name)), QByteArray("a document of that name"));
-    QCOMPARE(entriesOf(editing.root).size(), 3);
+    QCOMPARE(entriesOf(editing.root).size(), 4);
     for (const QString &folder : outside)
         QVERIFY(!QFileInfo::exists(folder));
 }

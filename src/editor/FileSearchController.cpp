@@ -28,6 +28,7 @@ FileSearchController::FileSearchController(shell::ItemViewController *item)
     , m_item(item)
     , m_searchViewController(new SearchViewController(this)) {
     m_searchViewController->setDelegate(this);
+    m_searchViewController->setSearchName(tr("Search Document"));
 }
 
 FileSearchController::~FileSearchController() {

@@ -54,6 +54,7 @@ FolderViewController::FolderViewController(const QString &path, QObject *parent)
     setTitle(QFileInfo(QDir::cleanPath(path)).fileName().normalized(QString::NormalizationForm_C));
     m_search->setDelegate(this);
     setSearchViewController(m_search);
+    m_search->setSearchName(tr("Search Folder"));
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, PathsChangedNotification,
                        [this](const platform::Notification &n) { pathsChangedNotification(n); });

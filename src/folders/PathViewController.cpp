@@ -57,6 +57,10 @@ void PathViewController::loadView() {
                                                          : tr("Document title"));
     wrapper->pathView()->setAccessibleDescription(m_isDirectory ? tr("Renames the folder")
                                                                 : tr("Renames the document"));
+    // The folder's and the document's title stand side by side: their menus have names of
+    // their own.
+    wrapper->popupMenuButton()->setAccessibleName(m_isDirectory ? tr("Folder Menu")
+                                                                : tr("Document Menu"));
     QObject::connect(wrapper->popupMenuButton(), &QAbstractButton::clicked, this,
                      [this] { showPopupMenu(); });
     setView(wrapper);

@@ -10,7 +10,8 @@
 #include "shell/views/Searchbar.h"
 
 SearchViewController::SearchViewController(QObject *parent)
-    : TextFieldViewController(parent) {}
+    : TextFieldViewController(parent)
+    , m_searchName(tr("Search")) {}
 
 SearchViewController::~SearchViewController() {
     m_calls->cancelAll();
@@ -20,9 +21,18 @@ SearchViewController::~SearchViewController() {
 void SearchViewController::loadView() {
     auto *field = new SearchView;
     field->setController(this);
+    field->setAccessibleName(m_searchName);
     field->setText(title());
     setView(field);
     TextFieldViewController::loadView();
+}
+
+void SearchViewController::setSearchName(const QString &name) {
+    m_searchName = name;
+    if (isViewLoaded())
+        searchViewField()->setAccessibleName(name);
+    if (m_beginSearchButton)
+        m_beginSearchButton->setAccessibleName(name);
 }
 
 SearchView *SearchViewController::searchViewField() {
@@ -43,7 +53,7 @@ shell::Button *SearchViewController::beginSearchButton() {
     m_beginSearchButton = shell::Button::withImage(
         FolderImages::image(active ? QStringLiteral("search_small_active.png")
                                    : QStringLiteral("search_small.png")),
-        tr("Search"), QString(),
+        m_searchName, QString(),
         [self = QPointer<SearchViewController>(this)] {
             if (self)
                 self->beginSearch();

@@ -60,6 +60,10 @@ public:
     void updateSearchText(const QString &text) override;
     void notifiySearchFieldChangedAfterDelay(double seconds) override;
 
+    // What a screen reader calls the field and the button that opens it ("Search" until set):
+    // one name for each item's search, where a window shows two.
+    void setSearchName(const QString &name);
+    QString searchName() const { return m_searchName; }
     // A new toolbar button at every call.
     shell::Button *beginSearchButton();
     shell::Searchbar *searchbar() const;
@@ -91,5 +95,6 @@ private:
     TimerDelayedCalls m_timers;
     DelayedCalls *m_calls = &m_timers;
     QPointer<shell::Button> m_beginSearchButton;
+    QString m_searchName;
     platform::FocusReturn m_focusReturn;
 };

@@ -455,9 +455,10 @@ def check_scroll_to_top(kelvora, failures):
     top of the text, and the title above it, back into sight."""
     text = kelvora.wait("text", "Document contents")
     pane = text.parent
-    while pane is not None and kelvora.find("push button", "Scroll to Top", pane) is None:
+    while pane is not None and \
+            kelvora.find("push button", "Scroll Document to Top", pane) is None:
         pane = pane.parent
-    strip = kelvora.find("push button", "Scroll to Top", pane)
+    strip = kelvora.find("push button", "Scroll Document to Top", pane)
     title = kelvora.find("text", "Document title", pane)
     kelvora.keys("ctrl+End", *(["Return"] * 60))
     wait_for(lambda: extents(title).y < 0, "the title to scroll away with the text")
@@ -518,7 +519,7 @@ def check_alert(kelvora, failures):
 
 def check_title_menu(kelvora, failures):
     title = kelvora.wait("text", "Document title").parent
-    button = kelvora.wait("push button", "Popup Menu", title)
+    button = kelvora.wait("push button", "Document Menu", title)
     do_action(button, "Press")
     menu = wait_for(lambda: next((node for node in kelvora.find_all("popup menu") +
                                   kelvora.find_all("menu")), None), "the title menu")
@@ -534,8 +535,8 @@ def check_search_bar(kelvora, failures, pane, which):
     pressed through its action, and Escape closes it, the keyboard back where it was."""
     before = kelvora.focused()
     before_reading = (role_of(before), before.name) if before is not None else None
-    do_action(kelvora.wait("push button", "Search", pane), "Press")
-    field = kelvora.wait_focused("text", "Search")
+    do_action(kelvora.wait("push button", "Search Folder", pane), "Press")
+    field = kelvora.wait_focused("text", "Search Folder")
     kelvora.type("hello")
     wait_for(lambda: field.queryText().getText(0, -1) == "hello", "the search to be typed")
     clear = wait_for(lambda: kelvora.find("push button", "Clear", field),
@@ -545,15 +546,15 @@ def check_search_bar(kelvora, failures, pane, which):
              which)
     check_names(kelvora, failures, which)
     kelvora.keys("Escape")
-    kelvora.wait_gone("text", "Search")
+    kelvora.wait_gone("text", "Search Folder")
     if before_reading is not None:
         kelvora.wait_focused(*before_reading)
 
 
 def check_document_search(kelvora, failures):
     title = kelvora.wait("text", "Document title").parent
-    do_action(kelvora.wait("push button", "Search", title.parent), "Press")
-    kelvora.wait_focused("text", "Search")
+    do_action(kelvora.wait("push button", "Search Document", title.parent), "Press")
+    kelvora.wait_focused("text", "Search Document")
     bar = kelvora.wait("tool bar", "Search and Replace")
     failures.check(kelvora.find("text", "Replace", bar) is not None,
                    "the search bar's replace field is named")
@@ -563,7 +564,7 @@ def check_document_search(kelvora, failures):
     kelvora.keys("Tab")
     kelvora.wait_focused("text", "Replace")
     kelvora.keys("shift+Tab")
-    kelvora.wait_focused("text", "Search")
+    kelvora.wait_focused("text", "Search Document")
     kelvora.keys("Tab")
     kelvora.wait_focused("text", "Replace")
     kelvora.type("x")

@@ -292,7 +292,7 @@ void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {
 
     // The title's menu is a menu of items named by their text, its separator a separator; a
     // screen reader presses an item to choose it.
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Popup Menu"))));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Folder Menu"))));
     QAccessibleInterface *menu =
         kelvora.waitForControl(QAccessible::PopupMenu, QStringLiteral("Menu"));
     QVERIFY2(menu, qPrintable(kelvora.describe()));

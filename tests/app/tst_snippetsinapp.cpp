@@ -123,10 +123,10 @@ QWidget *SnippetsInAppTest::focusPlace(const QString &place) {
         if (!kelvora.click(field))
             return nullptr;
     } else if (place == QLatin1String("search")) {
-        field = last(QAccessible::EditableText, QStringLiteral("Search"));
+        field = last(QAccessible::EditableText, QStringLiteral("Search Document"));
         // The editor's search button opens the bar with the keyboard in the field.
-        if (!field && kelvora.click(last(QAccessible::Button, QStringLiteral("Search"))))
-            field = waitForLast(QAccessible::EditableText, QStringLiteral("Search"));
+        if (!field && kelvora.click(last(QAccessible::Button, QStringLiteral("Search Document"))))
+            field = waitForLast(QAccessible::EditableText, QStringLiteral("Search Document"));
         if (!kelvora.click(field))
             return nullptr;
     } else {
@@ -145,7 +145,8 @@ QWidget *SnippetsInAppTest::focusPlace(const QString &place) {
 }
 
 bool SnippetsInAppTest::closeSearch() {
-    QAccessibleInterface *search = last(QAccessible::EditableText, QStringLiteral("Search"));
+    QAccessibleInterface *search =
+        last(QAccessible::EditableText, QStringLiteral("Search Document"));
     if (!search)
         return true;
     // Leaving the emptied field closes the bar.
@@ -154,8 +155,9 @@ bool SnippetsInAppTest::closeSearch() {
     m_kelvora->press(Qt::Key_A, Qt::ControlModifier);
     m_kelvora->press(Qt::Key_Backspace);
     return m_kelvora->click(last(QAccessible::EditableText, QStringLiteral("Document contents"))) &&
-           RunningKelvora::waitFor(
-               [this] { return !last(QAccessible::EditableText, QStringLiteral("Search")); });
+           RunningKelvora::waitFor([this] {
+               return !last(QAccessible::EditableText, QStringLiteral("Search Document"));
+           });
 }
 
 bool SnippetsInAppTest::restoreTitle() {

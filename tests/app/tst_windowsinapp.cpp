@@ -352,11 +352,12 @@ IFTextViewTableView *unlinkInDropboxSettings(shell::ApplicationViewController *r
     return table;
 }
 
-// The shown "Popup Menu" button of the title in the window of root (null when there is none).
-QAbstractButton *popupMenuButton(shell::ApplicationViewController *root) {
+// The shown button of a title named name ("Folder Menu", "Document Menu") in the window of root
+// (null when there is none).
+QAbstractButton *titleMenuButton(shell::ApplicationViewController *root, const QString &name) {
     QAbstractButton *found = nullptr;
     for (auto *each : root->view()->findChildren<QAbstractButton *>()) {
-        if (each->accessibleName() == QLatin1String("Popup Menu") && each->isVisible())
+        if (each->accessibleName() == name && each->isVisible())
             found = each;
     }
     return found;
@@ -771,7 +772,7 @@ void WindowsInAppTest::syncAlertsShowInTheWindowTheyCameFrom() {
     QVERIFY(app.showActive(1) == window2 && app.showActive(0) == window1);
 
     if (road == QLatin1String("menu")) {
-        QAbstractButton *menuButton = popupMenuButton(second);
+        QAbstractButton *menuButton = titleMenuButton(second, QStringLiteral("Folder Menu"));
         QVERIFY(menuButton);
         QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
         shell::MenuView *menu = shell::MenuView::sharedInstance();
@@ -1006,11 +1007,11 @@ void WindowsInAppTest::commandsOfWindow2ActInWindow2_data() {
     QTest::newRow("toolbar settings") << "Settings" << none << "presented";
     QTest::newRow("toolbar new folder") << "New folder" << none << "focus Folder title";
     QTest::newRow("toolbar new document") << "New document" << none << "focus Document title";
-    QTest::newRow("toolbar search") << "Search" << none << "focus Search";
+    QTest::newRow("toolbar search") << "Search Folder" << none << "focus Search Folder";
     QTest::newRow("key settings") << QString() << (Qt::META | Qt::Key_S) << "presented";
     QTest::newRow("key rename") << QString() << (Qt::CTRL | Qt::ALT | Qt::Key_2)
                                 << "focus Document title";
-    QTest::newRow("title menu") << "Popup Menu" << none << "menu";
+    QTest::newRow("title menu") << "Document Menu" << none << "menu";
 }
 
 // Window 2's toolbar buttons, the key commands of its editor and its title menu act in window 2:
@@ -1028,8 +1029,8 @@ void WindowsInAppTest::commandsOfWindow2ActInWindow2() {
     shell::ApplicationViewController *first = app.scene(0)->applicationViewController();
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
 
-    if (button == QLatin1String("Popup Menu")) {
-        QAbstractButton *menuButton = popupMenuButton(second);
+    if (button == QLatin1String("Document Menu")) {
+        QAbstractButton *menuButton = titleMenuButton(second, button);
         QVERIFY(menuButton);
         QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
     } else if (!button.isEmpty()) {

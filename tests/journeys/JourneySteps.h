@@ -95,7 +95,7 @@ inline QAccessibleInterface *folderMenuButton(RunningKelvora &kelvora,
                                               platform::Window *window = nullptr) {
     QAccessibleInterface *title = titleOf(kelvora, QStringLiteral("Folder title"), window);
     return title ? RunningKelvora::findInside(title, QAccessible::Button,
-                                              QStringLiteral("Popup Menu"))
+                                              QStringLiteral("Folder Menu"))
                  : nullptr;
 }
 

@@ -103,11 +103,12 @@ void EditorJourney::searchStepsThroughMatchesAndEscapeEndsIt() {
         return QStringLiteral("%1/%2").arg(index).arg(matches);
     };
 
-    QVERIFY2(kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Search"))),
-             qPrintable(kelvora.describe()));
+    QVERIFY2(
+        kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Search Document"))),
+        qPrintable(kelvora.describe()));
     QLineEdit *field = nullptr;
     QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
-    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search Document"));
     kelvora.type(QStringLiteral("you"));
     QTRY_COMPARE(matchCount(), count(1));
 
@@ -161,7 +162,7 @@ void EditorJourney::searchStepsThroughMatchesAndEscapeEndsIt() {
 
 void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
     RunningKelvora &kelvora = *m_kelvora;
-    QVERIFY2(kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Popup Menu"))),
+    QVERIFY2(kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Document Menu"))),
              qPrintable(kelvora.describe()));
     for (const QString &row :
          {QStringLiteral("Print"), QStringLiteral("Email"), QStringLiteral("Rename"),
@@ -193,7 +194,7 @@ void EditorJourney::titleMenuRowsAndTheWordCountAlert() {
 
 bool EditorJourney::chooseTitleMenuRow(const QString &row) {
     RunningKelvora &kelvora = *m_kelvora;
-    return kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Popup Menu"))) &&
+    return kelvora.click(inEditorTitleBar(QAccessible::Button, QStringLiteral("Document Menu"))) &&
            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
 }
 
@@ -381,8 +382,9 @@ void EditorJourney::keyCommandsOpenWhatTheyName_data() {
                                 << QStringLiteral("OK") << false << QStringLiteral("OK");
     QTest::newRow("Rename") << int(Qt::Key_2) << (command | option) << field
                             << QStringLiteral("Document title") << true << QStringLiteral("Return");
-    QTest::newRow("Begin Search") << int(Qt::Key_F) << command << field << QStringLiteral("Search")
-                                  << true << QStringLiteral("Exit Search");
+    QTest::newRow("Begin Search") << int(Qt::Key_F) << command << field
+                                  << QStringLiteral("Search Document") << true
+                                  << QStringLiteral("Exit Search");
     QTest::newRow("Settings") << int(Qt::Key_S) << int(Qt::MetaModifier)
                               << int(QAccessible::ListItem) << QStringLiteral("Fonts & Colors")
                               << false << QStringLiteral("Close");
@@ -469,8 +471,8 @@ void EditorJourney::scrollToTheTop() {
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
     QAccessibleInterface *strip = nullptr;
     for (QAccessibleInterface *up = contents; up && !strip; up = up->parent())
-        strip =
-            RunningKelvora::findInside(up, QAccessible::Button, QStringLiteral("Scroll to Top"));
+        strip = RunningKelvora::findInside(up, QAccessible::Button,
+                                           QStringLiteral("Scroll Document to Top"));
     QVERIFY(kelvora.click(strip));
     QTRY_VERIFY(RunningKelvora::widgetOf(titleOf(kelvora, QStringLiteral("Document title")))
                     ->mapTo(kelvora.window(), QPoint(0, 0))

@@ -230,8 +230,8 @@ void FolderListJourney::everyToolbarButtonOpensWhatItNames_data() {
     QTest::addColumn<bool>("focused");
     QTest::newRow("Settings") << QStringLiteral("Settings") << int(QAccessible::ListItem)
                               << QStringLiteral("Fonts & Colors") << false;
-    QTest::newRow("Search") << QStringLiteral("Search") << int(QAccessible::EditableText)
-                            << QStringLiteral("Search") << true;
+    QTest::newRow("Search") << QStringLiteral("Search Folder") << int(QAccessible::EditableText)
+                            << QStringLiteral("Search Folder") << true;
     QTest::newRow("New folder") << QStringLiteral("New folder") << int(QAccessible::EditableText)
                                 << QStringLiteral("Folder title") << true;
     QTest::newRow("New document") << QStringLiteral("New document")
@@ -528,9 +528,9 @@ void FolderListJourney::searchByNameAndByContent() {
     RunningKelvora &kelvora = *m_kelvora;
     const QStringList all = folderRowNames(kelvora);
     QVERIFY(all.contains(QStringLiteral("Notes")));
-    QVERIFY(kelvora.click(toolbarButton(QStringLiteral("Search"))));
+    QVERIFY(kelvora.click(toolbarButton(QStringLiteral("Search Folder"))));
     QAccessibleInterface *field =
-        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Search"));
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Search Folder"));
     QVERIFY(field);
     QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(field));
 

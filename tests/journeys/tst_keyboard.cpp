@@ -123,7 +123,7 @@ bool KeyboardJourney::open(Popup popup) {
     case Popup::DocumentTitleMenu: {
         QAccessibleInterface *title = titleOf(kelvora, QStringLiteral("Document title"));
         if (!title || !kelvora.click(RunningKelvora::findInside(title, QAccessible::Button,
-                                                                QStringLiteral("Popup Menu"))))
+                                                                QStringLiteral("Document Menu"))))
             return false;
         break;
     }
@@ -241,13 +241,13 @@ void KeyboardJourney::escapeClosesTheSearchBarAfterItsClearButton() {
         QAccessibleInterface *newFolder =
             kelvora.find(QAccessible::Button, QStringLiteral("New folder"));
         return newFolder ? RunningKelvora::findInside(newFolder->parent(), QAccessible::Button,
-                                                      QStringLiteral("Search"))
+                                                      QStringLiteral("Search Folder"))
                          : nullptr;
     };
     QVERIFY(kelvora.click(toolbarSearch()));
     QLineEdit *field = nullptr;
     QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
-    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search Folder"));
     QVERIFY(!folderMenuButton(kelvora));
     RunningKelvora::type(QStringLiteral("tips"));
     QTRY_COMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Tips & Tricks")});
@@ -344,11 +344,12 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
     QTRY_COMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
 
     // A search of the folder that finds nothing, ended with Escape.
-    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Search")), qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Search Folder")),
+             qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Space);
     QLineEdit *field = nullptr;
     QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
-    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search Folder"));
     RunningKelvora::type(QStringLiteral("nowhere"));
     QTRY_COMPARE(folderRowNames(kelvora), QStringList());
     kelvora.press(Qt::Key_Escape);
@@ -360,7 +361,7 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
         QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
     QVERIFY(back);
     QCOMPARE(back->role(), QAccessible::Button);
-    QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Search"));
+    QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Search Folder"));
 
     // The document deleted through its row's menu.
     QVERIFY2(tabTo(QAccessible::List, QStringLiteral("Folder contents")),

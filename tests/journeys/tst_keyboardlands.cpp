@@ -9,6 +9,7 @@
 #include "platform/instance/InstanceMessage.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -96,8 +97,8 @@ private:
     // In the document browser's place, down the folders of relative (each opened with Return
     // or a double-click) to the document at its end, which is opened the same way.
     bool openInBrowser(Place place, const QString &relative, bool withReturn);
-    // Makes the row named shown the current one of the documents, then opens it as the road
-    // says.
+    // Makes the row named shown the current one of the documents, as a user does in a long list
+    // (its name typed, the keyboard in the list), then opens it as the road says.
     bool openRow(const QString &shown, bool withReturn);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -138,13 +139,27 @@ bool KeyboardLandsJourney::caretInSight(QTextEdit *text) {
 
 bool KeyboardLandsJourney::openRow(const QString &shown, bool withReturn) {
     RunningKelvora &kelvora = *m_kelvora;
-    QAccessibleInterface *row = kelvora.waitForControl(QAccessible::ListItem, shown);
-    if (!withReturn)
-        return kelvora.doubleClick(row);
-    // One click makes the row the current one; the keys do the rest.
-    if (!kelvora.click(row))
+    QAccessibleInterface *list = kelvora.find(QAccessible::List, QStringLiteral("Documents"));
+    const auto listed = [list, &shown] {
+        for (int index = 0; index < list->childCount(); ++index) {
+            if (list->child(index)->text(QAccessible::Name) == shown)
+                return true;
+        }
         return false;
-    kelvora.press(Qt::Key_Return);
+    };
+    if (!list || !RunningKelvora::waitFor(listed))
+        return false;
+    // The list takes the keys typed for one name while they come in quick succession: the name
+    // typed before is let go first.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    RunningKelvora::type(shown);
+    QAccessibleInterface *current = list->focusChild();
+    if (!current || current->text(QAccessible::Name) != shown)
+        return false;
+    if (withReturn)
+        kelvora.press(Qt::Key_Return);
+    else if (!kelvora.doubleClick(current))
+        return false;
     return true;
 }
 
@@ -155,6 +170,8 @@ bool KeyboardLandsJourney::openInBrowser(Place place, const QString &relative, b
                                                  : QStringLiteral("Computer");
     if (!kelvora.click(kelvora.waitForControl(QAccessible::ListItem, name)))
         return false;
+    // From the places on to the documents.
+    kelvora.press(Qt::Key_Tab);
     const QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype step = 0; step < names.size(); ++step) {
         const bool document = step == names.size() - 1;
@@ -283,7 +300,7 @@ QLineEdit *KeyboardLandsJourney::searchFor(const QString &words) {
     QLineEdit *field = nullptr;
     if (!RunningKelvora::waitFor([&] {
             field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget());
-            return field && field->accessibleName() == QStringLiteral("Search");
+            return field && field->accessibleName() == QStringLiteral("Search Document");
         }))
         return nullptr;
     RunningKelvora::type(words);

@@ -161,7 +161,7 @@ void PaneJourney::aRenamedTitleIsLaidOutForItsNewName() {
 
     QVERIFY(kelvora.click(RunningKelvora::findInside(QAccessible::queryAccessibleInterface(view),
                                                      QAccessible::Button,
-                                                     QStringLiteral("Popup Menu"))));
+                                                     QStringLiteral("Document Menu"))));
     QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
     QTRY_VERIFY(RunningKelvora::focusWidget() == view->pathView());
     // Wider than the title's centred place, narrower than the room beside the search button.
@@ -239,18 +239,18 @@ void PaneJourney::theSearchBarAnswersUnderTheScrollToTopStrip() {
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
     for (int step = 0; step < 12; ++step)
         kelvora.press(Qt::Key_2, Qt::ControlModifier);
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Search"))));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Search Folder"))));
     QLineEdit *field = nullptr;
     QTRY_VERIFY(field = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
-    QCOMPARE(field->accessibleName(), QStringLiteral("Search"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Search Folder"));
     kelvora.type(QStringLiteral("you"));
 
     // The strip along the top of the pane the search bar lies in.
     QAccessibleInterface *strip = nullptr;
     for (QAccessibleInterface *up = QAccessible::queryAccessibleInterface(field); up && !strip;
          up = up->parent())
-        strip =
-            RunningKelvora::findInside(up, QAccessible::Button, QStringLiteral("Scroll to Top"));
+        strip = RunningKelvora::findInside(up, QAccessible::Button,
+                                           QStringLiteral("Scroll Folder to Top"));
     QVERIFY2(strip, qPrintable(kelvora.describe()));
     QWidget *window = kelvora.window();
     const auto underTheStrip = [&](QAccessibleInterface *control) {

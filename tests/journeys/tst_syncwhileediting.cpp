@@ -227,7 +227,7 @@ bool SyncWhileEditingJourney::chooseFromTheDocumentMenu(const QString &row) {
     QAccessibleInterface *bar = title ? title->parent() : nullptr;
     return bar &&
            kelvora.click(RunningKelvora::findInside(bar, QAccessible::Button,
-                                                    QStringLiteral("Popup Menu"))) &&
+                                                    QStringLiteral("Document Menu"))) &&
            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
 }
 

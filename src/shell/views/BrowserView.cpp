@@ -66,12 +66,11 @@ void applyFade(QWidget *fade, const PaneLayout::Fade &action) {
 
 // The invisible strip along the top edge that scrolls the content to its top when clicked. It is
 // a button to a screen reader, pressed through its action; the keyboard has its own keys for the
-// top and passes it by.
+// top and passes it by. Named after what it scrolls, as both panes have one.
 class ScrollToTopStrip : public QAbstractButton {
 public:
     explicit ScrollToTopStrip(BrowserView *pane)
         : QAbstractButton(pane) {
-        setAccessibleName(QCoreApplication::translate("Kelvora", "Scroll to Top"));
         setFocusPolicy(Qt::NoFocus);
         connect(this, &QAbstractButton::clicked, pane, &BrowserView::statusBarReplacementTapped);
     }
@@ -439,6 +438,12 @@ void BrowserView::layoutNow() {
             m_statusBarReplacement->show();
         }
         m_statusBarReplacement->setGeometry(0, int(in.statusBarHeight), width(), 20);
+        const bool document = m_contentView && m_contentView->isTextView();
+        const QString name = document
+                                 ? QCoreApplication::translate("Kelvora", "Scroll Document to Top")
+                                 : QCoreApplication::translate("Kelvora", "Scroll Folder to Top");
+        if (m_statusBarReplacement->accessibleName() != name)
+            m_statusBarReplacement->setAccessibleName(name);
         updateStatusBarReplacementUserInteractionStatus();
     } else if (m_statusBarReplacement) {
         delete m_statusBarReplacement;

@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 using namespace JourneySteps;
@@ -80,6 +82,9 @@ private Q_SLOTS:
     void theSearchCommandTwiceSelectsTheSearchedWords();
     void aSecondWindowIsReachedWithTheKeysAlone_data();
     void aSecondWindowIsReachedWithTheKeysAlone();
+    void backInTheSettingsGoesToTheRowThatOpenedTheScreen_data();
+    void backInTheSettingsGoesToTheRowThatOpenedTheScreen();
+    void aPasscodeSetLeavesTheKeyboardOnItsSwitch();
 
 private:
     // A long document of Documents with "needle" twice, far down, opened from the document
@@ -91,6 +96,14 @@ private:
     // Where the text shows position: what a click there reaches is the text itself, not a bar
     // over it or nothing.
     bool shownInText(int position) const;
+    // Presses Tab until the control with this role and name has the keyboard; false when it is
+    // not reached.
+    bool tabTo(QAccessible::Role role, const QString &name);
+    // Tab once round what the window shows, from the control with the keyboard back to it; the
+    // controls met, as "role name". Empty when Tab does not come round.
+    QStringList tabRound();
+    // The control with the keyboard as a screen reader reads it ("role name").
+    static QString focusedReading();
     QTextEdit *text(platform::Window *window = nullptr) const;
     // Whether the caret of the text is drawn inside its visible part.
     static bool caretInSight(QTextEdit *text);
@@ -496,6 +509,116 @@ void KeyboardLandsJourney::aSecondWindowIsReachedWithTheKeysAlone() {
     QVERIFY(kelvora.find(QAccessible::List, QStringLiteral("Documents"), first));
     QVERIFY(!text(first));
     QCOMPARE(mouse.count(), 0);
+}
+
+bool KeyboardLandsJourney::tabTo(QAccessible::Role role, const QString &name) {
+    for (int step = 0; step < 40; ++step) {
+        QAccessibleInterface *reading =
+            QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
+        if (reading && reading->role() == role && reading->text(QAccessible::Name) == name)
+            return true;
+        m_kelvora->press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+QString KeyboardLandsJourney::focusedReading() {
+    QWidget *focused = RunningKelvora::focusWidget();
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
+    if (!focused || !focused->isVisible() || !reading)
+        return QStringLiteral("nothing");
+    return QStringLiteral("%1 %2").arg(int(reading->role())).arg(reading->text(QAccessible::Name));
+}
+
+QStringList KeyboardLandsJourney::tabRound() {
+    QWidget *start = RunningKelvora::focusWidget();
+    QStringList met;
+    for (int step = 0; step < 60; ++step) {
+        m_kelvora->press(Qt::Key_Tab);
+        if (RunningKelvora::focusWidget() == start)
+            return met;
+        met << focusedReading();
+    }
+    return {};
+}
+
+void KeyboardLandsJourney::backInTheSettingsGoesToTheRowThatOpenedTheScreen_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char *screen :
+         {"Dropbox", "Fonts & Colors", "TextExpander", "Advanced", "Help", "Privacy Policy"})
+        QTest::newRow(screen) << QString::fromUtf8(screen);
+}
+
+// In the settings, with the keys alone: a row opens its screen with the keyboard in it, Tab
+// stops only on what does something (a row, a switch, a button; never the panel under them),
+// and Back gives the keyboard back to the row that opened the screen.
+void KeyboardLandsJourney::backInTheSettingsGoesToTheRowThatOpenedTheScreen() {
+    QFETCH(QString, screen);
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    const QString panel = QString::number(int(QAccessible::Client));
+    QStringList met = tabRound();
+    QVERIFY2(!met.isEmpty(), qPrintable(focusedReading()));
+    QVERIFY2(std::none_of(met.cbegin(), met.cend(),
+                          [&panel](const QString &each) { return each.startsWith(panel); }),
+             qPrintable(met.join(QLatin1Char('|'))));
+
+    QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    QAccessibleInterface *back =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Back"));
+    QVERIFY2(back, qPrintable(kelvora.describe()));
+    // The keyboard is in the screen shown, on a control that does something.
+    QWidget *focused = RunningKelvora::focusWidget();
+    QVERIFY2(focused && focused->isVisible() && !focusedReading().startsWith(panel),
+             qPrintable(focusedReading()));
+    met = tabRound();
+    QVERIFY2(!met.isEmpty(), qPrintable(focusedReading()));
+    QVERIFY2(std::none_of(met.cbegin(), met.cend(),
+                          [&panel](const QString &each) { return each.startsWith(panel); }),
+             qPrintable(met.join(QLatin1Char('|'))));
+
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("Back")));
+    QTRY_COMPARE(focusedReading(),
+                 QStringLiteral("%1 %2").arg(int(QAccessible::ListItem)).arg(screen));
+    QCOMPARE(mouse.count(), 0);
+}
+
+// A passcode set from the Advanced settings with the keys alone: once its screen closes, the
+// keyboard is back on the switch that asked for it, which is on.
+void KeyboardLandsJourney::aPasscodeSetLeavesTheKeyboardOnItsSwitch() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Advanced")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::CheckBox, QStringLiteral("Passcode")));
+    QWidget *toggle = RunningKelvora::focusWidget();
+    kelvora.press(Qt::Key_Space);
+    QTRY_VERIFY(RunningKelvora::focusWidget() != toggle &&
+                RunningKelvora::focusWidget()->accessibleName() == QStringLiteral("Passcode"));
+    const QPointer<QWidget> field = RunningKelvora::focusWidget();
+    RunningKelvora::type(QStringLiteral("2580"));
+    QVERIFY(
+        kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Re-enter your passcode")));
+    RunningKelvora::type(QStringLiteral("2580"));
+    QTRY_VERIFY(!field || !field->isVisible());
+    QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Passcode").arg(int(QAccessible::CheckBox)));
+    QVERIFY(QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget())->state().checked);
 }
 
 QTEST_MAIN(KeyboardLandsJourney)

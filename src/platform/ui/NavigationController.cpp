@@ -1,8 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/ReturnPresses.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
@@ -80,11 +82,16 @@ void NavigationController::pushViewController(ViewController *controller, bool a
         top->viewWillDisappear(animated);
     m_parentsBeforePush.insert(controller, controller->parent());
     controller->setParent(this);
+    const bool keyboardHere = shown && keyboardIsHere();
+    if (keyboardHere)
+        m_focusBeforePush[controller].remember(view());
     m_stack.append(controller);
     connect(controller, &ViewController::titleChanged, this, [this]() { showTop(false); });
     if (shown)
         controller->viewWillAppear(animated);
     showTop(animated);
+    if (keyboardHere)
+        giveKeyboardTo(controller);
     if (m_appearance == Appearance::On)
         controller->viewDidAppear(animated);
 }
@@ -94,16 +101,25 @@ ViewController *NavigationController::popViewController(bool animated) {
     if (m_stack.size() < 2)
         return nullptr;
     const bool shown = m_appearance != Appearance::Off;
+    const bool keyboardHere = shown && keyboardIsHere();
     ViewController *top = m_stack.takeLast();
+    const FocusReturn before = m_focusBeforePush.take(top);
     if (shown)
         top->viewWillDisappear(animated);
     disconnect(top, nullptr, this, nullptr);
     if (m_pages && top->isViewLoaded())
         m_pages->removeWidget(top->view());
     top->setParent(m_parentsBeforePush.take(top).data());
-    if (ViewController *next = topViewController(); next && shown)
+    ViewController *next = topViewController();
+    if (next && shown)
         next->viewWillAppear(animated);
     showTop(animated);
+    if (keyboardHere) {
+        if (QWidget *control = before.control(); FocusReturn::canTakeFocus(control))
+            control->setFocus(Qt::OtherFocusReason);
+        else if (next)
+            giveKeyboardTo(next);
+    }
     if (shown)
         top->viewDidDisappear(animated);
     return top;
@@ -210,6 +226,22 @@ void NavigationController::viewDidDisappear(bool animated) {
     m_appearance = Appearance::Off;
     if (ViewController *top = topViewController())
         top->viewDidDisappear(animated);
+}
+
+void NavigationController::giveKeyboardTo(ViewController *controller) {
+    QWidget *screen = controller->view();
+    screen->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != screen || (screen->focusPolicy() & Qt::TabFocus))
+        return;
+    if (QWidget *first = TabOrder::inFocusChain(screen).value(0))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+bool NavigationController::keyboardIsHere() {
+    if (!m_pages)
+        return false;
+    const QWidget *focused = FocusReturn::focusIn(view());
+    return !focused || !focused->isVisible() || view()->isAncestorOf(focused);
 }
 
 void NavigationController::showBarItems() {

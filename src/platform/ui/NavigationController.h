@@ -22,6 +22,10 @@ namespace platform {
 //
 // Appearance calls reach the top controller when the stack itself appears or disappears, and a
 // push or pop tells the controllers involved only while the stack is on screen.
+//
+// The keyboard, where it is in the stack's view (or nowhere in its window): a push takes it into
+// the screen pushed; a pop gives it back to the control that had it when that screen was pushed
+// (the row that opened it, say), else into the screen now on top.
 class NavigationController : public ViewController {
     Q_OBJECT
 
@@ -70,6 +74,11 @@ protected:
 private:
     void showTop(bool animated);
     void showBarItems();
+    // Whether the keyboard is in the stack's view, or nowhere in its window.
+    bool keyboardIsHere();
+    // Gives the keyboard to the screen of controller: to the screen's view where that hands it
+    // on by itself (a table to the row that had it last), else to its first control.
+    static void giveKeyboardTo(ViewController *controller);
     // Where the navigation stands in its own appearance. A screen pushed or popped to while it
     // is still coming on screen is told it will appear, like the one it replaces was.
     enum class Appearance { Off, Appearing, On };
@@ -78,6 +87,8 @@ private:
     QHash<const ViewController *, QPointer<QObject>> m_parentsBeforePush;
     QHash<const ViewController *, QPointer<QAction>> m_rightItems;
     QHash<const ViewController *, QList<QPointer<QAction>>> m_toolbarItems;
+    // Where the keyboard was when each controller was pushed.
+    QHash<const ViewController *, FocusReturn> m_focusBeforePush;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_bar = nullptr;
     QLabel *m_titleLabel = nullptr;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/table/TableViewCell.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +49,8 @@ TableView::TableView(Style style, QWidget *parent)
     , m_layout(new QVBoxLayout(m_content)) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The rows and their controls take the keyboard; the table itself does nothing with it.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int inset = style == Style::Grouped ? GroupInset : 0;
     m_layout->setContentsMargins(inset, style == Style::Grouped ? SectionGap : 0, inset,
@@ -54,6 +58,8 @@ TableView::TableView(Style style, QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     setWidget(m_content);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { followKeyboard(now); });
     const QPalette palette = this->palette();
     m_colors = {style == Style::Grouped ? palette.color(QPalette::Window)
                                         : palette.color(QPalette::Base),
@@ -106,6 +112,9 @@ void TableView::applyColors(TableViewCell *cell) const {
 
 void TableView::reloadData() {
     const IndexPath selected = indexPathForSelectedRow();
+    const QWidget *focused = QApplication::focusWidget();
+    const bool keyboardInside = focused && m_content->isAncestorOf(focused);
+    const IndexPath keyboardRow = m_keyboardRow;
     clearSections();
     if (!m_dataSource)
         return;
@@ -114,6 +123,51 @@ void TableView::reloadData() {
         buildSection(section);
     if (selected.isValid())
         selectRowAtIndexPath(selected);
+    m_keyboardRow = keyboardRow;
+    if (keyboardInside)
+        giveKeyboardToRow(keyboardRow);
+}
+
+void TableView::followKeyboard(QWidget *now) {
+    if (!now || !m_content->isAncestorOf(now))
+        return;
+    for (QWidget *up = now; up && up != m_content; up = up->parentWidget()) {
+        if (auto *cell = qobject_cast<TableViewCell *>(up)) {
+            if (const IndexPath place = indexPathForCell(cell); place.isValid())
+                m_keyboardRow = place;
+            return;
+        }
+    }
+}
+
+bool TableView::giveKeyboardToRow(const IndexPath &indexPath) {
+    TableViewCell *cell = cellForRowAtIndexPath(indexPath);
+    if (!cell)
+        return false;
+    QWidget *taker = cell->focusPolicy() & Qt::TabFocus ? cell : nullptr;
+    for (QWidget *child : cell->findChildren<QWidget *>()) {
+        if (taker)
+            break;
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(cell) && child->isEnabled())
+            taker = child;
+    }
+    if (!taker)
+        return false;
+    taker->setFocus(Qt::OtherFocusReason);
+    ensureWidgetVisible(cell);
+    return true;
+}
+
+void TableView::focusInEvent(QFocusEvent *event) {
+    QScrollArea::focusInEvent(event);
+    if (giveKeyboardToRow(m_keyboardRow))
+        return;
+    for (int section = 0; section < m_sections.size(); ++section) {
+        for (int row = 0; row < m_sections[section].cells.size(); ++row) {
+            if (giveKeyboardToRow({section, row}))
+                return;
+        }
+    }
 }
 
 void TableView::clearSections() {

@@ -61,6 +61,11 @@ public:
 // optional section header and footer texts. The grouped style sets each section's rows apart as
 // one inset block. Cells are made for every row at each reload (the tables this program shows
 // are short); a tapped row becomes selected and is reported to the delegate.
+//
+// The rows and their controls take the keyboard, the table itself never by Tab. The table keeps
+// the place of the row that had the keyboard last: a reload while the keyboard is in the table
+// gives it back to the row now in that place, and the table given the keyboard itself (its
+// screen shown again) hands it to that row, or to the first.
 class TableView : public QScrollArea {
     Q_OBJECT
 
@@ -109,6 +114,12 @@ public:
     void setColors(const Colors &colors);
     const Colors &colors() const { return m_colors; }
 
+    // The row that had the keyboard last (invalid before any).
+    IndexPath keyboardRow() const { return m_keyboardRow; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     friend class TableViewCell;
     struct Section {
@@ -124,6 +135,11 @@ private:
     QLabel *makeSectionLabel(const QString &text, bool header);
     void applyColors(TableViewCell *cell) const;
     void applyBackground();
+    // Remembers the row of the control that took the keyboard, when it lies in this table.
+    void followKeyboard(QWidget *now);
+    // Gives the keyboard to the row at indexPath (its control where the row takes none itself);
+    // false when there is no such row or nothing in it takes the keyboard.
+    bool giveKeyboardToRow(const IndexPath &indexPath);
 
     Style m_style;
     TableViewDataSource *m_dataSource = nullptr;
@@ -132,6 +148,7 @@ private:
     QVBoxLayout *m_layout;
     QList<Section> m_sections;
     Colors m_colors;
+    IndexPath m_keyboardRow;
 };
 
 } // namespace platform

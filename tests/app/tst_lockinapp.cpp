@@ -12,6 +12,7 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/lock/LockComponent.h"
 #include "components/lock/LockSplashViewController.h"
+#include "components/lock/PasscodeAttempts.h"
 #include "components/lock/PasscodeHash.h"
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetClient.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
-#include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
 #include "settings/lock/PasscodeViewController.h"
 #include "shell/ApplicationController.h"
@@ -39,9 +39,11 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
@@ -150,6 +152,68 @@ QStringList shownToScreenReaders() {
     return names;
 }
 
+// Every widget and shortcut that keys and clicks reach while it watches, apart from the lock's
+// own view (and what it holds) and the window, where what the lock does not take ends.
+class InputReceivers : public QObject {
+public:
+    InputReceivers(QWidget *lockView, QWidget *window)
+        : m_lockView(lockView)
+        , m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    ~InputReceivers() override { qApp->removeEventFilter(this); }
+
+    bool lockReceivedInput() const { return m_lockReceived; }
+    // What received input that is not the lock's, one description each.
+    QStringList behindTheLock() const { return m_behind; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            m_behind << QStringLiteral("shortcut of %1").arg(describe(watched));
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget || widget == m_window)
+                break;
+            if (widget == m_lockView || m_lockView->isAncestorOf(widget))
+                m_lockReceived = true;
+            else
+                m_behind << describe(watched);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static QString describe(QObject *object) {
+        return QStringLiteral("%1 %2").arg(QString::fromLatin1(object->metaObject()->className()),
+                                           object->objectName());
+    }
+
+    QPointer<QWidget> m_lockView;
+    QPointer<QWidget> m_window;
+    bool m_lockReceived = false;
+    QStringList m_behind;
+};
+
+// Runs the event loop until everything posted before now has been handled: the next turn, at
+// which what an event set going (a deferred command, a queued presentation) comes.
+void finishTheTurn() {
+    bool reached = false;
+    QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+    QTRY_VERIFY(reached);
+}
+
 } // namespace
 
 class LockInAppTest : public QObject {
@@ -177,6 +241,7 @@ private Q_SLOTS:
     void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
     void storedPasscodeLocksOnEveryRoad_data();
     void storedPasscodeLocksOnEveryRoad();
+    void biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -329,6 +394,8 @@ void LockInAppTest::roadsWaitForTheUnlock() {
     };
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> browserReturn;
+    // The turn each road takes while the window is locked: what it asks for waits for the unlock.
+    QSignalSpy held(window, &platform::Window::heldUntilUnlocked);
     switch (road) {
     case Road::HandedOverFile:
         laterLaunch(outside);
@@ -357,7 +424,7 @@ void LockInAppTest::roadsWaitForTheUnlock() {
         break;
     }
     }
-    QTest::qWait(300);
+    QVERIFY2(!held.isEmpty() || held.wait(5000), "the road reaches the lock and waits there");
 
     // Nothing behind the lock changed and nothing stands above it.
     QVERIFY(lockIsTopmost(window));
@@ -448,7 +515,10 @@ void LockInAppTest::keysAndClicksStayInTheLock() {
     QVERIFY(kelvora.find(QAccessible::StaticText, EnterPasscode));
 
     // Focus keys, the editor's key commands (settings, rename, search, new file), and clicks
-    // where the editor and its bars are.
+    // where the editor and its bars are. Each goes to the lock and no further: nothing behind it
+    // receives one, no shortcut fires, and nothing is asked for that would wait for the unlock.
+    InputReceivers receivers(window->lockingController()->view(), window);
+    QSignalSpy held(window, &platform::Window::heldUntilUnlocked);
     const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys = {
         {Qt::Key_Tab, Qt::NoModifier},
         {Qt::Key_Backtab, Qt::ShiftModifier},
@@ -472,7 +542,12 @@ void LockInAppTest::keysAndClicksStayInTheLock() {
         kelvora.clickAt(window, point);
         QCOMPARE(RunningKelvora::focusWidget(), field);
     }
-    QTest::qWait(300);
+    QVERIFY(receivers.lockReceivedInput());
+    QCOMPARE(receivers.behindTheLock(), QStringList());
+    // What the keys and clicks set going (a deferred command, a sheet) comes at the next turn.
+    finishTheTurn();
+    QCOMPARE(held.count(), 0);
+    QCOMPARE(receivers.behindTheLock(), QStringList());
     QVERIFY(lockIsTopmost(window));
     QCOMPARE(editor->toPlainText(), text);
     QCOMPARE(changedFiles(before, filesBelow(kelvora.documentsPath())), QString());
@@ -668,7 +743,7 @@ void LockInAppTest::wrongAttemptsCountAcrossARestartAndWaitLonger() {
 
 bool LockInAppTest::useUpTheFreeAttempts() {
     PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
-    for (int attempt = 1; attempt <= settings::PasscodeAttempts::FreeAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= lock::PasscodeAttempts::FreeAttempts; ++attempt) {
         typePasscode(QStringLiteral("0000"));
         if (!RunningKelvora::waitFor([&] { return manager.failedAttempts() == attempt; }))
             return false;
@@ -737,7 +812,7 @@ void LockInAppTest::wrongAttemptsSurviveEditsOfTheMirror() {
     PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
     QVERIFY(launchLocked());
     QVERIFY2(useUpTheFreeAttempts(), qPrintable(kelvora.describe()));
-    const int free = settings::PasscodeAttempts::FreeAttempts;
+    const int free = lock::PasscodeAttempts::FreeAttempts;
     const QString wait = QStringLiteral("Too many wrong passcodes. Try again in 10 second(s).");
 
     // Another machine empties the mirror of everything but a sort order.
@@ -1051,6 +1126,59 @@ void LockInAppTest::storedPasscodeLocksOnEveryRoad() {
                 .password(PasscodeManager::EarlierComponentService,
                           PasscodeManager::EarlierComponentAccount)
                 .isNull());
+}
+
+// The lock component's passcode entry (the biometric road) keeps its attempt limit and waits
+// after wrong passcodes as the application's own screen does, by the same rule and on the same
+// count: wrong passcodes typed on either road count on both, and quitting undoes nothing. Typed
+// during the wait, even the right passcode is not taken. Time is the test's clock.
+void LockInAppTest::biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes() {
+    RunningKelvora &kelvora = *m_kelvora;
+    qint64 now = 1700000000000;
+    PasscodeManager::sharedPasscodeManager().setClockForTesting([&now] { return now; });
+    qputenv("KELVORA_BIOMETRICS", "touchid");
+    QVERIFY(launchLocked());
+    platform::Window *window = kelvora.window();
+    auto *splash = qobject_cast<lock::LockSplashViewController *>(window->lockingController());
+    QVERIFY(splash);
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Enter Passcode"))));
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    const int free = lock::PasscodeAttempts::FreeAttempts;
+    for (int attempt = 1; attempt <= free; ++attempt) {
+        kelvora.type(QStringLiteral("0000\n"));
+        QTRY_COMPARE(manager.failedAttempts(), attempt);
+    }
+    const QString tenSeconds =
+        QStringLiteral("Too many wrong passcodes. Try again in 10 second(s).");
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, tenSeconds),
+             qPrintable(kelvora.describe()));
+
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    QVERIFY(window->isLocked());
+    QCOMPARE(splash->passcodeField()->text(), QString());
+    QCOMPARE(manager.failedAttempts(), free);
+
+    // Once the wait is over one more wrong passcode waits twice as long, on either road.
+    now += 10000;
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Locked")));
+    kelvora.type(QStringLiteral("1111\n"));
+    const QString twentySeconds =
+        QStringLiteral("Too many wrong passcodes. Try again in 20 second(s).");
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, twentySeconds),
+             qPrintable(kelvora.describe()));
+    kelvora.terminate();
+    qputenv("KELVORA_BIOMETRICS", "none");
+    QVERIFY(kelvora.launch());
+    window = kelvora.window();
+    QVERIFY(qobject_cast<settings::PasscodeViewController *>(window->lockingController()));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, twentySeconds),
+             qPrintable(kelvora.describe()));
+    now += 20000;
+    QVERIFY(kelvora.waitForControl(QAccessible::StaticText, EnterPasscode));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QCOMPARE(manager.failedAttempts(), 0);
 }
 
 QTEST_MAIN(LockInAppTest)

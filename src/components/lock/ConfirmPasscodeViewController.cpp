@@ -1,6 +1,7 @@
 #include "components/lock/ConfirmPasscodeViewController.h"
 
 #include "components/lock/LockComponent.h"
+#include "components/lock/PasscodeAttempts.h"
 #include "components/lock/PasscodeForm.h"
 
 #include <QLabel>
@@ -44,7 +45,12 @@ void ConfirmPasscodeViewController::submit() {
         return;
     }
     case LockComponent::PasscodeCheck::Rejected:
-        m_error->setText(tr("Wrong passcode. Try again."));
+        m_error->setText(m_component.retryWaitMs() > 0
+                             ? PasscodeAttempts::waitMessage(m_component.retryWaitMs())
+                             : tr("Wrong passcode. Try again."));
+        break;
+    case LockComponent::PasscodeCheck::MustWait:
+        m_error->setText(PasscodeAttempts::waitMessage(m_component.retryWaitMs()));
         break;
     case LockComponent::PasscodeCheck::LimitReached:
         m_error->setText(tr("Too many wrong passcodes."));

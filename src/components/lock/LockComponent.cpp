@@ -61,6 +61,8 @@ bool LockComponent::deletePasscode(platform::Error *error) {
         m_configuration.keychainService, m_configuration.keychainAccount, error);
     if (deleted) {
         m_failedAttempts = 0;
+        if (const std::optional<WrongPasscodeCount> count = wrongPasscodes())
+            count->clear();
         Q_EMIT passcodeChanged();
     }
     return deleted;
@@ -80,8 +82,22 @@ bool LockComponent::setPasscode(const QString &passcode, platform::Error *error)
                                                     m_configuration.keychainAccount, hashed, error))
         return false;
     m_failedAttempts = 0;
+    if (const std::optional<WrongPasscodeCount> count = wrongPasscodes())
+        count->clear();
     Q_EMIT passcodeChanged();
     return true;
+}
+
+std::optional<WrongPasscodeCount> LockComponent::wrongPasscodes() const {
+    if (!isConfigured() || m_configuration.attemptsKeychainAccount.isEmpty())
+        return std::nullopt;
+    return WrongPasscodeCount(platform::Keychain::standard(), m_configuration.keychainService,
+                              m_configuration.attemptsKeychainAccount);
+}
+
+qint64 LockComponent::retryWaitMs() const {
+    const std::optional<WrongPasscodeCount> count = wrongPasscodes();
+    return count ? count->retryWaitMs() : 0;
 }
 
 bool LockComponent::attemptsExhausted() const {
@@ -92,16 +108,23 @@ bool LockComponent::attemptsExhausted() const {
 LockComponent::PasscodeCheck LockComponent::checkPasscode(const QString &passcode) {
     if (attemptsExhausted())
         return PasscodeCheck::LimitReached;
+    if (retryWaitMs() > 0)
+        return PasscodeCheck::MustWait;
     const StoredPasscode stored = readPasscode();
     if (stored.isUnreadable())
         return PasscodeCheck::CannotCheck;
     if (stored.state == StoredPasscode::State::None)
         return PasscodeCheck::NoPasscode;
+    const std::optional<WrongPasscodeCount> count = wrongPasscodes();
     if (PasscodeHash::verify(stored.hash, passcode)) {
         m_failedAttempts = 0;
+        if (count)
+            count->clear();
         return PasscodeCheck::Accepted;
     }
     ++m_failedAttempts;
+    if (count)
+        count->addFailure();
     return attemptsExhausted() ? PasscodeCheck::LimitReached : PasscodeCheck::Rejected;
 }
 

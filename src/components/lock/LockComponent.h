@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lock/PasscodeAttempts.h"
 #include "components/lock/StoredPasscode.h"
 #include "platform/Error.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 class NavigationController;
@@ -22,6 +24,9 @@ enum class UnlockKind { Biometrics = 1, Passcode = 2 };
 struct LockConfiguration {
     QString keychainService;
     QString keychainAccount;
+    // The item of keychainService that counts the wrong passcodes (see WrongPasscodeCount); empty:
+    // no wait between attempts.
+    QString attemptsKeychainAccount;
     // Shown with the biometrics prompt.
     QString reason;
     // Wrong passcodes allowed before the splash screen gives up (0: no limit).
@@ -31,8 +36,10 @@ struct LockConfiguration {
 };
 
 // The passcode and biometric lock: keeps its passcode (hashed) in the keychain under the service
-// and account it is configured with, counts wrong passcodes against the attempt limit, keeps the
-// use-biometrics switch, and hands out its create-passcode screen and the program's splash screen.
+// and account it is configured with, counts wrong passcodes against the attempt limit and, in the
+// keychain, for the growing wait between attempts that every lock of that passcode shares, keeps
+// the use-biometrics switch, and hands out its create-passcode screen and the program's splash
+// screen.
 //
 // The desktop has no biometric sensor: biometrics can be used only where platform::Device reports
 // them, and then only through an evaluator that a biometric service installs; without one every
@@ -42,8 +49,16 @@ class LockComponent : public QObject {
 
 public:
     // CannotCheck: the passcode cannot be read now (lastRead() says why); NoPasscode: none is
-    // stored. Neither counts against the limit.
-    enum class PasscodeCheck { Accepted, Rejected, LimitReached, CannotCheck, NoPasscode };
+    // stored; MustWait: after too many wrong ones the next may not come yet (retryWaitMs()), and
+    // what was typed was not checked. None of them counts against the limit.
+    enum class PasscodeCheck {
+        Accepted,
+        Rejected,
+        LimitReached,
+        CannotCheck,
+        NoPasscode,
+        MustWait
+    };
     using BiometricReply = std::function<void(bool success)>;
     using BiometricEvaluator = std::function<void(const QString &reason, BiometricReply reply)>;
 
@@ -70,11 +85,14 @@ public:
     // Stores passcode's hash in place of any earlier passcode.
     bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
 
-    // Checks a typed passcode. A wrong one counts against the attempt limit; once the limit is
-    // used up every check answers LimitReached, whatever is typed. A right one resets the count.
+    // Checks a typed passcode. A wrong one counts against the attempt limit and towards the wait
+    // before the next; once the limit is used up every check answers LimitReached, whatever is
+    // typed. A right one resets both counts.
     PasscodeCheck checkPasscode(const QString &passcode);
     int failedAttempts() const { return m_failedAttempts; }
     bool attemptsExhausted() const;
+    // How long the next passcode has to wait, in milliseconds (0: it may come now).
+    qint64 retryWaitMs() const;
 
     void setBiometricEvaluator(BiometricEvaluator evaluator);
     // Asks for biometrics with the configured reason; reply runs on the main thread, once.
@@ -96,6 +114,8 @@ private:
     LockComponent() = default;
 
     StoredPasscode readPasscode() const;
+    // Null when no item counts the wrong passcodes.
+    std::optional<WrongPasscodeCount> wrongPasscodes() const;
 
     LockConfiguration m_configuration;
     mutable StoredPasscode m_lastRead;

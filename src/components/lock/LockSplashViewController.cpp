@@ -1,5 +1,6 @@
 #include "components/lock/LockSplashViewController.h"
 
+#include "components/lock/PasscodeAttempts.h"
 #include "platform/KeychainAccess.h"
 #include "platform/ui/AnnouncementLabel.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lock {
@@ -66,7 +68,11 @@ void LockSplashViewController::loadView() {
     connect(m_field, &QLineEdit::returnPressed, this, &LockSplashViewController::submitPasscode);
     connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this,
             &LockSplashViewController::readAgain);
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(1000);
+    connect(m_waitTimer, &QTimer::timeout, this, &LockSplashViewController::updateWait);
     setView(view);
+    updateWait();
     const StoredPasscode &stored = LockComponent::shared().lastRead();
     if (stored.isUnreadable()) {
         showProblem(stored.reason());
@@ -151,6 +157,23 @@ void LockSplashViewController::showPasscode(bool animated) {
         return;
     m_entry->setVisible(true);
     m_field->setFocus(Qt::OtherFocusReason);
+    updateWait();
+}
+
+void LockSplashViewController::updateWait() {
+    const qint64 waitMs = m_finished ? 0 : LockComponent::shared().retryWaitMs();
+    m_field->setReadOnly(waitMs > 0);
+    if (waitMs > 0) {
+        m_field->clear();
+        m_message->setText(PasscodeAttempts::waitMessage(waitMs));
+        if (!m_waitTimer->isActive())
+            m_waitTimer->start();
+        return;
+    }
+    if (m_waitTimer->isActive()) {
+        m_waitTimer->stop();
+        m_message->setText(tr("Locked"));
+    }
 }
 
 void LockSplashViewController::submitPasscode() {
@@ -178,6 +201,10 @@ void LockSplashViewController::submitPasscode() {
         m_keychainProblemShown = false;
         m_problem->announce(tr("Wrong passcode"));
         QApplication::beep();
+        updateWait();
+        return;
+    case LockComponent::PasscodeCheck::MustWait:
+        updateWait();
         return;
     case LockComponent::PasscodeCheck::LimitReached:
         m_problem->announce(tr("Too many wrong passcodes"));

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace platform {
 class AnnouncementLabel;
@@ -21,7 +22,8 @@ namespace lock {
 // unlock dismisses the screen; a used-up attempt limit leaves it up with the passcode entry
 // closed. While the passcode cannot be read it stays up, says why in its message line (which a
 // screen reader reads out, like a wrong passcode), asks the keyring to unlock and reads again
-// whenever the keychain may answer differently; a passcode found gone lets it go.
+// whenever the keychain may answer differently; a passcode found gone lets it go. After too many
+// wrong passcodes it takes none until the component's wait is over, and says how long is left.
 class LockSplashViewController : public platform::ViewController {
     Q_OBJECT
 
@@ -61,6 +63,9 @@ private:
     // Reads the passcode again and shows what can be done with it.
     void readAgain();
     void showProblem(const QString &text);
+    // Shows how long the next passcode has to wait after too many wrong ones, taking none
+    // meanwhile; once the wait is over the entry takes passcodes again.
+    void updateWait();
 
     QString m_layoutName;
     FinishHandler m_finish;
@@ -70,6 +75,8 @@ private:
     QLineEdit *m_field = nullptr;
     QLabel *m_message = nullptr;
     platform::AnnouncementLabel *m_problem = nullptr;
+    // Ticks while the next passcode has to wait.
+    QTimer *m_waitTimer = nullptr;
     bool m_finished = false;
     // The problem line says why the passcode cannot be checked (it goes once it can be).
     bool m_keychainProblemShown = false;

@@ -227,6 +227,7 @@ void Window::performWhenUnlocked(std::function<void()> action, const QString &re
                     [&request](const Waiting &each) { return each.request == request; });
     if (!waiting)
         m_waitingForUnlock.append({request, std::move(action)});
+    Q_EMIT heldUntilUnlocked();
 }
 
 void Window::lock(ViewController *controller) {

@@ -79,6 +79,11 @@ public:
     // an alert, the lock), which covers it and takes every click and key meant for it.
     bool isUnderPresented(const QWidget *view) const;
 
+Q_SIGNALS:
+    // What performWhenUnlocked() was handed waits for the unlock (or was found waiting already):
+    // the turn a request, a command or a presentation takes while the window is locked.
+    void heldUntilUnlocked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;

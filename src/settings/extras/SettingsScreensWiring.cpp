@@ -29,6 +29,8 @@ void configureLockComponent() {
     // its own before is moved there by PasscodeManager).
     configuration.keychainService = settings::PasscodeManager::KeychainService;
     configuration.keychainAccount = settings::PasscodeManager::KeychainUser;
+    // And one count of wrong passcodes, whichever lock they were typed into.
+    configuration.attemptsKeychainAccount = settings::PasscodeManager::AttemptsKeychainUser;
     configuration.reason = QStringLiteral("Please authenticate to proceed.");
     configuration.passcodeAttemptLimit = 500;
     configuration.makeSplashViewController = []() -> lock::LockSplashViewController * {

@@ -4,7 +4,6 @@
 #include "platform/Keychain.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 namespace settings {
 
@@ -48,7 +47,7 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
                 keychain().deletePassword(EarlierComponentService, EarlierComponentAccount, error);
         if (!cleared)
             hasPasscode();
-        storeAttempts({});
+        wrongPasscodes().clear();
         return cleared;
     }
     const QString hashed = lock::PasscodeHash::hash(passcode, error);
@@ -68,7 +67,7 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
     m_passcodeHash = hashed;
     m_lastRead.state = lock::StoredPasscode::State::Stored;
     m_lastRead.hash = hashed;
-    storeAttempts({});
+    wrongPasscodes().clear();
     return true;
 }
 
@@ -104,40 +103,23 @@ PasscodeManager::Check PasscodeManager::checkPasscode(const QString &typed) {
     if (m_lastRead.isUnreadable())
         return Check::CannotCheck;
     if (verifyPasscode(typed)) {
-        if (failedAttempts() > 0)
-            storeAttempts({});
+        wrongPasscodes().clear();
         return Check::Matches;
     }
-    PasscodeAttempts counted = attempts();
-    counted.failures += 1;
-    counted.lastFailureMs = now();
-    storeAttempts(counted);
+    wrongPasscodes().addFailure();
     return Check::DoesNotMatch;
 }
 
 qint64 PasscodeManager::retryWaitMs() const {
-    return attempts().remainingWaitMs(now());
+    return wrongPasscodes().retryWaitMs();
 }
 
 int PasscodeManager::failedAttempts() const {
-    return attempts().failures;
+    return wrongPasscodes().failures();
 }
 
-qint64 PasscodeManager::now() const {
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-}
-
-PasscodeAttempts PasscodeManager::attempts() const {
-    return PasscodeAttempts::decoded(keychain().password(KeychainService, AttemptsKeychainUser));
-}
-
-void PasscodeManager::storeAttempts(const PasscodeAttempts &attempts) {
-    if (attempts.failures == 0) {
-        if (!keychain().password(KeychainService, AttemptsKeychainUser).isNull())
-            keychain().deletePassword(KeychainService, AttemptsKeychainUser);
-        return;
-    }
-    keychain().setPassword(KeychainService, AttemptsKeychainUser, attempts.encoded());
+lock::WrongPasscodeCount PasscodeManager::wrongPasscodes() const {
+    return lock::WrongPasscodeCount(keychain(), KeychainService, AttemptsKeychainUser);
 }
 
 } // namespace settings

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/lock/PasscodeAttempts.h"
 #include "components/lock/StoredPasscode.h"
 #include "platform/Error.h"
-#include "settings/lock/PasscodeAttempts.h"
 
 #include <QString>
 
@@ -18,8 +18,8 @@ namespace settings {
 // passcode of every lock, the application's own screen and the lock component alike (the
 // component is configured with this item). Only a hash of the passcode is ever stored or held in
 // memory; an empty stored value means that there is no passcode. Beside it (user
-// "kPasscodeAttempts") the wrong attempts are counted, so that quitting does not undo the growing
-// wait after repeated failures.
+// "kPasscodeAttempts") the wrong attempts are counted (lock::WrongPasscodeCount), so that quitting
+// does not undo the growing wait after repeated failures, on whichever lock they were typed.
 //
 // Reading fails closed: a passcode that may be stored but cannot be read (a locked keyring, no
 // Secret Service yet, a read error) stands as a passcode, which cannot be checked until it can be
@@ -63,8 +63,11 @@ public:
     qint64 retryWaitMs() const;
     int failedAttempts() const;
 
-    // Milliseconds since the epoch; tests move time on with their own clock (empty: the system's).
-    void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // Milliseconds since the epoch, the clock of every lock's count; tests move time on with
+    // their own clock (empty: the system's).
+    void setClockForTesting(std::function<qint64()> clock) {
+        lock::WrongPasscodeCount::setClockForTesting(std::move(clock));
+    }
     // The keychain the passcode is kept in (null: the standard one).
     void setKeychainForTesting(platform::Keychain *keychain) { m_keychain = keychain; }
 
@@ -73,14 +76,11 @@ private:
 
     lock::StoredPasscode readStored();
 
-    qint64 now() const;
     platform::Keychain &keychain() const;
-    PasscodeAttempts attempts() const;
-    void storeAttempts(const PasscodeAttempts &attempts);
+    lock::WrongPasscodeCount wrongPasscodes() const;
 
     QString m_passcodeHash;
     lock::StoredPasscode m_lastRead;
-    std::function<qint64()> m_clock;
     platform::Keychain *m_keychain = nullptr;
 };
 

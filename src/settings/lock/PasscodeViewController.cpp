@@ -1,5 +1,6 @@
 #include "settings/lock/PasscodeViewController.h"
 
+#include "components/lock/PasscodeAttempts.h"
 #include "platform/KeychainAccess.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -219,9 +220,7 @@ void PasscodeViewController::updateWait() {
         applyViewState();
         return;
     }
-    const int seconds = int((waitMs + 999) / 1000);
-    m_descriptionLabel->setText(
-        tr("Too many wrong passcodes. Try again in %n second(s).", "", seconds));
+    m_descriptionLabel->setText(lock::PasscodeAttempts::waitMessage(waitMs));
     if (!waiting())
         m_waitTimer->start();
 }

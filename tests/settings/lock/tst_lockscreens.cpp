@@ -1,4 +1,5 @@
 #include "components/lock/LockComponent.h"
+#include "components/lock/PasscodeAttempts.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -6,7 +7,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
-#include "settings/lock/PasscodeAttempts.h"
 #include "settings/lock/PasscodeManager.h"
 #include "settings/lock/PasscodeViewController.h"
 #include "settings/lock/SampleLockSplashViewController.h"
@@ -424,9 +424,9 @@ void LockScreensTest::attemptDelays() {
     QFETCH(qint64, sinceLastMs);
     QFETCH(qint64, waitMs);
     const qint64 last = 1700000000000;
-    const settings::PasscodeAttempts attempts{failures, last};
+    const lock::PasscodeAttempts attempts{failures, last};
     QCOMPARE(attempts.remainingWaitMs(last + sinceLastMs), waitMs);
-    const settings::PasscodeAttempts read = settings::PasscodeAttempts::decoded(attempts.encoded());
+    const lock::PasscodeAttempts read = lock::PasscodeAttempts::decoded(attempts.encoded());
     QCOMPARE(read.failures, failures);
     QCOMPARE(read.lastFailureMs, last);
 }
@@ -440,9 +440,9 @@ void LockScreensTest::wrongPasscodesWaitLongerAndLongerAcrossRuns() {
     {
         Stage stage;
         QPointer<PasscodeViewController> screen = stage.presentLock();
-        for (int i = 0; i < settings::PasscodeAttempts::FreeAttempts; ++i)
+        for (int i = 0; i < lock::PasscodeAttempts::FreeAttempts; ++i)
             typeFour(screen, wrong);
-        QCOMPARE(manager.failedAttempts(), settings::PasscodeAttempts::FreeAttempts);
+        QCOMPARE(manager.failedAttempts(), lock::PasscodeAttempts::FreeAttempts);
         QCOMPARE(screen->descriptionLabel()->text(),
                  QStringLiteral("Too many wrong passcodes. Try again in 10 second(s)."));
         // Nothing is taken while it waits, not even the right passcode.

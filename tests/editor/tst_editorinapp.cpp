@@ -1,5 +1,6 @@
 #include "editor/RunningApplication.h"
 
+#include "editor/BaseText.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "folders/FolderView.h"
@@ -34,6 +35,7 @@
 #include <QWindow>
 
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void textIsToldOfAMarginDrag();
     void aReopenedDocumentShowsItsTitleAndCaret();
     void keysBringAScrolledAwayCaretBackIntoSight();
+    void aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough_data();
+    void aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough();
 
 private:
     shell::ApplicationViewController *root() const { return m_app.root(); }
@@ -664,6 +668,57 @@ void EditorInAppTest::aReopenedDocumentShowsItsTitleAndCaret() {
     QVERIFY(titlebar->isVisible());
     QCOMPARE(titlebar->geometry().top(), 0);
     QVERIFY(caretInSight(view));
+}
+
+void EditorInAppTest::aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough_data() {
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("a symbolic link") << true;
+    QTest::newRow("a hard link") << false;
+}
+
+// A long document's base lies in a scratch file of Kelvora's tmp folder. A link to another of the
+// user's documents put at that file's name is never written through: the other document keeps its
+// text, and every word typed is saved and merged from the base as before.
+void EditorInAppTest::aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough() {
+    QFETCH(bool, symbolic);
+    const QByteArray letter = "A letter that no other text may overwrite.\n";
+    const QString other = store()->localRoot() + QStringLiteral("/Letter.txt");
+    QVERIFY(RunningApplication::writeBytes(other, letter));
+    QString text;
+    for (int line = 0; text.size() <= editor::BaseText::LongLength; ++line)
+        text += QStringLiteral("Line %1 of a long draft.\n").arg(line);
+    const QString path = store()->localRoot() + QStringLiteral("/Long.txt");
+    QVERIFY(RunningApplication::writeBytes(path, text.toUtf8()));
+    QVERIFY(root()->openItem(path, false));
+    editor::FileViewController *editor = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((editor = m_app.shownEditor()) && editor->path() == path &&
+                                 editor->fileView()->text() == text,
+                             30000);
+    const QString scratch = editor->session()->baseScratchPath();
+    QVERIFY(!scratch.isEmpty());
+    QVERIFY(QFile::remove(scratch));
+    if (symbolic)
+        QVERIFY(QFile::link(other, scratch));
+    else
+        QCOMPARE(
+            ::link(QFile::encodeName(other).constData(), QFile::encodeName(scratch).constData()),
+            0);
+
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    view->setSelectedRange({0, 0});
+    const QString typed = QStringLiteral("Typed at the top. ");
+    m_app.type(typed);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path), (typed + text).toUtf8(), 30000);
+    QCOMPARE(RunningApplication::readBytes(other), letter);
+    QCOMPARE(editor->session()->baseText(), std::optional<QString>(typed + text));
+
+    // A change made on disk meanwhile merges with the next words typed, from that base.
+    const QString theirs = text + QStringLiteral("Added at the end elsewhere.\n");
+    changeOnDisk(path, (typed + theirs).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(view->text(), typed + theirs, 30000);
+    QCOMPARE(RunningApplication::readBytes(other), letter);
+    QVERIFY(!editor->session()->hasUnsavedChanges());
 }
 
 QTEST_MAIN(EditorInAppTest)

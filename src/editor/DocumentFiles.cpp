@@ -68,7 +68,7 @@ bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
     if (existed)
         return platform::SafeFileWrite::replace(path, bytes, error);
     platform::SafeFileWrite::Options copy;
-    copy.permissions = platform::FileModes::copyMode(documentMode);
+    copy.copiedMode = documentMode;
     return platform::SafeFileWrite::create(path, bytes, error, copy);
 }
 

@@ -438,7 +438,7 @@ void DocumentSession::keepOutsideVersion(const QString &contents) {
     const QString localPath = m_outsideDocument->localPath();
     const QString copyPath = FileManagerAdditions::conflictPathForPath(localPath, true, &error);
     platform::SafeFileWrite::Options copy;
-    copy.permissions = platform::FileModes::copyMode(platform::FileModes::modeOf(localPath));
+    copy.copiedMode = platform::FileModes::modeOf(localPath);
     if (!copyPath.isNull() &&
         platform::SafeFileWrite::create(copyPath, contents.toUtf8(), &error, copy))
         return;

@@ -193,7 +193,10 @@ QString writeTemporary(const QString &path, const Filler &fill,
         }
         bool readFailed = false;
         int systemError = fill(fd, &readFailed);
-        if (systemError == 0 && ::fchmod(fd, mode_t(finalMode)) != 0) {
+        // A mode that was asked for must hold. One that follows the document's is given where
+        // the file system keeps modes at all (a memory stick's may not): the file then has the
+        // one it was made with, or the file system's own.
+        if (systemError == 0 && ::fchmod(fd, mode_t(finalMode)) != 0 && options.permissions >= 0) {
             systemError = errno;
         }
         if (systemError == 0 && options.modificationDate.isValid() &&
@@ -255,9 +258,11 @@ bool write(const QString &path, bool replacing, const Filler &fill, int sourceMo
     if (!checkTarget(path, replacing, &existingMode, error)) {
         return false;
     }
-    const int finalMode = options.permissions >= 0 ? options.permissions
-                          : existingMode >= 0      ? existingMode
-                                                   : FileModes::copyMode(sourceMode);
+    const int finalMode =
+        options.permissions >= 0 ? options.permissions
+        : existingMode >= 0
+            ? existingMode
+            : FileModes::copyMode(sourceMode >= 0 ? sourceMode : options.copiedMode);
     const QString temporary = writeTemporary(path, fill, options, finalMode, error);
     if (temporary.isEmpty()) {
         return false;

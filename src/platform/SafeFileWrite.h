@@ -14,8 +14,11 @@ struct SafeFileWriteOptions {
     // Given to the new file before it takes its place; invalid: the time of writing.
     QDateTime modificationDate;
     // The file's permissions (0600 for a secret); negative: a replaced file's own, else for a
-    // copy the umask's less what its source denies, else the umask's.
+    // copy the umask's less what its source denies others, else the umask's.
     int permissions = -1;
+    // For a new file made of another file's contents (a conflict or recovery copy, a file handed
+    // over) that is not read from it here: that file's mode, so that the copy is no more open.
+    int copiedMode = -1;
     // Whether the file reaches the disk before it takes its place. Off only where the caller
     // makes it durable itself before anything relies on it (the sync saves its records after a
     // flush of the whole disk).

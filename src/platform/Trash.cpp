@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QCoreApplication>
@@ -87,8 +88,11 @@ bool Trash::replaceKeepingOld(const QString &path, const QByteArray &contents, Q
     if (!old.isFile() || old.isSymLink())
         return SafeFileWrite::replace(path, contents, error);
     QString trashed;
+    // The new file takes the place of the old one, and is no more open than it was.
+    SafeFileWrite::Options inPlace;
+    inPlace.copiedMode = FileModes::modeOf(path);
     if (moveToTrash(path, &trashed)) {
-        if (!SafeFileWrite::create(path, contents, error)) {
+        if (!SafeFileWrite::create(path, contents, error, inPlace)) {
             putBack(trashed, path);
             return false;
         }

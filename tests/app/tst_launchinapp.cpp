@@ -12,7 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,6 +88,8 @@ class LaunchInAppTest : public QObject {
 private Q_SLOTS:
     void theLinkIsCarriedOutAndGoneFromTheCommandLine();
     void aLaterLaunchHandsTheLinkOverWithoutShowingIt();
+    void aFileHandedOverKeepsItsReadersInDocuments_data();
+    void aFileHandedOverKeepsItsReadersInDocuments();
 };
 
 void LaunchInAppTest::theLinkIsCarriedOutAndGoneFromTheCommandLine() {
@@ -131,6 +136,38 @@ void LaunchInAppTest::aLaterLaunchHandsTheLinkOverWithoutShowingIt() {
     QVERIFY(later.process().waitForFinished(60000));
     QCOMPARE(later.process().exitCode(), 0);
     QVERIFY(documentsHolding(sandbox.path() + QStringLiteral("/Documents"), LinkText).isEmpty());
+}
+
+void LaunchInAppTest::aFileHandedOverKeepsItsReadersInDocuments_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("kept from others") << 0600;
+    QTest::newRow("readable by all") << 0644;
+}
+
+// A file given on the command line is copied into Documents (by way of Kelvora's Inbox) with the
+// readers it had: a diary kept from others is not readable by them in Documents, nor on the way.
+void LaunchInAppTest::aFileHandedOverKeepsItsReadersInDocuments() {
+    QFETCH(int, mode);
+    TestSandbox sandbox;
+    const mode_t umask = ::umask(022);
+    const auto restored = qScopeGuard([umask] { ::umask(umask); });
+    const QString diary = sandbox.writeFile(QStringLiteral("elsewhere/Diary.txt"), LinkText);
+    QVERIFY(QFile::setPermissions(
+        diary, QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner) |
+                   (mode == 0644 ? QFile::ReadGroup | QFile::ReadOther : QFile::Permissions())));
+    LaunchedKelvora kelvora({diary});
+    QVERIFY2(kelvora.process().waitForStarted(), qPrintable(kelvora.process().errorString()));
+    const QString documents = sandbox.path() + QStringLiteral("/Documents");
+    QTRY_COMPARE_WITH_TIMEOUT(documentsHolding(documents, LinkText).size(), 1, 60000);
+    const QString copy = documentsHolding(documents, LinkText).constFirst();
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("Diary.txt"));
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), mode);
+    // Nothing else of the sandbox holds the diary's words but the diary itself.
+    QStringList elsewhere = documentsHolding(sandbox.path(), LinkText);
+    elsewhere.removeAll(diary);
+    QCOMPARE(elsewhere, QStringList{copy});
 }
 
 QTEST_GUILESS_MAIN(LaunchInAppTest)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -68,8 +70,12 @@ QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
     if (destination.isEmpty())
         return refuse(error, FileWriteFileExistsError,
                       tr("The Inbox has no free name for \"%1\".").arg(source.fileName()));
+    // A copy is no more open than the file it copies.
+    struct stat status {};
+    SafeFileWrite::Options copy;
+    copy.copiedMode = ::fstat(input.handle(), &status) == 0 ? int(status.st_mode & 0777) : -1;
     Error failure;
-    if (!SafeFileWrite::create(destination, data, &failure))
+    if (!SafeFileWrite::create(destination, data, &failure, copy))
         return refuse(error,
                       SafeFileWrite::isOutOfSpace(failure) ? FileWriteOutOfSpaceError
                                                            : FileWriteUnknownError,

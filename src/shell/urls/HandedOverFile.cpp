@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace shell {
 
 namespace {
@@ -66,9 +68,9 @@ bool HandedOverFile::handle(const QUrl &url) {
     switchRoot();
 
     const QString path = QDir::cleanPath(url.toLocalFile());
-    QByteArray data;
+    Contents contents;
     platform::Error error;
-    if (!readData(path, &data, &error)) {
+    if (!readContents(path, &contents, &error)) {
         URLFileWriting::removeInbox();
         m_context.presentError(error);
         return true;
@@ -76,12 +78,12 @@ bool HandedOverFile::handle(const QUrl &url) {
     const Names names = namesFor(path);
     const QFileInfo destination(names.destination);
     if (!destination.exists() && !destination.isSymLink()) {
-        write(m_context, m_screen, data, names.destination, false);
+        write(m_context, m_screen, contents, names.destination, false);
         return true;
     }
     // The Inbox goes at once; the data waits for the user's answer.
     URLFileWriting::removeInbox();
-    askAboutTakenName(names, data);
+    askAboutTakenName(names, contents);
     return true;
 }
 
@@ -100,7 +102,8 @@ void HandedOverFile::switchRoot() {
     window->setRootViewController(m_screen);
 }
 
-bool HandedOverFile::readData(const QString &path, QByteArray *data, platform::Error *error) const {
+bool HandedOverFile::readContents(const QString &path, Contents *contents,
+                                  platform::Error *error) const {
     const QFileInfo info(path);
     const QString shown = info.fileName();
     const auto fail = [error](int code, const QString &why) {
@@ -116,17 +119,19 @@ bool HandedOverFile::readData(const QString &path, QByteArray *data, platform::E
     if (!file.open(QIODevice::ReadOnly))
         return fail(platform::FileReadNoPermissionError,
                     tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
-    *data = file.read(StringAdditions::MaximumTextFileSize + 1);
-    if (data->size() > StringAdditions::MaximumTextFileSize)
+    contents->data = file.read(StringAdditions::MaximumTextFileSize + 1);
+    if (contents->data.size() > StringAdditions::MaximumTextFileSize)
         return fail(platform::FileTooLargeError, tr("\"%1\" is too large to open.").arg(shown));
     platform::Error decodeError;
-    if (StringAdditions::decodeText(*data, nullptr, &decodeError).isNull())
+    if (StringAdditions::decodeText(contents->data, nullptr, &decodeError).isNull())
         return fail(platform::FileReadCorruptFileError,
                     tr("\"%1\" cannot be opened: it is not a text file.").arg(shown));
+    struct stat status {};
+    contents->mode = ::fstat(file.handle(), &status) == 0 ? int(status.st_mode & 0777) : -1;
     return true;
 }
 
-void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &data) {
+void HandedOverFile::askAboutTakenName(const Names &names, const Contents &contents) {
     auto *alert = new platform::Alert(
         tr("%1 already exist").arg(names.baseName),
         tr("A file with the same name already exists in this folder location. Do you want to "
@@ -135,11 +140,11 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
     const QPointer<DocumentBrowserScreen> screen = m_screen;
     // Replacing puts the old file in the trash, from where the user can take it back.
     alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,
-                     [context, screen, data, names]() {
-                         write(context, screen, data, names.destination, true);
+                     [context, screen, contents, names]() {
+                         write(context, screen, contents, names.destination, true);
                      });
     alert->addAction(QStringLiteral("Keep Both"), platform::Alert::ActionStyle::Default,
-                     [context, screen, data, names]() {
+                     [context, screen, contents, names]() {
                          const QString free =
                              URLFileWriting::getNextAvailableFileName(names.stem, names.extension);
                          if (free.isNull()) {
@@ -150,7 +155,7 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
                                      .arg(names.baseName)));
                              return;
                          }
-                         write(context, screen, data, free, false);
+                         write(context, screen, contents, free, false);
                      });
     alert->addAction(QStringLiteral("Stop"), platform::Alert::ActionStyle::Cancel);
     platform::Window *window = m_context.window();
@@ -162,11 +167,13 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QByteArray &dat
 }
 
 void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
-                           const QByteArray &data, const QString &path, bool replace) {
+                           const Contents &contents, const QString &path, bool replace) {
     platform::Error error;
     // The file replaced goes to the trash (or a copy beside it), so the choice can be undone.
-    const bool written = replace ? platform::Trash::replaceKeepingOld(path, data, nullptr, &error)
-                                 : URLFileWriting::writeAtomically(data, path, false, &error);
+    const bool written =
+        replace
+            ? platform::Trash::replaceKeepingOld(path, contents.data, nullptr, &error)
+            : URLFileWriting::writeAtomically(contents.data, path, false, &error, contents.mode);
     URLFileWriting::removeInbox();
     if (!written) {
         context.presentError(error);

@@ -35,12 +35,18 @@ private:
         QString extension;
     };
 
+    // What was handed over: its bytes, and its permissions (a copy is no more open).
+    struct Contents {
+        QByteArray data;
+        int mode = -1;
+    };
+
     static Names namesFor(const QString &path);
     void switchRoot();
-    bool readData(const QString &path, QByteArray *data, platform::Error *error) const;
-    void askAboutTakenName(const Names &names, const QByteArray &data);
+    bool readContents(const QString &path, Contents *contents, platform::Error *error) const;
+    void askAboutTakenName(const Names &names, const Contents &contents);
     static void write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
-                      const QByteArray &data, const QString &path, bool replace);
+                      const Contents &contents, const QString &path, bool replace);
     static void present(const DelegateContext &context, DocumentBrowserScreen *screen,
                         const QString &path);
 

@@ -93,9 +93,12 @@ QString URLFileWriting::getNextAvailableFileName(const QString &stem, const QStr
 }
 
 bool URLFileWriting::writeAtomically(const QByteArray &data, const QString &path,
-                                     bool replaceExisting, platform::Error *error) {
-    return replaceExisting ? platform::SafeFileWrite::replace(path, data, error)
-                           : platform::SafeFileWrite::create(path, data, error);
+                                     bool replaceExisting, platform::Error *error, int sourceMode) {
+    if (replaceExisting)
+        return platform::SafeFileWrite::replace(path, data, error);
+    platform::SafeFileWrite::Options copy;
+    copy.copiedMode = sourceMode;
+    return platform::SafeFileWrite::create(path, data, error, copy);
 }
 
 void URLFileWriting::removeInbox() {

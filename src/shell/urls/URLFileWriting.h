@@ -24,9 +24,11 @@ public:
     static QString getNextAvailableFileName(const QString &stem, const QString &suffix);
 
     // Writes data to path (SafeFileWrite); an existing file there is replaced only with
-    // replaceExisting, and a symbolic link never.
+    // replaceExisting (it keeps its mode), and a symbolic link never. A new file made of another
+    // file's data, whose mode is sourceMode, is no more open than that file, as a copy made with
+    // cp; negative: the data is no file's.
     static bool writeAtomically(const QByteArray &data, const QString &path, bool replaceExisting,
-                                platform::Error *error = nullptr);
+                                platform::Error *error = nullptr, int sourceMode = -1);
 
     // Removes the sandbox's Inbox with what it holds (a link there is removed, not followed).
     static void removeInbox();

@@ -39,7 +39,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -583,7 +586,14 @@ void URLsTest::handedOverFileArrivesInDocuments() {
 
 void URLsTest::takenNameAsksBeforeReplacing() {
     Program program;
+    const mode_t umask = ::umask(022);
+    const auto restored = qScopeGuard([umask] { ::umask(umask); });
+    // Documents kept from others, and a file handed over that is: what is written stays so.
+    const auto keptFromOthers = [](const QString &path) {
+        return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    };
     writeFile(program.at("Plan.txt"), "mine");
+    QVERIFY(keptFromOthers(program.at("Plan.txt")));
     writeFile(program.at("Plan-1.txt"), "mine too");
     struct Case {
         QString button;
@@ -595,8 +605,9 @@ void URLsTest::takenNameAsksBeforeReplacing() {
           Case{QStringLiteral("Keep Both"), QStringLiteral("Plan-2.txt"), QByteArray("theirs")},
           Case{QStringLiteral("Replace"), QStringLiteral("Plan.txt"), QByteArray("theirs")}}) {
         RecordingBrowser::presented.clear();
-        QVERIFY(program.application.openURL(
-            QUrl::fromLocalFile(inboxFile(QStringLiteral("Plan.txt"), "theirs"))));
+        const QString handed = inboxFile(QStringLiteral("Plan.txt"), "theirs");
+        QVERIFY(keptFromOthers(handed));
+        QVERIFY(program.application.openURL(QUrl::fromLocalFile(handed)));
         // The Inbox is gone before the answer; nothing was written yet.
         QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
         QCOMPARE(contents(program.at("Plan.txt")), QByteArray("mine"));
@@ -612,6 +623,9 @@ void URLsTest::takenNameAsksBeforeReplacing() {
             continue;
         }
         QCOMPARE(contents(program.at(each.written)), each.expected);
+        QCOMPARE(QFileInfo(program.at(each.written)).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         QCOMPARE(RecordingBrowser::presented,
                  QList<QUrl>{QUrl::fromLocalFile(program.at(each.written))});
     }

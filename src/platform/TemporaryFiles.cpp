@@ -96,6 +96,12 @@ QString recordsFolder() {
     return Sandbox::applicationSupportPath() + QStringLiteral("/Temporaries");
 }
 
+// A record being rewritten: "<mark>.compacting".
+const QString CompactingSuffix = QStringLiteral(".compacting");
+
+// Placements noted before the record is rewritten without the finished ones.
+constexpr int PlacementsBeforeCompacting = 256;
+
 QByteArray encodedPath(const QString &path) {
     return QFile::encodeName(path).toPercentEncoding();
 }
@@ -113,8 +119,10 @@ class Record {
 public:
     ~Record() { close(); }
 
+    static QString ownPath() { return recordsFolder() + QLatin1Char('/') + ownMark(); }
+
     bool append(const QByteArray &line) {
-        const QString path = recordsFolder() + QLatin1Char('/') + ownMark();
+        const QString path = ownPath();
         if (path != m_path) {
             close();
             m_path = path;
@@ -131,9 +139,34 @@ public:
         return ::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
     }
 
+    // Replaces the record with lines (whole, or not at all); false when it could not.
+    bool rewrite(const QByteArray &lines) {
+        const QString path = ownPath();
+        const QString next = path + CompactingSuffix;
+        const QByteArray encodedNext = QFile::encodeName(next);
+        const int fd = ::open(encodedNext.constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool written =
+            fd >= 0 && ::write(fd, lines.constData(), size_t(lines.size())) == lines.size();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!written ||
+            ::rename(encodedNext.constData(), QFile::encodeName(path).constData()) != 0) {
+            ::unlink(encodedNext.constData());
+            return false;
+        }
+        close(); // the next line goes into the new file
+        m_placements = 0;
+        return true;
+    }
+
+    // Placements noted since the record was last rewritten.
+    int &placements() { return m_placements; }
+
     // The folders noted in this record already, so that each is written once.
     QSet<QString> &notedFolders() {
-        const QString path = recordsFolder() + QLatin1Char('/') + ownMark();
+        const QString path = ownPath();
         if (path != m_foldersPath) {
             m_folders.clear();
             m_foldersPath = path;
@@ -151,6 +184,7 @@ private:
 
     QString m_path;
     int m_fd = -1;
+    int m_placements = 0;
     QString m_foldersPath;
     QSet<QString> m_folders;
 };
@@ -206,6 +240,11 @@ ReadRecord readRecord(const QString &path) {
 
 bool isRegularFile(const QString &path, struct stat *status) {
     return ::lstat(QFile::encodeName(path).constData(), status) == 0 && S_ISREG(status->st_mode);
+}
+
+bool entryExists(const QString &path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 bool removeFile(const QString &path) {
@@ -329,7 +368,35 @@ bool TemporaryFiles::notePlacement(const Placement &placement) {
                                << std::strerror(errno);
         return false;
     }
+    ++ownRecord().placements();
     return true;
+}
+
+void TemporaryFiles::forgetFinishedPlacements() {
+    QMutexLocker locker(&recordMutex());
+    Record &record = ownRecord();
+    if (record.placements() < PlacementsBeforeCompacting) {
+        return;
+    }
+    QFile file(Record::ownPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QByteArray kept;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
+        const QByteArray &line = lines.at(index);
+        const QList<QByteArray> fields = line.split(' ');
+        const bool finished = fields.size() == 6 && fields.at(0) == "P" &&
+                              !entryExists(decodedPath(fields.at(1))) &&
+                              (fields.at(3) == "-" || !entryExists(decodedPath(fields.at(3))));
+        if (!finished) {
+            kept += line + '\n';
+        }
+    }
+    if (!record.rewrite(kept)) {
+        qCWarning(lcTemporary) << "Could not rewrite the record of temporary files";
+    }
 }
 
 int TemporaryFiles::removeLeftoversEverywhere(const KeepWords &keepWords) {
@@ -338,9 +405,19 @@ int TemporaryFiles::removeLeftoversEverywhere(const KeepWords &keepWords) {
     const QFileInfoList records =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &recordFile : records) {
-        const QRegularExpressionMatch mark = markPattern().match(recordFile.fileName());
+        QString name = recordFile.fileName();
+        // A rewrite cut short: the record it was to replace is still whole.
+        const bool compacting = name.endsWith(CompactingSuffix);
+        if (compacting) {
+            name.chop(CompactingSuffix.size());
+        }
+        const QRegularExpressionMatch mark = markPattern().match(name);
         if (!mark.hasMatch() || mark.captured(0) == ownMark() ||
             !isProcessGone(mark.captured(1).toLongLong(), mark.captured(2).toLongLong())) {
+            continue;
+        }
+        if (compacting) {
+            removeFile(recordFile.filePath());
             continue;
         }
         if (sweepRecord(mark.captured(0), readRecord(recordFile.filePath()), keepWords, &removed)) {

@@ -63,6 +63,10 @@ struct Placement {
 // could not be written: the placement must not go ahead then, since a sweep after a crash would
 // not know that a temporary name may hold the user's file.
 bool notePlacement(const Placement &placement);
+// Drops from this process's record the placements that left nothing under a temporary name, once
+// enough have gathered; for a moment when no placement is under way (a sync that went idle), so
+// that a long run's record does not grow with every download.
+void forgetFinishedPlacements();
 
 // A file left under a temporary name of an ended process that may hold the words of original:
 // the file that stood there, exchanged with a download or moved aside, and not yet checked.

@@ -451,6 +451,7 @@ void SyncController::folderQueueFinished() {
             endFullSync();
         }
         saveStateNow();
+        platform::TemporaryFiles::forgetFinishedPlacements();
         setNetworkActivity(false);
         Q_EMIT syncIdle();
     });

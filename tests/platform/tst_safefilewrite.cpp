@@ -140,6 +140,7 @@ private Q_SLOTS:
     void settingsMirrorAndKeychainKeepTheirContents();
     void leftoversOfEndedProcessesAreRemoved();
     void aReplacedFileUnderATemporaryNameIsHandedOver();
+    void aLongRunsRecordKeepsWhatMayStillBeThere();
 
 private:
     std::unique_ptr<TestSandbox> m_sandbox;
@@ -637,6 +638,27 @@ int runChild(const QString &scenario) {
         input.readLine(); // until killed
         return 0;
     }
+    if (scenario == u"many placements") {
+        // A long run: many placements that left nothing, and one before and one after the
+        // record is rewritten whose exchanged file stayed under the download's name.
+        const QString original = documents + QStringLiteral("/notes.txt");
+        for (int index = 0; index < 600; ++index) {
+            const bool left = index == 10 || index == 590;
+            const QString download = SafeFileWrite::temporaryPathFor(original);
+            if (!TemporaryFiles::notePlacement({download, 1, QString(), original, QByteArray()}) ||
+                (left && !leaveTemporary(download, "the user's words"))) {
+                return 1;
+            }
+            if (left) {
+                out << download << '\n';
+            }
+            if (index == 300) {
+                TemporaryFiles::forgetFinishedPlacements();
+            }
+        }
+        TemporaryFiles::forgetFinishedPlacements();
+        return 0;
+    }
     // placements: a download exchanged with the file it replaces (its name now holds that file),
     // one that never took its place, and a file moved aside that stayed there.
     const QString original = documents + QStringLiteral("/notes.txt");
@@ -744,6 +766,38 @@ void SafeFileWriteTest::leftoversOfEndedProcessesAreRemoved() {
 
 // A temporary name that may have come to hold the file a download replaced is never removed:
 // it is handed to the caller to keep, and stays, its record with it, until the caller has.
+// A long run's record keeps the placements that may still have left something, and none of the
+// others: it does not grow with every download, and the sweep finds what it must keep.
+void SafeFileWriteTest::aLongRunsRecordKeepsWhatMayStillBeThere() {
+    QProcess child;
+    QVERIFY(startChild(&child, QStringLiteral("many placements")));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QStringList left;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty()) {
+            left.append(QString::fromLocal8Bit(line));
+        }
+    }
+    QCOMPARE(left.size(), 2);
+    const QFileInfoList records =
+        QDir(platform::Sandbox::applicationSupportPath() + QStringLiteral("/Temporaries"))
+            .entryInfoList(QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records.first().size() < 2048, qPrintable(QString::number(records.first().size())));
+
+    QStringList handed;
+    QCOMPARE(
+        TemporaryFiles::removeLeftoversEverywhere([&handed](const TemporaryFiles::KeptFile &file) {
+            handed.append(file.path);
+            return QFile::remove(file.path);
+        }),
+        0);
+    handed.sort();
+    left.sort();
+    QCOMPARE(handed, left);
+}
+
 void SafeFileWriteTest::aReplacedFileUnderATemporaryNameIsHandedOver() {
     QProcess child;
     QVERIFY(startChild(&child, QStringLiteral("placements")));

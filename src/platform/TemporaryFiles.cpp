@@ -277,7 +277,7 @@ bool sweepRecord(const QString &mark, const ReadRecord &record,
                 keep(placement.download, placement);
             }
         }
-        if (!placement.kept.isEmpty() && isRegularFile(placement.kept, &status)) {
+        if (!placement.kept.isEmpty() && entryExists(placement.kept)) {
             keep(placement.kept, placement);
         }
     }
@@ -370,6 +370,10 @@ bool TemporaryFiles::notePlacement(const Placement &placement) {
     }
     ++ownRecord().placements();
     return true;
+}
+
+bool TemporaryFiles::noteMoveThrough(const QString &temporary, const QString &original) {
+    return notePlacement({QString(), 0, temporary, original, QByteArray()});
 }
 
 void TemporaryFiles::forgetFinishedPlacements() {

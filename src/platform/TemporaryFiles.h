@@ -63,13 +63,19 @@ struct Placement {
 // could not be written: the placement must not go ahead then, since a sweep after a crash would
 // not know that a temporary name may hold the user's file.
 bool notePlacement(const Placement &placement);
+// Notes that the item at original is about to be moved through temporary (a rename in letter case
+// alone, done in two steps): should the process end between them, the sweep hands the item over
+// to be put back. False when the record could not be written.
+bool noteMoveThrough(const QString &temporary, const QString &original);
+
 // Drops from this process's record the placements that left nothing under a temporary name, once
 // enough have gathered; for a moment when no placement is under way (a sync that went idle), so
 // that a long run's record does not grow with every download.
 void forgetFinishedPlacements();
 
 // A file left under a temporary name of an ended process that may hold the words of original:
-// the file that stood there, exchanged with a download or moved aside, and not yet checked.
+// the file that stood there, exchanged with a download or moved aside, and not yet checked, or
+// an item moved through a temporary name (then maybe a folder).
 struct KeptFile {
     QString path;
     QString original;

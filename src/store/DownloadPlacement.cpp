@@ -394,26 +394,28 @@ bool DownloadPlacement::keepWordsOf(const platform::TemporaryFiles::KeptFile &fi
                                     const QString &localRoot, QString *keptAs) {
     const QString original = QDir::cleanPath(file.original);
     const QString folder = QFileInfo(original).path();
-    if (!StringAdditions::isPathInsideFolder(original, localRoot) ||
-        QFileInfo(file.path).path() != folder ||
-        SyncFiles::folderContainmentError(folder, localRoot)) {
-        KELVORA_LOG(Logger::LevelWarn,
-                    QStringLiteral("%1 may hold the words of %2, outside Documents: left as it is")
-                        .arg(file.path, file.original));
+    if (QFileInfo(file.path).path() != folder) {
         return false;
     }
     struct stat status {};
     if (::lstat(encoded(file.path).constData(), &status) != 0) {
         return true;
     }
-    if (!S_ISREG(status.st_mode)) {
-        return false;
-    }
-    // Moved aside and never put back: it goes back to its place, whatever it holds.
+    // Moved aside and never put back: it goes back to its place, whatever it is.
     if (!SyncFiles::entryExists(original) &&
         platform::renameWithoutReplacing(file.path, original) == 0) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("A run that ended while %1 stood under a temporary name put it "
+                                   "back in its place")
+                        .arg(original));
         *keptAs = original;
         return true;
+    }
+    if (!S_ISREG(status.st_mode) || !StringAdditions::isPathInsideFolder(original, localRoot) ||
+        SyncFiles::folderContainmentError(folder, localRoot)) {
+        KELVORA_LOG(Logger::LevelWarn, QStringLiteral("%1 may hold the words of %2: left as it is")
+                                           .arg(file.path, file.original));
+        return false;
     }
     // Held elsewhere (in the download, in a conflict copy made before, on the server), or nothing
     // to hold.

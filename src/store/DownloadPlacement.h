@@ -79,10 +79,11 @@ public:
     const std::optional<SyncFiles::FileStamp> &placedStamp() const { return m_placedStamp; }
 
     // Keeps the words a killed run may have left under a temporary name (the start-up sweep's
-    // KeepWords): a file whose original is gone goes back there; an empty one, or one that holds
-    // the bytes the placement was decided on or the bytes its original now holds, goes; any other
-    // becomes a conflict copy beside its original. Only files beside an original inside
-    // localRoot are touched. *keptAs: where the words are now, when they stayed.
+    // KeepWords): an entry whose original is gone goes back there (an item moved through a
+    // temporary name too, wherever it is); of a file beside an original inside localRoot, an
+    // empty one, or one that holds the bytes the placement was decided on or the bytes its
+    // original now holds, goes, and any other becomes a conflict copy beside its original.
+    // *keptAs: where the words are now, when they stayed.
     static bool keepWordsOf(const platform::TemporaryFiles::KeptFile &file,
                             const QString &localRoot, QString *keptAs);
 

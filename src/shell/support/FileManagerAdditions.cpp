@@ -94,12 +94,23 @@ int copyFileAcrossFileSystems(const QString &source, const QString &destination)
     return 0;
 }
 
+std::function<void()> &caseRenameStep() {
+    static std::function<void()> step;
+    return step;
+}
+
 bool moveCaseOnly(const QString &source, const QString &destination, Error *error) {
     const QString temporary = temporarySibling(source);
+    // Between the two steps the item stands under a name no one sees, nor syncs: should the
+    // process end there, the next start puts it back.
+    platform::TemporaryFiles::noteMoveThrough(temporary, source);
     int code = platform::renameWithoutReplacing(source, temporary);
     if (code != 0) {
         Error::assign(error, moveError(code, source, destination));
         return false;
+    }
+    if (caseRenameStep()) {
+        caseRenameStep()();
     }
     code = platform::renameWithoutReplacing(temporary, destination);
     if (code == 0) {
@@ -178,6 +189,10 @@ QString tempDirectory() {
 QString tempDirectoryUnusedPath() {
     return platform::TemporaryFiles::newPath(tempDirectory(),
                                              platform::TemporaryFiles::ScratchPrefix);
+}
+
+void setCaseRenameStepForTesting(std::function<void()> step) {
+    caseRenameStep() = std::move(step);
 }
 
 bool my_moveItemAtPath(const QString &source, const QString &destination, Error *error) {

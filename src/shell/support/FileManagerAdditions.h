@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // File-system helpers: the standard folders, fresh temporary paths, renames that never replace
 // another entry, and free names for conflict copies and new items.
 namespace FileManagerAdditions {
@@ -36,10 +38,14 @@ QString tempDirectoryUnusedPath();
 // Moves an item. A rename that only changes letter case or Unicode composition goes through a
 // temporary name in the source's folder, and the item is moved back when the second step fails,
 // so that on a case-sensitive file system an existing "Notes.txt" is never replaced by
-// "notes.txt". Any other move refuses to replace an existing entry. True when the item now stands
-// at the destination.
+// "notes.txt"; the move is noted in the record of temporary files first, so that the start after a
+// process ended between the two steps puts the item back (TemporaryFiles::noteMoveThrough). Any
+// other move refuses to replace an existing entry. True when the item now stands at the
+// destination.
 bool my_moveItemAtPath(const QString &source, const QString &destination,
                        platform::Error *error = nullptr);
+// For tests: called between the two steps of a rename in letter case alone.
+void setCaseRenameStepForTesting(std::function<void()> step);
 
 // A free path in the folder of path for the name of path (see
 // SetAdditions::conflictNameForNameInNormalizedSet), with the conflict message when

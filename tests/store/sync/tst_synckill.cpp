@@ -3,6 +3,7 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/TemporaryFiles.h"
+#include "shell/support/FileManagerAdditions.h"
 #include "store/DownloadPlacement.h"
 #include "store/SyncedNames.h"
 
@@ -28,6 +29,8 @@ const char *PlacementStepVariable = "KELVORA_SYNC_KILL_PLACEMENT";
 const char *TypedVariable = "KELVORA_SYNC_KILL_TYPED";
 const char *NoExchangeVariable = "KELVORA_SYNC_KILL_NO_EXCHANGE";
 const QString PlacedFile = QStringLiteral("Notes/letter.txt");
+// In the child: a document renamed in letter case alone, from and to, killed between the steps.
+const char *CaseRenameVariable = "KELVORA_SYNC_KILL_CASE_RENAME";
 const QByteArray TypedLine = "typed as the download took its place\n";
 // Files of the user's whose names look like Kelvora's temporary files.
 const QStringList LookAlikes = {QStringLiteral(".kelvora-write-0123456789abcdef"),
@@ -110,9 +113,18 @@ void killAtPlacementStep() {
     DownloadPlacement::setTestHooks(hooks);
 }
 
-// What the child does: one full sync (every folder), as the application runs it, then exit.
+// What the child does: one full sync (every folder), as the application runs it, then exit; or the
+// rename of a document in letter case alone, killed half way.
 int runChildSync(int argc, char **argv) {
     QCoreApplication application(argc, argv);
+    if (const QString rename = qEnvironmentVariable(CaseRenameVariable); !rename.isEmpty()) {
+        std::unique_ptr<PathController> controller = PathController::create({}, ServerRoot);
+        FileManagerAdditions::setCaseRenameStepForTesting([] { ::raise(SIGKILL); });
+        const QString root = controller->localRoot() + QLatin1Char('/');
+        controller->moveItemAtPath(root + rename.section(QLatin1Char('|'), 0, 0),
+                                   root + rename.section(QLatin1Char('|'), 1, 1));
+        return 0;
+    }
     killAtPlacementStep();
     platform::Keychain keychain(platform::Keychain::Backend::PrivateFile);
     dropbox::ClientsManager clients(keychain);
@@ -143,6 +155,7 @@ private Q_SLOTS:
     void killedTransferLeavesNoTrace();
     void killedPlacementLosesNoWord_data();
     void killedPlacementLosesNoWord();
+    void killedCaseRenameLosesNothing();
 
 private:
     // Starts the child sync; with count > 0 it is killed once the emulator served that many
@@ -440,6 +453,38 @@ void SyncKillTest::killedPlacementLosesNoWord() {
         }
     }
     QCOMPARE(leftovers, QStringList());
+}
+
+// A document renamed in letter case alone goes through a name no one sees; killed between the two
+// steps, the next start puts it back under its name: its words are there, and the sync that
+// follows deletes nothing on the server.
+void SyncKillTest::killedCaseRenameLosesNothing() {
+    SyncFixture f(*m_emulator);
+    const QByteArray text = baseText(3);
+    QVERIFY(f.writeServer(QStringLiteral("Notes/plan.txt"), text));
+    QVERIFY(f.syncUntilQuiet());
+    const QMap<QString, QByteArray> expected = f.localTree();
+    f.controller.reset();
+    f.sync = nullptr;
+
+    QProcessEnvironment renaming;
+    renaming.insert(QString::fromLatin1(CaseRenameVariable),
+                    QStringLiteral("Notes/plan.txt|Notes/Plan.txt"));
+    QVERIFY(!runChild({}, 0, 0, renaming));
+    QVERIFY(!QFileInfo::exists(f.local(QStringLiteral("Notes/plan.txt"))));
+    bool quiet = false;
+    for (int run = 0; run < 6 && !quiet; ++run) {
+        f.emulator.clearRequestLog();
+        QVERIFY(runChild({}, 0));
+        quiet = f.transfers().isEmpty();
+    }
+    QVERIFY2(quiet, qPrintable(f.transfers().join(QLatin1Char('\n'))));
+    QCOMPARE(f.readLocal(QStringLiteral("Notes/plan.txt")), text);
+    QCOMPARE(f.localTree(), expected);
+    QCOMPARE(f.serverTree(), expected);
+    QCOMPARE(QDir(f.local(QStringLiteral("Notes")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("plan.txt")});
 }
 
 int main(int argc, char **argv) {

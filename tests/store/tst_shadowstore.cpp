@@ -62,6 +62,7 @@ private Q_SLOTS:
     void aFailedSaveIsKeptForTheNext();
     void aDamagedStoreIsSetAsideAndRebuilt();
     void aStoreOutOfReachIsLeftAlone();
+    void anOlderStoreIsBroughtUpToDate_data();
     void anOlderStoreIsBroughtUpToDate();
     void aStoreThatGoesBadWhileOpenIsWrittenAnew();
     void rowsThatReachNoRootAreNotLoaded();
@@ -299,7 +300,17 @@ void ShadowStoreTest::aStoreOutOfReachIsLeftAlone() {
 }
 
 // An earlier version's store, readable by others, is brought up to date and made the user's alone.
+void ShadowStoreTest::anOlderStoreIsBroughtUpToDate_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2") << 2;
+    QTest::newRow("version 3, with the files' stamps") << 3;
+}
+
+// A store of an earlier version opens with everything it held, and a download it was about to
+// move into place (no download inode kept then) is still told apart: its temporary file is there,
+// so it never took its place.
 void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
+    QFETCH(int, version);
     TestSandbox sandbox;
     const QString storePath =
         platform::Sandbox::applicationSupportPath() + QStringLiteral("/ShadowMetadata.sqlite");
@@ -318,10 +329,29 @@ void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
         "lastSyncText TEXT);"
         "INSERT INTO ShadowMetadata (id, parent, normalizedName) VALUES (1, NULL, '/');"
         "INSERT INTO ShadowMetadata (id, parent, normalizedName, lastSyncName, lastSyncDate, "
-        "lastSyncHash, lastSyncText) VALUES (2, 1, 'a.txt', 'a.txt', 1700000000, 'abc', 'text');"
-        "PRAGMA user_version = 2;";
+        "lastSyncHash, lastSyncText) VALUES (2, 1, 'a.txt', 'a.txt', 1700000000, 'abc', 'text');";
     QCOMPARE(sqlite3_exec(db, olderStore, nullptr, nullptr, nullptr), SQLITE_OK);
+    if (version >= 3) {
+        QCOMPARE(sqlite3_exec(db,
+                              "ALTER TABLE ShadowMetadata ADD COLUMN localModified INTEGER;"
+                              "ALTER TABLE ShadowMetadata ADD COLUMN localChanged INTEGER;"
+                              "ALTER TABLE ShadowMetadata ADD COLUMN localSize INTEGER;"
+                              "ALTER TABLE ShadowMetadata ADD COLUMN localInode INTEGER;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    const QString documents = platform::Sandbox::documentsPath();
+    const QString download = documents + QStringLiteral("/.kelvora-write-0123456789abcdef");
+    const QString pending = QStringLiteral("INSERT INTO PendingDownload (localPath, "
+                                           "temporaryPath, lastSyncName, lastSyncHash, "
+                                           "lastSyncText) VALUES ('%1', '%2', 'a.txt', 'new', "
+                                           "'new text'); PRAGMA user_version = %3;")
+                                .arg(documents + QStringLiteral("/a.txt"), download)
+                                .arg(version);
+    QCOMPARE(sqlite3_exec(db, pending.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+    sandbox.writeFile(QStringLiteral("Documents/a.txt"), "text");
+    sandbox.writeFile(QStringLiteral("Documents/.kelvora-write-0123456789abcdef"), "new text");
     QCOMPARE(::chmod(QFile::encodeName(storePath).constData(), 0644), 0);
 
     const SyncFiles::FileStamp stamp{{1700000000, 5}, {1700000000, 6}, 4, 99};
@@ -336,6 +366,9 @@ void ShadowStoreTest::anOlderStoreIsBroughtUpToDate() {
         QCOMPARE(record->lastSyncText(), QStringLiteral("text"));
         QCOMPARE(modeOf(storePath), 0600);
         QVERIFY(!record->localStamp());
+        QCOMPARE(controller->resolvePendingDownloads(), 1);
+        QVERIFY(!QFileInfo::exists(download));
+        QCOMPARE(record->lastSyncHash(), QStringLiteral("abc"));
         record->setLocalStamp(stamp);
         QVERIFY(controller->saveState());
     }

@@ -176,6 +176,48 @@ def doubly_named(root):
     return found
 
 
+def named_alike(root):
+    """Shown controls of one role in one window that share their name: a screen reader cannot
+    tell them apart ("Search, push button" twice). A part of a control (a field's Clear, a
+    stepper's Increase) is read with its control and told apart by it."""
+    alike = []
+    for window in children_of(root):
+        seen = {}
+        for node in walk(window):
+            name = (node.name or "").strip()
+            parent = node.parent
+            part = parent is not None and \
+                role_of(parent) in ("text", "password text", "spin button")
+            if name and role_of(node) in NAMED_ROLES and not part:
+                seen.setdefault((role_of(node), name), []).append(node)
+        alike += ["%s %r" % key for key, nodes in seen.items() if len(nodes) > 1]
+    return sorted(alike)
+
+
+def focused_objects(root):
+    """Every object that reads as focused, shown or not."""
+    found = []
+    for node in walk(root, showing_only=False):
+        try:
+            if states_of(node).contains(pyatspi.STATE_FOCUSED):
+                found.append(node)
+        except Exception:
+            pass
+    return found
+
+
+def one_focus(focused):
+    """Whether the objects reading as focused are one: a single control, or a list (a table, a
+    menu) and its current item, as the list has the keyboard and the item is where it is."""
+    if len(focused) == 1:
+        return True
+    if len(focused) != 2:
+        return False
+    holder, item = focused
+    return role_of(holder) in ("list", "table", "menu", "popup menu") and \
+        role_of(item) in ("list item", "table cell", "menu item") and item.parent == holder
+
+
 class Session:
     """Xvfb and the accessibility bus, for as long as the script runs."""
 
@@ -363,6 +405,11 @@ class Kelvora:
         subprocess.run(["xdotool", "key", "--window", self.window_id(), "--delay", "60"] +
                        list(names), check=True)
 
+    def keys_to_focus(self, *names):
+        """Keys as the keyboard gives them, to the window holding the X input focus (a popup
+        menu, which takes the keyboard while it is open)."""
+        subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True)
+
     def type(self, text):
         subprocess.run(["xdotool", "type", "--window", self.window_id(), "--delay", "60", text],
                        check=True)
@@ -381,9 +428,26 @@ def check_names(kelvora, failures, screen):
     doubled = doubly_named(root)
     failures.check(not doubled, "%s: controls named twice: %s" %
                    (screen, [describe(node) for node in doubled]))
+    alike = named_alike(root)
+    failures.check(not alike, "%s: controls of one role that share a name: %s" % (screen, alike))
+    check_focus(kelvora, failures, screen)
     everything = list(walk(root, showing_only=False))
     failures.check(not any(node.name == "Hide Keyboard" for node in everything),
                    "%s: a hide-keyboard button is in the tree of a desktop window" % screen)
+
+
+def check_focus(kelvora, failures, step):
+    """Exactly one thing has the keyboard, and a screen reader hears that one, shown: no stale
+    focus on rows, no view that hands its focus on reading as focused too."""
+    def settled():
+        focused = focused_objects(kelvora.root())
+        return focused if one_focus(focused) and all(is_showing(node) for node in focused) \
+            else None
+    try:
+        wait_for(settled, "one focused object", 10)
+    except AssertionError:
+        failures.check(False, "%s: one focused object, shown: %s" %
+                       (step, [describe(node) for node in focused_objects(kelvora.root())]))
 
 
 def check_document_browser(kelvora, failures):
@@ -394,6 +458,13 @@ def check_document_browser(kelvora, failures):
                    "document" in told[1] and time.strftime("%Y") in told[2],
                    "the document row tells size, kind and date: %r" % hello.description)
     failures.check(hello.childCount == 0, "the document row is one item")
+    # A row is pressed to open it, as Return does; a document's row opens its menu too; a place
+    # is pressed to be browsed.
+    failures.check(actions_of(hello) == ["Press", "ShowMenu"],
+                   "the document row is pressed and has a menu: %s" % actions_of(hello))
+    home = kelvora.find("list item", "Home")
+    failures.check(home is not None and actions_of(home) == ["Press"],
+                   "a place is pressed: %s" % (actions_of(home) if home else None))
     check_names(kelvora, failures, "document browser")
     # Read in the order they show, left to right and top to bottom, as Tab goes.
     shown = [(role_of(node), node.name) for node in walk(kelvora.root())]
@@ -408,6 +479,15 @@ def check_document_browser(kelvora, failures):
                    "the first document is the current row (%s)" % describe(kelvora.focused()))
     check_divider(kelvora, failures)
     return hello
+
+
+def selected_text(node):
+    """The text node's first selection, as a screen reader reads it."""
+    reading = node.queryText()
+    if reading.getNSelections() < 1:
+        return None
+    start, end = reading.getSelection(0)
+    return reading.getText(start, end)
 
 
 def extents(node):
@@ -437,10 +517,12 @@ def check_browser_settings(kelvora, failures):
     everything = [describe(node) for node in walk(kelvora.root(), showing_only=False)
                   if node.name in ("Documents", "Locations", "Create Document", "Hello")]
     failures.check(not everything, "nothing under the settings is in the tree: %s" % everything)
+    check_focus(kelvora, failures, "settings over the document browser")
     kelvora.tab_to("push button", "Close")
     kelvora.keys("Return")
     kelvora.wait_gone("list item", "Fonts & Colors")
     kelvora.wait_focused("push button", "Settings")
+    check_focus(kelvora, failures, "settings closed over the document browser")
 
 
 def open_hello(kelvora, failures, hello):
@@ -448,6 +530,7 @@ def open_hello(kelvora, failures, hello):
     kelvora.keys("Return")
     kelvora.wait("text", "Document contents")
     kelvora.wait_focused("text", "Document contents")
+    check_focus(kelvora, failures, "a document opened")
 
 
 def check_scroll_to_top(kelvora, failures):
@@ -477,6 +560,7 @@ def check_row_menu(kelvora, failures):
     menu = wait_for(lambda: next((node for node in kelvora.find_all("popup menu") +
                                   kelvora.find_all("menu")), None), "the row menu")
     check_menu(menu, failures, "the row menu")
+    check_focus(kelvora, failures, "the row menu open")
     remove = kelvora.find("menu item", "Delete", menu)
     failures.check(remove is not None, "the row menu offers Delete")
     do_action(remove, "Press")
@@ -512,9 +596,11 @@ def check_alert(kelvora, failures):
     kelvora.wait_focused("push button", "OK")
     failures.check(kelvora.find("push button", "OK", alert) is not None,
                    "the focused OK is the alert's")
+    check_focus(kelvora, failures, "an alert")
     kelvora.keys("Return")
     wait_for(lambda: not kelvora.find_all("alert"), "the alert to go")
     kelvora.wait_focused("text", "Document contents")
+    check_focus(kelvora, failures, "an alert gone")
 
 
 def check_title_menu(kelvora, failures):
@@ -524,10 +610,12 @@ def check_title_menu(kelvora, failures):
     menu = wait_for(lambda: next((node for node in kelvora.find_all("popup menu") +
                                   kelvora.find_all("menu")), None), "the title menu")
     check_menu(menu, failures, "the document title menu")
+    check_focus(kelvora, failures, "the document title menu open")
     kelvora.keys("Escape")
     wait_for(lambda: not (kelvora.find_all("popup menu") + kelvora.find_all("menu")),
              "the title menu to close")
     kelvora.wait_focused("text", "Document contents")
+    check_focus(kelvora, failures, "the document title menu closed")
 
 
 def check_search_bar(kelvora, failures, pane, which):
@@ -559,6 +647,12 @@ def check_document_search(kelvora, failures):
     failures.check(kelvora.find("text", "Replace", bar) is not None,
                    "the search bar's replace field is named")
     kelvora.type("Kelvora")
+    # Return selects the match in the text; the field keeps the keyboard.
+    kelvora.keys("Return")
+    text = kelvora.find("text", "Document contents")
+    wait_for(lambda: selected_text(text) == "Kelvora", "Return to select the match in the text")
+    kelvora.wait_focused("text", "Search Document")
+    check_focus(kelvora, failures, "a match found")
     replace = kelvora.find("text", "Replace", bar)
     # Tab goes on from the search field to the replace field, Shift+Tab back.
     kelvora.keys("Tab")
@@ -574,29 +668,59 @@ def check_document_search(kelvora, failures):
     kelvora.keys("Escape")
     kelvora.wait_gone("tool bar", "Search and Replace")
     kelvora.wait_focused("text", "Document contents")
+    failures.check(selected_text(text) == "Kelvora",
+                   "the match stays selected in the text: %r" % selected_text(text))
+    check_focus(kelvora, failures, "the document search closed")
 
 
 SETTINGS_SCREENS = ["Dropbox", "Fonts & Colors", "TextExpander", "Advanced", "Help",
                     "Privacy Policy"]
 
 
+def check_tab_stops(kelvora, failures, screen):
+    """Tab goes round the controls of the screen and stops on nothing that does nothing (a plain
+    panel under the rows)."""
+    start = kelvora.focused()
+    stops = []
+    for _ in range(60):
+        before = kelvora.focused()
+        kelvora.keys("Tab")
+        wait_for(lambda: kelvora.focused() is not None and kelvora.focused() != before,
+                 "Tab to move on from %s" % describe(before), WAIT_SECONDS // 3)
+        now = kelvora.focused()
+        if now == start:
+            break
+        stops.append(now)
+    plain = [describe(node) for node in stops if role_of(node) in ("filler", "panel")]
+    failures.check(not plain, "%s: Tab stops on plain panels: %s" % (screen, plain))
+
+
 def check_settings(kelvora, failures):
+    """Every screen of the settings, opened from its row with the keys: the keyboard goes in,
+    Tab stops on controls only, and Back gives the keyboard back to the row."""
     folder_pane = kelvora.wait("list", "Folder contents").parent.parent
     do_action(kelvora.wait("push button", "Settings", folder_pane), "Press")
     kelvora.wait("list item", "Fonts & Colors")
     check_names(kelvora, failures, "settings")
+    check_tab_stops(kelvora, failures, "settings")
     for screen in SETTINGS_SCREENS:
-        row = kelvora.wait("list item", screen)
-        do_action(row, "Press")
+        kelvora.tab_to("list item", screen)
+        kelvora.keys("Return")
         kelvora.wait("push button", "Back")
         check_names(kelvora, failures, "settings: " + screen)
+        # The table under the rows is the same on every screen; one of them shows it.
+        if screen == "Advanced":
+            check_tab_stops(kelvora, failures, "settings: " + screen)
         if screen == "Fonts & Colors":
             check_switch(kelvora, failures, "Tint Document Browser")
             check_stepper(kelvora, failures, "Font Size")
         if screen == "Advanced":
             set_passcode(kelvora, failures)
-        do_action(kelvora.wait("push button", "Back"), "Press")
-        kelvora.wait("list item", "Fonts & Colors")
+        # Back comes before the screen's controls.
+        kelvora.tab_to("push button", "Back", "shift+Tab")
+        kelvora.keys("Return")
+        kelvora.wait_focused("list item", screen)
+        check_focus(kelvora, failures, "settings: back from " + screen)
 
 
 def check_switch(kelvora, failures, name):
@@ -644,6 +768,10 @@ def set_passcode(kelvora, failures):
     kelvora.type(PASSCODE)
     wait_for(lambda: states_of(kelvora.find("check box", "Passcode")).contains(
         pyatspi.STATE_CHECKED), "the passcode to be set")
+    kelvora.wait_gone("password text", "Passcode")
+    # The keyboard is back in the settings, on something shown.
+    wait_for(kelvora.focused, "the keyboard somewhere once the passcode is set")
+    check_focus(kelvora, failures, "a passcode set")
 
 
 class EventLog:
@@ -746,6 +874,35 @@ def check_lock(kelvora, failures):
     kelvora.wait_gone("password text", "Passcode")
     wait_for(lambda: kelvora.find("list", "Documents") or kelvora.find("list", "Folder contents"),
              "the window to come back from the lock")
+    wait_for(kelvora.focused, "the keyboard somewhere once the lock has gone")
+    check_focus(kelvora, failures, "the lock gone")
+
+
+def check_second_window(kelvora, failures):
+    """With the keys alone, from the document browser the window starts on: a document's menu,
+    its Open in a New Window, and the words typed next in the second window's text."""
+    kelvora.wait("list item", "Tips & Tricks")
+    kelvora.wait_focused("list", "Documents")
+    kelvora.keys("Down")
+    kelvora.wait_focused("list item", "Tips & Tricks")
+    check_focus(kelvora, failures, "the second document current")
+    # Qt keeps a popup menu out of the application's tree (a screen reader hears it through its
+    # focus events): the menu is worked blind, Open then Open in a New Window.
+    kelvora.keys("shift+F10")
+    time.sleep(1)
+    kelvora.keys_to_focus("Down", "Down", "Return")
+    wait_for(lambda: len(kelvora.find_all("frame")) == 2, "a second window")
+    second = kelvora.find_all("frame")[-1]
+    text = kelvora.wait("text", "Document contents", second)
+    kelvora.wait_focused("text", "Document contents")
+    failures.check(kelvora.focused() == text,
+                   "the keyboard is in the second window's text: %s" % describe(kelvora.focused()))
+    check_focus(kelvora, failures, "a second window")
+    check_names(kelvora, failures, "a second window")
+    kelvora.type("Second ")
+    tips = os.path.join(kelvora.documents, "Tips & Tricks.txt")
+    wait_for(lambda: open(tips, encoding="utf-8").read().startswith("Second "),
+             "the words typed to be saved in the document")
     wait_for(lambda: any("welcome to Kelvora" in text for text in texts_reached_by_path(kelvora)),
              "the document to be loaded once unlocked", 60)
 
@@ -765,6 +922,7 @@ def main():
     session = Session()
     failures = Failures()
     home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
+    homes = [home]
     kelvora = None
     try:
         session.start()
@@ -784,6 +942,11 @@ def main():
         kelvora.end()
         kelvora = Kelvora(program, home)
         check_lock(kelvora, failures)
+        kelvora.end()
+        home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
+        homes.append(home)
+        kelvora = Kelvora(program, home)
+        check_second_window(kelvora, failures)
     except (AssertionError, Exception) as error:
         traceback.print_exc()
         failures.check(False, str(error))
@@ -796,7 +959,8 @@ def main():
         if kelvora is not None:
             kelvora.end()
         session.stop()
-        shutil.rmtree(home, ignore_errors=True)
+        for each in homes:
+            shutil.rmtree(each, ignore_errors=True)
     if failures.messages:
         print("%d failed checks" % len(failures.messages))
         return 1

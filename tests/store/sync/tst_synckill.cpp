@@ -414,6 +414,24 @@ void SyncKillTest::killedPlacementLosesNoWord() {
     }
     // Killed at the step: not a clean end.
     QVERIFY(!runChild({}, 0, 0, killed));
+    // The next start tells of text it kept aside: only that of a file exchanged, typed into and
+    // not yet checked when the kill came.
+    f.launch();
+    QStringList keptAside;
+    for (const QString &notice : std::as_const(f.presenter.notices)) {
+        if (notice.startsWith(QStringLiteral("Text kept aside\n"))) {
+            keptAside.append(notice);
+        }
+    }
+    const bool told = typed && step == int(DownloadPlacement::Step::Placed);
+    QCOMPARE(keptAside.size(), told ? 1 : 0);
+    if (told) {
+        const QStringList copies = f.conflictCopies(QStringLiteral("Notes"));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(keptAside.first().contains(copies.first()), qPrintable(keptAside.first()));
+        QVERIFY(f.readLocal(QStringLiteral("Notes/") + copies.first()).contains(TypedLine));
+    }
+    f.quit();
     bool quiet = false;
     for (int run = 0; run < 6 && !quiet; ++run) {
         f.emulator.clearRequestLog();

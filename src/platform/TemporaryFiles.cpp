@@ -112,8 +112,9 @@ QString decodedPath(const QByteArray &field) {
 
 // This process's record, one line per entry: "F <folder>" for a folder where temporary files are
 // made, "P <download> <inode> <kept or -> <original> <checked hash or ->" for a placement, paths
-// percent-encoded. Appended to and never rewritten, so that a kill at any moment leaves it whole
-// up to its last line. Sandbox paths can change while a process runs (each test has its own), so
+// percent-encoded. Appended to, a line in one write, so that a kill at any moment leaves it whole
+// up to its last line; rewritten only whole (a new file renamed over it) to drop the placements
+// that left nothing. Sandbox paths can change while a process runs (each test has its own), so
 // the record follows the sandbox.
 class Record {
 public:
@@ -266,8 +267,8 @@ bool sweepRecord(const QString &mark, const ReadRecord &record,
         }
     };
     for (const RecordedPlacement &placement : record.placements) {
-        handled.insert(placement.download);
-        handled.insert(placement.kept);
+        handled.insert(QDir::cleanPath(placement.download));
+        handled.insert(QDir::cleanPath(placement.kept));
         struct stat status {};
         if (isRegularFile(placement.download, &status)) {
             if (quint64(status.st_ino) == placement.inode) {
@@ -287,8 +288,9 @@ bool sweepRecord(const QString &mark, const ReadRecord &record,
             const QString path = it.next();
             const QRegularExpressionMatch match = markedName().match(it.fileName());
             struct stat status {};
-            if (match.hasMatch() && match.captured(1) == mark && !handled.contains(path) &&
-                isRegularFile(path, &status) && removeFile(path)) {
+            if (match.hasMatch() && match.captured(1) == mark &&
+                !handled.contains(QDir::cleanPath(path)) && isRegularFile(path, &status) &&
+                removeFile(path)) {
                 ++*removed;
             }
         }

@@ -37,6 +37,12 @@ QByteArray encoded(const QString &path) {
     return QFile::encodeName(path);
 }
 
+// Opens a file to read without following a link; a pipe put in its place does not hold the
+// caller until someone writes into it (it is no regular file, and is refused then).
+int openToRead(const QString &path) {
+    return ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 platform::Error fileError(int code, const char *what, const QString &path) {
     return platform::Error::posix(
         code, QStringLiteral("%1 “%2” (%3)")
@@ -83,7 +89,7 @@ std::optional<QByteArray> readAll(int fd) {
 // Whether the regular file at path is what the decision saw: the same bytes, or, for a file too
 // large to have been read, the same file with the same size and time.
 bool holdsWhatWasChecked(const QString &path, const DownloadPlacement::CheckedFile &checked) {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openToRead(path);
     if (fd < 0) {
         return false;
     }
@@ -154,7 +160,7 @@ void DownloadPlacement::setTestHooks(TestHooks hooks) {
 std::optional<DownloadPlacement::CheckedFile> DownloadPlacement::check(const QString &path,
                                                                        platform::Error *error) {
     reach(Step::Checking, path);
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openToRead(path);
     if (fd < 0) {
         const int code = errno;
         platform::Error::assign(error, code == ELOOP ? SyncFiles::linkNotSyncedError(path)
@@ -191,7 +197,7 @@ DownloadPlacement::~DownloadPlacement() {
 }
 
 bool DownloadPlacement::open(platform::Error *error) {
-    m_fd = ::open(encoded(m_download).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    m_fd = openToRead(m_download);
     struct stat status {};
     if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         platform::Error::assign(error,

@@ -427,7 +427,8 @@ void SyncSafetyTest::downloadsTakeTheUmask() {
         QCOMPARE(QFileInfo(f.local("new.txt")).size(), 0);
         QVERIFY(QFile::remove(f.local("new.txt")));
         QVERIFY(f.emulator.clearFaults() && f.emulator.releaseHeldReplies());
-        QVERIFY(idle.wait(30000));
+        // The release may answer after the sync went idle.
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 30000);
     }
     QVERIFY(f.syncUntilQuiet());
     const mode_t file = mode_t(0666 & ~umask);

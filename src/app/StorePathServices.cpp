@@ -2,6 +2,8 @@
 
 #include "app/AlertSyncPresenter.h"
 #include "editor/DocumentFiles.h"
+#include "platform/DamagedFile.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
@@ -53,6 +55,22 @@ void announceRecoveredTexts(const DocumentFiles::RecoveredTexts &recovered,
         paragraphs.join(QStringLiteral("\n\n")));
 }
 
+// A settings file that could not be read whole was copied aside and written anew: said once for
+// each, as soon as a window can show it.
+void announceDamagedSettings(AlertSyncPresenter &presenter) {
+    for (const platform::DamagedFile::Kept &kept : platform::DamagedFile::takeReports()) {
+        const QFileInfo copy(kept.copy);
+        presenter.presentSyncNotice(
+            QCoreApplication::translate("StorePathServices", "Settings Damaged"),
+            QCoreApplication::translate(
+                "StorePathServices",
+                "“%1” could not be read whole: it was damaged on the disk. A copy of it is kept "
+                "as “%2” in the folder %3, and it was written anew from the settings that could "
+                "be read.")
+                .arg(QFileInfo(kept.file).fileName(), copy.fileName(), copy.absolutePath()));
+    }
+}
+
 } // namespace
 
 StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
@@ -61,6 +79,10 @@ StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     , m_presenter(std::make_unique<AlertSyncPresenter>([this] { return alertWindow(); })) {
     m_sync->setPresenter(m_presenter.get());
     announceRecoveredTexts(DocumentFiles::bringRecoveredTextsIntoDocuments(), *m_presenter);
+    announceDamagedSettings(*m_presenter);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        m_controller.get(), platform::DamagedFileKeptNotification,
+        [this](const platform::Notification &) { announceDamagedSettings(*m_presenter); });
     // Text editing ends before an item is made, whoever asks for it (a toolbar button, a key
     // command, a URL, an activity): the editor stores its last keystrokes first.
     QObject::connect(m_controller.get(), &PathController::willCreateItem, m_controller.get(), [] {

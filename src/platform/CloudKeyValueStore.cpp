@@ -1,5 +1,6 @@
 #include "platform/CloudKeyValueStore.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/DefaultsValueCoding.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
@@ -260,8 +261,11 @@ void CloudKeyValueStore::importOutsideChanges() {
     const FileState state = readMirror(d->filePath, &fresh);
     dropKeys(&fresh, d->localKeys);
     if (state == FileState::Damaged) {
-        qCWarning(lcCloud) << "The mirror file" << d->filePath
-                           << "is damaged; it is set aside at the next write";
+        // Nothing is taken from it: it is set aside, and the defaults are written out anew.
+        if (!d->writeTimer.isActive()) {
+            qCWarning(lcCloud) << "The mirror file" << d->filePath << "is damaged";
+            d->writeTimer.start();
+        }
         return;
     }
     if (sameValues(fresh, d->lastKnown)) {
@@ -304,8 +308,9 @@ bool CloudKeyValueStore::writeFile() {
         return false;
     }
     // What others wrote since the last look comes in first, so that writing the defaults out
-    // keeps it.
+    // keeps it (a damaged file asks for this very write).
     importOutsideChanges();
+    d->writeTimer.stop();
     QVariantMap values = d->defaults->dictionaryRepresentation();
     dropKeys(&values, d->localKeys);
     QVariantMap onDisk;
@@ -316,12 +321,15 @@ bool CloudKeyValueStore::writeFile() {
         return true;
     }
     if (state == FileState::Damaged) {
-        const QString aside = d->filePath + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        if (!QFile::rename(d->filePath, aside)) {
-            qCWarning(lcCloud) << "Could not set the damaged mirror file aside";
+        Error error;
+        const QString aside = DamagedFile::setAside(d->filePath, {}, &error);
+        if (aside.isNull()) {
+            qCWarning(lcCloud) << "Could not set the damaged mirror file aside:"
+                               << error.description();
             return false;
         }
+        qCWarning(lcCloud) << "The damaged mirror file is kept as" << aside;
+        DamagedFile::report({d->filePath, aside});
     }
     QString failure;
     if (!writeJsonObject(d->filePath, encodedValues(values), &failure)) {

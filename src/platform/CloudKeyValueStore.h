@@ -21,7 +21,8 @@ class UserDefaults;
 // A key changed here and not yet written keeps its local value when the file changes at the same
 // time; it is written out next. Keys kept local (setLocalKeys) belong to this machine alone: they
 // are never written to the file, and what the file says of them is never taken. A file that cannot
-// be read as a mirror is moved aside (".damaged") before it is replaced, so nothing in it is lost.
+// be read as a mirror gives nothing; it is set aside under a dated name (DamagedFile, which never
+// replaces an earlier one and tells the application) and the defaults are written out anew.
 class CloudKeyValueStore : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,10 @@
 #include "platform/DamagedFile.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
+
+#include <QCoreApplication>
+#include <QMutex>
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace platform {
 
@@ -37,7 +42,50 @@ QString freeName(const QString &path, const QStringList &companionSuffixes, cons
     }
 }
 
+struct Reports {
+    QMutex mutex;
+    QList<Kept> kept;
+};
+
+Reports &reports() {
+    static Reports shared;
+    return shared;
+}
+
 } // namespace
+
+QString keepCopy(const QString &path, Error *error, const QDateTime &now) {
+    const QString copy = freeName(path, {}, now);
+    Error failure;
+    if (!SafeFileWrite::createCopy(path, copy, &failure)) {
+        Error::assign(error, Error(failure.domain(), failure.code(),
+                                   QStringLiteral("No copy of “%1” could be kept: %2")
+                                       .arg(QFileInfo(path).fileName(), failure.description()),
+                                   failure.userInfo()));
+        return QString();
+    }
+    return copy;
+}
+
+void report(const Kept &kept) {
+    {
+        Reports &shared = reports();
+        const QMutexLocker locker(&shared.mutex);
+        shared.kept.append(kept);
+    }
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [] { NotificationCenter::defaultCenter().post(DamagedFileKeptNotification, nullptr); },
+            Qt::QueuedConnection);
+    }
+}
+
+QList<Kept> takeReports() {
+    Reports &shared = reports();
+    const QMutexLocker locker(&shared.mutex);
+    return std::exchange(shared.kept, {});
+}
 
 QString setAside(const QString &path, const QStringList &companionSuffixes, Error *error,
                  const QDateTime &now) {

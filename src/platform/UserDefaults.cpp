@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/DefaultsValueCoding.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
@@ -10,7 +11,9 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSettings>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -83,19 +86,75 @@ QVariant decodedSetting(const QVariant &raw, const QString &key) {
 // with commas is joined again, as decodedSetting reads it).
 using RawEntries = std::map<QString, QString>;
 
-RawEntries readRawEntries(const QString &filePath) {
-    QSettings settings(filePath, QSettings::IniFormat);
-    RawEntries entries;
-    const QStringList keys = settings.allKeys();
-    for (const QString &rawKey : keys) {
-        const QVariant raw = settings.value(rawKey);
-        if (raw.typeId() == QMetaType::QStringList || raw.typeId() == QMetaType::QVariantList) {
-            entries[rawKey] = raw.toStringList().join(QLatin1Char(','));
-        } else if (raw.canConvert<QString>()) {
-            entries[rawKey] = raw.toString();
+// Whether bytes are text as Kelvora writes it, or a person types it: UTF-8 with no control
+// character but tabs and line breaks.
+bool isText(const QByteArray &bytes) {
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if ((code < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || code == 0x7F) {
+            return false;
         }
     }
-    return entries;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Whether text read from a damaged file may be what was written there (no byte that could not be
+// read, no control character).
+bool isSound(const QString &text) {
+    for (const QChar c : text) {
+        if (c == QChar::ReplacementCharacter ||
+            (c.category() == QChar::Other_Control && c != QLatin1Char('\n') &&
+             c != QLatin1Char('\t') && c != QLatin1Char('\r'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SettingsFile {
+    RawEntries entries;
+    // The file could not be read whole (garbled bytes, a broken line): only its sound entries
+    // are taken.
+    bool damaged = false;
+};
+
+SettingsFile readSettingsFile(const QString &filePath) {
+    SettingsFile read;
+    QFile file(filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        read.damaged = !isText(file.readAll());
+    }
+    QSettings settings(filePath, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    // Kelvora writes one section, [General]: a key of another (with a "/") is a broken line.
+    read.damaged = read.damaged || settings.status() == QSettings::FormatError ||
+                   std::any_of(keys.cbegin(), keys.cend(),
+                               [](const QString &key) { return key.contains(QLatin1Char('/')); });
+    for (const QString &rawKey : keys) {
+        if (rawKey.isEmpty()) {
+            continue;
+        }
+        const QVariant raw = settings.value(rawKey);
+        QString text;
+        if (raw.typeId() == QMetaType::QStringList || raw.typeId() == QMetaType::QVariantList) {
+            text = raw.toStringList().join(QLatin1Char(','));
+        } else if (raw.canConvert<QString>()) {
+            text = raw.toString();
+        } else {
+            continue;
+        }
+        // From a damaged file only what Kelvora wrote is taken: a sound key of its one section,
+        // and a value in the typed form exactly as it writes one.
+        if (read.damaged &&
+            !(isSound(rawKey) && !rawKey.contains(QLatin1Char('/')) && isSound(text) &&
+              DefaultsValueCoding::encode(DefaultsValueCoding::decode(text)) == text)) {
+            continue;
+        }
+        read.entries[rawKey] = text;
+    }
+    return read;
 }
 
 QVariantMap decodedValues(const RawEntries &entries) {
@@ -264,6 +323,11 @@ struct UserDefaults::Private {
     // still the one written here, nobody else changed it and it need not be read again.
     RawEntries entries;
     std::optional<FileIdentity> writtenFile;
+    // A damaged file is written anew from its sound entries, once a copy of it is kept (and
+    // never before: until then it is not written over).
+    bool rewriteNeeded = false;
+    bool damagedCopyMissing = false;
+    std::optional<FileIdentity> copiedDamagedFile;
 
     // Reads the file again; returns the keys whose value differs from what was held before,
     // leaving out keys that still wait to be written.
@@ -273,8 +337,31 @@ struct UserDefaults::Private {
             return {};
         }
         writtenFile.reset();
-        entries = readRawEntries(filePath);
+        SettingsFile read = readSettingsFile(filePath);
+        if (read.damaged) {
+            keepDamagedFile(now);
+        }
+        entries = std::move(read.entries);
         return takeFresh(decodedValues(entries));
+    }
+
+    void keepDamagedFile(const std::optional<FileIdentity> &identity) {
+        rewriteNeeded = true;
+        if (identity && copiedDamagedFile && *identity == *copiedDamagedFile) {
+            return;
+        }
+        Error error;
+        const QString copy = DamagedFile::keepCopy(filePath, &error);
+        damagedCopyMissing = copy.isNull();
+        if (damagedCopyMissing) {
+            qCWarning(lcDefaults) << "The settings file" << filePath
+                                  << "is damaged:" << error.description();
+            return;
+        }
+        copiedDamagedFile = identity;
+        qCWarning(lcDefaults) << "The settings file" << filePath << "was damaged; it is kept as"
+                              << copy;
+        DamagedFile::report({filePath, copy});
     }
 
     QStringList takeFresh(const QVariantMap &fresh) {
@@ -306,8 +393,10 @@ UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>()) {
     d->filePath = filePath;
-    d->entries = readRawEntries(filePath);
-    d->stored = decodedValues(d->entries);
+    d->reload();
+    if (d->rewriteNeeded) {
+        flush();
+    }
 }
 
 UserDefaults::~UserDefaults() {
@@ -574,7 +663,7 @@ bool UserDefaults::flush() {
     {
         QMutexLocker locker(&d->mutex);
         d->flushScheduled = false;
-        if (d->pending.empty()) {
+        if (d->pending.empty() && !d->rewriteNeeded) {
             return true;
         }
         // The folder of a sandbox that has been removed (a finished test) is not made again.
@@ -585,6 +674,13 @@ bool UserDefaults::flush() {
         }
         // What others wrote meanwhile is kept; the pending changes go on top of it.
         changedByOthers = d->reload();
+        if (d->damagedCopyMissing) {
+            d->keepDamagedFile(identityOf(d->filePath));
+            if (d->damagedCopyMissing) {
+                // Written over, the damaged file would be lost: the changes wait.
+                return false;
+            }
+        }
         RawEntries entries = d->entries;
         for (const auto &[key, value] : d->pending) {
             if (value) {
@@ -597,6 +693,7 @@ bool UserDefaults::flush() {
         written = SafeFileWrite::replace(d->filePath, iniText(entries), &error);
         if (written) {
             d->pending.clear();
+            d->rewriteNeeded = false;
             d->entries = std::move(entries);
             d->writtenFile = identityOf(d->filePath);
             // The values as the file gives them back (a null string comes back empty), as a
@@ -622,14 +719,16 @@ bool UserDefaults::synchronize() {
         return flush();
     }
     QStringList changedByOthers;
+    bool rewriteNeeded = false;
     {
         QMutexLocker locker(&d->mutex);
         changedByOthers = d->reload();
+        rewriteNeeded = d->rewriteNeeded;
     }
     for (const QString &key : std::as_const(changedByOthers)) {
         Q_EMIT valueChanged(key);
     }
-    return true;
+    return !rewriteNeeded || flush();
 }
 
 } // namespace platform

@@ -18,6 +18,11 @@ namespace platform {
 // of the event loop, or at once by synchronize(); those of standard() also when the application
 // quits. Safe to use from several threads.
 //
+// A file that cannot be read whole (garbled bytes, a broken line: DamagedFile) gives only the
+// entries Kelvora wrote in it; a copy of it is kept under a dated name, reported for the
+// application to tell, and only then is the file written anew. Nothing else of it is taken, so
+// nothing unreadable reaches the settings mirror.
+//
 // Colours are stored as text, "#AARRGGBB" (platform/gui/DefaultsColor.h gives the typed access).
 class UserDefaults : public QObject {
     Q_OBJECT

@@ -27,6 +27,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -382,6 +384,7 @@ void SyncController::beginFullSync(FullSyncAlert alert) {
         return;
     }
     m_fullSyncVisited.clear();
+    m_fullSyncProblems.clear();
     m_fullSyncRunning = true;
     enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
     if (m_presenter != nullptr) {
@@ -423,6 +426,10 @@ void SyncController::beginingSyncNotification(const QString &folder) {
 }
 
 void SyncController::endingSyncNotification(const QString &folder) {
+    if (m_fullSyncRunning && !m_pathController.isNull() &&
+        m_pathController->stateForPath(folder) == PathStateError) {
+        m_fullSyncProblems.insert(folder, m_pathController->errorForPath(folder));
+    }
     if (m_fullSyncRunning) {
         const QDir directory(folder);
         // A link to a folder is not a subfolder: the sync never follows one.
@@ -460,8 +467,22 @@ void SyncController::folderQueueFinished() {
 void SyncController::endFullSync() {
     m_fullSyncRunning = false;
     m_fullSyncVisited.clear();
+    const QMap<QString, platform::Error> problems = std::exchange(m_fullSyncProblems, {});
     if (m_presenter != nullptr) {
         m_presenter->dismissSyncProgress();
+        // What the rows of those folders say, all at once: the sync of everything ended, but not
+        // everything is synced.
+        if (!problems.isEmpty()) {
+            QStringList paragraphs;
+            for (auto it = problems.cbegin(); it != problems.cend(); ++it) {
+                const QString reason =
+                    it.value() ? it.value().description() : localized("It could not be synced.");
+                paragraphs.append(
+                    QStringLiteral("“%1”: %2").arg(QFileInfo(it.key()).fileName(), reason));
+            }
+            m_presenter->presentSyncNotice(localized("Not Everything Was Synced"),
+                                           paragraphs.join(QStringLiteral("\n\n")));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -166,6 +167,10 @@ private:
     bool m_fullSyncNamesFolders = false;
     // Folders reconciled during the running full sync: each is entered once.
     QSet<QString> m_fullSyncVisited;
+    // The folders of the running full sync that ended with an error (a name Dropbox holds that
+    // no local name may hold, a document Dropbox refused, ...), each with its first error: the
+    // report at the end lists them.
+    QMap<QString, platform::Error> m_fullSyncProblems;
     quint64 m_generation = 0;
     bool m_networkActivity = false;
     bool m_savePending = false;

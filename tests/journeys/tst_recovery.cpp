@@ -39,6 +39,8 @@ private Q_SLOTS:
     void aDocumentThatCannotBeReadSaysWhy();
     void aTextTooTallToLayOutSaysWhyAndKeepsItsWords_data();
     void aTextTooTallToLayOutSaysWhyAndKeepsItsWords();
+    void aDamagedSettingsFileIsKeptAndToldOnce_data();
+    void aDamagedSettingsFileIsKeptAndToldOnce();
 
 private:
     std::unique_ptr<RunningKelvora> m_kelvora;
@@ -332,6 +334,68 @@ void RecoveryJourney::aTextTooTallToLayOutSaysWhyAndKeepsItsWords() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);
+}
+
+void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce_data() {
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("damaged before the launch") << false;
+    QTest::newRow("damaged while Kelvora runs") << true;
+}
+
+// The settings file, garbled on the disk: Kelvora says so once, in its window, and names the copy
+// it kept of the whole file; the settings Kelvora wrote in it stay in force.
+void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
+    QFETCH(bool, whileRunning);
+    // A sandbox of its own, whose settings file has not been read yet.
+    m_kelvora.reset();
+    m_kelvora = std::make_unique<RunningKelvora>();
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString path = platform::UserDefaults::standardFilePath();
+    const QByteArray sound = "[General]\nSortByDefaultsKey=\"@int:1\"\n";
+    const QByteArray damaged = sound + "\xff\x01\xfe garbled \x02\n";
+    const auto garble = [&] {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size();
+    };
+    if (!whileRunning)
+        QVERIFY(garble());
+    QVERIFY(kelvora.launch());
+    if (whileRunning) {
+        QFile document(kelvora.documentsPath() + QStringLiteral("/Letter.txt"));
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.close();
+        QVERIFY(garble());
+        // Opening a document is remembered in the settings, which reads the file again.
+        QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Letter.txt")),
+                 qPrintable(kelvora.describe()));
+    }
+    QAccessibleInterface *ok =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 10000);
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const QStringList shown = alertShownWhole(ok);
+    QCOMPARE(shown.constFirst(), QStringLiteral("Settings Damaged"));
+    const QStringList copies =
+        QDir(QFileInfo(path).absolutePath())
+            .entryList({QStringLiteral("kelvora.ini.damaged-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(shown.constLast().contains(copies.constFirst()), qPrintable(shown.constLast()));
+    QFile copy(QFileInfo(path).absolutePath() + QLatin1Char('/') + copies.constFirst());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), damaged);
+    QCOMPARE(platform::UserDefaults::standard().integerForKey(QStringLiteral("SortByDefaultsKey")),
+             1);
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+
+    // Told once: the file written anew is whole for the next launch, which says nothing.
+    kelvora.terminate();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("garbled"));
+    QVERIFY(kelvora.launch());
+    QVERIFY(platform::UserDefaults::standard().synchronize());
+    QCoreApplication::processEvents();
+    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 }
 
 QTEST_MAIN(RecoveryJourney)

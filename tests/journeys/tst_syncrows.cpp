@@ -36,25 +36,46 @@ class SyncRowsJourney : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void aDocumentDropboxRefusesSaysWhyOnItsRow();
+    void aServerNameNoLocalNameMayHoldIsToldOnItsFolderAndBySyncAllNow();
 
 private:
     StorePathServices *engine() const {
         return dynamic_cast<StorePathServices *>(m_kelvora->kelvora().delegate().pathController());
     }
     bool syncThisFolder();
+    // Sync All Now from the folder list's menu; true once the sync is over.
+    bool syncAllNow();
     int uploadsOf(const QString &serverPath) const;
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     std::unique_ptr<DropboxEmulator> m_emulator;
 };
 
-void SyncRowsJourney::init() {
-    m_kelvora = std::make_unique<RunningKelvora>();
+// One emulator for every journey: the program's Dropbox client reads the emulator's address and
+// the stored authorisation once for the process. Each journey empties the server's files.
+void SyncRowsJourney::initTestCase() {
     m_emulator = std::make_unique<DropboxEmulator>();
     QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void SyncRowsJourney::cleanupTestCase() {
+    m_emulator.reset();
+}
+
+void SyncRowsJourney::init() {
+    QVERIFY(m_emulator->clearFaults());
+    for (const QJsonObject &entry : m_emulator->tree()) {
+        const QString path = entry.value(QLatin1String("path_display")).toString();
+        if (path.count(QLatin1Char('/')) == 1)
+            QVERIFY(m_emulator->remove(path));
+    }
+    QVERIFY(m_emulator->clearRequestLog());
+    m_kelvora = std::make_unique<RunningKelvora>();
     // Linked before the program first reads the keychain.
     QVERIFY(m_emulator->storeIssuedTokens(platform::Keychain::standard()));
     QVERIFY(m_kelvora->launch());
@@ -64,7 +85,6 @@ void SyncRowsJourney::init() {
 
 void SyncRowsJourney::cleanup() {
     m_kelvora.reset();
-    m_emulator.reset();
 }
 
 bool SyncRowsJourney::syncThisFolder() {
@@ -72,6 +92,16 @@ bool SyncRowsJourney::syncThisFolder() {
     if (!kelvora.click(folderMenuButton(kelvora)) ||
         !kelvora.click(
             kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Sync This Folder")))) {
+        return false;
+    }
+    return RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, 60000);
+}
+
+bool SyncRowsJourney::syncAllNow() {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(folderMenuButton(kelvora)) ||
+        !kelvora.click(
+            kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Sync All Now")))) {
         return false;
     }
     return RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, 60000);
@@ -131,6 +161,46 @@ void SyncRowsJourney::aDocumentDropboxRefusesSaysWhyOnItsRow() {
     QCOMPARE(engine()->pathController()->stateForPath(path), PathStateError);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(100 * 1024, 'a'));
+}
+
+// Another device put a document on Dropbox whose name holds a control character, which no name
+// here may hold: it stays on Dropbox, and the user hears of it on its folder's row and in the
+// report of Sync All Now, not only in a log.
+void SyncRowsJourney::aServerNameNoLocalNameMayHoldIsToldOnItsFolderAndBySyncAllNow() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString serverRoot = engine()->pathController()->serverRoot();
+    QVERIFY(m_emulator->putFile(serverRoot + QStringLiteral("/Mixed/bell \u0007.txt"), "ring\n"));
+    QVERIFY(m_emulator->putFile(serverRoot + QStringLiteral("/Mixed/plain.txt"), "plain\n"));
+    QFile letter(kelvora.documentsPath() + QStringLiteral("/Letter.txt"));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.close();
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Letter.txt")),
+             qPrintable(kelvora.describe()));
+
+    QVERIFY2(syncAllNow(), qPrintable(kelvora.describe()));
+    QVERIFY(QFile::exists(kelvora.documentsPath() + QStringLiteral("/Mixed/plain.txt")));
+    QCOMPARE(QDir(kelvora.documentsPath() + QStringLiteral("/Mixed")).entryList(QDir::Files),
+             QStringList{QStringLiteral("plain.txt")});
+    platform::Alert *report = nullptr;
+    QVERIFY(RunningKelvora::waitFor([&] {
+        report = alertSaying(QStringLiteral("“Mixed”: "));
+        return report != nullptr;
+    }));
+    QCOMPARE(report->alertTitle(), QStringLiteral("Not Everything Was Synced"));
+    QVERIFY2(report->message().contains(QStringLiteral("Rename it in Dropbox")),
+             qPrintable(report->message()));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"))));
+    QTRY_VERIFY(!alertSaying(QStringLiteral("“Mixed”: ")));
+
+    // The folder's row says it too.
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Mixed")));
+    platform::Alert *row = nullptr;
+    QVERIFY(RunningKelvora::waitFor([&] {
+        row = alertSaying(QStringLiteral("There was an error syncing “Mixed”."));
+        return row != nullptr;
+    }));
+    QVERIFY2(row->message().contains(QStringLiteral("Rename it in Dropbox")),
+             qPrintable(row->message()));
 }
 
 QTEST_MAIN(SyncRowsJourney)

@@ -1,10 +1,12 @@
 #include "platform/CloudKeyValueStore.h"
+#include "platform/DamagedFile.h"
 #include "platform/UserDefaults.h"
 
 #include "TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -23,6 +25,28 @@ bool writeFromOutside(const QString &path, const QJsonObject &values) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(values).toJson()) > 0 &&
            file.commit();
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The copies kept of the damaged file at path, oldest first.
+QStringList damagedCopiesOf(const QString &path) {
+    const QFileInfo file(path);
+    QStringList copies;
+    for (const QString &name :
+         QDir(file.absolutePath())
+             .entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name))
+        copies.append(file.absolutePath() + QLatin1Char('/') + name);
+    return copies;
 }
 
 QJsonObject readFile(const QString &path) {
@@ -59,6 +83,7 @@ private Q_SLOTS:
     void localChangeNotYetWrittenWinsOverTheFile();
     void restartDoesNotUndoAChangeThatNeverReachedTheMirror();
     void damagedFileIsSetAsideNotLost();
+    void aGarbledSettingsFileSendsNothingToTheMirror();
     void localKeysTravelNeitherWay();
     void sharedFollowsTheSandboxAndTheCloudFolder();
 
@@ -225,21 +250,48 @@ void CloudKeyValueStoreTest::localKeysTravelNeitherWay() {
     QVERIFY(!a.defaults.boolForKey(lock));
 }
 
+// A mirror file that cannot be read gives nothing and is set aside under a dated name (a second
+// damage beside the first, which stays), the application is told once of each, and the defaults
+// are written out anew without waiting for a change.
 void CloudKeyValueStoreTest::damagedFileIsSetAsideNotLost() {
+    platform::DamagedFile::takeReports();
     Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
-    const QByteArray damaged = "{\"K\": \"@string:half";
-    QFile file(a.mirror.filePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(damaged);
-    file.close();
     a.defaults.setString(QStringLiteral("Mine"), QStringLiteral("m"));
+    const QList<QByteArray> damages{"{\"K\": \"@string:half", QByteArray("\0\0\0\0", 4)};
+    for (qsizetype index = 0; index < damages.size(); ++index) {
+        QVERIFY(writeBytes(a.mirror.filePath(), damages[index]));
+        if (index == 0)
+            a.mirror.registerMirror();
+        QTRY_COMPARE(readFile(a.mirror.filePath()).value(QStringLiteral("Mine")).toString(),
+                     QStringLiteral("@string:m"));
+        QVERIFY(!a.defaults.hasStoredValue(QStringLiteral("K")));
+        const QStringList copies = damagedCopiesOf(a.mirror.filePath());
+        QCOMPARE(copies.size(), index + 1);
+        QCOMPARE(readBytes(copies.constLast()), damages[index]);
+        const QList<platform::DamagedFile::Kept> reports = platform::DamagedFile::takeReports();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.constFirst().copy, copies.constLast());
+    }
+    QCOMPARE(readBytes(damagedCopiesOf(a.mirror.filePath()).constFirst()), damages[0]);
+}
+
+// The settings file garbled while Kelvora runs (by a crash of another program, a failing disk):
+// the next change brings in no junk key, and the mirror receives none.
+void CloudKeyValueStoreTest::aGarbledSettingsFileSendsNothingToTheMirror() {
+    platform::DamagedFile::takeReports();
+    Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
     a.mirror.registerMirror();
+    a.defaults.setString(QStringLiteral("Theme"), QStringLiteral("night"));
     QVERIFY(a.mirror.synchronize());
-    QCOMPARE(readFile(a.mirror.filePath()).value(QStringLiteral("Mine")).toString(),
-             QStringLiteral("@string:m"));
-    QFile aside(a.mirror.filePath() + QStringLiteral(".damaged"));
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), damaged);
+    QByteArray garbled = readBytes(a.defaults.filePath());
+    garbled.append("\xff\xfe\x01Junk=\"@string:x\"\nPlain=\"\xe9t\xe9\"\n");
+    QVERIFY(writeBytes(a.defaults.filePath(), garbled));
+    a.defaults.setInteger(QStringLiteral("Size"), 3);
+    QVERIFY(a.mirror.synchronize());
+    const QJsonObject mirrored = readFile(a.mirror.filePath());
+    QCOMPARE(mirrored.keys(), (QStringList{QStringLiteral("Size"), QStringLiteral("Theme")}));
+    QCOMPARE(a.defaults.dictionaryRepresentation().keys(), mirrored.keys());
+    QCOMPARE(platform::DamagedFile::takeReports().size(), 1);
 }
 
 void CloudKeyValueStoreTest::sharedFollowsTheSandboxAndTheCloudFolder() {

@@ -1,9 +1,11 @@
+#include "platform/DamagedFile.h"
 #include "platform/UserDefaults.h"
 
 #include "TestSandbox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void standardFollowsTheSandbox();
     void changesMadeAfterTheEventLoopReachTheFileAtExit_data();
     void changesMadeAfterTheEventLoopReachTheFileAtExit();
+    void aDamagedFileIsKeptAndWrittenAnew_data();
+    void aDamagedFileIsKeptAndWrittenAnew();
 };
 
 namespace {
@@ -338,6 +342,96 @@ void UserDefaultsTest::changesMadeAfterTheEventLoopReachTheFileAtExit() {
     UserDefaults written(UserDefaults::standardFilePath());
     QCOMPARE(written.stringForKey(QStringLiteral("early")), QStringLiteral("yes"));
     QCOMPARE(written.stringForKey(QStringLiteral("written")), QStringLiteral("late"));
+}
+
+namespace {
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The copies kept of the damaged file at path, oldest first.
+QStringList damagedCopiesOf(const QString &path) {
+    const QFileInfo file(path);
+    QStringList copies;
+    for (const QString &name :
+         QDir(file.absolutePath())
+             .entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name))
+        copies.append(file.absolutePath() + QLatin1Char('/') + name);
+    return copies;
+}
+
+} // namespace
+
+void UserDefaultsTest::aDamagedFileIsKeptAndWrittenAnew_data() {
+    QTest::addColumn<QByteArray>("garbled");
+    QTest::addColumn<bool>("whileRunning");
+    const QList<std::pair<const char *, QByteArray>> damages{
+        {"bytes that are not UTF-8", QByteArray("\xff\xfe\x01J\xe9nk=\"@string:x\"\n")},
+        {"a run of NULs", QByteArray(64, '\0')},
+        {"a line cut short", QByteArray("[Gen")},
+    };
+    for (const auto &[name, garbled] : damages) {
+        QTest::addRow("at start, %s", name) << garbled << false;
+        QTest::addRow("while running, %s", name) << garbled << true;
+    }
+}
+
+// A settings file garbled on the disk (by a crash, a failing disk, another program): what Kelvora
+// wrote in it is read, a copy of the whole file is kept (each damage its own copy, an earlier one
+// never replaced), the application is told once, and the file is written anew. Nothing of the
+// garbled part becomes a setting.
+void UserDefaultsTest::aDamagedFileIsKeptAndWrittenAnew() {
+    QFETCH(QByteArray, garbled);
+    QFETCH(bool, whileRunning);
+    TestSandbox sandbox;
+    platform::DamagedFile::takeReports();
+    const QString path = sandbox.path() + QStringLiteral("/defaults.ini");
+    const QByteArray sound = "[General]\nFontSize=\"@double:18.5\"\nTheme=\"@string:night\"\n";
+    const QByteArray damaged = sound + garbled + "\nLast=\"@int:3\"\n";
+    const QVariantMap kept{{QStringLiteral("FontSize"), 18.5},
+                           {QStringLiteral("Theme"), QStringLiteral("night")}};
+    std::unique_ptr<UserDefaults> defaults;
+    if (whileRunning) {
+        QVERIFY(writeBytes(path, sound));
+        defaults = std::make_unique<UserDefaults>(path);
+        QCOMPARE(defaults->dictionaryRepresentation(), kept);
+        // An earlier damage's copy stays.
+        QVERIFY(writeBytes(path + QStringLiteral(".damaged-20200101-000000"), "earlier"));
+        QVERIFY(writeBytes(path, damaged));
+        QVERIFY(defaults->synchronize());
+    } else {
+        QVERIFY(writeBytes(path + QStringLiteral(".damaged-20200101-000000"), "earlier"));
+        QVERIFY(writeBytes(path, damaged));
+        defaults = std::make_unique<UserDefaults>(path);
+    }
+
+    // Only what Kelvora wrote is taken; a line after the damage may be lost with it.
+    QVariantMap read = defaults->dictionaryRepresentation();
+    read.remove(QStringLiteral("Last"));
+    QCOMPARE(read, kept);
+    const QStringList copies = damagedCopiesOf(path);
+    QCOMPARE(copies.size(), 2);
+    QCOMPARE(readBytes(copies.constFirst()), QByteArray("earlier"));
+    QCOMPARE(readBytes(copies.constLast()), damaged);
+    const QList<platform::DamagedFile::Kept> reports = platform::DamagedFile::takeReports();
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.constFirst().file, path);
+    QCOMPARE(reports.constFirst().copy, copies.constLast());
+    // Written anew: read again, here or by another program, it is whole and told of no more.
+    UserDefaults again(path);
+    QVERIFY(defaults->synchronize());
+    QCOMPARE(again.dictionaryRepresentation(), defaults->dictionaryRepresentation());
+    QVERIFY(readBytes(path).startsWith("[General]\n"));
+    QCOMPARE(damagedCopiesOf(path).size(), 2);
+    QVERIFY(platform::DamagedFile::takeReports().isEmpty());
 }
 
 int main(int argc, char **argv) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -102,10 +103,16 @@ QString Sandbox::runtimePath() {
 
 QString Sandbox::temporaryPath() {
     const QString home = homeOverride();
-    if (!home.isEmpty()) {
-        return madeFolder(home + QStringLiteral("/tmp"));
+    const QString path = madeFolder((home.isEmpty() ? cacheHome() : home) + QStringLiteral("/tmp"));
+    // The copies of documents on their way lie here: no one else may look in or put anything
+    // here, whatever the umask (a group-writable one would make it the group's too).
+    struct stat status {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && (status.st_mode & 077) != 0) {
+        ::chmod(encoded.constData(), S_IRWXU);
     }
-    return madeFolder(cacheHome() + QStringLiteral("/tmp"));
+    return path;
 }
 
 QString Sandbox::recoveryReservePath() {

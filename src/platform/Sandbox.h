@@ -24,6 +24,7 @@ public:
     // The user's runtime folder for Kelvora (in memory on most systems, emptied at logout); null
     // when the system names none.
     static QString runtimePath();
+    // Kelvora's own temporary folder, which no one else may enter (0700, made so when wider).
     static QString temporaryPath();
     static QString inboxPath();
     static QString preferencesPath(); // the folder of the user-defaults file

@@ -292,8 +292,10 @@ void DocumentSessionTest::longBaseMergesFromOutsideMemory() {
     QCOMPARE(readBytes(other), otherText);
 }
 
+// The scratch file is kept whatever the umask (002 leaves new folders open to the user's group).
 void DocumentSessionTest::longBaseGoesWithTheSession() {
     TestSandbox sandbox;
+    const Umask umask(002);
     const QString path =
         sandbox.writeFile(QStringLiteral("Documents/Long.txt"), longText().toUtf8());
     PlainText text;

@@ -3,8 +3,12 @@
 #include "TestSandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using platform::Sandbox;
 
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void foldersLieBelowTheHomeOverride();
     void inboxIsOutsideDocumentsAndNotCreated();
     void defaultsFollowTheXdgFolders();
+    void temporaryFolderIsTheUsersAlone();
 };
 
 void SandboxTest::foldersLieBelowTheHomeOverride() {
@@ -56,6 +61,26 @@ void SandboxTest::defaultsFollowTheXdgFolders() {
     if (!previousHome.isEmpty()) {
         qputenv("KELVORA_HOME", previousHome);
     }
+}
+
+// Copies of documents on their way lie in the tmp folder: with a umask that leaves folders open
+// to the user's group (002, as many systems set it), it is still the user's alone, and one made
+// open earlier is closed.
+void SandboxTest::temporaryFolderIsTheUsersAlone() {
+    TestSandbox sandbox;
+    const mode_t umask = ::umask(002);
+    const auto restored = qScopeGuard([umask] { ::umask(umask); });
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & 0777)
+                   : -1;
+    };
+    const QString folder = Sandbox::temporaryPath();
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    QCOMPARE(Sandbox::temporaryPath(), folder);
+    QCOMPARE(modeOf(folder), 0700);
 }
 
 QTEST_GUILESS_MAIN(SandboxTest)

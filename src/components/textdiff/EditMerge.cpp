@@ -187,12 +187,23 @@ bool BasicEditMerge<Char>::placeOnLines(Edit &edit, Index back, Index ahead) con
     }
     if (nearest == -1)
         return false;
+    const Index slideStart = edit.start - back;
+    const Index slideEnd = edit.end + ahead;
     if (deletedLength == 0)
         edit.inserted = insertedAt(nearest);
     edit.start = nearest;
     edit.end = nearest + deletedLength;
     edit.slideStart = first;
     edit.slideEnd = last + deletedLength;
+    // Where it could also take words off the lines next to it ("to of" deleted after "of", or
+    // "of" and the "to " after it), those places stay in its slide.
+    if (hasWord(m_base.substr(static_cast<std::size_t>(slideStart),
+                              static_cast<std::size_t>(first - slideStart))) ||
+        hasWord(m_base.substr(static_cast<std::size_t>(edit.slideEnd),
+                              static_cast<std::size_t>(slideEnd - edit.slideEnd)))) {
+        edit.slideStart = slideStart;
+        edit.slideEnd = slideEnd;
+    }
     edit.wholeLines = true;
     return true;
 }
@@ -344,8 +355,18 @@ auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<T
     const Index last = std::max(edits.back().edit->end, first);
     const View edited =
         m_base.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
-    for (const View line : {lineAround(first, false), lineAround(last, true)}) {
+    const View before = lineAround(first, false);
+    const View after = lineAround(last, true);
+    for (const View line : {before, after}) {
         if (!line.empty() && edited.find(line) != View::npos)
+            return std::nullopt;
+    }
+    // A line an edit takes that stands again among them or next to them could be the copy that
+    // the other side's diff took.
+    const Index from = first - length(before);
+    const Index to = last + length(after);
+    for (const Placed &placed : edits) {
+        if (takesRepeatedLine(*placed.edit, from, to))
             return std::nullopt;
     }
     Text text;
@@ -361,15 +382,58 @@ auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<T
     return text;
 }
 
+// Whether a whole line with a word that the edit deletes stands again in the base within
+// [from, to), outside the edit.
+template <typename Char>
+bool BasicEditMerge<Char>::takesRepeatedLine(const Edit &edit, Index from, Index to) const {
+    const auto newline = Char('\n');
+    const View region =
+        m_base.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    Index lineStart = edit.start;
+    while (lineStart < edit.end && !isLineStart(lineStart))
+        ++lineStart;
+    while (lineStart < edit.end) {
+        const std::size_t lineEnd = m_base.find(newline, static_cast<std::size_t>(lineStart));
+        if (lineEnd == View::npos || Index(lineEnd) >= edit.end)
+            break;
+        const View line = m_base.substr(static_cast<std::size_t>(lineStart),
+                                        lineEnd + 1 - static_cast<std::size_t>(lineStart));
+        if (hasWord(line)) {
+            for (std::size_t at = region.find(line); at != View::npos;
+                 at = region.find(line, at + 1)) {
+                const Index position = from + Index(at);
+                if (isLineStart(position) &&
+                    (position < edit.start || position + length(line) > edit.end))
+                    return true;
+            }
+        }
+        lineStart = Index(lineEnd) + 1;
+    }
+    return false;
+}
+
 // Whether the base text [start, end), which both sides kept between their changes, is a sure
-// anchor: it holds a word and stands once in each of the three texts. Text that repeats could be
-// where one side's diff placed a change while the other side's diff saw it at the other copy.
+// anchor: one of its lines, as far as it was kept, stands once in each of the three texts. Text
+// that repeats could be where one side's diff placed a change while the other side's diff saw it
+// at the other copy. Kept text that is unique only as a whole, each of its lines standing again
+// elsewhere, could be put together from lines on either side of a deletion that the diff placed
+// elsewhere. A blank line is no anchor: the empty text stands at every place.
 template <typename Char>
 bool BasicEditMerge<Char>::isAnchor(Index start, Index end) const {
-    const View kept =
-        m_base.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    if (!hasWord(kept))
-        return false;
+    const auto newline = Char('\n');
+    while (start < end) {
+        const std::size_t lineEnd = m_base.find(newline, static_cast<std::size_t>(start));
+        const Index stop = lineEnd == View::npos ? end : std::min(end, Index(lineEnd));
+        if (standsOnce(m_base.substr(static_cast<std::size_t>(start),
+                                     static_cast<std::size_t>(stop - start))))
+            return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
+template <typename Char>
+bool BasicEditMerge<Char>::standsOnce(View kept) const {
     for (const View text : {m_base, m_ours, m_theirs}) {
         const Index first = find(text, kept);
         if (first == -1 || find(text, kept, first + 1) != -1)

@@ -52,8 +52,8 @@ public:
     // the two texts given), or nothing where the place of an edit relative to the other side's
     // would be a guess. Edits of the two sides whose reaches meet must make the same text there,
     // or else stand still and apart, only a line break between them and one of them on whole
-    // lines. Edits further apart need a sure anchor between them: kept text with a word in it
-    // that stands once in each text.
+    // lines, and take no line that stands again among them or next to them. Edits further apart
+    // need a sure anchor between them: a line of the kept text that stands once in each text.
     std::optional<Text> merge(const Edits &ours, const Edits &theirs) const;
 
 private:
@@ -73,7 +73,10 @@ private:
     bool placeOnLines(Edit &edit, Index back, Index ahead) const;
     Text version(const Group &group, EditIterator begin, EditIterator end) const;
     std::optional<Text> combined(const Group &group) const;
+    bool takesRepeatedLine(const Edit &edit, Index from, Index to) const;
     bool isAnchor(Index start, Index end) const;
+    // Whether the text stands once in each of the three texts.
+    bool standsOnce(View kept) const;
     bool isLineStart(Index position) const;
     View lineAround(Index position, bool after) const;
 

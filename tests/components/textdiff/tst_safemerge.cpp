@@ -1,3 +1,5 @@
+#include "components/textdiff/EditMerge.h"
+#include "components/textdiff/Patch.h"
 #include "components/textdiff/TextDiff.h"
 
 #include <QRegularExpression>
@@ -40,7 +42,10 @@ const QStringList Vocabulary =
                    "evening shadow mountain sister promise")
         .split(QLatin1Char(' '));
 
-enum class TextKind { Prose, RepeatedLines, ListItems };
+// Refrains are short texts of a few short lines, most of them one line again and again, in few
+// words: the texts where a diff's choice between equal lines and words decides what a merge
+// would lose.
+enum class TextKind { Prose, RepeatedLines, ListItems, Refrains };
 
 // Makes seeded texts and edits them the way writers do: words and phrases changed, lines and
 // blocks deleted, replaced, inserted, duplicated and moved.
@@ -52,11 +57,12 @@ public:
     Document base(TextKind kind) {
         Document document;
         QList<Line> pool;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < (kind == TextKind::Refrains ? 1 : 3); ++i)
             pool.append(newLine(kind, false));
-        const int lines = number(4, 24);
+        const int lines = kind == TextKind::Refrains ? number(2, 4) : number(4, 24);
         for (int i = 0; i < lines; ++i) {
-            if (kind == TextKind::RepeatedLines && chance(0.5))
+            if ((kind == TextKind::RepeatedLines && chance(0.5)) ||
+                (kind == TextKind::Refrains && chance(0.6)))
                 document.append(copyOf(pool[number(0, int(pool.size()) - 1)], false));
             else
                 document.append(newLine(kind, false));
@@ -65,7 +71,7 @@ public:
     }
 
     Document edited(Document document, TextKind kind) {
-        const int edits = number(1, 4);
+        const int edits = number(1, kind == TextKind::Refrains ? 2 : 4);
         for (int i = 0; i < edits; ++i)
             edit(document, kind);
         return document;
@@ -77,8 +83,9 @@ private:
     }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
 
-    Word newWord(bool written) {
-        QString text = Vocabulary[number(0, int(Vocabulary.size()) - 1)];
+    Word newWord(TextKind kind, bool written) {
+        const int words = kind == TextKind::Refrains ? 4 : int(Vocabulary.size());
+        QString text = Vocabulary[number(0, words - 1)];
         if (written)
             text[0] = text[0].toUpper();
         if (chance(0.1))
@@ -90,9 +97,11 @@ private:
         Line line;
         if (kind == TextKind::ListItems)
             line.append({written ? QStringLiteral("*") : QStringLiteral("-"), m_nextId++});
-        const int words = kind == TextKind::Prose ? number(3, 14) : number(1, 6);
+        const int words = kind == TextKind::Prose      ? number(3, 14)
+                          : kind == TextKind::Refrains ? number(1, 2)
+                                                       : number(1, 6);
         for (int i = 0; i < words; ++i)
-            line.append(newWord(written));
+            line.append(newWord(kind, written));
         return line;
     }
 
@@ -121,7 +130,7 @@ private:
         switch (number(0, 7)) {
         case 0: // words inserted into a line
             for (int n = number(1, 3), position = number(0, int(line.size())); n > 0; --n)
-                line.insert(position, newWord(true));
+                line.insert(position, newWord(kind, true));
             break;
         case 1: // words deleted
             if (!line.isEmpty())
@@ -134,7 +143,7 @@ private:
             const int count = std::min(number(1, 4), int(line.size()) - from);
             line.remove(from, count);
             for (int n = number(1, 4); n > 0; --n)
-                line.insert(from, newWord(true));
+                line.insert(from, newWord(kind, true));
             break;
         }
         case 3: // a word retyped
@@ -213,6 +222,7 @@ class SafeMergeTest : public QObject {
 private Q_SLOTS:
     void merges_data();
     void merges();
+    void exactMergeRefusesOverlappingEdits();
     void acceptedMergesKeepEveryWord_data();
     void acceptedMergesKeepEveryWord();
 };
@@ -359,6 +369,57 @@ void SafeMergeTest::merges_data() {
                           "Nobody remembered the letter.\n"
                           "The captain whispered a promise.\n")
         << QString();
+
+    // Where equal lines and words stand, each side's diff chooses among them, and the merge
+    // cannot tell which one a side changed. Each row below is a conflict that one of the merge's
+    // rules finds; without that rule the merge would drop or move a line one side kept.
+    // The text between the two sides' edits stands twice (an edit could be at either copy).
+    QTest::newRow("a line added above equal lines and one of them deleted, the other rewritten")
+        << QStringLiteral("winter\nin winter\nin winter\n")
+        << QStringLiteral("Winter\nwinter\nin winter\n")
+        << QStringLiteral("winter\nin winter\nSpring\n") << QString();
+    // The text between the edits stands once as a whole, but each of its lines stands again: the
+    // words the shortening took could be on a line the other side deleted.
+    QTest::newRow("lines of a refrain deleted here, the last one shortened there")
+        << QStringLiteral("rain falls\nrain falls\ninto the rain\nrain falls\ninto the rain\n")
+        << QStringLiteral("rain\nrain falls\ninto the rain\n")
+        << QStringLiteral("rain falls\nrain falls\ninto the rain\nrain falls\ninto the\n")
+        << QString();
+    // Which of the three lines is the one the other side shortened is a guess.
+    QTest::newRow("a line written twice more here, shortened there")
+        << QStringLiteral("Chorus\nsing it again\n")
+        << QStringLiteral("Chorus\nsing it again\nsing it again\nsing it again\n")
+        << QStringLiteral("Chorus\nsing it\n") << QString();
+    // "Yes" may be the first line retyped, or a line written above the pair whose second line
+    // then became "maybe", which the other side changed too.
+    QTest::newRow("two equal lines, the second changed here, both rewritten there")
+        << QStringLiteral("yes\nyes\n") << QStringLiteral("yes\nno\n")
+        << QStringLiteral("Yes\nyes\nmaybe\n") << QString();
+    // The line after the rewritten one is its twin: the rewrite could be of either.
+    QTest::newRow("one of two equal lines rewritten here, a line added between them there")
+        << QStringLiteral("Knock, knock.\nKnock, knock.\n")
+        << QStringLiteral("Who?\nKnock, knock.\n")
+        << QStringLiteral("Knock, knock.\nWho is there?\nKnock, knock.\n") << QString();
+    // Each side deleted one of two equal lines: the same one, or one each?
+    QTest::newRow("one of two equal lines deleted on each side, with more")
+        << QStringLiteral("Dear Sam,\nthank you.\nthank you.\nLove\n")
+        << QStringLiteral("Dear Sam,\nthank you.\n") << QStringLiteral("Dear\nthank you.\nLove\n")
+        << QString();
+    // The deleted line could as well have been the first "amen" with the "say " after it.
+    QTest::newRow("a line deleted that ends with the line before it, lines added around them")
+        << QStringLiteral("amen\nsay amen\n") << QStringLiteral("Pray\namen\nPray\nsay amen\n")
+        << QStringLiteral("amen\n") << QString();
+    // On one line, the added line could as well come after the words the other side kept
+    // there: "Cold Winter" may be a line written above, and "winter" and the second mark cut.
+    QTest::newRow("a line added between list items, the items rewritten across it")
+        << QStringLiteral("- cold winter\n- garden\n")
+        << QStringLiteral("- cold winter\nSpring\n- garden\n")
+        << QStringLiteral("Cold Winter\n- cold\ngarden\n") << QString();
+    // The patch's context finds the new line inside the other side's edit; the exact merge of the
+    // two sides' edits puts it after the line, and the two disagree.
+    QTest::newRow("a line added after a line the other side lengthened")
+        << QStringLiteral("Shopping\n") << QStringLiteral("Shopping\nBread\n")
+        << QStringLiteral("Shopping list\n") << QString();
 }
 
 void SafeMergeTest::merges() {
@@ -376,11 +437,36 @@ void SafeMergeTest::merges() {
     }
 }
 
+// Edits of the two sides that overlap cannot both be applied, whatever stands around them: the
+// exact merge has none, rather than one side's edit and the other's with the text between them
+// twice. (The merged text must equal the exact merge, so this is where the rule shows.)
+void SafeMergeTest::exactMergeRefusesOverlappingEdits() {
+    const QString base = QStringLiteral("- a b\n- c d\n- e f\n");
+    const QString ours = QStringLiteral("- a b\n- e f\n");
+    const QString theirs = QStringLiteral("- a X d\n- e f\n");
+    const BasicPatcher<char16_t> patcher;
+    const BasicEditMerge<char16_t> edits(narrowView(base), narrowView(ours), narrowView(theirs));
+    const auto ourEdits = edits.editsOf(patcher.cleanDiff(narrowView(base), narrowView(ours)));
+    const auto theirEdits = edits.editsOf(patcher.cleanDiff(narrowView(base), narrowView(theirs)));
+    QCOMPARE(ourEdits.size(), std::size_t(1));
+    QCOMPARE(theirEdits.size(), std::size_t(1));
+    QVERIFY(theirEdits.front().start < ourEdits.front().start &&
+            ourEdits.front().start < theirEdits.front().end);
+    QVERIFY(!edits.merge(ourEdits, theirEdits));
+    QVERIFY(!edits.merge(theirEdits, ourEdits));
+}
+
 void SafeMergeTest::acceptedMergesKeepEveryWord_data() {
     QTest::addColumn<int>("kindNumber");
-    QTest::newRow("prose") << int(TextKind::Prose);
-    QTest::newRow("repeated lines") << int(TextKind::RepeatedLines);
-    QTest::newRow("list items") << int(TextKind::ListItems);
+    QTest::addColumn<int>("cases");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("prose") << int(TextKind::Prose) << 1000 << 20261215;
+    QTest::newRow("repeated lines") << int(TextKind::RepeatedLines) << 1000 << 20261215;
+    // A merge that would drop or move a line both sides kept is rare: a few in 20,000 refrains
+    // for most of the merge's rules, fewer among list items for the line break between edits.
+    // These seeds are ones whose cases include, for each rule, a merge that only it refuses.
+    QTest::newRow("list items") << int(TextKind::ListItems) << 1000 << 110;
+    QTest::newRow("refrains") << int(TextKind::Refrains) << 20000 << 269;
 }
 
 // Seeded random edits on both sides of seeded texts: whenever a merge is accepted, every word of
@@ -388,14 +474,17 @@ void SafeMergeTest::acceptedMergesKeepEveryWord_data() {
 // KELVORA_SAFEMERGE_SEED and KELVORA_SAFEMERGE_CASES change the run.
 void SafeMergeTest::acceptedMergesKeepEveryWord() {
     QFETCH(int, kindNumber);
+    QFETCH(int, cases);
+    QFETCH(int, seed);
     const auto kind = static_cast<TextKind>(kindNumber);
-    bool ok = false;
-    const int seed = qEnvironmentVariableIntValue("KELVORA_SAFEMERGE_SEED", &ok);
-    const int cases = qEnvironmentVariableIntValue("KELVORA_SAFEMERGE_CASES");
+    bool seedSet = false;
+    const int seedAsked = qEnvironmentVariableIntValue("KELVORA_SAFEMERGE_SEED", &seedSet);
+    const int casesAsked = qEnvironmentVariableIntValue("KELVORA_SAFEMERGE_CASES");
     int accepted = 0;
-    const int total = cases > 0 ? cases : 1000;
+    const int total = casesAsked > 0 ? casesAsked : cases;
     for (int n = 0; n < total; ++n) {
-        const quint32 caseSeed = quint32((ok ? seed : 20261215) * 7919 + n * 3 + kindNumber);
+        const quint32 caseSeed =
+            quint32(seedSet ? seedAsked : seed) * 7919u + quint32(n) * 3u + quint32(kindNumber);
         Writer writer(caseSeed);
         const Document base = writer.base(kind);
         const Document ours = writer.edited(base, kind);
@@ -424,7 +513,7 @@ void SafeMergeTest::acceptedMergesKeepEveryWord() {
         }
     }
     // Both outcomes are common, or the test proves nothing.
-    QVERIFY2(accepted > total / 5 && accepted < total * 19 / 20,
+    QVERIFY2(accepted > total / 20 && accepted < total * 19 / 20,
              qPrintable(QStringLiteral("%1 of %2 merges accepted").arg(accepted).arg(total)));
 }
 

@@ -320,7 +320,8 @@ auto BasicEditMerge<Char>::version(const Group &group, EditIterator begin, EditI
 // The group's stretch with the different edits of both sides, when their order is sure: none
 // of them could stand elsewhere, and wherever one side's edit follows the other's, a line break
 // they both kept stands between the two and one of them is on whole lines (a line added after a
-// line whose end was edited).
+// line whose end was edited). Nothing else stands between them but spaces, punctuation and list
+// marks: the reach of an edit that stands still covers nothing else.
 template <typename Char>
 auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<Text> {
     struct Placed {
@@ -346,7 +347,7 @@ auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<T
             return std::nullopt;
         const View between = m_base.substr(static_cast<std::size_t>(before.end),
                                            static_cast<std::size_t>(after.start - before.end));
-        if (hasWord(between) || between.find(Char('\n')) == View::npos)
+        if (between.find(Char('\n')) == View::npos)
             return std::nullopt;
     }
     // A line next to the edits that stands again among them could be the one an edit there took

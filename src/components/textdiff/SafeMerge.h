@@ -16,11 +16,11 @@ namespace textdiff {
 // The proof is a second merge made without any fuzzy matching, which the merged text must equal:
 // both sides' edits (from the diffs the patches come from, grown to whole words) applied to the
 // base. It exists only where the edits of the two sides stand apart, with a line both kept
-// between them that stands once in each text, or make the same text where they meet. An edit that
-// could stand elsewhere with the same result (a line added next to an equal line) may meet edits
-// anywhere it could stand. Anything else is a conflict: `clean` is false and the text is `target`
-// unchanged, so that the caller keeps `target` whole and `changed` whole somewhere else (a conflict
-// copy).
+// between them that stands once in each text, or make the same text where they meet. An edit
+// that could stand elsewhere with the same result (a line added next to an equal line) may meet
+// edits anywhere it could stand.
+// Anything else is a conflict: `clean` is false and the text is `target` unchanged, so that the
+// caller keeps `target` whole and `changed` whole somewhere else (a conflict copy).
 MergeResult safeMerge(const QString &base, const QString &changed, const QString &target,
                       const Options &options = {});
 

@@ -217,12 +217,16 @@ void FolderView::reloadRow(int row) {
     placeSpinners();
     m_rowsView->update(rectForRow(row));
     if (QAccessible::isActive()) {
-        for (const QAccessible::Event change :
-             {QAccessible::NameChanged, QAccessible::StateChanged}) {
-            QAccessibleEvent event(this, change);
-            event.setChild(row);
-            QAccessible::updateAccessibility(&event);
-        }
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        name.setChild(row);
+        QAccessible::updateAccessibility(&name);
+        // A state change is told with the states that may have changed (a row that syncs is
+        // busy): the bridge reads them from the event.
+        QAccessible::State busy;
+        busy.busy = true;
+        QAccessibleStateChangeEvent state(this, busy);
+        state.setChild(row);
+        QAccessible::updateAccessibility(&state);
     }
 }
 

@@ -20,6 +20,8 @@ import time
 import traceback
 
 SKIPPED = 77
+EMULATOR_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                               "dropbox-emulator")
 # Generous: a loaded two-core machine running a sanitized build.
 WAIT_SECONDS = 90
 PASSCODE = "2580"
@@ -277,8 +279,13 @@ def accessibility_bus_answers():
 class Kelvora:
     """One run of the program in home; ended with SIGTERM as a logout ends it."""
 
-    def __init__(self, program, home):
+    def __init__(self, program, home, extra_environment=None):
         environment = dict(os.environ)
+        for name, value in (extra_environment or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
         environment.update({
             "KELVORA_HOME": home,
             "KELVORA_ANIMATIONS": "0",
@@ -907,6 +914,76 @@ def check_second_window(kelvora, failures):
              "the document to be loaded once unlocked", 60)
 
 
+def check_readme_sync(program, failures, homes):
+    """The README's walk-through of sync against the local emulator, on a fresh home, with the
+    keys: the Dropbox settings show the linked folder, /Pennrow, and the synced file types;
+    linking (the browser given the emulator's page comes straight back) brings the documents up
+    and the keyboard back; a file put on the server in /Pennrow comes down when a document is
+    opened, and not before, while the window sits; the rows read as they sync."""
+    sys.path.insert(0, EMULATOR_FOLDER)
+    from emulator_process import EmulatorProcess
+    with EmulatorProcess(app_key="kelvora-local") as emulator:
+        home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
+        homes.append(home)
+        # The browser: it follows the page, which sends it back to Kelvora.
+        browser = os.path.join(home, "browser")
+        with open(browser, "w") as script:
+            script.write("#!/bin/sh\nexec /usr/bin/python3 -c 'import sys, urllib.request; "
+                         "urllib.request.urlopen(sys.argv[1]).read()' \"$1\"\n")
+        os.chmod(browser, 0o700)
+        kelvora = Kelvora(program, home, {
+            "KELVORA_DROPBOX_API_URL": emulator.urls["api"],
+            "KELVORA_DROPBOX_CONTENT_URL": emulator.urls["content"],
+            "KELVORA_DROPBOX_AUTH_URL": emulator.urls["auth"],
+            "KELVORA_DROPBOX_APP_KEY": "kelvora-local",
+            "BROWSER": browser,
+            # xdg-open, where there is one, takes BROWSER outside a desktop session.
+            "XDG_CURRENT_DESKTOP": None, "DESKTOP_SESSION": None, "KDE_FULL_SESSION": None,
+            "GNOME_DESKTOP_SESSION_ID": None,
+        })
+        try:
+            kelvora.wait("list item", "Hello")
+            kelvora.tab_to("push button", "Settings")
+            kelvora.keys("Return")
+            kelvora.wait("list item", "Dropbox")
+            kelvora.tab_to("list item", "Dropbox")
+            kelvora.keys("Return")
+            link = kelvora.wait("list item", "Link to Dropbox Account")
+            readings = {name: kelvora.find("text", name).queryText().getText(0, -1)
+                        for name in ("Link Folder", "Sync File Types")}
+            failures.check(readings == {"Link Folder": "/Pennrow",
+                                        "Sync File Types": "css,ft,html,brindle,txt,xml"},
+                           "the Dropbox settings read as the README says: %s" % readings)
+            kelvora.tab_to("list item", link.name)
+            kelvora.keys("Return")
+            kelvora.wait("list item", "Dropbox Status")
+            wait_for(lambda: kelvora.focused(), "the keyboard somewhere once linked")
+            check_focus(kelvora, failures, "linked")
+            tree = lambda: {entry["path_display"] for entry in emulator.tree()}
+            wait_for(lambda: "/Pennrow/Hello.txt" in tree(), "the documents to go up to /Pennrow")
+            kelvora.keys("Escape")
+            kelvora.wait_gone("list item", "Dropbox Status")
+
+            emulator.put_file("/Pennrow/notes.txt", b"Written on the server\n")
+            put = time.time()
+            kelvora.tab_to("list", "Documents")
+            kelvora.keys("Home")
+            opened = time.time()
+            kelvora.keys("Return")
+            kelvora.wait_focused("text", "Document contents")
+            notes = os.path.join(kelvora.documents, "notes.txt")
+            wait_for(lambda: os.path.exists(notes), "notes.txt to come down")
+            kelvora.wait("list item", "notes, document")
+            check_focus(kelvora, failures, "a document opened after a sync")
+            listed = [entry for entry in emulator.log()
+                      if entry["route"] == "files/list_folder" and put <= entry["started"]]
+            failures.check(listed and all(entry["started"] >= opened for entry in listed),
+                           "the folder is listed once the document is opened, not before: %s" %
+                           [entry["started"] - put for entry in listed])
+        finally:
+            kelvora.end()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -947,6 +1024,9 @@ def main():
         homes.append(home)
         kelvora = Kelvora(program, home)
         check_second_window(kelvora, failures)
+        kelvora.end()
+        kelvora = None
+        check_readme_sync(program, failures, homes)
     except (AssertionError, Exception) as error:
         traceback.print_exc()
         failures.check(False, str(error))

@@ -384,9 +384,7 @@ bool FolderSyncPathOperation::scanLocalFolder(platform::Error *error) {
         }
         const QString name = QFile::decodeName(rawName);
         if (QFile::encodeName(name) != rawName) {
-            KELVORA_LOG(
-                Logger::LevelWarn,
-                QStringLiteral("Not syncing %1/%2: its name is not valid UTF-8").arg(folder, name));
+            refuseLocalName(name);
             continue;
         }
         struct stat status {};
@@ -880,6 +878,22 @@ void FolderSyncPathOperation::refuseName(const dropbox::Metadata &entry) {
                                             "sync it.")
                     .arg(SyncFiles::printableName(lastComponent(entry.pathDisplay))));
     KELVORA_LOG(Logger::LevelWarn, error.description());
+    // The folder's row says so until the name is changed (the first refusal of a pass).
+    if (m_childSyncError.isNull()) {
+        m_childSyncError = error;
+    }
+}
+
+void FolderSyncPathOperation::refuseLocalName(const QString &decodedName) {
+    // Nothing is done under the name it decodes to, which may be another file's.
+    const platform::Error error = platform::Error::posix(
+        EILSEQ, QCoreApplication::translate("FolderSyncPathOperation",
+                                            "“%1” here is not synced: its name is not valid UTF-8 "
+                                            "text, which every name in Dropbox is. Rename it to "
+                                            "sync it.")
+                    .arg(SyncFiles::printableName(decodedName)));
+    KELVORA_LOG(Logger::LevelWarn,
+                QStringLiteral("%1 (in %2)").arg(error.description(), localPath()));
     // The folder's row says so until the name is changed (the first refusal of a pass).
     if (m_childSyncError.isNull()) {
         m_childSyncError = error;

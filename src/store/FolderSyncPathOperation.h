@@ -111,6 +111,9 @@ private:
     void refuseLink(const QString &path);
     // A server name that cannot be a local name: logged, and the folder ends with the reason.
     void refuseName(const dropbox::Metadata &entry);
+    // A local entry whose name is not valid UTF-8 (it came from another system, or another
+    // encoding): never synced, and said on the folder's row.
+    void refuseLocalName(const QString &decodedName);
     void recordFolder(const QString &path, const dropbox::Metadata &entry);
     void recordFile(const FolderSyncDecision::Item &item);
 

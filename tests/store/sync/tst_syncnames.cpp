@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // Names against the emulator: composed and decomposed look-alikes, case-only look-alikes and
 // names of up to 255 bytes, on either side. Every file arrives on both sides, nothing is
 // stranded, and the sync ends quiet. Server names that cannot be local names (control
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void everyNameArrives_data();
     void everyNameArrives();
     void namesThatCannotBeLocalNamesAreRefused();
+    void localNamesThatAreNotUtf8AreKeptAndTold_data();
+    void localNamesThatAreNotUtf8AreKeptAndTold();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -213,6 +218,64 @@ void SyncNamesTest::namesThatCannotBeLocalNamesAreRefused() {
     // Nothing went back up, and the next sync is quiet.
     QVERIFY(f.syncUntilQuiet(1));
     QCOMPARE(f.serverTree(), serverBefore);
+}
+
+void SyncNamesTest::localNamesThatAreNotUtf8AreKeptAndTold_data() {
+    QTest::addColumn<bool>("renamed"); // the folder renamed on Dropbox, else deleted there
+    QTest::newRow("folder deleted on Dropbox") << false;
+    QTest::newRow("folder renamed on Dropbox") << true;
+}
+
+// Files whose names are not UTF-8 (written on a system with another encoding: Latin-1, or a lone
+// continuation byte) cannot have a Dropbox name. Beside synced files of a folder that goes or is
+// renamed on Dropbox, they stay with their bytes, nothing of their decoded names (which may be
+// other files' names) is touched, and the folder's row and Sync All Now say they are not synced.
+void SyncNamesTest::localNamesThatAreNotUtf8AreKeptAndTold() {
+    QFETCH(bool, renamed);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeLocal(QStringLiteral("Trip/plan.txt"), "plan\n"));
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.readServer(QStringLiteral("Trip/plan.txt")), QByteArray("plan\n"));
+    const QByteArray folder = QFile::encodeName(f.local(QStringLiteral("Trip")));
+    const QList<QByteArray> names{"caf\xe9.txt", "\x80lone.txt"};
+    for (const QByteArray &name : names) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+        ::close(fd);
+    }
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.serverTree().keys(),
+             (QStringList{QStringLiteral("Trip/"), QStringLiteral("Trip/plan.txt")}));
+
+    if (renamed)
+        QVERIFY(m_emulator->move(f.server(QStringLiteral("Trip")),
+                                 f.server(QStringLiteral("Journey"))));
+    else
+        QVERIFY(m_emulator->remove(f.server(QStringLiteral("Trip"))));
+    f.presenter.notices.clear();
+    QVERIFY(f.syncAll());
+
+    const QString kept = f.local(renamed ? QStringLiteral("Journey") : QStringLiteral("Trip"));
+    for (const QByteArray &name : names) {
+        const QByteArray path = QFile::encodeName(kept) + '/' + name;
+        const int fd = ::open(path.constData(), O_RDONLY);
+        QVERIFY2(fd >= 0, path.constData());
+        char read[64] = {};
+        QCOMPARE(::read(fd, read, sizeof read), ssize_t(name.size()));
+        ::close(fd);
+        QCOMPARE(QByteArray(read), name);
+    }
+    // The folder's row, and the report of Sync All Now.
+    QCOMPARE(f.controller->stateForPath(kept), PathStateError);
+    const QString reason = f.controller->errorForPath(kept).description();
+    QVERIFY2(reason.contains(QStringLiteral("not valid UTF-8")), qPrintable(reason));
+    QCOMPARE(f.presenter.notices.size(), 1);
+    QVERIFY2(f.presenter.notices.constFirst().contains(QStringLiteral("not valid UTF-8")),
+             qPrintable(f.presenter.notices.constFirst()));
+    // Dropbox holds the rest as it stands: nothing of the two names went up.
+    for (const QString &path : f.serverTree().keys())
+        QVERIFY2(!holdsRefusedCharacter(path), qPrintable(path));
 }
 
 QTEST_GUILESS_MAIN(SyncNamesTest)

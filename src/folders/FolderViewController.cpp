@@ -1,5 +1,6 @@
 #include "folders/FolderViewController.h"
 
+#include "folders/EncodedNames.h"
 #include "folders/FolderImages.h"
 #include "folders/FolderServices.h"
 #include "folders/FolderSort.h"
@@ -21,7 +22,9 @@
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +39,7 @@ QStringList pathKeys(const PathModelList &models) {
     QStringList keys;
     keys.reserve(models.size());
     for (const PathModelPtr &model : models)
-        keys.append(model->path());
+        keys.append(model->identity());
     return keys;
 }
 
@@ -101,7 +104,15 @@ int FolderViewController::rowForItemNamed(const QString &name) const {
 int FolderViewController::rowForPath(const QString &path) const {
     const QString wanted = composedClean(path);
     for (qsizetype row = 0; row < m_items.size(); ++row) {
-        if (composedClean(m_items[row]->path()) == wanted)
+        if (m_items[row]->isPathText() && composedClean(m_items[row]->path()) == wanted)
+            return int(row);
+    }
+    return -1;
+}
+
+int FolderViewController::rowForIdentity(const QString &identity) const {
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (m_items[row]->identity() == identity)
             return int(row);
     }
     return -1;
@@ -267,6 +278,8 @@ FolderRow FolderViewController::rowAt(int row) {
     const QString display =
         root ? root->displayNameForPath(entry.path(), entry.isDirectory()) : entry.name();
     content.name = display.normalized(QString::NormalizationForm_C);
+    if (!entry.isPathText())
+        content.name = EncodedNames::shownName(content.name);
     content.isFolder = entry.isDirectory();
 
     PathController *store = FolderServices::currentPathController();
@@ -294,6 +307,10 @@ bool FolderViewController::willSelectRow(int row) {
     if (row < 0 || row >= m_items.size())
         return false;
     const PathModel &entry = *m_items[row];
+    if (!entry.isPathText()) {
+        offerTextName(entry, true);
+        return false;
+    }
     PathController *store = FolderServices::currentPathController();
     const PathState state = store ? store->stateForPath(entry.path()) : PathStateLocal;
     QString message;
@@ -361,7 +378,9 @@ void FolderViewController::itemMoved(const QString &oldPath) {
         if (parent != oldPath && !parent.startsWith(oldPath + QLatin1Char('/')))
             continue;
         const QString movedParent = newPath + parent.mid(oldPath.size());
-        item = std::make_shared<PathModel>(movedParent, item->rawName(), item->isDirectory());
+        item = std::make_shared<PathModel>(
+            movedParent, item->rawName(), item->isDirectory(), item->isListedAsRegularFile(),
+            PathModel::joinedPath(QFile::encodeName(movedParent), item->encodedName()));
     }
 }
 
@@ -376,11 +395,11 @@ void FolderViewController::deleteConfirmationRequested(int row, const QPoint &gl
     menu->setItems({shell::MenuViewItem::menuViewItem(tr("Delete"), 1, true, false,
                                                       QStringLiteral("delete"))});
     menu->setTarget(this);
-    const QString entryPath = m_items[row]->path();
-    menu->setAction([this, entryPath](shell::MenuView *chosen) {
+    const QString entry = m_items[row]->identity();
+    menu->setAction([this, entry](shell::MenuView *chosen) {
         const bool remove = !chosen->selectedItems().isEmpty();
         chosen->close();
-        const int current = rowForPath(entryPath);
+        const int current = rowForIdentity(entry);
         if (remove && current >= 0)
             deleteRow(current);
     });
@@ -399,6 +418,10 @@ bool FolderViewController::rowMenuShown() const {
 void FolderViewController::deleteRow(int row) {
     if (row < 0 || row >= m_items.size())
         return;
+    if (!m_items[row]->isPathText()) {
+        offerTextName(*m_items[row], false);
+        return;
+    }
     PathController *store = FolderServices::currentPathController();
     if (!store)
         return;
@@ -427,6 +450,42 @@ void FolderViewController::confirmDeletionForGood(const QString &path) {
                 root->presentError(error);
         }
     });
+    root->presentViewController(alert, true);
+}
+
+void FolderViewController::offerTextName(const PathModel &entry, bool thenOpen) {
+    shell::ApplicationViewController *root = rootController();
+    if (!root)
+        return;
+    const QString textName = EncodedNames::textNameFor(entry.encodedName());
+    const QString why = tr("Its name is not valid UTF-8 text, as every name in %1 is, so it "
+                           "could be taken for another item.")
+                            .arg(QCoreApplication::applicationName());
+    auto *alert = new platform::Alert(
+        tr("“%1” Has a Name %2 Can’t Use").arg(entry.name(), QCoreApplication::applicationName()),
+        why + QLatin1Char(' ') +
+            (thenOpen ? tr("Rename it “%1” to open it.").arg(textName)
+                      : tr("Rename it “%1” to delete it here, or delete it in your file manager.")
+                            .arg(textName)));
+    alert->addAction(tr("Cancel"), platform::Alert::ActionStyle::Cancel);
+    const QPointer<FolderViewController> self(this);
+    const QByteArray encodedPath = entry.encodedPath();
+    alert->addAction(thenOpen ? tr("Rename and Open") : tr("Rename"),
+                     platform::Alert::ActionStyle::Default, [self, encodedPath, thenOpen] {
+                         shell::ApplicationViewController *root =
+                             self ? self->rootController() : nullptr;
+                         platform::Error error;
+                         const QString renamed = EncodedNames::renameToText(encodedPath, &error);
+                         if (renamed.isNull()) {
+                             if (root)
+                                 root->presentError(error);
+                             return;
+                         }
+                         if (PathController *store = FolderServices::currentPathController())
+                             store->enqueuePathChangedNotification(renamed, CreatedPathsKey);
+                         if (thenOpen && root)
+                             root->openItem(renamed, true);
+                     });
     root->presentViewController(alert, true);
 }
 

@@ -34,8 +34,10 @@ public:
     const PathModelList &items() const { return m_items; }
     // The first row whose entry has this (precomposed) name, or -1.
     int rowForItemNamed(const QString &name) const;
-    // The row showing this path, or -1.
+    // The row showing this path, or -1. A row whose name is not text names no path.
     int rowForPath(const QString &path) const;
+    // The row showing the entry of this identity (PathModel::identity()), or -1.
+    int rowForIdentity(const QString &identity) const;
     FileListingOperation *fileListingOperation() const { return m_fileListingOperation.get(); }
 
     QList<QWidget *> toolbarItems() override;
@@ -70,6 +72,9 @@ public:
     void deleteRow(int row);
     // Where no trash takes the item: asks before deleting it for good.
     void confirmDeletionForGood(const QString &path);
+    // An entry whose name is not UTF-8 is opened or deleted under a text name only: offers to
+    // give it one (and then to open it).
+    void offerTextName(const PathModel &entry, bool thenOpen);
     // The row's menu (the shared popup menu, with Delete) shows.
     bool rowMenuShown() const;
     void refreshSelection();

@@ -25,14 +25,32 @@ bool isDirectoryEntry(const QByteArray &folder, const dirent *entry) {
 } // namespace
 
 PathModel::PathModel(const QString &parent, const QString &rawName, bool isDirectory,
-                     bool isListedAsRegularFile)
+                     bool isListedAsRegularFile, const QByteArray &encodedPath)
     : m_parent(parent)
     , m_name(rawName.normalized(QString::NormalizationForm_C))
     , m_rawName(rawName)
     , m_path(parent.endsWith(QLatin1Char('/')) ? parent + rawName
                                                : parent + QLatin1Char('/') + rawName)
+    , m_encodedPath(encodedPath.isEmpty() ? QFile::encodeName(m_path) : encodedPath)
+    , m_isPathText(encodedPath.isEmpty() || QFile::encodeName(m_path) == encodedPath)
     , m_isDirectory(isDirectory)
     , m_isListedAsRegularFile(isListedAsRegularFile) {}
+
+QByteArray PathModel::joinedPath(const QByteArray &encodedFolder, const QByteArray &encodedName) {
+    return encodedFolder.endsWith('/') ? encodedFolder + encodedName
+                                       : encodedFolder + '/' + encodedName;
+}
+
+QByteArray PathModel::encodedName() const {
+    return m_encodedPath.mid(m_encodedPath.lastIndexOf('/') + 1);
+}
+
+QString PathModel::identity() const {
+    if (m_isPathText)
+        return m_path;
+    // A NUL stands in no path.
+    return m_path + QChar(0) + QString::fromLatin1(m_encodedPath.toHex());
+}
 
 std::optional<QDateTime> PathModel::modified() const {
     if (!m_statRead)
@@ -43,7 +61,7 @@ std::optional<QDateTime> PathModel::modified() const {
 bool PathModel::lstat() const {
     m_statRead = true;
     struct stat status {};
-    if (::lstat(QFile::encodeName(m_path).constData(), &status) != 0)
+    if (::lstat(m_encodedPath.constData(), &status) != 0)
         return false;
     m_modified = QDateTime::fromSecsSinceEpoch(qint64(status.st_mtim.tv_sec), Qt::UTC);
     return true;
@@ -53,9 +71,11 @@ std::optional<QList<std::shared_ptr<PathModel>>>
 PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttributes,
                                         const QSet<QString> &types) {
     QList<std::shared_ptr<PathModel>> models;
+    const QByteArray encodedFolder = QFile::encodeName(folder);
     const bool listed = forEachKeptEntry(folder, types, [&](const ListedEntry &entry) {
         auto model = std::make_shared<PathModel>(folder, entry.rawName, entry.isDirectory,
-                                                 entry.isListedAsRegularFile);
+                                                 entry.isListedAsRegularFile,
+                                                 joinedPath(encodedFolder, entry.encodedName));
         if (prefetchAttributes)
             model->lstat();
         models.append(std::move(model));
@@ -66,8 +86,9 @@ PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttr
 }
 
 bool PathModel::forEachKeptEntry(const QString &folder, const QSet<QString> &types,
-                                 const std::function<void(const ListedEntry &)> &visit) {
-    const QByteArray encoded = QFile::encodeName(folder);
+                                 const std::function<void(const ListedEntry &)> &visit,
+                                 const QByteArray &encodedFolder) {
+    const QByteArray encoded = encodedFolder.isEmpty() ? QFile::encodeName(folder) : encodedFolder;
     DIR *directory = ::opendir(encoded.constData());
     if (!directory)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -12,11 +13,17 @@
 // One entry of a folder: its folder as it was handed to the reader, its name in precomposed form
 // (NFC, for display and comparison) and the raw on-disk name, which is what opens, moves and
 // removes it. Two models are equal when their names are.
+//
+// A name is bytes to the file system. One that is not valid UTF-8 (written on a system in another
+// encoding) decodes with replacement characters, to a name that may be another entry's, or
+// none: such an entry keeps its bytes (encodedPath), is told apart by identity(), and its path()
+// is never used to reach it (isPathText()).
 class PathModel {
 public:
     // isListedAsRegularFile: the folder's listing gave the entry's type as a regular file.
+    // encodedPath: the path as the file system holds it, when it is not parent and rawName encoded.
     PathModel(const QString &parent, const QString &rawName, bool isDirectory,
-              bool isListedAsRegularFile = false);
+              bool isListedAsRegularFile = false, const QByteArray &encodedPath = {});
 
     const QString &parent() const { return m_parent; }
     // The precomposed name.
@@ -25,6 +32,17 @@ public:
     const QString &rawName() const { return m_rawName; }
     // The on-disk path: parent joined with the raw name.
     const QString &path() const { return m_path; }
+    // The path, and the name, as the file system holds them.
+    const QByteArray &encodedPath() const { return m_encodedPath; }
+    QByteArray encodedName() const;
+    // The encoded path of the entry name in the folder encodedFolder, joined as path() joins.
+    static QByteArray joinedPath(const QByteArray &encodedFolder, const QByteArray &encodedName);
+    // Whether path() names this entry: false when its name, or a folder's on the way, is not
+    // valid UTF-8.
+    bool isPathText() const { return m_isPathText; }
+    // What tells this entry from every other: path() where it is text, else a form of its bytes
+    // that no path has.
+    QString identity() const;
     bool isDirectory() const { return m_isDirectory; }
     // Whether the folder's listing said the entry is a regular file: not a link, pipe, device or
     // socket (false also where the file system does not say).
@@ -52,15 +70,19 @@ public:
         bool isListedAsRegularFile;
     };
     // Calls visit with each kept entry of a folder (see pathModelContentsOfDirectory) in
-    // directory order; false when the folder cannot be opened.
+    // directory order; false when the folder cannot be opened. The folder is opened by its bytes,
+    // encodedFolder (those of folder when none are given).
     static bool forEachKeptEntry(const QString &folder, const QSet<QString> &types,
-                                 const std::function<void(const ListedEntry &)> &visit);
+                                 const std::function<void(const ListedEntry &)> &visit,
+                                 const QByteArray &encodedFolder = {});
 
 private:
     QString m_parent;
     QString m_name;
     QString m_rawName;
     QString m_path;
+    QByteArray m_encodedPath;
+    bool m_isPathText;
     bool m_isDirectory;
     bool m_isListedAsRegularFile;
     mutable bool m_statRead = false;

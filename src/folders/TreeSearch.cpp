@@ -31,7 +31,7 @@ TreeSearch::TreeSearch(const TextSearch &search, const QSet<QString> &types, boo
 PathModelList TreeSearch::run(const QString &folder) {
     {
         const std::lock_guard lock(m_mutex);
-        queueListing(folder);
+        queueListing(folder, QFile::encodeName(folder));
     }
     work(true);
     for (std::thread &helper : m_helpers)
@@ -70,16 +70,18 @@ void TreeSearch::work(bool startsHelpers) {
     }
 }
 
-TreeSearch::Folder *TreeSearch::queueListing(const QString &path) {
+TreeSearch::Folder *TreeSearch::queueListing(const QString &path, const QByteArray &encodedPath) {
     Folder &folder = m_folders.emplace_back();
     folder.path = path;
+    folder.encodedPath = encodedPath;
     m_queue.push_back({&folder, true});
     return &folder;
 }
 
 void TreeSearch::list(Folder &folder, TextSearch::FileReader &reader) {
     const bool listed = PathModel::forEachKeptEntry(
-        folder.path, m_types, [&](const PathModel::ListedEntry &listedEntry) {
+        folder.path, m_types,
+        [&](const PathModel::ListedEntry &listedEntry) {
             if (isCancelled())
                 return;
             Entry &entry = folder.entries.emplace_back();
@@ -88,18 +90,19 @@ void TreeSearch::list(Folder &folder, TextSearch::FileReader &reader) {
             entry.isListedAsRegularFile = listedEntry.isListedAsRegularFile;
             entry.matches = m_search.matches(listedEntry.rawName);
             if (listedEntry.isDirectory || entry.matches) {
-                entry.model = std::make_shared<PathModel>(folder.path, listedEntry.rawName,
-                                                          listedEntry.isDirectory,
-                                                          listedEntry.isListedAsRegularFile);
+                entry.model = std::make_shared<PathModel>(
+                    folder.path, listedEntry.rawName, listedEntry.isDirectory,
+                    listedEntry.isListedAsRegularFile,
+                    PathModel::joinedPath(folder.encodedPath, listedEntry.encodedName));
             } else {
                 folder.unread.push_back(folder.entries.size() - 1);
             }
-        });
+        },
+        folder.encodedPath);
     if (!listed || isCancelled())
         return;
     if (!folder.unread.empty()) {
-        folder.fd =
-            ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder.fd = ::open(folder.encodedPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     const std::size_t readers =
         std::min((folder.unread.size() + FilesPerReader - 1) / FilesPerReader, m_helperLimit + 1);
@@ -108,7 +111,7 @@ void TreeSearch::list(Folder &folder, TextSearch::FileReader &reader) {
         const std::lock_guard lock(m_mutex);
         for (Entry &entry : folder.entries) {
             if (m_isRecursive && entry.model && entry.model->isDirectory())
-                entry.subfolder = queueListing(entry.model->path());
+                entry.subfolder = queueListing(entry.model->path(), entry.model->encodedPath());
         }
         // This thread is one of the readers.
         for (std::size_t share = 1; share < readers; ++share)
@@ -129,8 +132,9 @@ void TreeSearch::read(Folder &folder, TextSearch::FileReader &reader) {
         entry.matches =
             reader.fileMatchesAt(folder.fd, name, entry.isListedAsRegularFile, m_cancelled);
         if (entry.matches) {
-            entry.model = std::make_shared<PathModel>(folder.path, QFile::decodeName(name), false,
-                                                      entry.isListedAsRegularFile);
+            entry.model = std::make_shared<PathModel>(
+                folder.path, QFile::decodeName(name), false, entry.isListedAsRegularFile,
+                PathModel::joinedPath(folder.encodedPath, name));
         }
     }
     if (folder.readers.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder.fd >= 0)

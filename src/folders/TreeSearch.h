@@ -48,6 +48,7 @@ private:
     // One listed folder.
     struct Folder {
         QString path;
+        QByteArray encodedPath; // as the file system holds it (path may not name it)
         std::vector<Entry> entries;
         QByteArray encodedNames;           // the entries' names as the file system holds them
         std::vector<std::size_t> unread;   // the files whose names do not match
@@ -67,7 +68,7 @@ private:
     // Reads files of the folder until none is left to take, as one of its readers.
     void read(Folder &folder, TextSearch::FileReader &reader);
     // Under the lock: a new folder to list, queued.
-    Folder *queueListing(const QString &path);
+    Folder *queueListing(const QString &path, const QByteArray &encodedPath);
     void collect(const Folder &folder, PathModelList &results) const;
     bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 

@@ -94,5 +94,7 @@ public:
 // something stands there). Works for files and folders, also on file systems without
 // RENAME_NOREPLACE.
 int renameWithoutReplacing(const QString &from, const QString &to);
+// The same for paths as the file system holds them (a name that is not UTF-8 included).
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to);
 
 } // namespace platform

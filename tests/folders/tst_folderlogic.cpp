@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -188,6 +189,8 @@ private Q_SLOTS:
     void searchOfATreeKeepsTheWalkOrder();
     void searchSkipsPipesAndDevices();
     void searchReadsFilesWhoseNamesAreNotUtf8();
+    void namesThatAreNotUtf8KeepTheirBytes_data();
+    void namesThatAreNotUtf8KeepTheirBytes();
     void searchReadsFilesOfAnySize_data();
     void searchReadsFilesOfAnySize();
     void searchHoldsOnePieceAtATime();
@@ -655,6 +658,72 @@ void FolderLogicTest::searchReadsFilesWhoseNamesAreNotUtf8() {
     sandbox.writeFile("latin/plain.txt", "hay");
     QCOMPARE(listSynchronously(folder, "needle").size(), 1);
     QCOMPARE(listSynchronously(folder, "hay"), QStringList{"plain.txt"});
+}
+
+void FolderLogicTest::namesThatAreNotUtf8KeepTheirBytes_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("listing") << QString();
+    QTest::newRow("search") << QStringLiteral("needle");
+}
+
+// Names that are not UTF-8 (Latin-1, a lone continuation byte, a folder of such a name) beside
+// the UTF-8 name they decode to: every entry, listed or found, keeps the bytes the file system
+// gave it, is told apart from its twin, and says that its decoded path is not its own.
+void FolderLogicTest::namesThatAreNotUtf8KeepTheirBytes() {
+    QFETCH(QString, filter);
+    TestSandbox sandbox;
+    const QString folder = sandbox.path() + "/odd";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    const QList<QByteArray> oddFiles{"caf\xe9.txt", "\x80lone.txt", "mixed\xc3.txt"};
+    QList<QByteArray> expected;
+    for (const QByteArray &name : oddFiles + QList<QByteArray>{"caf\xef\xbf\xbd.txt"}) {
+        const QByteArray path = encodedFolder + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "a needle", 8), ssize_t(8));
+        ::close(fd);
+        expected.append(path);
+    }
+    const QByteArray oddFolder = encodedFolder + "/dossier \xe9t\xe9";
+    QVERIFY(::mkdir(oddFolder.constData(), 0700) == 0);
+    const QByteArray inside = oddFolder + "/r\xe9sum\xe9.txt";
+    const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "a needle", 8), ssize_t(8));
+    ::close(fd);
+    // Removed by their bytes: the sandbox's own removal decodes names.
+    const auto removeOdd = qScopeGuard([&] {
+        ::unlink(inside.constData());
+        ::rmdir(oddFolder.constData());
+        for (const QByteArray &path : std::as_const(expected))
+            ::unlink(path.constData());
+    });
+    // A search lists what it finds, below folders too; a listing, the folder's own entries.
+    expected.append(filter.isEmpty() ? oddFolder : inside);
+
+    auto operation = FileListingOperation::create(folder, true, filter, nullptr, SyncedTypes);
+    operation->listResultsAtPath(folder);
+    QList<QByteArray> found;
+    QSet<QString> identities;
+    for (const PathModelPtr &model : operation->results()) {
+        found.append(model->encodedPath());
+        identities.insert(model->identity());
+        QCOMPARE(model->isPathText(), QFile::encodeName(model->path()) == model->encodedPath());
+        QVERIFY(model->lstat());
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
+    QCOMPARE(identities.size(), expected.size());
+    // Only the twin's UTF-8 name is its own path.
+    const auto twin = std::find_if(operation->results().cbegin(), operation->results().cend(),
+                                   [](const PathModelPtr &model) { return model->isPathText(); });
+    QVERIFY(twin != operation->results().cend());
+    QVERIFY((*twin)->encodedPath().endsWith("caf\xef\xbf\xbd.txt"));
+    QCOMPARE(std::count_if(operation->results().cbegin(), operation->results().cend(),
+                           [](const PathModelPtr &model) { return model->isPathText(); }),
+             1);
 }
 
 void FolderLogicTest::searchReadsFilesOfAnySize_data() {

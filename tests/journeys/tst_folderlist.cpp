@@ -17,6 +17,10 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <fcntl.h>
+#include <tuple>
+#include <unistd.h>
+
 using namespace JourneySteps;
 
 namespace {
@@ -51,6 +55,8 @@ private Q_SLOTS:
     void aNameClashAsksWithEveryButtonWhole();
     void renameByTheTitleDeleteByTheRowsMenu();
     void searchByNameAndByContent();
+    void aNameThatIsNotUtf8OpensItsOwnFile_data();
+    void aNameThatIsNotUtf8OpensItsOwnFile();
 
 private:
     bool menuShown() const;
@@ -552,6 +558,78 @@ void FolderListJourney::searchByNameAndByContent() {
     QVERIFY(kelvora.click(
         RunningKelvora::findInside(field, QAccessible::Button, QStringLiteral("Clear"))));
     QTRY_COMPARE(folderRowNames(kelvora), all);
+}
+
+void FolderListJourney::aNameThatIsNotUtf8OpensItsOwnFile_data() {
+    QTest::addColumn<QByteArray>("name");  // as the file system holds it
+    QTest::addColumn<QString>("textName"); // the name it is given to be opened
+    QTest::addColumn<bool>("searched");
+    const QList<std::tuple<const char *, QByteArray, QString>> names{
+        {"Latin-1", QByteArray("caf\xe9.txt"), QStringLiteral("caf\u00e9.txt")},
+        {"a lone continuation byte", QByteArray("\x80note.txt"), QStringLiteral("\u20acnote.txt")}};
+    for (const auto &[kind, name, textName] : names) {
+        QTest::addRow("%s, the folder's row", kind) << name << textName << false;
+        QTest::addRow("%s, a search hit", kind) << name << textName << true;
+    }
+}
+
+// A document whose name is not UTF-8 (written on a system in another encoding) lies beside one
+// whose UTF-8 name is what the first decodes to. Each row, listed or found, opens its own file:
+// the UTF-8 one at once, the other once it has a name Kelvora can use, which it asks to give it.
+void FolderListJourney::aNameThatIsNotUtf8OpensItsOwnFile() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, textName);
+    QFETCH(bool, searched);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString notes = kelvora.documentsPath() + QStringLiteral("/Notes");
+    const QString decoded = QFile::decodeName(name);
+    const QByteArray twin = QFile::encodeName(notes + QLatin1Char('/') + decoded);
+    const QByteArray path = QFile::encodeName(notes) + '/' + name;
+    QVERIFY(twin != path);
+    for (const auto &[at, text] : {std::pair{twin, QByteArray("The twin's own words.\n")},
+                                   std::pair{path, QByteArray("Words of another system.\n")}}) {
+        const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+    }
+    // Removed by its bytes when the rename did not happen: the sandbox's removal decodes names.
+    const auto removeOdd = qScopeGuard([&path] { ::unlink(path.constData()); });
+    const QString twinRow = QFileInfo(decoded).completeBaseName();
+    const QString row = twinRow + QStringLiteral(" (invalid encoding)");
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Notes")));
+    QTRY_VERIFY(folderRowNames(kelvora).contains(row));
+    QVERIFY(folderRowNames(kelvora).contains(twinRow));
+    if (searched) {
+        QVERIFY(kelvora.click(toolbarButton(QStringLiteral("Search Folder"))));
+        QVERIFY(kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Search Folder")));
+        kelvora.type(QStringLiteral("words"));
+        QTRY_COMPARE(folderRowNames(kelvora).size(), 2);
+        QVERIFY(folderRowNames(kelvora).contains(row));
+    }
+
+    QVERIFY(clickFolderRow(kelvora, twinRow));
+    QTRY_COMPARE(editorText(kelvora), QStringLiteral("The twin's own words.\n"));
+    // The text itself, read while the alert covers it (and a screen reader no longer finds it).
+    QWidget *text = RunningKelvora::widgetOf(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QVERIFY(clickFolderRow(kelvora, row));
+    QAccessibleInterface *rename =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Rename and Open"));
+    QVERIFY2(rename, qPrintable(kelvora.describe()));
+    const QStringList shown = alertShownWhole(rename);
+    QVERIFY2(shown.join(u' ').contains(QStringLiteral("not valid UTF-8")),
+             qPrintable(shown.join(u'|')));
+    QVERIFY2(shown.join(u' ').contains(textName), qPrintable(shown.join(u'|')));
+    // Until it is answered, nothing is renamed or opened.
+    QCOMPARE(textOf(text), QStringLiteral("The twin's own words.\n"));
+    QVERIFY(QFile::exists(QFile::decodeName(twin)));
+    QVERIFY(kelvora.click(rename));
+    QTRY_COMPARE(editorText(kelvora), QStringLiteral("Words of another system.\n"));
+    QCOMPARE(readText(notes + QLatin1Char('/') + textName),
+             QStringLiteral("Words of another system.\n"));
+    QCOMPARE(readText(QFile::decodeName(twin)), QStringLiteral("The twin's own words.\n"));
+    QVERIFY(::access(path.constData(), F_OK) != 0);
 }
 
 QTEST_MAIN(FolderListJourney)

@@ -473,12 +473,19 @@ void SyncController::endFullSync() {
         // What the rows of those folders say, all at once: the sync of everything ended, but not
         // everything is synced.
         if (!problems.isEmpty()) {
+            // A few at most: a network gone midway fails every folder after it alike.
+            constexpr qsizetype MostFoldersTold = 8;
             QStringList paragraphs;
-            for (auto it = problems.cbegin(); it != problems.cend(); ++it) {
+            for (auto it = problems.cbegin();
+                 it != problems.cend() && paragraphs.size() < MostFoldersTold; ++it) {
                 const QString reason =
                     it.value() ? it.value().description() : localized("It could not be synced.");
                 paragraphs.append(
                     QStringLiteral("“%1”: %2").arg(QFileInfo(it.key()).fileName(), reason));
+            }
+            if (problems.size() > MostFoldersTold) {
+                paragraphs.append(localized("And %1 more folders: the row of each says why.")
+                                      .arg(problems.size() - MostFoldersTold));
             }
             m_presenter->presentSyncNotice(localized("Not Everything Was Synced"),
                                            paragraphs.join(QStringLiteral("\n\n")));

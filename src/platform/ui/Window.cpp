@@ -202,8 +202,10 @@ void Window::detachPresented(ViewController *controller) {
         controller->view()->hide();
         controller->view()->setParent(nullptr);
     }
-    if (controller != m_lock)
+    if (controller != m_lock) {
+        keepKeyboardInSight();
         return;
+    }
     // A second lock presented meanwhile (the passcode screen over the splash) keeps it locked.
     for (const QPointer<ViewController> &presented : m_presented) {
         if (presented && presented->locksWindow()) {
@@ -323,11 +325,28 @@ void Window::unlock() {
     restack();
     if (m_focusBeforeLock && m_focusBeforeLock->isVisible())
         m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    else
+        keepKeyboardInSight();
     m_focusBeforeLock = nullptr;
     // At the next turn: the lock may be going because what presented it is being destroyed (the
     // window closing), and nothing that waited may run into that.
     if (!m_waitingForUnlock.isEmpty())
         QTimer::singleShot(0, this, &Window::runWaitingForUnlock);
+}
+
+void Window::keepKeyboardInSight() {
+    const QWidget *focused = FocusReturn::focusIn(this);
+    if (focused && focused != this && focused->isVisible())
+        return;
+    QWidget *top = nullptr;
+    for (auto it = m_presented.crbegin(); it != m_presented.crend() && !top; ++it) {
+        if (*it && (*it)->isViewLoaded() && (*it)->view()->isVisible())
+            top = (*it)->view();
+    }
+    if (!top && m_root && m_root->isViewLoaded())
+        top = m_root->view();
+    if (top)
+        FocusReturn::enter(top);
 }
 
 void Window::runWaitingForUnlock() {

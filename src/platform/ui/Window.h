@@ -98,6 +98,10 @@ private:
     void lock(ViewController *controller);
     void unlock();
     void runWaitingForUnlock();
+    // Where the keyboard is nowhere shown in the window once what stood on top has gone (the
+    // control that had it went meanwhile), it goes to the first control of what is on top now,
+    // so that the keys typed next reach something the user sees.
+    void keepKeyboardInSight();
     // Hides and disables a view under the lock, to be given back at the unlock.
     void keepUnderLock(QWidget *view);
     // Whether widget belongs to the lock or to what the lock presents over itself.

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void navigationControllerNeverPopsItsRoot();
     void screenPushedWhileTheSheetComesInAppearsWithIt();
     void lockStandsAloneAtTheTopOfItsWindow();
+    void theKeyboardStaysInSightWhenWhatIsOnTopGoes_data();
+    void theKeyboardStaysInSightWhenWhatIsOnTopGoes();
 };
 
 void PlatformUiTest::lifeCycleEventsFollowTheStates_data() {
@@ -296,6 +298,44 @@ void PlatformUiTest::lockStandsAloneAtTheTopOfItsWindow() {
     QVERIFY(!root.presentedViewController());
     QTRY_COMPARE(root.presentedViewController(), fromRoot);
     QCOMPARE(fromRoot->presentedViewController(), fromLock);
+}
+
+void PlatformUiTest::theKeyboardStaysInSightWhenWhatIsOnTopGoes_data() {
+    QTest::addColumn<bool>("locks");
+    QTest::newRow("a sheet") << false;
+    QTest::newRow("a lock") << true;
+}
+
+// A sheet or a lock takes the keyboard; while it is up, the control that had the keyboard before
+// goes (its screen rebuilt its rows). Once it goes, the keyboard is on a control of what is on
+// top now, not nowhere.
+void PlatformUiTest::theKeyboardStaysInSightWhenWhatIsOnTopGoes() {
+    QFETCH(bool, locks);
+    Application application;
+    Window window;
+    window.resize(800, 600);
+    ViewController root;
+    auto *kept = new QLineEdit(root.view());
+    auto *rebuilt = new QLineEdit(root.view());
+    rebuilt->move(0, 40);
+    window.setRootViewController(&root);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    rebuilt->setFocus();
+    QCOMPARE(QApplication::focusWidget(), rebuilt);
+
+    ViewController *onTop = locks ? new LockController() : new ViewController();
+    auto *field = new QLineEdit(onTop->view());
+    root.presentViewController(onTop, false);
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+    delete rebuilt;
+    onTop->dismissViewController(false);
+    QVERIFY(!window.isLocked());
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused, kept);
 }
 
 QTEST_MAIN(PlatformUiTest)

@@ -6,11 +6,15 @@
 #include <QtTest>
 
 // Seeded random rounds of edits, creations, renames and deletions on both sides, with faults
-// injected into the first sync of each round; after every round both trees are equal, every line
-// written in the round is still somewhere in the tree (in its file or in a conflict copy), what
-// one side deleted or renamed away stays gone and a renamed item keeps its contents (unless the
-// other side touched it), and a conflict copy appears only where both sides changed the same
-// file. KELVORA_SYNC_ROUNDS sets the number of rounds, KELVORA_SYNC_SEED the seed.
+// injected into the first sync of each round. Every round also makes collisions, each side acting
+// on one item the other side acts on too: deleted here and changed there, changed on both sides,
+// renamed against an edit, a folder deleted or renamed against an edit inside it, in turn, so that
+// every kind comes within three rounds. After every round both trees are equal, every line written
+// in the round is still somewhere in the tree (in its file or in a conflict copy), and so is every
+// line the tree held before, unless one side deleted its file and the other side did not change its
+// text; what one side deleted or renamed away stays gone and a renamed item keeps its contents
+// (unless the other side touched it), and a conflict copy appears only where both sides changed the
+// same file. KELVORA_SYNC_ROUNDS sets the number of rounds, KELVORA_SYNC_SEED the seed.
 class SyncConvergenceTest : public QObject {
     Q_OBJECT
 
@@ -23,6 +27,8 @@ private:
     // so that a round costs the same in the first and in the five hundredth round.
     static constexpr int MaximumFiles = 40;
     static constexpr int MaximumFolders = 12;
+    // Collisions of the two sides in each round, taking the kinds in turn.
+    static constexpr int CollisionsPerRound = 3;
 
     struct Round {
         SyncFixture &f;
@@ -34,6 +40,9 @@ private:
         // round; nothing at or below or above them is picked again on the same side.
         QSet<QString> touchedLocal;
         QSet<QString> touchedServer;
+        // Lower-cased paths of the files whose text each side changed in this round.
+        QSet<QString> editedLocal;
+        QSet<QString> editedServer;
         // Paths deleted or renamed away on one side, and the renames (old path, new path).
         struct Gone {
             QString path;
@@ -103,6 +112,25 @@ private:
             }
             return names;
         }
+        // The items whose folder holds something else. A pass that finds the server's folder
+        // empty deletes nothing here (a listing that comes back empty by mistake must not empty
+        // the folder here), so the server side never deletes the last item of a folder.
+        static QStringList notLastInFolder(const QMap<QString, QByteArray> &tree,
+                                           const QStringList &items) {
+            QStringList chosen;
+            for (const QString &item : items) {
+                const QString folder = folderOf(item);
+                const auto inFolder =
+                    std::count_if(tree.keyBegin(), tree.keyEnd(), [&](const QString &key) {
+                        const QString path = key.endsWith(u'/') ? key.chopped(1) : key;
+                        return folderOf(path) == folder;
+                    });
+                if (inFolder > 1) {
+                    chosen.append(item);
+                }
+            }
+            return chosen;
+        }
         // Folders below the root that hold nothing touched on this side.
         static QStringList untouchedFolders(const QMap<QString, QByteArray> &tree,
                                             const QSet<QString> &touched) {
@@ -142,6 +170,7 @@ private:
             const QString folder = pick(untouchedFolders(tree, touchedLocal));
             if (kind == Edit && !file.isEmpty()) {
                 touchedLocal.insert(file.toLower());
+                editedLocal.insert(file.toLower());
                 return f.writeLocal(file, tree.value(file) + line("local").toUtf8() + '\n');
             }
             if (kind == Rename && !file.isEmpty()) {
@@ -179,6 +208,118 @@ private:
             return f.writeLocal(name, line("local").toUtf8() + '\n');
         }
 
+        enum Collision {
+            DeletedHereChangedThere,
+            ChangedHereDeletedThere,
+            ChangedOnBothSides,
+            RenamedHereChangedThere,
+            RenamedThereChangedHere,
+            FolderDeletedHereFileChangedThere,
+            FolderDeletedThereFileChangedHere,
+            FolderRenamedHereFileChangedThere,
+            FolderRenamedThereFileChangedHere,
+            CollisionKinds
+        };
+
+        // Both sides act on one file, or on a folder and a file in it, that neither side has
+        // touched in this round: whether the actions succeeded, nothing when the tree holds no
+        // such item.
+        std::optional<bool> collide(Collision kind) {
+            const QMap<QString, QByteArray> tree = f.localTree();
+            QSet<QString> touched = touchedLocal;
+            touched.unite(touchedServer);
+            const bool aboutFolder = kind >= FolderDeletedHereFileChangedThere;
+            QString folder;
+            QString file;
+            if (aboutFolder) {
+                QStringList candidates;
+                for (const QString &candidate : untouchedFolders(tree, touched)) {
+                    if (!filesIn(tree, candidate, touched).isEmpty()) {
+                        candidates.append(candidate);
+                    }
+                }
+                folder = pick(candidates);
+                file = pick(filesIn(tree, folder, touched));
+            } else {
+                file = pick(files(tree, touched));
+            }
+            if (file.isEmpty()) {
+                return std::nullopt;
+            }
+            const QByteArray contents = tree.value(file);
+            const auto editHere = [&] {
+                touchedLocal.insert(file.toLower());
+                editedLocal.insert(file.toLower());
+                return f.writeLocal(file, contents + line("local").toUtf8() + '\n');
+            };
+            const auto editThere = [&] {
+                touchedServer.insert(file.toLower());
+                editedServer.insert(file.toLower());
+                return f.writeServer(file, contents + line("server").toUtf8() + '\n');
+            };
+            const auto renameHere = [&](const QString &from, const QString &to) {
+                touchedLocal.insert(from.toLower());
+                touchedLocal.insert(to.toLower());
+                recordRename(from, to, true);
+                return QDir().rename(f.local(from), f.local(to));
+            };
+            const auto renameThere = [&](const QString &from, const QString &to) {
+                touchedServer.insert(from.toLower());
+                touchedServer.insert(to.toLower());
+                recordRename(from, to, false);
+                return f.emulator.move(f.server(from), f.server(to));
+            };
+            switch (kind) {
+            case DeletedHereChangedThere:
+                touchedLocal.insert(file.toLower());
+                recordGone(file, true);
+                return QFile::remove(f.local(file)) && editThere();
+            case ChangedHereDeletedThere:
+                touchedServer.insert(file.toLower());
+                recordGone(file, false);
+                return editHere() && f.emulator.remove(f.server(file));
+            case ChangedOnBothSides:
+                return editHere() && editThere();
+            case RenamedHereChangedThere:
+                return renameHere(file, inFolder(folderOf(file), freshName("moved"))) &&
+                       editThere();
+            case RenamedThereChangedHere:
+                return renameThere(file, inFolder(folderOf(file), freshName("renamed"))) &&
+                       editHere();
+            case FolderDeletedHereFileChangedThere:
+                touchedLocal.insert(folder.toLower());
+                recordGone(folder, true);
+                return QDir(f.local(folder)).removeRecursively() && editThere();
+            case FolderDeletedThereFileChangedHere:
+                touchedServer.insert(folder.toLower());
+                recordGone(folder, false);
+                return editHere() && f.emulator.remove(f.server(folder));
+            case FolderRenamedHereFileChangedThere:
+                return renameHere(folder,
+                                  inFolder(folderOf(folder), freshFolderName("moved folder"))) &&
+                       editThere();
+            case FolderRenamedThereFileChangedHere:
+                return editHere() &&
+                       renameThere(folder,
+                                   inFolder(folderOf(folder), freshFolderName("renamed folder")));
+            case CollisionKinds:
+                break;
+            }
+            return false;
+        }
+
+        // Files directly in folder that nothing touched names.
+        static QStringList filesIn(const QMap<QString, QByteArray> &tree, const QString &folder,
+                                   const QSet<QString> &touched) {
+            QStringList names;
+            for (const QString &file : files(tree, touched)) {
+                if (folderOf(file) == folder) {
+                    names.append(file);
+                }
+            }
+            return names;
+        }
+
         bool serverAction() {
             const QMap<QString, QByteArray> tree = f.serverTree();
             const Kind kind = chooseKind(tree);
@@ -186,6 +327,7 @@ private:
             const QString folder = pick(untouchedFolders(tree, touchedServer));
             if (kind == Edit && !file.isEmpty()) {
                 touchedServer.insert(file.toLower());
+                editedServer.insert(file.toLower());
                 return f.writeServer(file, tree.value(file) + line("server").toUtf8() + '\n');
             }
             if (kind == Rename && !file.isEmpty()) {
@@ -195,15 +337,18 @@ private:
                 recordRename(file, to, false);
                 return f.emulator.move(f.server(file), f.server(to));
             }
-            if (kind == Delete && !file.isEmpty()) {
-                touchedServer.insert(file.toLower());
-                recordGone(file, false);
-                return f.emulator.remove(f.server(file));
+            const QString fileToDelete = pick(notLastInFolder(tree, files(tree, touchedServer)));
+            if (kind == Delete && !fileToDelete.isEmpty()) {
+                touchedServer.insert(fileToDelete.toLower());
+                recordGone(fileToDelete, false);
+                return f.emulator.remove(f.server(fileToDelete));
             }
-            if (kind == DeleteFolder && !folder.isEmpty()) {
-                touchedServer.insert(folder.toLower());
-                recordGone(folder, false);
-                return f.emulator.remove(f.server(folder));
+            const QString folderToDelete =
+                pick(notLastInFolder(tree, untouchedFolders(tree, touchedServer)));
+            if (kind == DeleteFolder && !folderToDelete.isEmpty()) {
+                touchedServer.insert(folderToDelete.toLower());
+                recordGone(folderToDelete, false);
+                return f.emulator.remove(f.server(folderToDelete));
             }
             if (kind == RenameFolder && !folder.isEmpty()) {
                 const QString to = inFolder(folderOf(folder), freshFolderName("renamed folder"));
@@ -225,6 +370,11 @@ private:
     };
 
     QJsonArray faultsFor(QRandomGenerator &random) const;
+    // A line the tree held before the round that the settled tree lost, with its file; empty when
+    // none is lost. Only the lines of a file that one side deleted, the other side not changing
+    // its text, may go.
+    static QString lostLine(const Round &round, const QMap<QString, QByteArray> &before,
+                            const QMap<QString, QByteArray> &after);
     // What the round's deletes, renames and conflict copies left in the settled tree, checked
     // against the tree the round began with; the first fault found, or an empty string.
     static QString misplaced(const Round &round, const QMap<QString, QByteArray> &before,
@@ -263,6 +413,27 @@ QJsonArray SyncConvergenceTest::faultsFor(QRandomGenerator &random) const {
 }
 
 namespace {
+
+// The first entry in which the two trees differ, as text; empty when they are equal.
+QString difference(const QMap<QString, QByteArray> &local,
+                   const QMap<QString, QByteArray> &server) {
+    QSet<QString> paths(local.keyBegin(), local.keyEnd());
+    paths.unite(QSet<QString>(server.keyBegin(), server.keyEnd()));
+    QStringList sorted(paths.cbegin(), paths.cend());
+    sorted.sort();
+    const auto shown = [](const QMap<QString, QByteArray> &tree, const QString &path) {
+        return tree.contains(path) ? QString::fromUtf8(tree.value(path)).replace(u'\n', u'|')
+                                   : QStringLiteral("(missing)");
+    };
+    for (const QString &path : std::as_const(sorted)) {
+        if (local.contains(path) != server.contains(path) ||
+            local.value(path) != server.value(path)) {
+            return QStringLiteral("\"%1\" differs: here %2, on the server %3")
+                .arg(path, shown(local, path), shown(server, path));
+        }
+    }
+    return {};
+}
 
 // The path a conflict copy was made of: "Folder/name (device's conflicted copy 2026-01-02) 2.txt"
 // is a copy of "Folder/name.txt". Empty for a path that is no conflict copy.
@@ -312,16 +483,63 @@ QString SyncConvergenceTest::misplaced(const Round &round, const QMap<QString, Q
             }
         }
     }
+    // Where an entry of the settled tree stood before the round's renames.
+    const auto earlierPath = [&round](const QString &path) {
+        for (const Round::Renamed &item : round.renamed) {
+            if (path == item.to || path.startsWith(item.to + u'/')) {
+                return item.from + path.mid(item.to.size());
+            }
+        }
+        return path;
+    };
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         const QString path = it.key().endsWith(u'/') ? it.key().chopped(1) : it.key();
         const QString origin = originOfConflictCopy(path);
-        if (origin.isEmpty() || before.contains(it.key())) {
+        if (origin.isEmpty() || before.contains(it.key()) ||
+            before.contains(earlierPath(it.key()))) {
             continue;
         }
         if (!Round::isTouched(round.touchedLocal, origin) ||
             !Round::isTouched(round.touchedServer, origin)) {
             return QStringLiteral("a conflict copy \"%1\" of \"%2\", which only one side changed")
                 .arg(path, origin);
+        }
+    }
+    return {};
+}
+
+QString SyncConvergenceTest::lostLine(const Round &round, const QMap<QString, QByteArray> &before,
+                                      const QMap<QString, QByteArray> &after) {
+    QSet<QString> linesAfter;
+    for (const QByteArray &contents : after) {
+        for (const QString &line : QString::fromUtf8(contents).split(u'\n')) {
+            linesAfter.insert(line);
+        }
+    }
+    // Whether one side deleted the path, or a folder above it (not renamed it away).
+    const auto deletedOn = [&round](bool local, const QString &path) {
+        return std::any_of(round.gone.cbegin(), round.gone.cend(), [&](const Round::Gone &gone) {
+            const bool renamed = std::any_of(
+                round.renamed.cbegin(), round.renamed.cend(), [&](const Round::Renamed &rename) {
+                    return rename.from == gone.path && rename.local == gone.local;
+                });
+            return gone.local == local && !renamed &&
+                   (path == gone.path || path.startsWith(gone.path + u'/'));
+        });
+    };
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        // Deleted on one side, its text unchanged on the other (which may have moved it).
+        const auto mayGo = [&](bool local) {
+            return deletedOn(local, it.key()) &&
+                   !(local ? round.editedServer : round.editedLocal).contains(it.key().toLower());
+        };
+        if (mayGo(true) || mayGo(false)) {
+            continue;
+        }
+        for (const QString &line : QString::fromUtf8(it.value()).split(u'\n')) {
+            if (!line.isEmpty() && !linesAfter.contains(line)) {
+                return QStringLiteral("\"%1\" of \"%2\"").arg(line, it.key());
+            }
         }
     }
     return {};
@@ -338,13 +556,31 @@ void SyncConvergenceTest::randomRoundsConverge() {
     SyncFixture f(*m_emulator);
     QVERIFY(f.writeServer("Notes/first.txt", "first\n"));
     QVERIFY(f.writeLocal("Drafts/second.txt", "second\n"));
+    // Folders of two files each, for the collisions of folders with the files in them.
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            QVERIFY(f.writeLocal(QStringLiteral("Folder %1/file %2.txt").arg(i).arg(j),
+                                 QStringLiteral("folder %1 file %2\n").arg(i).arg(j).toUtf8()));
+        }
+    }
     QVERIFY(f.syncUntilQuiet());
 
+    QSet<int> collisionsMade;
     for (int number = 1; number <= rounds; ++number) {
         QElapsedTimer clock;
         clock.start();
         const QMap<QString, QByteArray> before = f.localTree();
-        Round round{f, random, number, 0, {}, {}, {}, {}, {}};
+        Round round{f, random, number, 0, {}, {}, {}, {}, {}, {}, {}};
+        for (int i = 0; i < CollisionsPerRound; ++i) {
+            const auto kind =
+                Round::Collision(((number - 1) * CollisionsPerRound + i) % Round::CollisionKinds);
+            const std::optional<bool> made = round.collide(kind);
+            QVERIFY2(made.value_or(true),
+                     qPrintable(QStringLiteral("round %1, collision %2").arg(number).arg(kind)));
+            if (made) {
+                collisionsMade.insert(kind);
+            }
+        }
         const int localActions = 1 + random.bounded(4);
         const int serverActions = 1 + random.bounded(4);
         for (int i = 0; i < localActions; ++i) {
@@ -369,7 +605,10 @@ void SyncConvergenceTest::randomRoundsConverge() {
         const qint64 quietMs = clock.restart();
 
         const QMap<QString, QByteArray> local = f.localTree();
-        QCOMPARE(local, f.serverTree());
+        const QString unequal = difference(local, f.serverTree());
+        QVERIFY2(unequal.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("round %1 (seed %2): %3").arg(number).arg(seed).arg(unequal)));
         QSet<QString> linesInTree;
         for (const QByteArray &contents : local) {
             for (const QString &line : QString::fromUtf8(contents).split(u'\n')) {
@@ -380,6 +619,10 @@ void SyncConvergenceTest::randomRoundsConverge() {
             QVERIFY2(linesInTree.contains(line),
                      qPrintable(QStringLiteral("lost \"%1\" (seed %2)").arg(line).arg(seed)));
         }
+        const QString lost = lostLine(round, before, local);
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("round %1 (seed %2) lost %3").arg(number).arg(seed).arg(lost)));
         const QString fault = misplaced(round, before, local);
         QVERIFY2(
             fault.isEmpty(),
@@ -388,6 +631,9 @@ void SyncConvergenceTest::randomRoundsConverge() {
               "%lld ms, %d quiet syncs %lld ms, checks %lld ms; %lld entries",
               number, rounds, localActions, serverActions, actionsMs, faultedMs, quietSyncs,
               quietMs, clock.elapsed(), qint64(local.size()));
+    }
+    if (rounds * CollisionsPerRound >= Round::CollisionKinds) {
+        QCOMPARE(collisionsMade.size(), int(Round::CollisionKinds));
     }
 }
 

@@ -10,6 +10,7 @@ the X server (xdotool). It runs itself in a session bus of its own (dbus-run-ses
 Exits 77 (skipped) when the accessibility bus cannot start here, 1 when a check fails.
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -421,6 +422,43 @@ class Kelvora:
         subprocess.run(["xdotool", "type", "--window", self.window_id(), "--delay", "60", text],
                        check=True)
 
+    # Leaving -----------------------------------------------------------------------------------
+
+    def set_window_state(self, state):
+        """Marks the window iconified (3) or normal (1) as a window manager does when the user
+        minimises it and brings it back: this X server has no window manager, so the test does
+        its part, the WM_STATE property the program follows."""
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_void_p, ctypes.c_int]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(None)
+        if not display:
+            raise AssertionError("the X server does not answer")
+        try:
+            atom = xlib.XInternAtom(display, b"WM_STATE", 0)
+            data = (ctypes.c_long * 2)(state, 0)
+            replace = 0
+            xlib.XChangeProperty(display, int(self.window_id()), atom, atom, 32, replace,
+                                 data, 2)
+            xlib.XFlush(display)
+        finally:
+            xlib.XCloseDisplay(display)
+
+    def leave_and_come_back(self):
+        """The user minimises the window and brings it back."""
+        self.set_window_state(3)
+        # Behind the minimised window the lock comes.
+        wait_for(lambda: self.find("password text", "Passcode"), "the lock as the window leaves")
+        self.set_window_state(1)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id()], check=False)
+
 
 # The checks ------------------------------------------------------------------------------------
 
@@ -814,36 +852,67 @@ class EventLog:
             pyatspi.Registry.deregisterEventListener(self.record, kind)
 
 
+FIRST_OBJECT = 2 ** 31  # the number Qt gives its first accessible object, then one more each
+
+
+class ByPath:
+    """An accessibility client that asks the program's objects by their paths on the
+    accessibility bus, with no need of the tree."""
+
+    def __init__(self, kelvora):
+        address = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE,
+            text=True).stdout.strip()
+        self.bus = dbus.bus.BusConnection(address)
+        daemon = self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        names = [name for name in daemon.ListNames(dbus_interface="org.freedesktop.DBus")
+                 if name.startswith(":")]
+        self.owner = next((name for name in names
+                           if daemon.GetConnectionUnixProcessID(
+                               name, dbus_interface="org.freedesktop.DBus")
+                           == kelvora.process.pid), None)
+
+    def call(self, number, interface, method, *arguments):
+        """The answer of object number, or None when it refuses."""
+        if self.owner is None:
+            return None
+        node = self.bus.get_object(self.owner, "/org/a11y/atspi/accessible/%d" % number,
+                                   introspect=False)
+        try:
+            return node.get_dbus_method(method, interface)(*arguments)
+        except dbus.exceptions.DBusException:
+            return None
+
+    def texts(self, last):
+        """The names and texts of every object up to number last."""
+        found = []
+        for number in range(FIRST_OBJECT, last + 1):
+            for interface, method, arguments in (
+                    ("org.a11y.atspi.Text", "GetText", (0, -1)),
+                    ("org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Accessible",
+                                                                "Name"))):
+                answer = self.call(number, interface, method, *arguments)
+                if answer is not None:
+                    found.append(str(answer))
+        return found
+
+
+def number_of(node):
+    return int(node.path.rsplit("/", 1)[-1])
+
+
+def newest_number(kelvora):
+    """The highest number among the objects in the tree now: objects made after it are made
+    later."""
+    return max([number_of(node) for node in walk(kelvora.root(), showing_only=False)
+                if node.path.rsplit("/", 1)[-1].isdigit()] or [FIRST_OBJECT])
+
+
 def texts_reached_by_path(kelvora, count=6000):
     """What an accessibility client reads from the program's objects when it asks for them by
     their paths, one after the other, with no need of the tree: names and texts."""
-    address = subprocess.run(
-        ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], stdout=subprocess.PIPE,
-        text=True).stdout.strip()
-    bus = dbus.bus.BusConnection(address)
-    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-    names = [name for name in daemon.ListNames(dbus_interface="org.freedesktop.DBus")
-             if name.startswith(":")]
-    owner = next((name for name in names
-                  if daemon.GetConnectionUnixProcessID(name, dbus_interface="org.freedesktop.DBus")
-                  == kelvora.process.pid), None)
-    found = []
-    if owner is None:
-        return found
-    first = 2 ** 31  # the first number Qt gives an accessible object
-    for number in range(first, first + count):
-        node = bus.get_object(owner, "/org/a11y/atspi/accessible/%d" % number,
-                              introspect=False)
-        for interface, method, arguments in (
-                ("org.a11y.atspi.Text", "GetText", (0, -1)),
-                ("org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Accessible",
-                                                            "Name"))):
-            try:
-                found.append(str(node.get_dbus_method(method, interface)(*arguments)))
-            except dbus.exceptions.DBusException:
-                pass
-    return found
+    return ByPath(kelvora).texts(max(FIRST_OBJECT + count, newest_number(kelvora) + 500))
 
 
 def check_lock(kelvora, failures):
@@ -984,6 +1053,60 @@ def check_readme_sync(program, failures, homes):
             kelvora.end()
 
 
+def lock_over_document(kelvora, failures, editor, where):
+    """The user leaves the window and comes back to the lock, the document loaded behind it in
+    the editor whose object is number editor: a client that learned that object's path before
+    reads nothing of the document and cannot write into it, and neither can one that asks every
+    object by its path; the document's file stays as it was."""
+    hello = os.path.join(kelvora.documents, "Hello.txt")
+    with open(hello, encoding="utf-8") as file:
+        saved = file.read()
+    client = ByPath(kelvora)
+    failures.check("welcome to Kelvora" in str(client.call(editor, "org.a11y.atspi.Text",
+                                                          "GetText", 0, -1)),
+                   "%s: the document's text is read by its path before the lock" % where)
+    kelvora.leave_and_come_back()
+    kelvora.wait_focused("password text", "Passcode")
+    failures.check(client.call(editor, "org.a11y.atspi.Text", "GetText", 0, -1) is None,
+                   "%s: behind the lock the document's object answers nothing by its path" %
+                   where)
+    written = client.call(editor, "org.a11y.atspi.EditableText", "SetTextContents",
+                          "Written behind the lock")
+    failures.check(written is None,
+                   "%s: behind the lock the document takes no text by its path" % where)
+    reached = client.texts(newest_number(kelvora) + 500)
+    leaked = [text for text in reached if "welcome to Kelvora" in text or text == "Hello" or
+              "Written behind the lock" in text]
+    failures.check(not leaked, "%s: no document text is reached by path behind the lock: %s" %
+                   (where, leaked[:3]))
+    kelvora.type(PASSCODE)
+    kelvora.wait_gone("password text", "Passcode")
+    with open(hello, encoding="utf-8") as file:
+        failures.check(file.read() == saved, "%s: the document's file is as it was" % where)
+
+
+def check_lock_over_open_document(kelvora, failures):
+    """The lock comes over the document twice: loaded behind the document browser the window
+    came back to, then open in the editor. Unlocked, the editor shows it as it was, and reads it
+    out again."""
+    client = ByPath(kelvora)
+
+    def loaded_editor():
+        return next((number for number in range(FIRST_OBJECT, newest_number(kelvora) + 500)
+                     if "welcome to Kelvora" in str(client.call(
+                         number, "org.a11y.atspi.Text", "GetText", 0, -1))), None)
+
+    editor = wait_for(loaded_editor, "the document loaded behind the browser once unlocked", 60)
+    lock_over_document(kelvora, failures, editor, "behind the document browser")
+    do_action(kelvora.wait("list item", "Hello", kelvora.wait("list", "Documents")), "Press")
+    contents = kelvora.wait("text", "Document contents")
+    lock_over_document(kelvora, failures, number_of(contents), "in the editor")
+    contents = kelvora.wait("text", "Document contents")
+    shown = contents.queryText().getText(0, -1)
+    failures.check("welcome to Kelvora" in shown and "Written behind the lock" not in shown,
+                   "the editor shows the document as it was")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -1019,6 +1142,7 @@ def main():
         kelvora.end()
         kelvora = Kelvora(program, home)
         check_lock(kelvora, failures)
+        check_lock_over_open_document(kelvora, failures)
         kelvora.end()
         home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
         homes.append(home)

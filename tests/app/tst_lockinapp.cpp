@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -152,6 +153,39 @@ QStringList shownToScreenReaders() {
     return names;
 }
 
+// Every object an accessibility client reaches by asking for it by its path, one number after
+// the other (Qt gives each object the next number, from INT_MAX + 1), with no need of the tree:
+// what each answers of itself (name, value, description and text). The bridge refuses every call
+// to an object that is not valid.
+QStringList textsReachedByPath() {
+    QWidget probe;
+    const QAccessible::Id next =
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&probe));
+    QStringList texts;
+    for (QAccessible::Id id = QAccessible::Id(INT_MAX) + 1; id < next; ++id) {
+        QAccessibleInterface *object = QAccessible::accessibleInterface(id);
+        if (!object || !object->isValid())
+            continue;
+        for (const QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Value, QAccessible::Description})
+            texts << object->text(kind);
+        if (QAccessibleTextInterface *text = object->textInterface())
+            texts << text->text(0, text->characterCount());
+    }
+    return texts;
+}
+
+// The texts of texts that hold any of words.
+QStringList holding(const QStringList &texts, const QStringList &words) {
+    QStringList found;
+    for (const QString &text : texts) {
+        if (std::any_of(words.cbegin(), words.cend(),
+                        [&text](const QString &word) { return text.contains(word); }))
+            found << text.left(60);
+    }
+    return found;
+}
+
 // Every widget and shortcut that keys and clicks reach while it watches, apart from the lock's
 // own view (and what it holds) and the window, where what the lock does not take ends.
 class InputReceivers : public QObject {
@@ -234,6 +268,7 @@ private Q_SLOTS:
     void storedPasscodeLocksWhateverTheSettingsSay();
     void wrongAttemptsSurviveEditsOfTheMirror();
     void screenReadersFindNothingBehindTheLock();
+    void objectsAskedForByPathHoldNothingBehindTheLock();
     void wrongPasscodeSaysSo();
     void requestsAskedForAgainWhileLockedAreCarriedOutOnce();
     void lockStaysUntilThePasscodeCanBeChecked_data();
@@ -845,6 +880,54 @@ void LockInAppTest::screenReadersFindNothingBehindTheLock() {
     QTRY_VERIFY(!kelvora.window()->isLocked());
     for (const QString &name : behind)
         QTRY_VERIFY2(shownToScreenReaders().contains(name), qPrintable(name));
+}
+
+// A document open when the window locks (the user leaves it and comes back) stays in its hidden
+// editor, but no accessibility client reaches it, not even one that asks for objects by their
+// paths: the editor's object, known by its path from before, is gone, and no object answers with
+// the document's text or its name, or takes text to write into it. Unlocked, the editor is an
+// object again, with the text as it was.
+void LockInAppTest::objectsAskedForByPathHoldNothingBehindTheLock() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")));
+    platform::Window *window = kelvora.window();
+    auto *editor = window->findChild<QTextEdit *>();
+    QVERIFY(editor);
+    const QString text = editor->toPlainText();
+    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+    QVERIFY(firstLine.size() > 10);
+    const QStringList privateWords{firstLine, QStringLiteral("Tips & Tricks")};
+    QVERIFY(!holding(textsReachedByPath(), privateWords).isEmpty());
+    QAccessibleInterface *editorObject =
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"));
+    QVERIFY(editorObject && editorObject->editableTextInterface());
+    const QAccessible::Id editorPath = QAccessible::uniqueId(editorObject);
+    const QMap<QString, QByteArray> before = filesBelow(kelvora.documentsPath());
+
+    QVERIFY(leaveAndComeBack());
+    QVERIFY(lockIsTopmost(window));
+    QCOMPARE(editor->toPlainText(), text);
+    QCOMPARE(QAccessible::accessibleInterface(editorPath), nullptr);
+    QVERIFY(!QAccessible::queryAccessibleInterface(editor)->isValid());
+    QCOMPARE(holding(textsReachedByPath(), privateWords), QStringList());
+    QCOMPARE(changedFiles(before, filesBelow(kelvora.documentsPath())), QString());
+    // A change of the text behind the lock (a sync's merge) tells no client of it either.
+    editor->textCursor().insertText(QStringLiteral("Merged in while locked. "));
+    QCOMPARE(holding(textsReachedByPath(), {QStringLiteral("Merged in while locked")}),
+             QStringList());
+    // The lock itself is in reach.
+    QVERIFY(QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget())->isValid());
+
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    editorObject =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("Document contents"));
+    QVERIFY(editorObject && editorObject->isValid());
+    QVERIFY(editorObject->textInterface()->text(0, 200).contains(firstLine));
+    QVERIFY(!holding(textsReachedByPath(), privateWords).isEmpty());
 }
 
 // A wrong passcode sounds the bell and shakes the boxes (platform::Animation::shake, whose

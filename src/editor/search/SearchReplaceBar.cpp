@@ -1,5 +1,6 @@
 #include "editor/search/SearchReplaceBar.h"
 
+#include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/FocusProxyAccessible.h"
 #include "platform/ui/controls/FieldButtons.h"
 
@@ -43,6 +44,7 @@ SearchReplaceBar::SearchReplaceBar(QWidget *parent)
     , m_countLabel(new QLabel(this)) {
     static const bool barAccessibleInstalled = [] {
         QAccessible::installFactory(&barAccessible);
+        platform::ConcealedAccessible::takePrecedence();
         return true;
     }();
     Q_UNUSED(barAccessibleInstalled);

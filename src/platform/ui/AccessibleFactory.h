@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/ui/ConcealedAccessible.h"
+
 #include <QAccessible>
 
 namespace platform {
 
 // Makes every Widget (of that very class, not its subclasses) answer a screen reader through
-// Interface, made from the widget. Once per process is enough; later calls do nothing.
+// Interface, made from the widget, except where a lock keeps it out of reach (see
+// ConcealedAccessible). Once per process is enough; later calls do nothing.
 template <typename Widget, typename Interface>
 void installAccessibleInterface() {
     static const bool installed = [] {
@@ -16,6 +19,7 @@ void installAccessibleInterface() {
                     return new Interface(widget);
                 return nullptr;
             });
+        ConcealedAccessible::takePrecedence();
         return true;
     }();
     Q_UNUSED(installed);

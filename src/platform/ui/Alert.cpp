@@ -1,5 +1,6 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/Window.h"
 
 #include <QAccessibleWidget>
@@ -108,6 +109,7 @@ void Alert::loadView() {
     auto *outer = new QVBoxLayout(backdrop);
     static const bool panelAccessibleInstalled = [] {
         QAccessible::installFactory(&panelAccessible);
+        ConcealedAccessible::takePrecedence();
         return true;
     }();
     Q_UNUSED(panelAccessibleInstalled);

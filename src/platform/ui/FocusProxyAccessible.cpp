@@ -1,5 +1,7 @@
 #include "platform/ui/FocusProxyAccessible.h"
 
+#include "platform/ui/ConcealedAccessible.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ FocusProxyAccessible::FocusProxyAccessible(QWidget *widget, QAccessible::Role ro
 void FocusProxyAccessible::install() {
     static const bool installed = [] {
         QAccessible::installFactory(&plainViewWithFocusProxy);
+        ConcealedAccessible::takePrecedence();
         return true;
     }();
     Q_UNUSED(installed);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/FocusProxyAccessible.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/TabOrder.h"
@@ -20,6 +21,15 @@
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+QList<QPointer<Window>> &lockedWindows() {
+    static QList<QPointer<Window>> locked;
+    return locked;
+}
+
+} // namespace
 
 Window::Window(QWidget *parent)
     : QWidget(parent, Qt::Window) {
@@ -50,6 +60,11 @@ void Window::addQuitAction() {
 
 Window::~Window() {
     disconnect(m_focusGuard);
+    if (isLocked()) {
+        m_lock = nullptr;
+        lockedWindows().removeAll(this);
+        ConcealedAccessible::reveal();
+    }
     if (Application *application = Application::shared())
         application->removeWindow(this);
     // Views belong to their controllers, not to the window.
@@ -114,9 +129,10 @@ void Window::setRootViewController(ViewController *controller) {
         view->setParent(this);
         layOut(view);
         view->show();
-        if (isLocked())
+        if (isLocked()) {
             keepUnderLock(view);
-        else if (focusWithOld && !controller->m_presented)
+            ConcealedAccessible::conceal();
+        } else if (focusWithOld && !controller->m_presented)
             FocusReturn::enter(view);
     }
     restack();
@@ -232,8 +248,26 @@ void Window::performWhenUnlocked(std::function<void()> action, const QString &re
     Q_EMIT heldUntilUnlocked();
 }
 
+bool Window::anyLocked() {
+    QList<QPointer<Window>> &locked = lockedWindows();
+    locked.removeAll(nullptr);
+    return !locked.isEmpty();
+}
+
+bool Window::anyShownLocked() {
+    const QList<QPointer<Window>> &locked = lockedWindows();
+    return std::any_of(locked.cbegin(), locked.cend(), [](const QPointer<Window> &window) {
+        return window && window->isVisible();
+    });
+}
+
+bool Window::keepsOutOfReach(const QWidget *widget) const {
+    return isLocked() && !isAtOrAboveLock(widget);
+}
+
 void Window::lock(ViewController *controller) {
     m_lock = controller;
+    lockedWindows().append(this);
     QWidget *lockView = controller->view();
     // The window remembers its focus child while it is not active, too.
     QWidget *focused = focusWidget();
@@ -252,6 +286,7 @@ void Window::lock(ViewController *controller) {
         if (top != this && top->isWindow() && windowOf(top->parentWidget()) == this)
             keepUnderLock(top);
     }
+    ConcealedAccessible::conceal();
     m_focusGuard = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *, QWidget *now) { takeFocusBack(now); });
     if (!lockView->isAncestorOf(QApplication::focusWidget())) {
@@ -314,7 +349,10 @@ void Window::takeFocusBack(QWidget *now) {
 
 void Window::unlock() {
     m_lock = nullptr;
+    lockedWindows().removeAll(this);
     disconnect(m_focusGuard);
+    // Before the views show again, so that they show to screen readers as themselves.
+    ConcealedAccessible::reveal();
     const QList<UnderLock> underLock = std::exchange(m_underLock, {});
     for (const UnderLock &kept : underLock) {
         if (!kept.view || windowOf(kept.view->parentWidget()) != this)

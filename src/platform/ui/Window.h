@@ -18,8 +18,9 @@ class WindowScene;
 //
 // While a presented controller that locks the window (a lock screen) is shown, it is the only
 // thing in the window that takes input: everything under it is hidden and disabled, so neither
-// the mouse, the keyboard, a shortcut nor a screen reader reaches it, and the keyboard focus is
-// taken back whenever it lands elsewhere in the window. What is presented meanwhile, and what is
+// the mouse, the keyboard, a shortcut nor a screen reader reaches it (not even one that asks for
+// objects by their paths: see ConcealedAccessible), and the keyboard focus is taken back
+// whenever it lands elsewhere in the window. What is presented meanwhile, and what is
 // handed to performWhenUnlocked(), waits for the lock to go, and then comes in the order given.
 //
 // Tab and Shift+Tab stay within what is presented on top (an alert, a sheet), as in a dialog.
@@ -75,6 +76,12 @@ public:
     QWidget *lastFocusedControl() const { return m_lastFocusedControl; }
     // Whether view is one the lock hides and keeps out of reach.
     bool isUnderLock(const QWidget *view) const;
+    // Whether widget (of this window) is out of reach of everything but the user's unlock: the
+    // window is locked, and widget is neither the lock nor something the lock presents.
+    bool keepsOutOfReach(const QWidget *widget) const;
+    // Whether some window of the process is locked; whether one the user can see is.
+    static bool anyLocked();
+    static bool anyShownLocked();
     // Whether view (a view of this window) lies under what the window presents on top (a sheet,
     // an alert, the lock), which covers it and takes every click and key meant for it.
     bool isUnderPresented(const QWidget *view) const;

@@ -7,6 +7,7 @@
 
 #include "TestSandbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void lockStandsAloneAtTheTopOfItsWindow();
     void theKeyboardStaysInSightWhenWhatIsOnTopGoes_data();
     void theKeyboardStaysInSightWhenWhatIsOnTopGoes();
+    void accessibilityClientsReachNothingBehindTheLock();
 };
 
 void PlatformUiTest::lifeCycleEventsFollowTheStates_data() {
@@ -336,6 +338,69 @@ void PlatformUiTest::theKeyboardStaysInSightWhenWhatIsOnTopGoes() {
     QWidget *focused = QApplication::focusWidget();
     QVERIFY(focused);
     QCOMPARE(focused, kept);
+}
+
+// Whether an accessibility client reaches widget, and what it reads there.
+QString reached(QWidget *widget) {
+    QAccessibleInterface *object = QAccessible::queryAccessibleInterface(widget);
+    if (!object || !object->isValid())
+        return QStringLiteral("(out of reach)");
+    return object->text(QAccessible::Value);
+}
+
+// A client that asks for objects by their paths (Qt's cache of interfaces) reaches nothing a lock
+// hides: neither the views under it, nor what they opened, nor views set aside in no window while
+// a window is locked; an object known from before is gone. The lock, and a window that is not
+// locked, stay in reach, and so does a view that goes from no window into the unlocked one.
+// Unlocked, everything answers again.
+void PlatformUiTest::accessibilityClientsReachNothingBehindTheLock() {
+    Application application;
+    Window window;
+    window.resize(800, 600);
+    ViewController root;
+    auto *field = new QLineEdit(QStringLiteral("under the lock"), root.view());
+    window.setRootViewController(&root);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *dialogField = new QLineEdit(QStringLiteral("in a dialog"), new QDialog(field));
+    dialogField->window()->show();
+    ViewController setAside;
+    auto *setAsideField = new QLineEdit(QStringLiteral("set aside"), setAside.view());
+    Window other;
+    other.resize(800, 600);
+    ViewController otherRoot;
+    auto *otherField = new QLineEdit(QStringLiteral("other window"), otherRoot.view());
+    other.setRootViewController(&otherRoot);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QCOMPARE(reached(field), QStringLiteral("under the lock"));
+    QCOMPARE(reached(setAsideField), QStringLiteral("set aside"));
+    const QAccessible::Id known =
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(field));
+
+    auto *lock = new LockController();
+    auto *lockField = new QLineEdit(QStringLiteral("passcode"), lock->view());
+    root.presentViewController(lock, false);
+    QVERIFY(window.isLocked());
+    QCOMPARE(QAccessible::accessibleInterface(known), nullptr);
+    QCOMPARE(reached(field), QStringLiteral("(out of reach)"));
+    QCOMPARE(reached(dialogField), QStringLiteral("(out of reach)"));
+    QCOMPARE(reached(setAsideField), QStringLiteral("(out of reach)"));
+    QCOMPARE(reached(lockField), QStringLiteral("passcode"));
+    QCOMPARE(reached(otherField), QStringLiteral("other window"));
+
+    // Set aside while the lock stands, then shown in the window that is not locked.
+    ViewController later;
+    auto *laterField = new QLineEdit(QStringLiteral("shown later"), later.view());
+    QCOMPARE(reached(laterField), QStringLiteral("(out of reach)"));
+    other.setRootViewController(&later);
+    QCOMPARE(reached(laterField), QStringLiteral("shown later"));
+
+    lock->dismissViewController(false);
+    QVERIFY(!window.isLocked());
+    QCOMPARE(reached(field), QStringLiteral("under the lock"));
+    QCOMPARE(reached(dialogField), QStringLiteral("in a dialog"));
+    QCOMPARE(reached(setAsideField), QStringLiteral("set aside"));
 }
 
 QTEST_MAIN(PlatformUiTest)

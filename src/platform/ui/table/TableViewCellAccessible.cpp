@@ -1,5 +1,6 @@
 #include "platform/ui/table/TableViewCellAccessible.h"
 
+#include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/table/TableViewCell.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@ TableViewCellAccessible::TableViewCellAccessible(TableViewCell *cell)
 void TableViewCellAccessible::install() {
     static const bool installed = [] {
         QAccessible::installFactory(&TableViewCellAccessible::factory);
+        ConcealedAccessible::takePrecedence();
         return true;
     }();
     Q_UNUSED(installed);

@@ -76,7 +76,8 @@ void AlertSyncPresenter::setSyncProgressMessage(const QString &message) {
 void AlertSyncPresenter::dismissSyncProgress() {
     if (platform::Alert *alert = m_progress.data()) {
         m_progress.clear();
-        alert->dismissViewController(true);
+        // The progress alone: an alert shown over it meanwhile stays.
+        alert->dismissFromPresenter(true);
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace editor {
 
 namespace {
@@ -212,10 +214,11 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
             m_hasUnsavedChanges = true;
     }
     if (!merged.clean) {
-        m_path = conflictPath;
+        const QString original = std::exchange(m_path, conflictPath);
         // The merged text belongs in the copy, which does not exist yet.
         m_hasUnsavedChanges = true;
         Q_EMIT moved(conflictPath);
+        Q_EMIT conflicted(original, conflictPath);
     }
     return true;
 }
@@ -235,7 +238,18 @@ bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
     m_hasUnsavedChanges = false;
     m_lastSaveError = platform::Error();
     reportSaved(m_path, created);
+    Q_EMIT wrote(*writtenText);
     return true;
+}
+
+void DocumentSession::fileWrittenElsewhere(const QString &text) {
+    if (m_closed || m_outside)
+        return;
+    m_base.set(text);
+    if (m_text->textEquals(text)) {
+        m_hasUnsavedChanges = false;
+        cancelAutosave();
+    }
 }
 
 bool DocumentSession::handleSaveFailure(const platform::Error &error) {

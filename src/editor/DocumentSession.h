@@ -104,6 +104,9 @@ public:
     // Keeps the text before the screen lets it go: saved, or else in a recovery copy. False when
     // the text could be kept nowhere (notKept() said so).
     bool keepTextBeforeLeaving();
+    // Another window's session of the same file wrote text to it, which this one's text was
+    // carried to as well: that is the base now, and nothing is left to save when the text is it.
+    void fileWrittenElsewhere(const QString &text);
     // Saves the text, then hands file the path of the file that holds it (null when there is
     // none, with the error when one was met).
     void withSavedFile(std::function<void(const QString &file, const platform::Error &error)> then);
@@ -122,6 +125,9 @@ public:
 Q_SIGNALS:
     // The text is kept at path from now on (a conflict copy, a recovery copy).
     void moved(const QString &path);
+    // What changed on disk could not be merged with the text: the text goes on in copy, while
+    // original keeps what is on disk.
+    void conflicted(const QString &original, const QString &copy);
     // The file went, or cannot be read, with nothing unsaved.
     void fileGone();
     // The file is there but cannot be read as text (not text, too large, not readable), with
@@ -129,6 +135,8 @@ Q_SIGNALS:
     void unreadable(const platform::Error &error);
     // A pass ended with the text and the file in step as far as they can be.
     void synced();
+    // The text was written to the document's file.
+    void wrote(const QString &text);
     // A save failed; the text stays unsaved.
     void saveFailed(const platform::Error &error);
     // A save failed because the file's encoding cannot hold the text: saveAsUtf8() would do.

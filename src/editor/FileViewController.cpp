@@ -8,6 +8,7 @@
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
 #include "folders/FolderServices.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/TextViewAdditions.h"
 #include "shell/views/Titlebar.h"
+#include "store/SyncController.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -40,6 +43,19 @@
 
 namespace editor {
 
+namespace {
+
+// Every editor of the process, for the windows that show one document.
+QList<QPointer<FileViewController>> &openEditors() {
+    static QList<QPointer<FileViewController>> editors;
+    return editors;
+}
+
+// Set while a text is carried from one window's editor into the others'.
+bool carryingText = false;
+
+} // namespace
+
 FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
                                        QObject *parent)
     : shell::ItemViewController(Kind::File, path, parent)
@@ -47,6 +63,7 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
     , m_exporter(new DocumentExporter(this, m_session))
     , m_searchController(new FileSearchController(this)) {
     setSearchViewController(m_searchController->searchViewController());
+    openEditors().append(this);
     connectSession();
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
@@ -73,6 +90,8 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
 
 FileViewController::~FileViewController() {
     saveBeforeLeaving();
+    openEditors().removeAll(this);
+    openEditors().removeAll(nullptr);
     m_session->cancelAutosave();
     detachTextExpander();
     if (isViewLoaded()) {
@@ -86,11 +105,28 @@ void FileViewController::connectSession() {
     // open file and the user activity follow.
     connect(m_session, &DocumentSession::moved, this,
             [this](const QString &path) { setPath(path); });
+    connect(m_session, &DocumentSession::wrote, this, [this](const QString &text) {
+        for (FileViewController *sibling : siblings())
+            sibling->m_session->fileWrittenElsewhere(text);
+    });
     connect(m_session, &DocumentSession::synced, this, [this] {
         if (!m_session->lastSaveError())
             m_saveFailureShown = false;
         shell::ItemViewController::syncViewWithDisk(false);
     });
+    connect(m_session, &DocumentSession::conflicted, this,
+            [this](const QString &original, const QString &copy) {
+                presentConflictNotice(ConflictShows::Yours, original, copy);
+            });
+    // The sync kept this document's text in a copy, as the other computer's comes in.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, ConflictCopyMadeNotification, [this](const platform::Notification &notification) {
+            const QString file = notification.userInfo.value(PathKey).toString();
+            if (!m_session->isOutside() && !file.isEmpty() &&
+                QDir::cleanPath(file) == QDir::cleanPath(path()))
+                presentConflictNotice(ConflictShows::Theirs, file,
+                                      notification.userInfo.value(ConflictPathKey).toString());
+        });
     connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
     // The user asked for this document: say why it does not open rather than closing in silence.
     connect(m_session, &DocumentSession::unreadable, this, [this](const platform::Error &error) {
@@ -180,6 +216,72 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
     textView->setSelectedRange({from, to - from});
     textView->scrollRangeToVisible({from, to - from});
     requestLiveWordCount();
+    carryTextToSiblings();
+}
+
+// ---- One document in several windows ----
+
+QList<FileViewController *> FileViewController::siblings() const {
+    QList<FileViewController *> found;
+    if (m_session->isOutside() || m_session->isClosed())
+        return found;
+    const QString file = QDir::cleanPath(path());
+    for (FileViewController *editor : openEditors()) {
+        if (editor && editor != this && editor->isViewLoaded() && !editor->m_session->isOutside() &&
+            !editor->m_session->isClosed() && QDir::cleanPath(editor->path()) == file)
+            found.append(editor);
+    }
+    return found;
+}
+
+void FileViewController::carryTextToSiblings() {
+    if (carryingText || !isViewLoaded())
+        return;
+    const QList<FileViewController *> others = siblings();
+    if (others.isEmpty())
+        return;
+    const QScopedValueRollback<bool> carrying(carryingText, true);
+    const QString text = fileView()->text();
+    for (FileViewController *sibling : others) {
+        const QString before = sibling->fileView()->text();
+        if (before == text)
+            continue;
+        // As a merge comes in: the sibling's own steps stay undoable across it.
+        sibling->replaceText(before, text, true);
+        // Its session hears of it as of typing, so that it saves what it shows.
+        sibling->m_session->textChanged();
+    }
+}
+
+QString FileViewController::windowTitle() const {
+    const QFileInfo file(path());
+    QString name = file.fileName();
+    for (FileViewController *editor : openEditors()) {
+        if (editor && editor != this && editor->m_shown &&
+            QFileInfo(editor->path()).fileName() == name &&
+            QDir::cleanPath(editor->path()) != QDir::cleanPath(path())) {
+            name = QStringLiteral("%1 (%2)").arg(name, file.dir().dirName());
+            break;
+        }
+    }
+    return QStringLiteral("%1 \u2014 Kelvora").arg(name);
+}
+
+void FileViewController::nameWindows() {
+    QHash<QWidget *, QString> titles;
+    for (FileViewController *editor : openEditors()) {
+        if (!editor || !editor->isViewLoaded())
+            continue;
+        QWidget *window = editor->view()->window();
+        if (window == editor->view())
+            continue;
+        if (editor->m_shown)
+            titles.insert(window, editor->windowTitle());
+        else if (!titles.contains(window))
+            titles.insert(window, QStringLiteral("Kelvora"));
+    }
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        it.key()->setWindowTitle(it.value());
 }
 
 QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
@@ -244,11 +346,13 @@ void FileViewController::pathViewDidChangePath(shell::TitleFieldController *cont
                                                const QString &from, const QString &to) {
     shell::ItemViewController::pathViewDidChangePath(controller, from, to);
     m_session->setPath(to);
+    nameWindows();
 }
 
 void FileViewController::itemMoved(const QString &oldPath) {
     Q_UNUSED(oldPath);
     m_session->setPath(path());
+    nameWindows();
 }
 
 // ---- View life cycle ----
@@ -301,6 +405,8 @@ void FileViewController::viewWillAppear(bool animated) {
     m_searchController->prepareForAppearance(textView);
     if (m_session->isOutside())
         installDoneButton();
+    m_shown = true;
+    nameWindows();
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -318,6 +424,8 @@ void FileViewController::viewDidLoad() {
 
 void FileViewController::viewWillDisappear(bool animated) {
     shell::ItemViewController::viewWillDisappear(animated);
+    m_shown = false;
+    nameWindows();
     // A window that is going away shows no alert any more.
     const bool windowShown = isViewLoaded() && view()->window()->isVisible();
     keepTextBeforeLeaving(windowShown ? Notice::Alert : Notice::LogOnly);
@@ -343,8 +451,11 @@ void FileViewController::watchWindow() {
 }
 
 bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show && isViewLoaded() && watched == view())
+    if (event->type() == QEvent::Show && isViewLoaded() && watched == view()) {
         watchWindow();
+        // In its window now: the window is named after the document.
+        nameWindows();
+    }
     // An alert over the window holds the keys: nothing typed behind it reaches the text.
     if (isKeyInput(event) && isViewLoaded() && watched == fileView()->textEdit() &&
         alertStandsOver())
@@ -523,10 +634,54 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath, cons
     root->presentViewController(alert, true);
 }
 
+void FileViewController::presentConflictNotice(ConflictShows shows, const QString &original,
+                                               const QString &copy) {
+    shell::ApplicationViewController *root = alertRootController();
+    if (!root || !isViewLoaded())
+        return;
+    const QString name = QFileInfo(original).fileName();
+    const QFileInfo kept(copy);
+    const QString where = QDir::toNativeSeparators(kept.absolutePath());
+    QString message;
+    QString openTitle;
+    QString other;
+    if (shows == ConflictShows::Yours) {
+        message = tr("“%1” was changed elsewhere while you were writing, and the changes could not "
+                     "be merged with yours. This window shows your version, now kept in “%2” in "
+                     "the folder %3. The other version stays in “%1”.")
+                      .arg(name, kept.fileName(), where);
+        openTitle = tr("Open Other Version");
+        other = original;
+    } else {
+        message = tr("Another computer changed “%1”, and its changes could not be merged with "
+                     "yours. This window now shows the other computer’s version, with those of "
+                     "your changes that could be placed. Your version is kept in “%2” in the "
+                     "folder %3.")
+                      .arg(name, kept.fileName(), where);
+        openTitle = tr("Open Your Version");
+        other = copy;
+    }
+    auto *alert = new platform::Alert(tr("“%1” Has a Conflict").arg(name), message);
+    // The writer goes on typing once the alert is answered.
+    const bool typing = fileView()->isFirstResponder();
+    QPointer<FileViewController> self(this);
+    QPointer<shell::ApplicationViewController> rootController(root);
+    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Cancel, [self, typing] {
+        if (self && typing && self->isViewLoaded())
+            self->fileView()->becomeFirstResponder();
+    });
+    alert->addAction(openTitle, platform::Alert::ActionStyle::Default, [rootController, other] {
+        if (rootController)
+            rootController->openItem(other, true);
+    });
+    root->presentViewController(alert, true);
+}
+
 // ---- Editing ----
 
 void FileViewController::textViewDidChange(platform::TextView *textView) {
     m_session->textChanged();
+    carryTextToSiblings();
     requestLiveWordCount();
     if (platform::UserDefaults::standard().boolForKey(shell::EnableTypewriterMode)) {
         shell::TextViewAdditions::adjustForTypewriterScrolling(

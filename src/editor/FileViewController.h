@@ -162,6 +162,16 @@ private:
     bool savesMayAskForSync() const override;
 
     void connectSession();
+    // The editors of the same document in the other windows of this process. Each shows the
+    // same text: what changes here is carried into them at once, as a change from elsewhere
+    // (never undone there), and what one writes is the base of all, so that no window's save
+    // meets another's as a conflict.
+    QList<FileViewController *> siblings() const;
+    void carryTextToSiblings();
+    // Names the document in its window's title, with its folder where another window shows a
+    // document of the same name; every editor's window is named anew.
+    static void nameWindows();
+    QString windowTitle() const;
     void detachTextExpander();
     // Keeps the text on the way out; false when it could be kept nowhere.
     bool keepTextBeforeLeaving(Notice notice);
@@ -182,6 +192,12 @@ private:
     void closeTextTooTallToShow();
     void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
                                const platform::Error &reason);
+    // Which text a conflict left in the editor: the user's own (the editor's merge kept it in a
+    // copy), or the other side's (the sync kept the user's in a copy).
+    enum class ConflictShows { Yours, Theirs };
+    // Tells the user at once which text the window shows, where the other is kept, and offers to
+    // open that one.
+    void presentConflictNotice(ConflictShows shows, const QString &original, const QString &copy);
     void requestLiveWordCount();
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();
@@ -206,6 +222,8 @@ private:
     bool m_saveFailureShown = false;
     // The text was found too tall to show, and the editor is on its way out.
     bool m_tooTallToShow = false;
+    // The window shows this editor (between its appearance and its disappearance).
+    bool m_shown = false;
 };
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include "components/dropbox/RouteError.h"
 #include "components/dropbox/UserClient.h"
 #include "components/textdiff/SafeMerge.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/StageTimes.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -112,6 +113,10 @@ bool GetPathOperation::keepLocalInConflictCopy(platform::Error *error) {
         return false;
     }
     pathController()->enqueuePathChangedNotification(conflictPath, CreatedPathsKey);
+    // At once, before the file takes the server's text: an editor showing it tells its user.
+    platform::NotificationCenter::defaultCenter().post(
+        ConflictCopyMadeNotification, pathController(),
+        {{PathKey, localPath()}, {ConflictPathKey, conflictPath}});
     requestCleanupPass();
     return true;
 }

@@ -35,6 +35,10 @@ inline const QString PathControllerLinkedNotification =
 inline const QString PathControllerLinkFailedNotification =
     QStringLiteral("PathControllerLinkFailedNotification");
 inline const QString PathKey = QStringLiteral("PathKey");
+// A download could not be merged with the local changes of a file: the local text was kept in a
+// conflict copy beside it. User info: PathKey, the file; ConflictPathKey, the copy.
+inline const QString ConflictCopyMadeNotification = QStringLiteral("ConflictCopyMadeNotification");
+inline const QString ConflictPathKey = QStringLiteral("ConflictPathKey");
 
 // The two-way sync of a path controller's local root with its server root: link state, the
 // reachability of the two Dropbox hosts, the four operation queues (downloads 6, uploads 3,

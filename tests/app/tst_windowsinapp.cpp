@@ -8,6 +8,7 @@
 #include "components/snippets/CompanionAppProbe.h"
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
+#include "editor/FileViewController.h"
 #include "editor/KeyCommands.h"
 #include "folders/FolderViewController.h"
 #include "folders/PathView.h"
@@ -516,6 +517,7 @@ private Q_SLOTS:
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
     void aRenamedOutsideDocumentIsShownAgainInItsWindow();
     void theKindOfDocumentShownIsEachWindowsOwn();
+    void oneDocumentInTwoWindowsIsOneText();
     void theSyncSpinnersAreEachWindowsOwn();
     void theReturnFromSplitViewIsEachWindowsOwn();
     // Last: it leaves the process's Dropbox client unlinked.
@@ -1435,6 +1437,75 @@ void WindowsInAppTest::aRenamedOutsideDocumentIsShownAgainInItsWindow() {
 
 // Window 1 shows a document of Documents picked in its document browser, window 2 one from
 // outside: each window answers for its own, and its editor offers the commands of its own kind.
+// One document open in both windows, typed in by turns faster than the autosave: both windows
+// show one text, the file gets both windows' words and no conflict copy is made; undo in a window
+// takes back its own typing only; each window's title names its document, with its folder where
+// the other window shows a document of the same name.
+void WindowsInAppTest::oneDocumentInTwoWindowsIsOneText() {
+    TestSandbox sandbox;
+    TwoWindows app;
+    QVERIFY(app.launch());
+    const QString notes = app.delegate->pathController()->localRoot() + QStringLiteral("/Notes");
+    const QString note = notes + QStringLiteral("/Note.txt");
+    QVERIFY(writeFile(note, "draft\n"));
+    for (int index : {0, 1}) {
+        shell::ApplicationViewController *root = app.showRoot(index);
+        root->openItem(notes, false);
+        root->openItem(note, false);
+        QTRY_VERIFY(app.editorView(index) && app.editorView(index)->text() == u"draft\n");
+        QCOMPARE(app.scene(index)->window()->windowTitle(),
+                 QStringLiteral("Note.txt \u2014 Kelvora"));
+    }
+    const auto typeIn = [&app](int index, const QString &words) {
+        QVERIFY(app.showActive(index));
+        QTextEdit *text = app.editorView(index)->textEdit();
+        text->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text, words);
+    };
+    QString expected = QStringLiteral("draft\n");
+    const QStringList turns{QStringLiteral("One. "), QStringLiteral("Two. "),
+                            QStringLiteral("Three. "), QStringLiteral("Four.")};
+    for (qsizetype turn = 0; turn < turns.size(); ++turn) {
+        typeIn(int(turn % 2), turns.at(turn));
+        expected += turns.at(turn);
+        // Carried into the other window at once.
+        QCOMPARE(app.editorView(0)->text(), expected);
+        QCOMPARE(app.editorView(1)->text(), expected);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(note), expected.toUtf8(), 10000);
+    // Both windows' sessions have it saved: no later save of either makes a copy.
+    for (int index : {0, 1}) {
+        auto *editor = qobject_cast<editor::FileViewController *>(
+            TwoWindows::outsideEditorPane(app.scene(index)->applicationViewController())
+                ->currentItemViewController());
+        QVERIFY(editor);
+        QTRY_VERIFY(!editor->session()->hasUnsavedChanges());
+    }
+    QCOMPARE(QDir(notes).entryList(QDir::Files), QStringList{QStringLiteral("Note.txt")});
+
+    // Undo in window 1 takes back its own last words, not window 2's.
+    QVERIFY(app.showActive(0));
+    QTest::keyClick(app.editorView(0)->textEdit(), Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = QStringLiteral("draft\nOne. Two. Four.");
+    QCOMPARE(app.editorView(0)->text(), undone);
+    QCOMPARE(app.editorView(1)->text(), undone);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(note), undone.toUtf8(), 10000);
+    QCOMPARE(QDir(notes).entryList(QDir::Files), QStringList{QStringLiteral("Note.txt")});
+
+    // Another Note.txt in window 2: each title names its folder too.
+    const QString drafts = app.delegate->pathController()->localRoot() + QStringLiteral("/Drafts");
+    QVERIFY(writeFile(drafts + QStringLiteral("/Note.txt"), "other\n"));
+    app.scene(1)->applicationViewController()->openItem(drafts, false);
+    app.scene(1)->applicationViewController()->openItem(drafts + QStringLiteral("/Note.txt"),
+                                                        false);
+    QTRY_COMPARE(app.scene(1)->window()->windowTitle(),
+                 QStringLiteral("Note.txt (Drafts) \u2014 Kelvora"));
+    QCOMPARE(app.scene(0)->window()->windowTitle(),
+             QStringLiteral("Note.txt (Notes) \u2014 Kelvora"));
+}
+
 void WindowsInAppTest::theKindOfDocumentShownIsEachWindowsOwn() {
     TestSandbox sandbox;
     const QString outside = sandbox.writeFile(QStringLiteral("Elsewhere/Letter.txt"), "dear\n");

@@ -7,6 +7,7 @@
 #include "platform/Keychain.h"
 #include "platform/Reachability.h"
 #include "platform/Sandbox.h"
+#include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
 #include "store/PathController.h"
 #include "store/SyncController.h"
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void aDocumentKeepsItsEncodingThroughAMerge();
     void writingOfflineGoesUpOnceBack();
     void aDownloadMergesIntoTheTextBeingTyped();
+    void undoIsTheUsersOwnWhenWordsMeetWords_data();
+    void undoIsTheUsersOwnWhenWordsMeetWords();
     void aPrivateDocumentStaysPrivateOnItsWay();
     void wordsTypedIntoADocumentOnItsWayDownAreKept();
 
@@ -665,6 +668,145 @@ void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
 // moment it is on its way (an upload held before its reply, a download held halfway) and after,
 // every file that holds its words is the user's alone: the upload's snapshot in Kelvora's tmp
 // folder, the download beside it, the conflict copy, and the sync's store of last-synced texts.
+void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords_data() {
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("overlaps");
+    QTest::addColumn<bool>("typingAfter");
+    const QString cleanly = QStringLiteral("Hello. Mine one.\nSecond line, theirs.\n");
+    const QString over = QStringLiteral("Hello. Their words instead.\nSecond line.\n");
+    QTest::newRow("clean merge, typing before") << cleanly << false << false;
+    QTest::newRow("clean merge, typing after") << cleanly << false << true;
+    QTest::newRow("overlapping change, typing before") << over << true << false;
+    QTest::newRow("overlapping change, typing after") << over << true << true;
+}
+
+// The user types a sentence, which syncs; the other computer changes the document (elsewhere in
+// it, or that very sentence); the user types on beside the sentence, and the sync brings the
+// other computer's change, then the user may type more. The user is told exactly when a copy
+// was made, and where; Ctrl+Z and Ctrl+Shift+Z through the whole history never take the other
+// computer's words out of the file or off the server; and every text that existed is somewhere.
+void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
+    QFETCH(QString, theirs);
+    QFETCH(bool, overlaps);
+    QFETCH(bool, typingAfter);
+    const QString story = QStringLiteral("Notes/Story.txt");
+    launchAndOpen({{story, "Hello.\nSecond line.\n"}}, story);
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    kelvora.press(Qt::Key_End);
+    kelvora.type(QStringLiteral(" Mine one."));
+    const QString mineOne = QStringLiteral("Hello. Mine one.\nSecond line.\n");
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(story)), mineOne.toUtf8(), 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(story)), mineOne.toUtf8());
+
+    // The other computer's change, then the user's next words beside the first.
+    QVERIFY(m_emulator->putFile(server(story), theirs.toUtf8()));
+    kelvora.press(Qt::Key_Left);
+    kelvora.press(Qt::Key_Right);
+    kelvora.type(QStringLiteral(" Mine two."));
+    const QString mine = QStringLiteral("Hello. Mine one. Mine two.\nSecond line.\n");
+    // Saved: the save sets a sync off, which may bring the change at once.
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(local(story)) != mineOne.toUtf8(), 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+
+    const QStringList copies =
+        QDir(local(QStringLiteral("Notes"))).entryList({QStringLiteral("Story (*")}, QDir::Files);
+    QVERIFY2(copies.size() == (overlaps ? 1 : 0),
+             qPrintable(QDir(local(QStringLiteral("Notes"))).entryList(QDir::Files).join(u'|') +
+                        QStringLiteral(" shows: ") + editorText(kelvora)));
+    const QString theirWords =
+        overlaps ? QStringLiteral("Their words instead.") : QStringLiteral(", theirs.");
+    // Told at once, in this window, when and only when a copy was made: which text shows and
+    // where the other is kept.
+    if (overlaps) {
+        const auto notices = [] {
+            QList<platform::Alert *> found;
+            for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+                if (alert->alertTitle() == QStringLiteral("“Story.txt” Has a Conflict"))
+                    found.append(alert);
+            }
+            return found;
+        };
+        QTRY_COMPARE(notices().size(), 1);
+        platform::Alert *notice = notices().constFirst();
+        QVERIFY2(notice->message().contains(QStringLiteral("now shows the other computer’s")),
+                 qPrintable(notice->message()));
+        QVERIFY2(notice->message().contains(QStringLiteral("“%1”").arg(copies.constFirst())),
+                 qPrintable(notice->message()));
+        QVERIFY(notice->actionTitles().contains(QStringLiteral("Open Your Version")));
+        QCOMPARE(readBytes(local(QStringLiteral("Notes/") + copies.constFirst())), mine.toUtf8());
+        QTRY_VERIFY(platform::Alert::visibleAlerts() == notices());
+        kelvora.press(Qt::Key_Return);
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    }
+    QTRY_VERIFY2(editorText(kelvora).contains(theirWords),
+                 qPrintable(editorText(kelvora) + QStringLiteral(" file: ") +
+                            QString::fromUtf8(readBytes(local(story)))));
+    if (!overlaps) {
+        QCOMPARE(editorText(kelvora),
+                 QStringLiteral("Hello. Mine one. Mine two.\nSecond line, theirs.\n"));
+        QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    }
+    if (typingAfter) {
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+        QTRY_VERIFY(surface()->hasFocus());
+        kelvora.press(Qt::Key_End, Qt::ControlModifier);
+        kelvora.press(Qt::Key_Up);
+        kelvora.press(Qt::Key_End);
+        kelvora.type(QStringLiteral(" Mine three."));
+    }
+    const QString merged = editorText(kelvora);
+
+    // Undo all the way and redo all the way: the other computer's words stay in the text, and
+    // so in the file and on the server once saved and synced.
+    QStringList undone{merged};
+    for (int press = 0; press < 8; ++press) {
+        kelvora.press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(editorText(kelvora).contains(theirWords), qPrintable(editorText(kelvora)));
+        if (editorText(kelvora) != undone.constLast())
+            undone.append(editorText(kelvora));
+    }
+    // The user's own steps come off one by one, back to the first that the change overlaps.
+    QStringList expectedUndone{merged};
+    if (typingAfter)
+        expectedUndone.append(overlaps ? theirs : mine.left(mine.indexOf(u'\n')) + theirs.mid(16));
+    if (!overlaps)
+        expectedUndone << QStringLiteral("Hello. Mine one.\nSecond line, theirs.\n")
+                       << QStringLiteral("Hello.\nSecond line, theirs.\n");
+    QCOMPARE(undone, expectedUndone);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(story)), undone.constLast().toUtf8(), 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QVERIFY(m_emulator->fileContents(server(story))
+                .value_or(QByteArray())
+                .contains(theirWords.toUtf8()));
+    for (int press = 0; press < 8; ++press)
+        kelvora.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(editorText(kelvora), merged);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(story)), merged.toUtf8(), 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(story)), merged.toUtf8());
+
+    // Every text that existed is somewhere: the user's in the document or its copy, the other
+    // computer's in the document, here and on the server.
+    QString everything = QString::fromUtf8(readBytes(local(story)));
+    for (const QString &copy : copies) {
+        everything += QString::fromUtf8(readBytes(local(QStringLiteral("Notes/") + copy)));
+        QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copy)),
+                 readBytes(local(QStringLiteral("Notes/") + copy)));
+    }
+    for (const QString &words :
+         {QStringLiteral("Mine one."), QStringLiteral("Mine two."), theirWords})
+        QVERIFY2(everything.contains(words), qPrintable(words));
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+}
+
 void SyncWhileEditingJourney::aPrivateDocumentStaysPrivateOnItsWay() {
     const QByteArray secret = "Dear diary, nobody else reads this.\n";
     const QByteArray words = "nobody else reads";

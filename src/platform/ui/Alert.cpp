@@ -86,7 +86,7 @@ bool Alert::pressButton(const QString &title) {
             continue;
         m_answered = true;
         Handler handler = action.handler;
-        dismissViewController(true, handler);
+        dismissFromPresenter(true, handler);
         return true;
     }
     return false;

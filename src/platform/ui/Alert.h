@@ -39,6 +39,9 @@ public:
     // Presses the first button with this title, as a user would; false when there is none.
     bool pressButton(const QString &title);
 
+    // An alert is answered by the user: the screen it stood over going away leaves it standing.
+    bool staysWhenBelowGoes() const override { return true; }
+
     // Alerts currently presented in a window, oldest first.
     static QList<Alert *> visibleAlerts();
 

@@ -94,7 +94,7 @@ bool ViewController::isLockOrAbove() const {
 
 ViewController *ViewController::takeLockAbove(bool *owned) {
     ViewController *lock = m_presented;
-    while (lock && !lock->locksWindow())
+    while (lock && !lock->locksWindow() && !lock->staysWhenBelowGoes())
         lock = lock->m_presented;
     if (!lock)
         return nullptr;
@@ -225,6 +225,15 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         completion();
 }
 
+void ViewController::dismissFromPresenter(bool animated, std::function<void()> completion) {
+    if (m_presenting) {
+        m_presenting->removePresented(animated, std::move(completion));
+        return;
+    }
+    if (completion)
+        completion();
+}
+
 void ViewController::removePresented(bool animated, std::function<void()> completion) {
     QPointer<ViewController> controller = m_presented;
     if (!controller) {
@@ -232,7 +241,7 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
             completion();
         return;
     }
-    // A lock presented above what goes stays: it moves down onto this controller.
+    // A lock (or an alert) presented above what goes stays: it moves down onto this controller.
     bool lockOwned = false;
     ViewController *lock = controller->takeLockAbove(&lockOwned);
     if (controller->m_presented)

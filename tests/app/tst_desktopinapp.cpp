@@ -435,6 +435,7 @@ void DesktopInAppTest::aDocumentOpenedFromOutsideTakesTheWordsTypedNext() {
 // everything, and Replace puts the document in the desktop's trash, typing included.
 void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
     RunningKelvora &kelvora = *m_kelvora;
+    const OwnTrash trash(kelvora.sandbox());
     const QString story = kelvora.documentsPath() + QStringLiteral("/Story.txt");
     writeFile(story, "Once upon a time.\n");
     openInBrowser({}, QStringLiteral("Story"));

@@ -2,6 +2,7 @@
 
 #include "RunningKelvora.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 
 #include <QColor>
@@ -160,6 +161,28 @@ inline QLabel *alertLabel(QAccessibleInterface *button, const QString &text) {
             return label;
     }
     return nullptr;
+}
+
+// The alert that tells of a conflict over document (a file name), once it shows, answered with
+// Return as a user goes on writing; its message, or an empty string when none showed.
+inline QString answerConflictNotice(RunningKelvora &kelvora, const QString &document) {
+    const QString title = QStringLiteral("“%1” Has a Conflict").arg(document);
+    platform::Alert *notice = nullptr;
+    RunningKelvora::waitFor(
+        [&] {
+            for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+                if (alert->alertTitle() == title)
+                    notice = alert;
+            }
+            return notice != nullptr;
+        },
+        30000);
+    if (!notice)
+        return {};
+    const QString message = notice->message();
+    kelvora.press(Qt::Key_Return);
+    RunningKelvora::waitFor([] { return platform::Alert::visibleAlerts().isEmpty(); });
+    return message;
 }
 
 } // namespace JourneySteps

@@ -204,7 +204,10 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
     kelvora.type(TypedLine);
     const QString local = original + TypedLine;
 
-    // The automatic sync after the save finds both changes: the list shows the conflict copy.
+    // The automatic sync after the save finds both changes: the window says so at once, and the
+    // list shows the conflict copy.
+    const QString notice = answerConflictNotice(kelvora, QStringLiteral("Hello.txt"));
+    QVERIFY2(notice.contains(QStringLiteral("“Hello (")), qPrintable(notice));
     QString copy;
     QVERIFY2(RunningKelvora::waitFor(
                  [&] {

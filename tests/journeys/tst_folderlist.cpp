@@ -365,6 +365,7 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole_data() {
 void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
     QFETCH(QString, button);
     RunningKelvora &kelvora = *m_kelvora;
+    const OwnTrash trash(kelvora.sandbox());
     const QString hello = kelvora.documentsPath() + QStringLiteral("/Hello.txt");
     const QString helloText = readText(hello);
     const QString elsewhere =

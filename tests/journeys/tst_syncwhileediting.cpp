@@ -941,6 +941,9 @@ void SyncWhileEditingJourney::wordsTypedIntoADocumentOnItsWayDownAreKept() {
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Letter.txt"))), theirs);
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copies.first())),
              mine.toUtf8());
+    // The user is told at once which text shows now and where theirs is kept.
+    QVERIFY(answerConflictNotice(kelvora, QStringLiteral("Letter.txt"))
+                .contains(QStringLiteral("“%1”").arg(copies.first())));
     QTRY_COMPARE(editorText(kelvora), QString::fromUtf8(theirs));
 
     // The user types on: that goes into the document and up.

@@ -7,15 +7,8 @@
 TestSandbox::TestSandbox()
     : m_folder(QDir::tempPath() + QStringLiteral("/kelvora-test-XXXXXX"))
     , m_previousHome(qgetenv("KELVORA_HOME"))
-    , m_hadPreviousHome(qEnvironmentVariableIsSet("KELVORA_HOME"))
-    , m_previousDataHome(qgetenv("XDG_DATA_HOME"))
-    , m_hadPreviousDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    , m_hadPreviousHome(qEnvironmentVariableIsSet("KELVORA_HOME")) {
     qputenv("KELVORA_HOME", m_folder.path().toUtf8());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("desktop-data"))));
-}
-
-QString TestSandbox::trashPath() const {
-    return m_folder.filePath(QStringLiteral("desktop-data/Trash"));
 }
 
 TestSandbox::~TestSandbox() {
@@ -23,11 +16,6 @@ TestSandbox::~TestSandbox() {
         qputenv("KELVORA_HOME", m_previousHome);
     } else {
         qunsetenv("KELVORA_HOME");
-    }
-    if (m_hadPreviousDataHome) {
-        qputenv("XDG_DATA_HOME", m_previousDataHome);
-    } else {
-        qunsetenv("XDG_DATA_HOME");
     }
 }
 
@@ -39,4 +27,22 @@ QString TestSandbox::writeFile(const QString &relativePath, const QByteArray &co
         return {};
     }
     return path;
+}
+
+QString TestSandbox::trashPath() const {
+    return m_folder.filePath(QStringLiteral("desktop-data/Trash"));
+}
+
+OwnTrash::OwnTrash(const TestSandbox &sandbox)
+    : m_previous(qgetenv("XDG_DATA_HOME"))
+    , m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/desktop-data")));
+}
+
+OwnTrash::~OwnTrash() {
+    if (m_hadPrevious) {
+        qputenv("XDG_DATA_HOME", m_previous);
+    } else {
+        qunsetenv("XDG_DATA_HOME");
+    }
 }

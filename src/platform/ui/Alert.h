@@ -39,7 +39,8 @@ public:
     // Presses the first button with this title, as a user would; false when there is none.
     bool pressButton(const QString &title);
 
-    // An alert is answered by the user: the screen it stood over going away leaves it standing.
+    // An alert is answered by the user: the alert it stood over taking itself away leaves it
+    // standing.
     bool staysWhenBelowGoes() const override { return true; }
 
     // Alerts currently presented in a window, oldest first.

@@ -94,7 +94,7 @@ bool ViewController::isLockOrAbove() const {
 
 ViewController *ViewController::takeLockAbove(bool *owned) {
     ViewController *lock = m_presented;
-    while (lock && !lock->locksWindow() && !lock->staysWhenBelowGoes())
+    while (lock && !lock->locksWindow())
         lock = lock->m_presented;
     if (!lock)
         return nullptr;
@@ -226,12 +226,27 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 }
 
 void ViewController::dismissFromPresenter(bool animated, std::function<void()> completion) {
-    if (m_presenting) {
-        m_presenting->removePresented(animated, std::move(completion));
+    ViewController *presenter = m_presenting;
+    if (!presenter) {
+        if (completion)
+            completion();
         return;
     }
-    if (completion)
-        completion();
+    // What this one presents and must stay (an alert) is unlinked first, then moves down.
+    ViewController *staying = m_presented;
+    const bool owned = m_ownsPresented;
+    if (staying && staying->staysWhenBelowGoes() && !staying->locksWindow()) {
+        m_presented = nullptr;
+        m_ownsPresented = false;
+        staying->m_presenting = nullptr;
+        if (owned)
+            staying->setParent(nullptr);
+    } else {
+        staying = nullptr;
+    }
+    presenter->removePresented(animated, std::move(completion));
+    if (staying)
+        presenter->adoptLock(staying, owned);
 }
 
 void ViewController::removePresented(bool animated, std::function<void()> completion) {
@@ -241,7 +256,7 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
             completion();
         return;
     }
-    // A lock (or an alert) presented above what goes stays: it moves down onto this controller.
+    // A lock presented above what goes stays: it moves down onto this controller.
     bool lockOwned = false;
     ViewController *lock = controller->takeLockAbove(&lockOwned);
     if (controller->m_presented)

@@ -43,8 +43,8 @@ public:
     // True for a lock screen: presented over a window, it is the only thing there that takes
     // input, and what is presented meanwhile waits for it to go (see Window).
     virtual bool locksWindow() const { return false; }
-    // True for what the user must still see when the controller it was presented over goes (an
-    // alert shown over a progress alert): it moves down, as a lock does.
+    // True for what the user must still see when the controller it was presented over takes
+    // itself away (dismissFromPresenter(): an alert shown over a progress alert): it moves down.
     virtual bool staysWhenBelowGoes() const { return false; }
     // Takes the keyboard focus for the view (away from any text field) when allowed.
     bool becomeFirstResponder();
@@ -67,8 +67,8 @@ public:
     // by itself (or by what it presents): dismissing what lies under it leaves it standing,
     // presented from this controller.
     void dismissViewController(bool animated, std::function<void()> completion = {});
-    // Takes this controller away from the one that presents it, whatever it presents itself:
-    // what stays when what is below it goes (a lock, an alert) moves down.
+    // Takes this controller away from the one that presents it; of what it presents, a lock or
+    // what stays when what is below it goes (an alert) moves down, and the rest goes with it.
     void dismissFromPresenter(bool animated, std::function<void()> completion = {});
 
     // The activity the user is doing in this controller (an empty type: none).
@@ -95,9 +95,8 @@ private:
     // Whether this controller is a window's lock or is presented above it.
     bool isLockOrAbove() const;
     void removePresented(bool animated, std::function<void()> completion);
-    // A lock (or a controller that stays when what is below it goes) presented somewhere above
-    // this controller, unlinked from the one presenting it so that dismissing or deleting what
-    // lies under it leaves it standing; owned tells whether that
+    // A lock presented somewhere above this controller, unlinked from the one presenting it so
+    // that dismissing or deleting what lies under it leaves it standing; owned tells whether that
     // one owned it. adoptLock() presents it from this controller again, without any transition.
     ViewController *takeLockAbove(bool *owned);
     void adoptLock(ViewController *lock, bool owned);

@@ -81,6 +81,8 @@ public:
     // The text as it stood at the end of the last pass; none before the first, or when it
     // cannot be read back.
     std::optional<QString> baseText() const { return m_base.read(); }
+    // Whether a first pass has given the session its base.
+    bool hasBase() const { return m_base.isSet(); }
     // The scratch file that keeps a long base out of memory; empty while there is none.
     QString baseScratchPath() const { return m_base.scratchPath(); }
     StringAdditions::TextEncoding encoding() const { return m_encoding; }

@@ -227,8 +227,10 @@ QList<FileViewController *> FileViewController::siblings() const {
         return found;
     const QString file = QDir::cleanPath(path());
     for (FileViewController *editor : openEditors()) {
-        if (editor && editor != this && editor->isViewLoaded() && !editor->m_session->isOutside() &&
-            !editor->m_session->isClosed() && QDir::cleanPath(editor->path()) == file)
+        // An editor not loaded yet reads the file itself at its first pass.
+        if (editor && editor != this && editor->isViewLoaded() && editor->m_session->hasBase() &&
+            !editor->m_session->isOutside() && !editor->m_session->isClosed() &&
+            QDir::cleanPath(editor->path()) == file)
             found.append(editor);
     }
     return found;

@@ -356,6 +356,19 @@ void EditorInAppTest::liveWordCountEqualsAFullCountAfterEachEdit_data() {
                                << QStringList{
                                       "at 3", "type é ü", "select 15 10", "paste Grüße\nﬁn — ok",
                                       "undo", "at 0",     "type 😀 smile"};
+    // Long enough to be counted on a worker while it loads; the paragraphs keep the counts made
+    // there until they are edited, so a count off by one in each of them shows in the total.
+    QByteArray longText;
+    for (int paragraph = 0; longText.size() < 300 * 1024; ++paragraph) {
+        longText += "Paragraph " + QByteArray::number(paragraph) + " of the long text";
+        for (int word = 0; word < paragraph % 9; ++word)
+            longText += " and-word " + QByteArray::number(word) + ",";
+        longText += paragraph % 13 == 0 ? ".\n\n" : ".\n";
+    }
+    QTest::newRow("a long text, counted while it loads")
+        << longText
+        << QStringList{"at 10", "type more words ", "select 2000 90000", "paste one\ntwo three",
+                       "undo"};
 }
 
 // However the text is edited, the count kept a paragraph at a time shows what counting the

@@ -251,6 +251,15 @@ bool placeWithMode(const QString &temporary, const struct stat &status, const QS
     return false;
 }
 
+// The mode a file written with options gets: asked for, else the one it replaces (existingMode,
+// -1 for none), else what a new file or a copy of sourceMode (-1 for bytes of the caller's) gets.
+int modeFor(const SafeFileWrite::Options &options, int existingMode, int sourceMode) {
+    return options.permissions >= 0 ? options.permissions
+           : existingMode >= 0
+               ? existingMode
+               : FileModes::copyMode(sourceMode >= 0 ? sourceMode : options.copiedMode);
+}
+
 // sourceMode: the mode of the file whose copy is written (-1 for bytes of the caller's).
 bool write(const QString &path, bool replacing, const Filler &fill, int sourceMode,
            const SafeFileWrite::Options &options, Error *error) {
@@ -258,11 +267,7 @@ bool write(const QString &path, bool replacing, const Filler &fill, int sourceMo
     if (!checkTarget(path, replacing, &existingMode, error)) {
         return false;
     }
-    const int finalMode =
-        options.permissions >= 0 ? options.permissions
-        : existingMode >= 0
-            ? existingMode
-            : FileModes::copyMode(sourceMode >= 0 ? sourceMode : options.copiedMode);
+    const int finalMode = modeFor(options, existingMode, sourceMode);
     const QString temporary = writeTemporary(path, fill, options, finalMode, error);
     if (temporary.isEmpty()) {
         return false;
@@ -293,6 +298,11 @@ bool writeCopy(const QString &source, const QString &path, bool replacing,
 
 QString SafeFileWrite::temporaryPathFor(const QString &path) {
     return TemporaryFiles::newPath(QFileInfo(path).path(), TemporaryFiles::WritePrefix);
+}
+
+QString SafeFileWrite::writeBeside(const QString &path, const QByteArray &contents, Error *error,
+                                   const Options &options) {
+    return writeTemporary(path, bytesFiller(contents), options, modeFor(options, -1, -1), error);
 }
 
 bool SafeFileWrite::isTemporaryName(const QString &name) {

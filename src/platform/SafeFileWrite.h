@@ -81,6 +81,12 @@ public:
     // cannot take its place it stays, with its own mode, for the caller to use otherwise or
     // remove.
     static QString temporaryPathFor(const QString &path);
+    // Writes contents into a new temporary file beside path (a name from temporaryPathFor()),
+    // whole and on the disk, with the mode a new file gets under options (as create() gives
+    // it): for a caller that puts it in place itself, and removes it when it does not. Its path,
+    // or an empty string with the error, which names path.
+    static QString writeBeside(const QString &path, const QByteArray &contents,
+                               Error *error = nullptr, const Options &options = {});
     static bool replaceWith(const QString &temporaryPath, const QString &path,
                             Error *error = nullptr);
     static bool createFrom(const QString &temporaryPath, const QString &path,

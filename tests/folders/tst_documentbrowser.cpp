@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -668,6 +669,7 @@ void DocumentBrowserTest::importIntoTheOpenFolder() {
     QFETCH(QString, opened);
     QFETCH(QByteArray, notesText);
     TestSandbox sandbox;
+    const OwnTrash ownTrash(sandbox);
     RunningApp app("pad");
     QTRY_VERIFY(app.browser());
     // The clash is found and settled in the subfolder, never in Documents above it.
@@ -698,7 +700,10 @@ void DocumentBrowserTest::importIntoTheOpenFolder() {
         platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
         QCOMPARE(alert->alertTitle(), QString("Notes.txt already exist"));
         QCOMPARE(alert->actionTitles(), (QStringList{"Replace", "Keep Both", "Cancel"}));
+        const QPointer<platform::Alert> answered(alert);
         QVERIFY(alert->pressButton(button));
+        // The answer is carried out as the alert goes.
+        QTRY_VERIFY(!answered);
     } else {
         QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     }
@@ -709,6 +714,11 @@ void DocumentBrowserTest::importIntoTheOpenFolder() {
         QCOMPARE(readBytes(folder + "/Notes.txt"), notesText);
     QCOMPARE(readBytes(documents() + "/Notes.txt"), QByteArray("top"));
     QCOMPARE(readBytes(pickedPath), picked);
+    // The replaced file waits in the trash.
+    const QString trashed = sandbox.trashPath() + "/files/Notes.txt";
+    QCOMPARE(QFileInfo::exists(trashed), button == u"Replace");
+    if (button == u"Replace")
+        QCOMPARE(readBytes(trashed), QByteArray("old"));
     if (otherInInbox)
         QCOMPARE(QDir(platform::Sandbox::inboxPath()).entryList(QDir::Files),
                  QStringList{"Other.txt"});

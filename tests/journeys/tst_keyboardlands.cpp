@@ -1,6 +1,7 @@
 // Where the keyboard lands, in the running application: a document opened by any road takes the
 // words typed next, with its caret in sight; the editor's search steps through the matches and
-// leaves the one found selected in the text; and a second window is reached with the keys alone.
+// leaves the one found selected in the text; a second window is reached with the keys alone; and
+// the settings, the font lists among them, are worked with the keys alone.
 
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
@@ -8,7 +9,9 @@
 #include "app/KelvoraApplication.h"
 #include "platform/instance/InstanceMessage.h"
 #include "platform/ui/Window.h"
+#include "shell/drawing/FontNames.h"
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void backInTheSettingsGoesToTheRowThatOpenedTheScreen_data();
     void backInTheSettingsGoesToTheRowThatOpenedTheScreen();
     void aPasscodeSetLeavesTheKeyboardOnItsSwitch();
+    void theFontListsChooseWithTheKeysAlone();
 
 private:
     // A long document of Documents with "needle" twice, far down, opened from the document
@@ -102,6 +106,9 @@ private:
     // Tab once round what the window shows, from the control with the keyboard back to it; the
     // controls met, as "role name". Empty when Tab does not come round.
     QStringList tabRound();
+    // Presses Down or Up until the row at index is the current one of list, which has the
+    // keyboard; false when it does not get there.
+    bool arrowTo(QAccessibleInterface *list, int index);
     // The control with the keyboard as a screen reader reads it ("role name").
     static QString focusedReading();
     QTextEdit *text(platform::Window *window = nullptr) const;
@@ -619,6 +626,113 @@ void KeyboardLandsJourney::aPasscodeSetLeavesTheKeyboardOnItsSwitch() {
     QTRY_VERIFY(!field || !field->isVisible());
     QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Passcode").arg(int(QAccessible::CheckBox)));
     QVERIFY(QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget())->state().checked);
+}
+
+bool KeyboardLandsJourney::arrowTo(QAccessibleInterface *list, int index) {
+    const QString name = list->child(index)->text(QAccessible::Name);
+    for (int step = 0; step < list->childCount(); ++step) {
+        QAccessibleInterface *current = list->focusChild();
+        if (!current)
+            return false;
+        const int at = list->indexOfChild(current);
+        if (at == index)
+            return current->text(QAccessible::Name) == name;
+        m_kelvora->press(at < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    return false;
+}
+
+// The font lists with the keys alone, the editor open under the settings: the family list opens
+// with the keyboard on the chosen family, which reads as selected and checked; the arrows move
+// without choosing; Return chooses a family and Space a face, and the editor writes in each at
+// once; the right arrow opens a family's faces; Back gives the keyboard to the family's row, and
+// Back again to the Font row.
+void KeyboardLandsJourney::theFontListsChooseWithTheKeysAlone() {
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(openRow(QStringLiteral("Hello"), true));
+    QPointer<QTextEdit> editor;
+    QTRY_VERIFY((editor = text()) && RunningKelvora::focusWidget() == editor);
+    const QString startFamily = editor->font().family();
+    kelvora.press(Qt::Key_Comma, Qt::ControlModifier);
+    QVERIFY2(waitForOpened(kelvora, QAccessible::ListItem, QStringLiteral("Fonts & Colors"), false),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Font")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Font")));
+    kelvora.press(Qt::Key_Return);
+
+    QAccessibleInterface *families =
+        waitForOpened(kelvora, QAccessible::List, QStringLiteral("Font"), true);
+    QVERIFY2(families, qPrintable(kelvora.describe()));
+    QAccessibleInterface *current = families->focusChild();
+    QVERIFY(current);
+    QCOMPARE(current->text(QAccessible::Name), startFamily);
+    QVERIFY(current->state().selected && current->state().checked);
+    const int started = families->indexOfChild(current);
+    const QString press = QAccessibleActionInterface::pressAction();
+    int single = -1;
+    int several = -1;
+    for (int index = 0; index < families->childCount(); ++index) {
+        const QStringList actions = families->child(index)->actionInterface()->actionNames();
+        QVERIFY2(actions.value(0) == press, qPrintable(actions.join(QLatin1Char(' '))));
+        if (index == started)
+            continue;
+        if (single < 0 && actions.size() == 1)
+            single = index;
+        if (several < 0 && actions.size() == 2)
+            several = index;
+    }
+    if (single < 0 || several < 0)
+        QSKIP("no other installed family with one face and with several faces");
+    const QString singleName = families->child(single)->text(QAccessible::Name);
+    const QString severalName = families->child(several)->text(QAccessible::Name);
+
+    // The arrows move and choose nothing; Return chooses.
+    QVERIFY(arrowTo(families, single));
+    QCOMPARE(editor->font().family(), startFamily);
+    QVERIFY(families->child(started)->state().checked);
+    QVERIFY(!families->child(single)->state().selected);
+    kelvora.press(Qt::Key_Return);
+    QTRY_COMPARE(editor->font().family(), singleName);
+    QVERIFY(families->child(single)->state().selected && families->child(single)->state().checked);
+    QVERIFY(!families->child(started)->state().selected);
+    QVERIFY(!families->child(started)->state().checked);
+    QCOMPARE(families->focusChild()->text(QAccessible::Name), singleName);
+
+    // The right arrow opens the faces; Space chooses the last.
+    QVERIFY(arrowTo(families, several));
+    kelvora.press(Qt::Key_Right);
+    QAccessibleInterface *faces =
+        waitForOpened(kelvora, QAccessible::List, severalName + QStringLiteral(" Faces"), true);
+    QVERIFY2(faces, qPrintable(kelvora.describe()));
+    QVERIFY(faces->childCount() > 1);
+    QVERIFY(faces->focusChild());
+    const int last = faces->childCount() - 1;
+    const QString face = faces->child(last)->text(QAccessible::Name);
+    QVERIFY(arrowTo(faces, last));
+    QCOMPARE(editor->font().family(), singleName);
+    kelvora.press(Qt::Key_Space);
+    QTRY_COMPARE(FontNames::displayName(FontNames::fontName(editor->font())), face);
+    QCOMPARE(editor->font().family(), severalName);
+    QVERIFY(faces->child(last)->state().selected && faces->child(last)->state().checked);
+    QCOMPARE(faces->focusChild()->text(QAccessible::Name), face);
+
+    // Back to the family's row, which is chosen now; Back again to the Font row.
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(RunningKelvora::focusWidget() == RunningKelvora::widgetOf(families));
+    QCOMPARE(families->focusChild()->text(QAccessible::Name), severalName);
+    QVERIFY(families->focusChild()->state().checked);
+    QVERIFY(!families->child(single)->state().checked);
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
+    kelvora.press(Qt::Key_Return);
+    QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Font").arg(int(QAccessible::ListItem)));
+    QCOMPARE(mouse.count(), 0);
 }
 
 QTEST_MAIN(KeyboardLandsJourney)

@@ -2,13 +2,12 @@
 
 #include "platform/ui/NavigationController.h"
 #include "settings/appearance/FontFamilyListController.h"
-#include "settings/appearance/FontListRows.h"
+#include "settings/appearance/FontList.h"
 #include "settings/kit/SettingsEnvironment.h"
 #include "shell/drawing/FontNames.h"
 
 #include <QAction>
 #include <QCollator>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,13 +21,10 @@ void FontFaceListController::loadView() {
     auto *view = new QWidget();
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QListWidget(view);
+    m_table = new FontList(view);
     m_table->setObjectName(QStringLiteral("FontFaceList"));
-    m_table->setItemDelegate(new FontListRows(m_table));
-    m_table->setUniformItemSizes(true);
     layout->addWidget(m_table);
-    connect(m_table, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { didSelectRow(m_table->row(item)); });
+    connect(m_table, &FontList::rowChosen, this, &FontFaceListController::didSelectRow);
     setView(view);
 }
 
@@ -40,7 +36,10 @@ void FontFaceListController::viewDidLoad() {
     std::sort(names.begin(), names.end(),
               [&collator](const QString &a, const QString &b) { return collator(a, b); });
     m_fontNames = names;
+    m_table->setAccessibleName(tr("%1 Faces").arg(m_fontFamilyName));
+    m_table->setFonts(m_fontNames);
     reloadData();
+    m_table->showRow(qMax(0, m_table->chosenRow()));
 }
 
 void FontFaceListController::viewWillAppear(bool animated) {
@@ -62,7 +61,7 @@ void FontFaceListController::dismissModalViewControllerAction() {
         navigation->dismissViewController(true);
 }
 
-QListWidget *FontFaceListController::tableView() {
+FontList *FontFaceListController::tableView() {
     view();
     return m_table;
 }
@@ -71,18 +70,12 @@ void FontFaceListController::reloadData() {
     if (!m_table)
         return;
     const QString chosen = m_selectedFont ? FontNames::fontName(*m_selectedFont) : QString();
-    m_table->clear();
-    for (const QString &name : std::as_const(m_fontNames))
-        m_table->addItem(FontListRows::makeRow(name, name == chosen, false));
+    m_table->setChosenRow(chosen.isEmpty() ? -1 : int(m_fontNames.indexOf(chosen)));
 }
 
 int FontFaceListController::checkedRow() {
     view();
-    for (int row = 0; row < m_table->count(); ++row) {
-        if (m_table->item(row)->data(FontListRows::CheckedRole).toBool())
-            return row;
-    }
-    return -1;
+    return m_table->chosenRow();
 }
 
 void FontFaceListController::didSelectRow(int row) {

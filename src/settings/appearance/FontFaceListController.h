@@ -7,15 +7,14 @@
 
 #include <optional>
 
-class QAction;
-class QListWidget;
-
 namespace settings {
 
 class FontFaceListControllerDelegate;
+class FontList;
 
-// The faces of one font family, sorted; a tap picks the face at the point size of the current
-// choice. Its "Close" dismisses the whole settings without re-theming.
+// The faces of one font family, sorted; choosing a row (a click, Return or Space) picks the face
+// at the point size of the current choice. The list opens on the chosen face. Its "Close"
+// dismisses the whole settings without re-theming.
 class FontFaceListController : public platform::ViewController {
     Q_OBJECT
 
@@ -30,7 +29,7 @@ public:
     void setSelectedFont(const std::optional<QFont> &font) { m_selectedFont = font; }
 
     QStringList fontNames() const { return m_fontNames; }
-    QListWidget *tableView();
+    FontList *tableView();
     int checkedRow();
 
     void didSelectRow(int row);
@@ -47,7 +46,7 @@ private:
     QString m_fontFamilyName;
     QStringList m_fontNames;
     std::optional<QFont> m_selectedFont;
-    QListWidget *m_table = nullptr;
+    FontList *m_table = nullptr;
 };
 
 } // namespace settings

@@ -2,13 +2,12 @@
 
 #include "platform/ui/NavigationController.h"
 #include "settings/appearance/FontFaceListController.h"
-#include "settings/appearance/FontListRows.h"
+#include "settings/appearance/FontList.h"
 #include "settings/kit/SettingsEnvironment.h"
 #include "shell/drawing/FontNames.h"
 
 #include <QCollator>
 #include <QFontDatabase>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,27 +33,27 @@ void FontFamilyListController::loadView() {
     auto *view = new QWidget();
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QListWidget(view);
+    m_table = new FontList(view);
     m_table->setObjectName(QStringLiteral("FontFamilyList"));
-    m_table->setItemDelegate(new FontListRows(m_table));
-    m_table->setUniformItemSizes(true);
+    SettingsEnvironment::nameTableByTitle(m_table, this);
     layout->addWidget(m_table);
-    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QPoint cursor = m_table->viewport()->mapFromGlobal(QCursor::pos());
-        if (FontListRows::isDetailHit(m_table, item, cursor.x()))
-            accessoryButtonTappedForRow(m_table->row(item));
-        else
-            didSelectRow(m_table->row(item));
-    });
+    connect(m_table, &FontList::rowChosen, this, &FontFamilyListController::didSelectRow);
+    connect(m_table, &FontList::detailRequested, this,
+            &FontFamilyListController::accessoryButtonTappedForRow);
     setView(view);
 }
 
 void FontFamilyListController::viewDidLoad() {
     m_fontFamilyNames = sortedCaseInsensitively(QFontDatabase::families());
+    QList<bool> faces;
+    for (const QString &family : std::as_const(m_fontFamilyNames))
+        faces.append(QFontDatabase::styles(family).size() > 1);
+    m_table->setFonts(m_fontFamilyNames, faces);
     reloadData();
+    m_table->showRow(qMax(0, m_table->chosenRow()));
 }
 
-QListWidget *FontFamilyListController::tableView() {
+FontList *FontFamilyListController::tableView() {
     view();
     return m_table;
 }
@@ -63,20 +62,12 @@ void FontFamilyListController::reloadData() {
     if (!m_table)
         return;
     const QString chosen = m_selectedFont ? m_selectedFont->family() : QString();
-    m_table->clear();
-    for (const QString &family : std::as_const(m_fontFamilyNames)) {
-        const bool faces = QFontDatabase::styles(family).size() > 1;
-        m_table->addItem(FontListRows::makeRow(family, family == chosen, faces));
-    }
+    m_table->setChosenRow(chosen.isEmpty() ? -1 : int(m_fontFamilyNames.indexOf(chosen)));
 }
 
 int FontFamilyListController::checkedRow() {
     view();
-    for (int row = 0; row < m_table->count(); ++row) {
-        if (m_table->item(row)->data(FontListRows::CheckedRole).toBool())
-            return row;
-    }
-    return -1;
+    return m_table->chosenRow();
 }
 
 void FontFamilyListController::didSelectRow(int row) {
@@ -96,7 +87,9 @@ void FontFamilyListController::accessoryButtonTappedForRow(int row) {
     if (row < 0 || row >= m_fontFamilyNames.size())
         return;
     platform::NavigationController *navigation = platform::NavigationController::of(this);
-    if (!navigation)
+    // Only from this list on top: the second click of a double-click on the button finds the
+    // face list there already.
+    if (!navigation || navigation->topViewController() != this)
         return;
     auto *faces = new FontFaceListController();
     faces->setFontFamilyName(m_fontFamilyNames.at(row));

@@ -7,12 +7,11 @@
 
 #include <optional>
 
-class QListWidget;
-
 namespace settings {
 
 class FontFamilyListController;
 class FontFaceListController;
+class FontList;
 
 class FontFamilyListControllerDelegate {
 public:
@@ -28,8 +27,10 @@ public:
     virtual void fontFaceListController(FontFaceListController *list, const QFont &font) = 0;
 };
 
-// Every installed font family, sorted; a tap picks the family's font at the point size of the
-// current choice, and the detail button of a family with several faces opens its face list.
+// Every installed font family, sorted; choosing a row (a click, Return or Space) picks the
+// family's font at the point size of the current choice, and the detail button of a family with
+// several faces (or the right arrow on its row) opens its face list. The list opens on the
+// chosen family.
 class FontFamilyListController : public platform::ViewController,
                                  public FontFaceListControllerDelegate {
     Q_OBJECT
@@ -43,7 +44,7 @@ public:
     void setSelectedFont(const std::optional<QFont> &font) { m_selectedFont = font; }
 
     QStringList fontFamilyNames() const { return m_fontFamilyNames; }
-    QListWidget *tableView();
+    FontList *tableView();
     // The row that carries the check mark (-1: none).
     int checkedRow();
 
@@ -61,7 +62,7 @@ private:
     FontFamilyListControllerDelegate *m_delegate = nullptr;
     QStringList m_fontFamilyNames;
     std::optional<QFont> m_selectedFont;
-    QListWidget *m_table = nullptr;
+    FontList *m_table = nullptr;
 };
 
 } // namespace settings

@@ -68,7 +68,7 @@ void applyClosingStatusBarStyle() {
     application->setStatusBarStyle(light ? 1 : 0);
 }
 
-void nameTableByTitle(platform::TableView *table, platform::ViewController *screen) {
+void nameTableByTitle(QWidget *table, platform::ViewController *screen) {
     table->setAccessibleName(screen->title());
     QObject::connect(screen, &platform::ViewController::titleChanged, table,
                      [table](const QString &title) { table->setAccessibleName(title); });

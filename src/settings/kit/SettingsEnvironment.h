@@ -34,9 +34,9 @@ QColor valueColor();
 platform::TableView::Colors tableColors();
 // Gives the navigation bar and toolbar of the settings the current appearance's colours.
 void applyBarColors(platform::NavigationController *navigation);
-// Names table after its screen's title, as the title changes: what a screen reader reads when
-// it enters the rows.
-void nameTableByTitle(platform::TableView *table, platform::ViewController *screen);
+// Names table (a list of rows) after its screen's title, as the title changes: what a screen reader
+// reads when it enters the rows.
+void nameTableByTitle(QWidget *table, platform::ViewController *screen);
 // Light content (1) when NightModeStatusBar is on, else the default style (0).
 void applyClosingStatusBarStyle();
 

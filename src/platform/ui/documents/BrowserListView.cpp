@@ -1,36 +1,13 @@
 #include "platform/ui/documents/BrowserListView.h"
 
-#include "platform/ui/documents/BrowserListAccessible.h"
-
+#include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
 namespace platform {
 
 BrowserListView::BrowserListView(QWidget *parent)
-    : QListView(parent) {
-    BrowserListAccessible::install();
-}
-
-void BrowserListView::setModel(QAbstractItemModel *model) {
-    if (QAbstractItemModel *old = this->model())
-        disconnect(old, nullptr, this, nullptr);
-    QListView::setModel(model);
-    ++m_rowsGeneration;
-    if (!model)
-        return;
-    const auto changed = [this] { ++m_rowsGeneration; };
-    connect(model, &QAbstractItemModel::modelReset, this, changed);
-    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
-    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
-}
-
-void BrowserListView::setRootIndex(const QModelIndex &index) {
-    QListView::setRootIndex(index);
-    ++m_rowsGeneration;
-}
+    : RowListView(parent) {}
 
 void BrowserListView::setRowHasMenu(std::function<bool(const QModelIndex &index)> hasMenu) {
     m_rowHasMenu = std::move(hasMenu);
@@ -38,13 +15,6 @@ void BrowserListView::setRowHasMenu(std::function<bool(const QModelIndex &index)
 
 bool BrowserListView::rowHasMenu(const QModelIndex &index) const {
     return index.isValid() && m_rowHasMenu && m_rowHasMenu(index);
-}
-
-void BrowserListView::pressRow(const QModelIndex &index) {
-    if (!index.isValid())
-        return;
-    setCurrentIndex(index);
-    Q_EMIT activated(index);
 }
 
 void BrowserListView::showRowMenu(const QModelIndex &index) {
@@ -55,6 +25,23 @@ void BrowserListView::showRowMenu(const QModelIndex &index) {
     const QRect row = visualRect(index);
     Q_EMIT rowMenuRequested(
         index, viewport()->mapToGlobal(QPoint(row.left() + row.height(), row.bottom())));
+}
+
+QStringList BrowserListView::rowActionNames(const QModelIndex &index) const {
+    if (rowHasMenu(index))
+        return {QAccessibleActionInterface::showMenuAction()};
+    return {};
+}
+
+void BrowserListView::doRowAction(const QModelIndex &index, const QString &name) {
+    if (name == QAccessibleActionInterface::showMenuAction())
+        showRowMenu(index);
+}
+
+QStringList BrowserListView::keyBindingsForRowAction(const QString &name) const {
+    if (name == QAccessibleActionInterface::showMenuAction())
+        return {QStringLiteral("Shift+F10")};
+    return RowListView::keyBindingsForRowAction(name);
 }
 
 void BrowserListView::keyPressEvent(QKeyEvent *event) {

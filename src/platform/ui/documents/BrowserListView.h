@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListView>
+#include "platform/ui/RowListView.h"
 
 #include <functional>
 
@@ -10,8 +10,8 @@ namespace platform {
 // top level. A row is pressed as Return, a double-click (or, where the list opens rows on a
 // click, a click) presses it: the view tells it as activated. A row that has a menu opens it
 // from the keyboard (the Menu key, Shift+F10) as from the mouse. A screen reader reads the list
-// as a list of items that it presses and whose menus it opens (BrowserListAccessible).
-class BrowserListView : public QListView {
+// as a list of items that it presses and whose menus it opens.
+class BrowserListView : public RowListView {
     Q_OBJECT
 
 public:
@@ -21,16 +21,13 @@ public:
     void setRowHasMenu(std::function<bool(const QModelIndex &index)> hasMenu);
     bool rowHasMenu(const QModelIndex &index) const;
 
-    // The row at index becomes the current one and is pressed.
-    void pressRow(const QModelIndex &index);
     // The menu of the row at index, where it has one, shown under its name.
     void showRowMenu(const QModelIndex &index);
-    // Counts the changes of the rows (a new model or root, rows come, go or move), so that what
-    // stands for a row can tell that it may stand for another now.
-    quint64 rowsGeneration() const { return m_rowsGeneration; }
 
-    void setModel(QAbstractItemModel *model) override;
-    void setRootIndex(const QModelIndex &index) override;
+    // A row with a menu offers to show it.
+    QStringList rowActionNames(const QModelIndex &index) const override;
+    void doRowAction(const QModelIndex &index, const QString &name) override;
+    QStringList keyBindingsForRowAction(const QString &name) const override;
 
 Q_SIGNALS:
     // The menu of the row at index is asked for, to show at a place on the screen.
@@ -42,7 +39,6 @@ protected:
 
 private:
     std::function<bool(const QModelIndex &index)> m_rowHasMenu;
-    quint64 m_rowsGeneration = 0;
 };
 
 } // namespace platform

@@ -9,18 +9,18 @@
 
 namespace platform {
 
-class BrowserListView;
+class RowListView;
 
-// What a screen reader sees of a list of the document browser: a list, named as the view is,
-// whose items are its rows (BrowserRowAccessible). The items are made when first asked for and
-// dropped as soon as the rows change, so that an item never answers for a row it no longer
-// stands for.
-class BrowserListAccessible : public QAccessibleWidget {
+// What a screen reader sees of a list whose rows a user presses: a list, named as the view is,
+// whose items are its rows (RowAccessible). The items are made when first asked for and dropped
+// as soon as the rows change, so that an item never answers for a row it no longer stands for.
+class RowListAccessible : public QAccessibleWidget {
 public:
-    explicit BrowserListAccessible(BrowserListView *list);
-    ~BrowserListAccessible() override;
+    explicit RowListAccessible(RowListView *list);
+    ~RowListAccessible() override;
 
-    // Makes every such list answer with this interface; once per process is enough.
+    // Makes every such list (of any subclass no other interface answers for) answer with this
+    // interface; once per process is enough.
     static void install();
 
     int childCount() const override;
@@ -30,7 +30,7 @@ public:
     QAccessibleInterface *focusChild() const override;
 
 private:
-    BrowserListView *list() const;
+    RowListView *list() const;
     void dropRowsIfOutdated() const;
     void dropRows() const;
 
@@ -38,14 +38,14 @@ private:
     mutable quint64 m_rowsGeneration = 0;
 };
 
-// One row of a list of the document browser, as a list item: its name is the row's text, its
-// description what the row's accessible description tells (a document's size, kind and date).
-// Pressing it opens it as Return does; a row with a menu opens its menu. It reads as focused
-// only while it is the current row of a list that has the keyboard, and as selected while it is
-// selected.
-class BrowserRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// One row of such a list, as a list item: its name is the row's text, its description what the
+// row's accessible description tells (a document's size, kind and date). Pressing it does what
+// Return does; the list's further actions on the row (a menu, say) follow. It reads as focused
+// only while it is the current row of a list that has the keyboard, as selected while it is
+// selected, and as checked where the row carries a check mark.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    BrowserRowAccessible(BrowserListView *list, const QModelIndex &index);
+    RowAccessible(RowListView *list, const QModelIndex &index);
 
     int row() const { return m_index.row(); }
 
@@ -70,7 +70,7 @@ public:
     QStringList keyBindingsForAction(const QString &actionName) const override;
 
 private:
-    QPointer<BrowserListView> m_list;
+    QPointer<RowListView> m_list;
     QPersistentModelIndex m_index;
 };
 

@@ -757,6 +757,7 @@ def check_settings(kelvora, failures):
         if screen == "Advanced":
             check_tab_stops(kelvora, failures, "settings: " + screen)
         if screen == "Fonts & Colors":
+            check_font_lists(kelvora, failures)
             check_switch(kelvora, failures, "Tint Document Browser")
             check_stepper(kelvora, failures, "Font Size")
         if screen == "Advanced":
@@ -766,6 +767,81 @@ def check_settings(kelvora, failures):
         kelvora.keys("Return")
         kelvora.wait_focused("list item", screen)
         check_focus(kelvora, failures, "settings: back from " + screen)
+
+
+def reads(kelvora, node, state):
+    kelvora.root()
+    return states_of(node).contains(state)
+
+
+def check_font_list(kelvora, failures, fonts, which, opens_on_choice):
+    """The rows of a font list read as items pressed as Return presses them, never toggled; the
+    keyboard is on a row of the list (with opens_on_choice, the chosen row, which reads as
+    selected and checked). Down and Return choose the next row: it reads as chosen, the one
+    before no longer, and the keyboard stays on it."""
+    rows = [node for node in children_of(fonts) if role_of(node) == "list item"]
+    failures.check(len(rows) > 1, "%s: lists several fonts (%d)" % (which, len(rows)))
+    odd = [describe(row) for row in rows if actions_of(row)[:1] != ["Press"] or
+           "Toggle" in actions_of(row)]
+    failures.check(not odd, "%s: rows that are not pressed: %s" % (which, odd))
+    start = kelvora.wait_focused("list", fonts.name)
+    failures.check(role_of(start) == "list item", "%s: the keyboard is on a row: %s" %
+                   (which, describe(start)))
+    if opens_on_choice:
+        failures.check(reads(kelvora, start, pyatspi.STATE_SELECTED) and
+                       reads(kelvora, start, pyatspi.STATE_CHECKED),
+                       "%s: the keyboard is on the chosen row, read as selected and checked: %s"
+                       % (which, describe(start)))
+    check_names(kelvora, failures, which)
+    kelvora.keys("Down")
+    moved = wait_for(lambda: kelvora.focused() if kelvora.focused() != start else None,
+                     "%s: Down to move the keyboard" % which)
+    failures.check(not reads(kelvora, moved, pyatspi.STATE_SELECTED),
+                   "%s: the arrow chooses nothing: %s" % (which, describe(moved)))
+    kelvora.keys("Return")
+    wait_for(lambda: reads(kelvora, moved, pyatspi.STATE_SELECTED) and
+             reads(kelvora, moved, pyatspi.STATE_CHECKED),
+             "%s: Return to choose %s" % (which, describe(moved)))
+    failures.check(kelvora.focused().name == moved.name,
+                   "%s: the keyboard stays on the row chosen: %s" %
+                   (which, describe(kelvora.focused())))
+    failures.check(not reads(kelvora, start, pyatspi.STATE_SELECTED) and
+                   not reads(kelvora, start, pyatspi.STATE_CHECKED),
+                   "%s: the row chosen before no longer reads as chosen: %s" %
+                   (which, describe(start)))
+    check_focus(kelvora, failures, which + ": a font chosen")
+    return kelvora.focused()
+
+
+def check_font_lists(kelvora, failures):
+    """The Font row opens the family list; a family is chosen and its faces are opened through
+    its row's actions; Back goes from the faces to the family's row and from the families to the
+    Font row."""
+    kelvora.tab_to("list item", "Font")
+    kelvora.keys("Return")
+    families = kelvora.wait("list", "Font")
+    check_font_list(kelvora, failures, families, "font families", True)
+    several = [row for row in children_of(families) if "ShowDetails" in actions_of(row) and
+               not reads(kelvora, row, pyatspi.STATE_SELECTED)]
+    if not failures.check(several, "font families: another family offers its faces"):
+        return
+    family = several[0]
+    do_action(family, "Press")
+    wait_for(lambda: reads(kelvora, family, pyatspi.STATE_SELECTED) and
+             kelvora.has_focus("list item", family.name),
+             "font families: Press to choose %s with the keyboard on it" % describe(family))
+    do_action(family, "ShowDetails")
+    faces = kelvora.wait("list", family.name + " Faces")
+    kelvora.wait_focused("list", faces.name)
+    check_font_list(kelvora, failures, faces, "font faces", False)
+    kelvora.tab_to("push button", "Back", "shift+Tab")
+    kelvora.keys("Return")
+    kelvora.wait_focused("list item", family.name)
+    check_focus(kelvora, failures, "font families: back from the faces")
+    kelvora.tab_to("push button", "Back", "shift+Tab")
+    kelvora.keys("Return")
+    kelvora.wait_focused("list item", "Font")
+    check_focus(kelvora, failures, "settings: back from the font families")
 
 
 def check_switch(kelvora, failures, name):

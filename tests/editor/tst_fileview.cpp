@@ -12,7 +12,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -240,33 +239,59 @@ void FileViewTest::longNumbersFitLeftOfTheText_data() {
 }
 
 // The numbers end where the text begins; a long one must shrink rather than run off the view's
-// left edge, where its first digits would be cut off (paragraph 1200 read as "200").
+// left edge, where its first digits would be cut off (paragraph 1200 read as "200"). What is
+// drawn is checked: every digit of the last paragraph's number stands between the view's edge
+// and the text.
 void FileViewTest::longNumbersFitLeftOfTheText() {
     QFETCH(int, paragraphs);
     Settings settings;
+    setDefault(shell::EnableParagraphNumberKey, true);
     FileView view;
     view.resize(260, 400);
     view.setText(QStringLiteral("word\n").repeated(paragraphs - 1) + QStringLiteral("last"));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const QMarginsF inset = view.textContainerInset();
-    const QTextBlock last = view.document()->lastBlock();
-    const QRectF lastLine = view.document()->documentLayout()->blockBoundingRect(last);
-    const ParagraphNumberLayoutManager::Gutter shown =
-        view.lineNumberLayoutManager()->gutterForRect(view.document(), lastLine,
-                                                      QPointF(inset.left(), inset.top()), 0);
-    QVERIFY(!shown.numbers.isEmpty());
-    const ParagraphNumberLayoutManager::Number number = shown.numbers.last();
-    QCOMPARE(number.number, paragraphs);
-    const double drawnWidth =
-        QFontMetricsF(number.font).horizontalAdvance(QString::number(number.number));
-    QVERIFY2(number.box.left() >= 0 && drawnWidth <= number.box.width() + 0.01,
-             qPrintable(QStringLiteral("%1 drawn %2 wide from x %3")
-                            .arg(number.number)
-                            .arg(drawnWidth)
-                            .arg(number.box.left())));
-    QVERIFY(qAbs(number.box.right() - inset.left()) < 0.01);
+    const int textStart = qRound(view.textContainerInset().left());
+
+    // The digits drawn left of the text on the line of paragraph `number`, and the first column
+    // they cover. A column holds ink where one of its pixels stands far from the commonest colour
+    // of the strip (the paper, or the band of the selected paragraph); the light edges of small
+    // digits may touch, their strokes do not.
+    const auto digitsDrawn = [&](int number, int *firstColumn) {
+        const QTextBlock block = view.document()->findBlockByNumber(number - 1);
+        view.setContentOffset(
+            {0, view.document()->documentLayout()->blockBoundingRect(block).top()});
+        // The caret's place is in the text's coordinates; the picture shows them from the offset.
+        const QRect line = view.systemCaretRectForPosition(block.position())
+                               .translated(-view.contentOffset())
+                               .toAlignedRect();
+        const QImage image = view.grab().toImage();
+        const QRect strip =
+            QRect(0, line.top(), textStart, line.height()).intersected(image.rect());
+        const QColor paper = ScreenPixels::commonest(image, strip);
+        int glyphs = 0;
+        bool inGlyph = false;
+        *firstColumn = -1;
+        for (int x = 0; x < textStart; ++x) {
+            bool ink = false;
+            for (int y = strip.top(); y <= strip.bottom() && !ink; ++y)
+                ink = ScreenPixels::distance(image.pixelColor(x, y), paper) > 180;
+            if (ink && *firstColumn < 0)
+                *firstColumn = x;
+            if (ink && !inGlyph)
+                ++glyphs;
+            inGlyph = ink;
+        }
+        return glyphs;
+    };
+    // A number drawn too large would run off the view's left edge or under the text, where its
+    // digits are lost.
+    int first = 0;
+    QCOMPARE(digitsDrawn(10, &first), 2);
+    QCOMPARE(digitsDrawn(paragraphs, &first), QString::number(paragraphs).size());
+    QVERIFY2(first > 0, qPrintable(QStringLiteral("drawn from x %1").arg(first)));
     // Short numbers keep the gutter's own size.
+    const QMarginsF inset = view.textContainerInset();
     const ParagraphNumberLayoutManager::Gutter top = view.lineNumberLayoutManager()->gutterForRect(
         view.document(), QRectF(0, 0, 260, 1), QPointF(inset.left(), inset.top()), 0);
     QCOMPARE(top.numbers.first().font.pointSizeF(), 11.0);

@@ -274,14 +274,24 @@ void FolderScreenTest::stateAndActivityChangesReloadShownRowsOnly() {
     QTRY_COMPARE(rowNames(table), QStringList{"one"});
     setSpinnerFlag(true);
 
-    // A path of another folder, and one not listed here, change nothing.
+    // A path of another folder, and one not listed here, reload no row. The record of one.txt
+    // goes into error behind the list's back, which a reload of its row would show.
+    const QColor shown = table->row(0).color;
+    store()->shadowMetadataForLocalPath(folder + "/one.txt", true)->setPathState(PathStateError);
+    bool reported = false;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, PathsChangedNotification,
+        [&reported](const platform::Notification &) { reported = true; });
     store()->setPathActivity(PathActivityFetching, documents() + "/elsewhere.txt");
     store()->setPathActivity(PathActivityFetching, folder + "/missing.txt");
-    QTest::qWait(50);
+    QTRY_VERIFY(reported);
     QCOMPARE(table->row(0).accessory, FolderRow::Accessory::None);
+    QCOMPARE(table->row(0).color, shown);
 
     store()->setPathActivity(PathActivitySending, folder + "/one.txt");
     QTRY_COMPARE(table->row(0).accessory, FolderRow::Accessory::Spinner);
+    QCOMPARE(table->row(0).color, root()->highlightColor());
     QVERIFY(table->spinnerForRow(0));
     QVERIFY(table->spinnerForRow(0)->isAnimating());
     // The spinner flag turning takes the spinner off the shown row and brings it back.

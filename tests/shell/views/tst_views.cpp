@@ -1,3 +1,4 @@
+#include "NextTurn.h"
 #include "ViewTestSupport.h"
 
 #include "shell/views/ApplicationView.h"
@@ -224,6 +225,7 @@ void ViewsTest::searchBarAndToolbarFollowTheItem() {
 void ViewsTest::focusModeTogglesPanesButtonAndNotifications() {
     SettingsScope scope;
     RootFixture f(scope, padTraits(), QSize(1024, 768));
+    NotificationLog creation;
     // Made at creation on a full-screen pad, showing the action it offers.
     QVERIFY(f.root->toggleDocumentFocusButton());
     QVERIFY(!scope.settings.documentFocusMode());
@@ -233,7 +235,8 @@ void ViewsTest::focusModeTogglesPanesButtonAndNotifications() {
     const QImage enter = InterfaceImages::image(QStringLiteral("enterFullScreen.png"));
     QCOMPARE(f.root->toggleDocumentFocusButton()->image(), enter);
 
-    QTest::qWait(10); // the creation's own toggle ends
+    // The creation's own toggle ends with its notice.
+    QTRY_COMPARE(creation.names, QStringList{DocumentFocusModeAnimationDidStop});
     NotificationLog log;
     f.root->toggleDocumentFocusMode();
     QVERIFY(scope.settings.documentFocusMode());
@@ -665,7 +668,8 @@ void ViewsTest::popupShowingNeverWrapsAndReopeningKeepsRows() {
     menu->close();
     menu->setItems({MenuViewItem::menuViewItem("C", 0, true)});
     menu->show(f.root.get());
-    QTest::qWait(50);
+    // The close's fade ends on the next turn while animations are off.
+    QVERIFY(waitForNextTurn());
     QCOMPARE(menu->items().size(), 1);
     QCOMPARE(menu->items().first().text, QStringLiteral("C"));
     menu->close();
@@ -711,8 +715,10 @@ void ViewsTest::statusLabelSitsBesideTheTitle() {
 void ViewsTest::toolbarSwipesToggleFocusMode() {
     SettingsScope scope;
     RootFixture f(scope, padTraits(), QSize(1024, 768));
+    NotificationLog creation;
     QVERIFY(QTest::qWaitForWindowExposed(f.root.get()));
-    QTest::qWait(10);
+    // The creation's own toggle ends with its notice.
+    QTRY_COMPARE(creation.names, QStringList{DocumentFocusModeAnimationDidStop});
     Toolbar *toolbar = f.secondary->toolbar();
     QVERIFY(toolbar->isVisible());
     const int y = toolbar->height() / 2;

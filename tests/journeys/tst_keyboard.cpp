@@ -3,6 +3,7 @@
 // clear button; and a day's work is done with the keys alone.
 
 #include "JourneySteps.h"
+#include "NextTurn.h"
 #include "RunningKelvora.h"
 
 #include "platform/UserDefaults.h"
@@ -422,9 +423,12 @@ void KeyboardJourney::escapeClosesTheSettings() {
     QTRY_VERIFY2(!kelvora.find(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
     QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));
     QTRY_COMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
-    // Nothing else went with them: the documents are there, and Escape again closes nothing.
+    // Nothing else went with them: the documents are there, and Escape again closes nothing,
+    // also on the turns after it.
     kelvora.press(Qt::Key_Escape);
+    QVERIFY(waitForNextTurn());
     QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Hello")));
+    QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
 }
 
 // The document browser the window starts on, with Tab alone: its bar from left to right (the

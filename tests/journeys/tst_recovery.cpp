@@ -194,8 +194,8 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
         QVERIFY(QFile::setPermissions(each, before));
 
     QVERIFY(kelvora.launch());
-    QAccessibleInterface *ok =
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 10000);
+    // The notices of a launch come up as its window becomes active, before launch() returns.
+    QAccessibleInterface *ok = kelvora.find(QAccessible::Button, QStringLiteral("OK"));
     QVERIFY2(ok, qPrintable(kelvora.describe()));
     const QStringList copies =
         QDir(documents).entryList({QStringLiteral("Letter (*")}, QDir::Files);
@@ -215,9 +215,10 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
          {platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()})
         QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/Recovered Texts")));
     kelvora.terminate();
+    // A notice would be up once the window is active, as above.
     QVERIFY(kelvora.launch());
-    QTest::qWait(500);
-    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY2(!kelvora.find(QAccessible::Button, QStringLiteral("OK")),
+             qPrintable(kelvora.describe()));
 }
 
 void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy_data() {
@@ -260,11 +261,16 @@ void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy() {
     QVERIFY2(ok, qPrintable(kelvora.describe()));
     const QStringList shown = alertShownWhole(ok);
     QVERIFY2(shown.join(QLatin1Char('\n')).contains(reason), qPrintable(shown.join('|')));
-    // Answered from the keyboard, the alert leaves the keyboard in the window.
+    // Answered from the keyboard, the alert leaves the keyboard in the window: the list it was
+    // opened from went with the document browser, so it goes to the first control of the folder
+    // list now shown, its menu button.
     kelvora.press(Qt::Key_Return);
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
     QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
-    QTRY_VERIFY(RunningKelvora::focusWidget());
+    QWidget *folderMenu =
+        RunningKelvora::widgetOf(kelvora.find(QAccessible::Button, QStringLiteral("Folder Menu")));
+    QVERIFY2(folderMenu, qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), folderMenu);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -653,6 +653,8 @@ void FolderLogicTest::searchReadsFilesWhoseNamesAreNotUtf8() {
     const QByteArray name = QFile::encodeName(folder) + "/caf\xe9.txt";
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY(fd >= 0);
+    // Removed by its bytes: the sandbox's own removal decodes names, and would leave it behind.
+    const auto removeOdd = qScopeGuard([&name] { ::unlink(name.constData()); });
     QCOMPARE(::write(fd, "a needle", 8), ssize_t(8));
     ::close(fd);
     sandbox.writeFile("latin/plain.txt", "hay");

@@ -3,6 +3,7 @@
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/RecoveryReserve.h"
+#include "editor/WritingAids.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationViewController.h"
@@ -360,8 +361,10 @@ void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly() {
     } else if (road == QLatin1String("link click")) {
         RunningApplication::switchLinkDetection(true);
         m_app.clickAt(view, view->rect().center());
-        // A click on plain text in link mode begins editing a moment later.
-        QTest::qWait(500);
+        // A click on plain text in link mode begins editing a moment later: what follows is
+        // checked once that moment has come.
+        QVERIFY(view->writingAids()->hasPendingBeginEditing());
+        QTRY_VERIFY(!view->writingAids()->hasPendingBeginEditing());
     } else if (road == QLatin1String("links off")) {
         RunningApplication::switchLinkDetection(true);
         RunningApplication::switchLinkDetection(false);

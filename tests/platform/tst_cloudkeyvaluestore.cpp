@@ -158,11 +158,19 @@ void CloudKeyValueStoreTest::peersSeeEachOthersChangesWithTheirTypes() {
 
 void CloudKeyValueStoreTest::unregisteredMirrorLeavesFileAndDefaultsApart() {
     Peer a(m_sandbox->path(), QStringLiteral("a"), m_folder);
-    const QJsonObject outside{{QStringLiteral("X"), QStringLiteral("@bool:true")}};
-    QVERIFY(writeFromOutside(a.mirror.filePath(), outside));
+    // A registered peer watches the same file: once it has taken in two outside changes one
+    // after the other, a watch of a's would have taken in the first.
+    Peer b(m_sandbox->path(), QStringLiteral("b"), m_folder);
+    b.mirror.registerMirror();
+    QVERIFY(writeFromOutside(a.mirror.filePath(),
+                             {{QStringLiteral("X"), QStringLiteral("@bool:true")}}));
     a.defaults.setString(QStringLiteral("Local"), QStringLiteral("l"));
     QVERIFY(a.mirror.synchronize());
-    QTest::qWait(100);
+    QTRY_VERIFY(b.defaults.hasStoredValue(QStringLiteral("X")));
+    const QJsonObject outside{{QStringLiteral("X"), QStringLiteral("@bool:true")},
+                              {QStringLiteral("Y"), QStringLiteral("@bool:true")}};
+    QVERIFY(writeFromOutside(a.mirror.filePath(), outside));
+    QTRY_VERIFY(b.defaults.hasStoredValue(QStringLiteral("Y")));
     QVERIFY(!a.defaults.hasStoredValue(QStringLiteral("X")));
     QCOMPARE(readFile(a.mirror.filePath()), outside);
     UserDefaults reread(a.defaults.filePath());
@@ -178,8 +186,16 @@ void CloudKeyValueStoreTest::ownWritesAreNotTakenForOutsideChanges() {
     QTRY_COMPARE(readFile(a.mirror.filePath()).value(QStringLiteral("K")).toString(),
                  QStringLiteral("@string:v"));
     QVERIFY(a.mirror.synchronize());
-    QTest::qWait(200);
-    QCOMPARE(copied.count(), 0);
+    // Another peer's change comes in after a's own write: when a has taken it in, it has looked
+    // at its own write too (one timer takes every change of the file in, in order).
+    Peer b(m_sandbox->path(), QStringLiteral("b"), m_folder);
+    b.mirror.registerMirror();
+    QCOMPARE(b.defaults.stringForKey(QStringLiteral("K")), QStringLiteral("v"));
+    b.defaults.setString(QStringLiteral("J"), QStringLiteral("j"));
+    QVERIFY(b.mirror.synchronize());
+    QTRY_VERIFY(!copied.isEmpty());
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(copied.at(0).at(0).toStringList(), QStringList{QStringLiteral("J")});
 }
 
 void CloudKeyValueStoreTest::localChangeNotYetWrittenWinsOverTheFile() {

@@ -22,6 +22,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonObject>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -263,8 +264,10 @@ void DropboxLinkTest::withoutABrowserTheAddressIsOpenedByHand() {
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Cancel"))));
     QVERIFY(RunningKelvora::waitFor([this] { return addressToOpenByHand().isEmpty(); }));
     QVERIFY(!clients().isAuthorizing());
+    // A listener still open would have taken the code by the time the browser has its page, and
+    // asked for tokens; the emulator's log says whether it did once the link below is done.
+    QVERIFY(m_emulator->clearRequestLog());
     QVERIFY(DropboxEmulator::followInBrowser(abandoned, ReplyTimeoutMs));
-    QTest::qWait(200);
     QVERIFY(!clients().authorizedClient());
     QVERIFY(kelvora.find(QAccessible::ListItem, LinkRow));
 
@@ -279,6 +282,11 @@ void DropboxLinkTest::withoutABrowserTheAddressIsOpenedByHand() {
     QVERIFY2(RunningKelvora::waitFor([this] { return showsLinkedRows(); }, ReplyTimeoutMs),
              qPrintable(kelvora.describe()));
     QTRY_VERIFY_WITH_TIMEOUT(!store()->isSyncInProgress(), ReplyTimeoutMs);
+    // Only the page opened by hand was exchanged for tokens.
+    int exchanges = 0;
+    for (const QJsonObject &request : m_emulator->requestLog())
+        exchanges += request.value(QLatin1String("route")).toString() == "oauth2/token";
+    QCOMPARE(exchanges, 1);
 }
 
 QTEST_MAIN(DropboxLinkTest)

@@ -122,6 +122,7 @@ DocumentSession::PassEnd DocumentSession::pass() {
     if (m_closed || m_inPass)
         return PassEnd::Stopped;
     const QScopedValueRollback<bool> inPass(m_inPass, true);
+    followMoveByTheStore();
 
     const QFileInfo info(m_path);
     QString diskText;
@@ -153,6 +154,14 @@ DocumentSession::PassEnd DocumentSession::pass() {
     if (failure)
         return handleSaveFailure(failure) ? PassEnd::Done : PassEnd::CopyFailed;
     return PassEnd::Done;
+}
+
+void DocumentSession::followMoveByTheStore() {
+    const QString movedTo = m_store ? m_store->movedPath(m_path) : QString();
+    if (movedTo.isNull() || movedTo == m_path)
+        return;
+    m_path = movedTo;
+    Q_EMIT moved(movedTo);
 }
 
 bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
@@ -346,6 +355,7 @@ void DocumentSession::withSavedFile(
         return;
     }
     if (!m_outside) {
+        followMoveByTheStore();
         // A failed save has told the user already.
         if (m_hasUnsavedChanges)
             pass();

@@ -43,6 +43,10 @@ public:
 // unsaved and nothing is ever merged twice. A merge that is not clean goes to a conflict copy
 // beside the file, which the session follows.
 //
+// A document that the store moves (the sync follows a rename or a move made elsewhere) is followed
+// by the first pass after the move, whether or not the store's report of it has arrived: the file
+// gone from its old name is never taken for a file gone, and its text stays in the view.
+//
 // Edits are never dropped. A file that vanishes, turns into a folder or cannot be read any more
 // while edits are unsaved, a document that cannot be changed in its place (read-only), and a
 // text that cannot be saved when the editor leaves, all go to a recovery copy: beside the file,
@@ -125,7 +129,8 @@ public:
                                             const QString &viewText);
 
 Q_SIGNALS:
-    // The text is kept at path from now on (a conflict copy, a recovery copy).
+    // The text is kept at path from now on (a conflict copy, a recovery copy, the document's
+    // new name once the store moved it).
     void moved(const QString &path);
     // What changed on disk could not be merged with the text: the text goes on in copy, while
     // original keeps what is on disk.
@@ -158,6 +163,8 @@ private:
     enum class PassEnd { Done, Stopped, CopyFailed };
 
     PassEnd pass();
+    // Takes the path the store has just moved the document to, before its report arrives.
+    void followMoveByTheStore();
     bool readDisk(QString *diskText, platform::Error *failure);
     bool mergeDiskText(const QString &diskText);
     // Whether text is what the base holds (the empty text before the first pass).

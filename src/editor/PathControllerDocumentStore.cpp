@@ -30,4 +30,9 @@ void PathControllerDocumentStore::enqueueFolderSyncPathOperationRequest(const QS
         store->enqueueFolderSyncPathOperationRequest(folder);
 }
 
+QString PathControllerDocumentStore::movedPath(const QString &path) const {
+    PathController *store = controller();
+    return store ? store->movedPathOf(path) : QString();
+}
+
 } // namespace editor

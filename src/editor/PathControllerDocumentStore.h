@@ -20,6 +20,7 @@ public:
     void enqueuePathChangedNotification(const QString &path, const QString &changeType) override;
     bool syncAutomatically() const override;
     void enqueueFolderSyncPathOperationRequest(const QString &folder) override;
+    QString movedPath(const QString &path) const override;
 
 private:
     PathController *controller() const;

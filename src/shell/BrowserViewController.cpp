@@ -242,10 +242,8 @@ bool BrowserViewController::refreshNeeded(const QVariantMap &userInfo) {
         if (!item || from.isEmpty() || to.isEmpty())
             continue;
         const QString path = item->path();
-        if (path == from || isInside(path, from)) {
-            const QString tail =
-                path == from ? QString() : StringAdditions::pathTailBelowFolder(path, from);
-            item->setPath(path == from ? to : QDir::cleanPath(to + tail));
+        if (const QString moved = StringAdditions::pathAfterMove(path, from, to); !moved.isNull()) {
+            item->setPath(moved);
             // A folder list's rows moved with it: listed again, each row stands for its new path.
             refresh = refresh || item->isFolderViewController();
         } else if (item->isFolderViewController() &&

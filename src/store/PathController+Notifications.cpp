@@ -1,8 +1,22 @@
 #include "store/PathController.h"
 
 #include "platform/NotificationCenter.h"
+#include "shell/support/StringAdditions.h"
 
 #include <QTimer>
+
+namespace {
+
+PathController::TestHooks &testHooks() {
+    static PathController::TestHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void PathController::setTestHooks(TestHooks hooks) {
+    testHooks() = std::move(hooks);
+}
 
 void PathController::enqueuePathChangedNotification(const QString &localPath,
                                                     const QString &changeType) {
@@ -22,6 +36,25 @@ void PathController::enqueuePathChangedNotification(const QVariantMap &move,
         return;
     }
     addPendingEntry(changeType, move);
+    if (testHooks().atMove) {
+        testHooks().atMove(move.value(FromPathKey).toString(), move.value(ToPathKey).toString());
+    }
+}
+
+QString PathController::movedPathOf(const QString &path) const {
+    QString now = path;
+    bool moved = false;
+    // In the order they were made: an item may have moved twice, or with its folder.
+    for (const QVariant &entry : m_pendingMoves) {
+        const QVariantMap move = entry.toMap();
+        const QString after = StringAdditions::pathAfterMove(
+            now, move.value(FromPathKey).toString(), move.value(ToPathKey).toString());
+        if (!after.isNull()) {
+            now = after;
+            moved = true;
+        }
+    }
+    return moved ? now : QString();
 }
 
 void PathController::addPendingEntry(const QString &key, const QVariant &entry) {

@@ -146,6 +146,17 @@ public:
     // Only MovedPathsKey takes a table (FromPathKey, ToPathKey).
     void enqueuePathChangedNotification(const QVariantMap &move, const QString &changeType);
     void postQueuedPathChangedNotifications();
+    // Where the item at path is now, when a move of it (or of a folder above it) was made and is
+    // still to be told by the next PathsChangedNotification; a null string otherwise. Until that
+    // report reaches them, whoever holds path on to the item finds it here.
+    QString movedPathOf(const QString &path) const;
+
+    // The moment a move is made, at which a test may act: the item is at to on disk, and nobody
+    // has been told yet. Process-wide; for tests only.
+    struct TestHooks {
+        std::function<void(const QString &from, const QString &to)> atMove;
+    };
+    static void setTestHooks(TestHooks hooks);
 
     // Shadow store -------------------------------------------------------------------------
 

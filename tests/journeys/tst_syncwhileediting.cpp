@@ -9,6 +9,10 @@
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "shell/ApplicationController.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/BrowserViewController.h"
+#include "shell/ItemViewController.h"
+#include "shell/WindowHost.h"
 #include "store/PathController.h"
 #include "store/SyncController.h"
 
@@ -117,6 +121,8 @@ private Q_SLOTS:
     void aFolderNotSyncedYetIsRenamedWithItsDocumentOpen();
     void aDocumentMovedThereWhileTypedInFollowsItsNewName_data();
     void aDocumentMovedThereWhileTypedInFollowsItsNewName();
+    void aDocumentLeftAsTheSyncMovesItFollowsItsNewName_data();
+    void aDocumentLeftAsTheSyncMovesItFollowsItsNewName();
     void aDocumentKeepsItsEncodingThroughAMerge_data();
     void aDocumentKeepsItsEncodingThroughAMerge();
     void writingOfflineGoesUpOnceBack();
@@ -140,6 +146,8 @@ private:
         return qobject_cast<QTextEdit *>(RunningKelvora::widgetOf(
             m_kelvora->find(QAccessible::EditableText, QStringLiteral("Document contents"))));
     }
+    // The path of the document whose text shows, as its editor holds it; null when no text shows.
+    QString editorPath() const;
     // Launches linked, with the documents given written here first, and opens one of them.
     void launchAndOpen(const QMap<QString, QByteArray> &documents, const QString &opened);
     // The folder list's menu row given ("Sync All Now", "Sync This Folder"); true once the sync
@@ -240,6 +248,21 @@ bool SyncWhileEditingJourney::networkChanged(bool reachable) {
         probe->probeNow();
     return RunningKelvora::waitFor(
         [&] { return engine()->syncController()->isServerReachable() == reachable; }, 10000);
+}
+
+QString SyncWhileEditingJourney::editorPath() const {
+    QTextEdit *text = surface();
+    shell::WindowHost *host = text ? shell::WindowHost::of(text) : nullptr;
+    shell::ApplicationViewController *root = host ? host->applicationViewController() : nullptr;
+    if (!root)
+        return QString();
+    for (shell::BrowserViewController *pane : {root->primaryBrowser(), root->secondaryBrowser()}) {
+        shell::ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
+        if (item && item->isFileViewController() && item->isViewLoaded() &&
+            item->view()->isAncestorOf(text))
+            return item->path();
+    }
+    return QString();
 }
 
 QStringList SyncWhileEditingJourney::serverNames() {
@@ -491,9 +514,11 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName()
         QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
         QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(document)), written, 10000);
     }
-    QTRY_COMPARE(kelvora.find(QAccessible::EditableText, QStringLiteral("Document title"))
-                     ->text(QAccessible::Value),
-                 QFileInfo(document).completeBaseName());
+    // The file is under its new name before the editor has heard of it: the editor follows it.
+    QTRY_COMPARE(editorPath(), local(document));
+    QCOMPARE(kelvora.find(QAccessible::EditableText, QStringLiteral("Document title"))
+                 ->text(QAccessible::Value),
+             QFileInfo(document).completeBaseName());
     QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
     QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
 
@@ -502,6 +527,95 @@ void SyncWhileEditingJourney::aDocumentMovedThereWhileTypedInFollowsItsNewName()
     QCOMPARE(m_emulator->fileContents(server(document)), written);
     QCOMPARE(readBytes(local(document)), written);
     QCOMPARE(editorText(kelvora), QString::fromUtf8(written));
+}
+
+void SyncWhileEditingJourney::aDocumentLeftAsTheSyncMovesItFollowsItsNewName_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("typedAtTheMove"); // typed as the file moves, not saved yet
+    const QString plan = QStringLiteral("Notes/Plan.txt");
+    const QString typed = QStringLiteral(" Then home.");
+    QTest::newRow("moved into another folder") << plan << "Archive/Plan.txt"
+                                               << "Archive/Plan.txt" << QString();
+    QTest::newRow("moved into another folder, typing unsaved") << plan << "Archive/Plan.txt"
+                                                               << "Archive/Plan.txt" << typed;
+    QTest::newRow("renamed") << plan << "Notes/Plan for May.txt"
+                             << "Notes/Plan for May.txt" << QString();
+    QTest::newRow("renamed, typing unsaved") << plan << "Notes/Plan for May.txt"
+                                             << "Notes/Plan for May.txt" << typed;
+    QTest::newRow("its folder renamed") << "Notes"
+                                        << "Journal"
+                                        << "Journal/Plan.txt" << QString();
+    QTest::newRow("its folder renamed, typing unsaved") << "Notes"
+                                                        << "Journal"
+                                                        << "Journal/Plan.txt" << typed;
+}
+
+// The sync follows here a move made on the other computer, and the user leaves the text at that
+// very moment, before the editor has been told (the moment is held by a hook at the move): the
+// editor's pass finds the document under its new name rather than taking it for gone. It keeps
+// showing the text, what was typed is saved there, and no copy of it is made anywhere.
+void SyncWhileEditingJourney::aDocumentLeftAsTheSyncMovesItFollowsItsNewName() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, document);
+    QFETCH(QString, typedAtTheMove);
+    const QByteArray text = "Groceries, then the errands.\n";
+    launchAndOpen({{QStringLiteral("Notes/Plan.txt"), text},
+                   {QStringLiteral("Notes/Other.txt"), "Something else.\n"},
+                   {QStringLiteral("Archive/Old.txt"), "Kept as it is.\n"}},
+                  QStringLiteral("Notes/Plan.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    RunningKelvora &kelvora = *m_kelvora;
+    QStringList names = serverNames();
+    for (QString &name : names) {
+        if (name.startsWith(from))
+            name = to + name.mid(from.size());
+    }
+    names.sort();
+    QVERIFY(m_emulator->move(server(from), server(to)));
+
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    kelvora.type(QStringLiteral("And the post."));
+    const QString saved = QString::fromUtf8(text) + QStringLiteral("And the post.");
+    const QString written = saved + typedAtTheMove;
+
+    // At the move, the file is under its new name and nothing has been told of it yet.
+    bool heldTheMove = false;
+    QString shownAfterLeaving;
+    QString pathAfterLeaving;
+    PathController::setTestHooks({[&](const QString &movedFrom, const QString &) {
+        if (heldTheMove || movedFrom != local(from))
+            return;
+        heldTheMove = true;
+        // Keys go straight to the control that has the keyboard: sent to the window, they would
+        // first let the waiting events through, the report of the move among them.
+        QTest::keyClicks(RunningKelvora::focusWidget(), typedAtTheMove);
+        QTest::keyClick(RunningKelvora::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        shownAfterLeaving = editorText(kelvora);
+        pathAfterLeaving = editorPath();
+    }});
+    // The save sends the sync on its way, and it meets the move.
+    const bool moveMet = RunningKelvora::waitFor([&] { return heldTheMove; }, SyncTimeoutMs);
+    PathController::setTestHooks({});
+    QVERIFY2(moveMet, qPrintable(kelvora.describe()));
+    QCOMPARE(shownAfterLeaving, written);
+    QCOMPARE(pathAfterLeaving, local(document));
+    QVERIFY2(syncIsOver(), qPrintable(kelvora.describe()));
+
+    QCOMPARE(editorPath(), local(document));
+    QCOMPARE(editorText(kelvora), written);
+    QCOMPARE(readBytes(local(document)), written.toUtf8());
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(localNames(), names);
+    QCOMPARE(serverNames(), names);
+    QCOMPARE(m_emulator->fileContents(server(document)), written.toUtf8());
+    QCOMPARE(editorText(kelvora), written);
 }
 
 void SyncWhileEditingJourney::aDocumentKeepsItsEncodingThroughAMerge_data() {

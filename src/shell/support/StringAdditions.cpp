@@ -1,5 +1,7 @@
 #include "shell/support/StringAdditions.h"
 
+#include <QDir>
+
 namespace StringAdditions {
 
 QString normalizedDropboxPath(const QString &path) {
@@ -91,6 +93,16 @@ QString pathTailBelowFolder(const QString &path, const QString &folder, PathMatc
         return QString();
     }
     return QLatin1Char('/') + split.components.mid(covered).join(QLatin1Char('/'));
+}
+
+QString pathAfterMove(const QString &path, const QString &from, const QString &to) {
+    if (path.isEmpty() || from.isEmpty() || to.isEmpty())
+        return QString();
+    if (path == from)
+        return to;
+    if (!isPathInsideFolder(path, from))
+        return QString();
+    return QDir::cleanPath(to + pathTailBelowFolder(path, from));
 }
 
 } // namespace StringAdditions

@@ -42,6 +42,10 @@ bool isPathInsideFolder(const QString &path, const QString &folder,
 QString pathTailBelowFolder(const QString &path, const QString &folder,
                             PathMatch match = PathMatch::Exact);
 
+// Where path is once the item at from has moved to to: to itself, or below it with path's tail
+// below from; a null string when path lies neither at nor below from.
+QString pathAfterMove(const QString &path, const QString &from, const QString &to);
+
 // Encodings the text reader recognises and reports.
 enum class TextEncoding {
     UTF8,

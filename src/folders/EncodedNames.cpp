@@ -1,12 +1,16 @@
 #include "folders/EncodedNames.h"
 
+#include "folders/FolderServices.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/ui/Alert.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
+#include "store/PathController.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -87,6 +91,45 @@ QString renameToText(const QByteArray &encodedPath, platform::Error *error) {
         return QString();
     }
     return target;
+}
+
+void offerTextName(platform::ViewController *presenter, const QString &name,
+                   const QByteArray &encodedPath, bool thenOpen,
+                   std::function<void(const QString &renamed)> renamed) {
+    if (!presenter)
+        return;
+    const QString application = QCoreApplication::applicationName();
+    const QString textName = textNameFor(encodedPath.mid(encodedPath.lastIndexOf('/') + 1));
+    const QString why = tr("Its name is not valid UTF-8 text, as every name in %1 is, so it "
+                           "could be taken for another item.")
+                            .arg(application);
+    auto *alert = new platform::Alert(
+        tr("“%1” Has a Name %2 Can’t Use").arg(name, application),
+        why + QLatin1Char(' ') +
+            (thenOpen ? tr("Rename it “%1” to open it.").arg(textName)
+                      : tr("Rename it “%1” to delete it here, or delete it in your file manager.")
+                            .arg(textName)));
+    alert->addAction(tr("Cancel"), platform::Alert::ActionStyle::Cancel);
+    const QPointer<platform::ViewController> over(presenter);
+    alert->addAction(thenOpen ? tr("Rename and Open") : tr("Rename"),
+                     platform::Alert::ActionStyle::Default,
+                     [over, encodedPath, renamed = std::move(renamed)] {
+                         platform::Error error;
+                         const QString path = renameToText(encodedPath, &error);
+                         if (path.isNull()) {
+                             if (over && error) {
+                                 auto *failed = new platform::Alert(QString(), error.description());
+                                 failed->addAction(QStringLiteral("OK"));
+                                 over->presentViewController(failed, true);
+                             }
+                             return;
+                         }
+                         if (PathController *store = FolderServices::currentPathController())
+                             store->enqueuePathChangedNotification(path, CreatedPathsKey);
+                         if (renamed)
+                             renamed(path);
+                     });
+    presenter->presentViewController(alert, true);
 }
 
 } // namespace EncodedNames

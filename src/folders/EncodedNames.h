@@ -5,6 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+namespace platform {
+class ViewController;
+}
+
 // Names the file system holds that are not valid UTF-8, and so not text (written on a system in
 // another encoding: Latin-1, say). Decoded, their odd bytes become replacement characters, and the
 // name may be another entry's, or none: Kelvora shows such a name with a mark, never reaches the
@@ -23,5 +29,13 @@ QString textNameFor(const QByteArray &encodedName);
 // folder made of textNameFor(); nothing that stands there is replaced. The new path, or a null
 // string with *error.
 QString renameToText(const QByteArray &encodedPath, platform::Error *error = nullptr);
+
+// Tells over presenter why the entry at encodedPath (name, decoded) is opened (thenOpen) or
+// deleted under a text name only, and offers to give it one. Once the user agrees and it is
+// renamed, the store hears of the new name and renamed receives it (to open it); a rename that
+// fails is told over presenter.
+void offerTextName(platform::ViewController *presenter, const QString &name,
+                   const QByteArray &encodedPath, bool thenOpen,
+                   std::function<void(const QString &renamed)> renamed);
 
 } // namespace EncodedNames

@@ -454,39 +454,14 @@ void FolderViewController::confirmDeletionForGood(const QString &path) {
 }
 
 void FolderViewController::offerTextName(const PathModel &entry, bool thenOpen) {
-    shell::ApplicationViewController *root = rootController();
-    if (!root)
-        return;
-    const QString textName = EncodedNames::textNameFor(entry.encodedName());
-    const QString why = tr("Its name is not valid UTF-8 text, as every name in %1 is, so it "
-                           "could be taken for another item.")
-                            .arg(QCoreApplication::applicationName());
-    auto *alert = new platform::Alert(
-        tr("“%1” Has a Name %2 Can’t Use").arg(entry.name(), QCoreApplication::applicationName()),
-        why + QLatin1Char(' ') +
-            (thenOpen ? tr("Rename it “%1” to open it.").arg(textName)
-                      : tr("Rename it “%1” to delete it here, or delete it in your file manager.")
-                            .arg(textName)));
-    alert->addAction(tr("Cancel"), platform::Alert::ActionStyle::Cancel);
     const QPointer<FolderViewController> self(this);
-    const QByteArray encodedPath = entry.encodedPath();
-    alert->addAction(thenOpen ? tr("Rename and Open") : tr("Rename"),
-                     platform::Alert::ActionStyle::Default, [self, encodedPath, thenOpen] {
-                         shell::ApplicationViewController *root =
-                             self ? self->rootController() : nullptr;
-                         platform::Error error;
-                         const QString renamed = EncodedNames::renameToText(encodedPath, &error);
-                         if (renamed.isNull()) {
-                             if (root)
-                                 root->presentError(error);
-                             return;
-                         }
-                         if (PathController *store = FolderServices::currentPathController())
-                             store->enqueuePathChangedNotification(renamed, CreatedPathsKey);
-                         if (thenOpen && root)
-                             root->openItem(renamed, true);
-                     });
-    root->presentViewController(alert, true);
+    EncodedNames::offerTextName(rootController(), entry.name(), entry.encodedPath(), thenOpen,
+                                [self, thenOpen](const QString &renamed) {
+                                    shell::ApplicationViewController *root =
+                                        self ? self->rootController() : nullptr;
+                                    if (thenOpen && root)
+                                        root->openItem(renamed, true);
+                                });
 }
 
 void FolderViewController::searchViewTextDidChange(SearchViewController *controller) {

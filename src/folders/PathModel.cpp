@@ -88,6 +88,19 @@ PathModel::pathModelContentsOfDirectory(const QString &folder, bool prefetchAttr
 bool PathModel::forEachKeptEntry(const QString &folder, const QSet<QString> &types,
                                  const std::function<void(const ListedEntry &)> &visit,
                                  const QByteArray &encodedFolder) {
+    return forEachEntry(
+        folder,
+        [&](const ListedEntry &entry) {
+            // The sync's own rule, so that the list shows exactly what is synced.
+            if (SyncedNames::isSyncedName(entry.rawName, entry.isDirectory, types))
+                visit(entry);
+        },
+        encodedFolder);
+}
+
+bool PathModel::forEachEntry(const QString &folder,
+                             const std::function<void(const ListedEntry &)> &visit,
+                             const QByteArray &encodedFolder) {
     const QByteArray encoded = encodedFolder.isEmpty() ? QFile::encodeName(folder) : encodedFolder;
     DIR *directory = ::opendir(encoded.constData());
     if (!directory)
@@ -97,12 +110,20 @@ bool PathModel::forEachKeptEntry(const QString &folder, const QSet<QString> &typ
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         const QString rawName = QFile::decodeName(name);
-        const bool isDirectory = isDirectoryEntry(encoded, entry);
-        // The sync's own rule, so that the list shows exactly what is synced.
-        if (!SyncedNames::isSyncedName(rawName, isDirectory, types))
-            continue;
-        visit({name, rawName, isDirectory, entry->d_type == DT_REG});
+        visit({name, rawName, isDirectoryEntry(encoded, entry), entry->d_type == DT_REG});
     }
     ::closedir(directory);
     return true;
+}
+
+QList<PathModel> PathModel::entriesWithoutTextNames(const QString &folder) {
+    QList<PathModel> entries;
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    forEachEntry(folder, [&](const ListedEntry &entry) {
+        PathModel model(folder, entry.rawName, entry.isDirectory, entry.isListedAsRegularFile,
+                        joinedPath(encodedFolder, entry.encodedName));
+        if (!model.isPathText())
+            entries.append(std::move(model));
+    });
+    return entries;
 }

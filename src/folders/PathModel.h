@@ -75,6 +75,14 @@ public:
     static bool forEachKeptEntry(const QString &folder, const QSet<QString> &types,
                                  const std::function<void(const ListedEntry &)> &visit,
                                  const QByteArray &encodedFolder = {});
+    // Every entry of a folder in directory order, whatever its type or name; false when the
+    // folder cannot be opened.
+    static bool forEachEntry(const QString &folder,
+                             const std::function<void(const ListedEntry &)> &visit,
+                             const QByteArray &encodedFolder = {});
+    // The entries of a folder whose names are not text (see isPathText()), in directory order;
+    // the folder's own path is taken to be text.
+    static QList<PathModel> entriesWithoutTextNames(const QString &folder);
 
 private:
     QString m_parent;

@@ -7,7 +7,11 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace JourneySteps;
 
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void aNewDocumentIsEditedAndClosedWithDone();
     void aNewDocumentInKelvoraTakesTheTypingAtOnce();
     void aDocumentOpensInANewWindow();
+    void aNameThatIsNotUtf8OpensItsOwnFile_data();
+    void aNameThatIsNotUtf8OpensItsOwnFile();
 
 private:
     // The browser's list of documents in window.
@@ -216,6 +222,85 @@ void BrowserJourney::aDocumentOpensInANewWindow() {
     QCOMPARE(ScreenPixels::commonest(shot, textPlace), paper);
     QVERIFY(RunningKelvora::inkPixels(shot, textPlace, paper) > 100);
     QCOMPARE(readText(m_writing + QStringLiteral("/Letter.txt")), LetterText);
+}
+
+void BrowserJourney::aNameThatIsNotUtf8OpensItsOwnFile_data() {
+    QTest::addColumn<QByteArray>("name");  // as the file system holds it
+    QTest::addColumn<QString>("textName"); // the name it is given to be opened
+    QTest::addColumn<bool>("twin");        // a UTF-8 name lies beside it that it decodes to
+    QTest::addColumn<bool>("inKelvora");   // in Kelvora's own folder, else in the home folder
+    const QByteArray latin1("caf\xe9.txt");
+    const QString cafe = QStringLiteral("caf\u00e9.txt");
+    QTest::newRow("Latin-1, alone") << latin1 << cafe << false << false;
+    QTest::newRow("Latin-1, beside its twin") << latin1 << cafe << true << false;
+    QTest::newRow("a lone continuation byte, beside its twin")
+        << QByteArray("\x80note.txt") << QStringLiteral("\u20acnote.txt") << true << false;
+    QTest::newRow("Latin-1 in Kelvora, beside its twin") << latin1 << cafe << true << true;
+}
+
+// A document whose name is not UTF-8 (written on a system in another encoding), alone or beside
+// one whose UTF-8 name is what the first decodes to. The browser lists it on a row of its own,
+// marked, and opens its own file, once it has a name Kelvora can use, which it asks to give it;
+// the twin's row opens the twin.
+void BrowserJourney::aNameThatIsNotUtf8OpensItsOwnFile() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, textName);
+    QFETCH(bool, twin);
+    QFETCH(bool, inKelvora);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString folder = inKelvora ? kelvora.documentsPath() : m_writing;
+    const QString decoded = QFile::decodeName(name);
+    const QByteArray twinPath = QFile::encodeName(folder + QLatin1Char('/') + decoded);
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    QVERIFY(twinPath != path);
+    QList<std::pair<QByteArray, QByteArray>> files{{path, "Words of another system.\n"}};
+    if (twin)
+        files.append({twinPath, "The twin's own words.\n"});
+    for (const auto &[at, text] : files) {
+        const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+    }
+    // Removed by its bytes when the rename did not happen: the sandbox's removal decodes names.
+    const auto removeOdd = qScopeGuard([&path] { ::unlink(path.constData()); });
+    const QString twinRow = QFileInfo(decoded).completeBaseName();
+    const QString row = twinRow + QStringLiteral(" (invalid encoding)");
+    if (inKelvora) {
+        QVERIFY2(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+                                                      QCoreApplication::applicationName())),
+                 qPrintable(kelvora.describe()));
+    } else {
+        QVERIFY2(browseToWriting(), qPrintable(kelvora.describe()));
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(kelvora.describe()));
+    if (twin)
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, twinRow),
+                 qPrintable(kelvora.describe()));
+    else
+        QVERIFY(!kelvora.find(QAccessible::ListItem, twinRow));
+    // Found again: rows listed since may have taken the place of those found before.
+    QAccessibleInterface *odd = kelvora.find(QAccessible::ListItem, row);
+    QVERIFY(odd);
+
+    QVERIFY(kelvora.doubleClick(odd));
+    QAccessibleInterface *rename =
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Rename and Open"));
+    QVERIFY2(rename, qPrintable(kelvora.describe()));
+    const QStringList shown = alertShownWhole(rename);
+    QVERIFY2(shown.join(u' ').contains(QStringLiteral("not valid UTF-8")),
+             qPrintable(shown.join(u'|')));
+    QVERIFY2(shown.join(u' ').contains(textName), qPrintable(shown.join(u'|')));
+    // Until it is answered, nothing is renamed or opened.
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    QVERIFY(::access(path.constData(), F_OK) == 0);
+    QVERIFY(kelvora.click(rename));
+    QTRY_COMPARE(editorText(kelvora), QStringLiteral("Words of another system.\n"));
+    QCOMPARE(readText(folder + QLatin1Char('/') + textName),
+             QStringLiteral("Words of another system.\n"));
+    QVERIFY(::access(path.constData(), F_OK) != 0);
+    if (twin)
+        QCOMPARE(readText(QFile::decodeName(twinPath)), QStringLiteral("The twin's own words.\n"));
 }
 
 QTEST_MAIN(BrowserJourney)

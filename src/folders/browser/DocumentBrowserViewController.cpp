@@ -1,6 +1,8 @@
 #include "folders/browser/DocumentBrowserViewController.h"
 
+#include "folders/EncodedNames.h"
 #include "folders/FolderImages.h"
+#include "folders/PathModel.h"
 #include "folders/browser/Document.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
@@ -237,6 +239,39 @@ void DocumentBrowserViewController::documentBrowserDidImportDocument(
     Q_UNUSED(source);
     // A document the user has just made is there to be written in.
     presentDocumentToWriteIn(destination);
+}
+
+QList<platform::DocumentBrowserEntry>
+DocumentBrowserViewController::documentBrowserEntriesWithoutTextNames(
+    platform::DocumentBrowserView *browser, const QString &folder) {
+    QList<platform::DocumentBrowserEntry> entries;
+    for (const PathModel &model : PathModel::entriesWithoutTextNames(folder)) {
+        const QString name = model.isDirectory() || browser->shouldShowFileExtensions()
+                                 ? model.name()
+                                 : QFileInfo(model.name()).completeBaseName();
+        entries.append({model.encodedPath(), model.name(),
+                        EncodedNames::shownName(name.isEmpty() ? model.name() : name),
+                        model.isDirectory()});
+    }
+    return entries;
+}
+
+void DocumentBrowserViewController::documentBrowserDidPickEntryWithoutTextName(
+    platform::DocumentBrowserView *browser, const platform::DocumentBrowserEntry &entry) {
+    const QPointer<DocumentBrowserViewController> self(this);
+    const QPointer<platform::DocumentBrowserView> view(browser);
+    const bool folder = entry.isFolder;
+    EncodedNames::offerTextName(
+        this, entry.name, entry.encodedPath, true, [self, view, folder](const QString &renamed) {
+            if (view)
+                view->reloadEntriesWithoutTextNames();
+            if (!self)
+                return;
+            if (folder && view)
+                view->setCurrentFolder(renamed);
+            else if (!folder)
+                self->presentDocumentToWriteIn(QUrl::fromLocalFile(renamed));
+        });
 }
 
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(

@@ -56,6 +56,13 @@ public:
     void documentBrowserFailedToImportDocument(platform::DocumentBrowserView *browser,
                                                const QUrl &url,
                                                const platform::Error &error) override;
+    QList<platform::DocumentBrowserEntry>
+    documentBrowserEntriesWithoutTextNames(platform::DocumentBrowserView *browser,
+                                           const QString &folder) override;
+    // Opened only under a text name, which the user is offered to give it, as in the folder list.
+    void documentBrowserDidPickEntryWithoutTextName(
+        platform::DocumentBrowserView *browser,
+        const platform::DocumentBrowserEntry &entry) override;
 
     void presentDocumentAtURL(const QUrl &url) override;
 

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -155,6 +156,7 @@ public:
         if (rowCount() > 0)
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
     }
+    QIcon icon(bool folder) const { return folder ? m_folderIcon : m_documentIcon; }
     void setShowFileExtensions(bool show) {
         if (m_showExtensions == show)
             return;
@@ -283,16 +285,22 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
 
     connect(m_list, &QListView::activated, this, &DocumentBrowserView::activate);
     // A document's menu, from the mouse or the keyboard; a folder has none.
-    m_list->setRowHasMenu(
-        [this](const QModelIndex &index) { return !m_model->isDir(sourceIndex(index)); });
+    m_list->setRowHasMenu([this](const QModelIndex &index) {
+        if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index))
+            return !entry->isFolder;
+        return !m_model->isDir(sourceIndex(index));
+    });
     connect(m_list, &BrowserListView::rowMenuRequested, this,
             &DocumentBrowserView::showDocumentMenu);
     // A place opens on a click and, from the keyboard, on Return.
     connect(m_places, &QListView::clicked, this, &DocumentBrowserView::openPlace);
     connect(m_places, &QListView::activated, this, &DocumentBrowserView::openPlace);
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-        if (QDir::cleanPath(folder) == m_currentFolder)
-            Q_EMIT directoryLoaded(m_currentFolder);
+        if (QDir::cleanPath(folder) != m_currentFolder)
+            return;
+        // Read again after a change too: the entries the model drops may have changed with it.
+        reloadEntriesWithoutTextNames();
+        Q_EMIT directoryLoaded(m_currentFolder);
     });
 
     applyStyle();
@@ -382,6 +390,12 @@ void DocumentBrowserView::setTintColor(const QColor &color) {
 void DocumentBrowserView::setShouldShowFileExtensions(bool show) {
     m_showFileExtensions = show;
     static_cast<DocumentFilterModel *>(m_filter)->setShowFileExtensions(show);
+    reloadEntriesWithoutTextNames();
+}
+
+void DocumentBrowserView::setDelegate(DocumentBrowserViewDelegate *delegate) {
+    m_delegate = delegate;
+    reloadEntriesWithoutTextNames();
 }
 
 void DocumentBrowserView::applyStyle() {
@@ -423,6 +437,7 @@ void DocumentBrowserView::applyStyle() {
     m_list->setPalette(palette);
     static_cast<DocumentFilterModel *>(m_filter)->setIconColors(
         tint, palette.color(QPalette::HighlightedText));
+    reloadEntriesWithoutTextNames();
 }
 
 void DocumentBrowserView::setAdditionalLeadingNavigationBarButtons(
@@ -496,6 +511,7 @@ bool DocumentBrowserView::performAction(const QString &identifier, const QList<Q
 void DocumentBrowserView::setAllowedContentTypes(const QStringList &contentTypes) {
     m_allowedContentTypes = contentTypes;
     static_cast<DocumentFilterModel *>(m_filter)->setAllowedContentTypes(contentTypes);
+    reloadEntriesWithoutTextNames();
 }
 
 bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
@@ -509,6 +525,7 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
         defaults.setString(LastBrowsedFolderDefaultsKey, clean);
     m_model->setRootPath(clean);
     m_rows->setFolder(m_filter->mapFromSource(m_model->index(clean)));
+    reloadEntriesWithoutTextNames();
     m_locationLabel->setText(titleForFolder(clean));
     m_upButton->setEnabled(!QDir(clean).isRoot());
     // The place browsed is the selected one, if a place is browsed.
@@ -562,7 +579,53 @@ void DocumentBrowserView::goUp() {
         setCurrentFolder(folder.absolutePath());
 }
 
+void DocumentBrowserView::reloadEntriesWithoutTextNames() {
+    QList<DocumentBrowserEntry> entries;
+    if (m_delegate && !m_currentFolder.isEmpty()) {
+        for (DocumentBrowserEntry &entry :
+             m_delegate->documentBrowserEntriesWithoutTextNames(this, m_currentFolder)) {
+            // Listed as the other rows are: no hidden entries, documents of the accepted types.
+            if (entry.name.startsWith(QLatin1Char('.')))
+                continue;
+            if (!entry.isFolder && !m_allowedContentTypes.isEmpty() &&
+                !ContentTypes::fileConformsToAnyType(
+                    m_currentFolder + QLatin1Char('/') + entry.name, m_allowedContentTypes))
+                continue;
+            entries.append(std::move(entry));
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DocumentBrowserEntry &left, const DocumentBrowserEntry &right) {
+                  if (left.isFolder != right.isFolder)
+                      return left.isFolder;
+                  return compareNaturally(left.shownName, right.shownName) < 0;
+              });
+    m_entriesWithoutTextNames = entries;
+    const auto *filter = static_cast<const DocumentFilterModel *>(m_filter);
+    QList<FolderRowsModel::ExtraRow> rows;
+    for (const DocumentBrowserEntry &entry : std::as_const(entries))
+        rows.append({entry.shownName, filter->icon(entry.isFolder)});
+    m_rows->setExtraRows(rows);
+}
+
+std::optional<DocumentBrowserEntry>
+DocumentBrowserView::entryWithoutTextName(const QModelIndex &index) const {
+    const int extra = m_rows->extraRowOf(index);
+    if (extra < 0 || extra >= m_entriesWithoutTextNames.size())
+        return std::nullopt;
+    return m_entriesWithoutTextNames[extra];
+}
+
+void DocumentBrowserView::pickEntryWithoutTextName(const DocumentBrowserEntry &entry) {
+    if (m_delegate)
+        m_delegate->documentBrowserDidPickEntryWithoutTextName(this, entry);
+}
+
 void DocumentBrowserView::activate(const QModelIndex &index) {
+    if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index)) {
+        pickEntryWithoutTextName(*entry);
+        return;
+    }
     const QModelIndex source = sourceIndex(index);
     const QString path = m_model->filePath(source);
     if (m_model->isDir(source)) {
@@ -599,6 +662,15 @@ void DocumentBrowserView::openPlace(const QModelIndex &index) {
 }
 
 void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition) {
+    if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index)) {
+        // No URL reaches it, so it has no action but Open.
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(tr("Open"), this,
+                        [this, chosen = *entry]() { pickEntryWithoutTextName(chosen); });
+        menu->popup(globalPosition);
+        return;
+    }
     const QModelIndex source = sourceIndex(index);
     if (!source.isValid() || m_model->isDir(source))
         return;

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ui/documents/BrowserListView.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QFileSystemModel;
@@ -30,6 +32,17 @@ class FolderRowsModel;
 enum class DocumentImportMode { None, Copy, Move };
 using DocumentImportHandler = std::function<void(const QUrl &url, DocumentImportMode mode)>;
 
+// An entry of the folder being browsed whose name is not text (not valid UTF-8): decoded, its
+// name may be another entry's, or none, so no URL reaches it.
+struct DocumentBrowserEntry {
+    QByteArray encodedPath; // the path as the file system holds it
+    QString name;           // the name decoded, for the rules of the listed types
+    QString shownName;      // what its row shows
+    bool isFolder = false;
+
+    bool operator==(const DocumentBrowserEntry &other) const = default;
+};
+
 // What the user does in a document browser, told to its delegate.
 class DocumentBrowserViewDelegate {
 public:
@@ -44,6 +57,20 @@ public:
                                                   const QUrl &destination) = 0;
     virtual void documentBrowserFailedToImportDocument(DocumentBrowserView *browser,
                                                        const QUrl &url, const Error &error) = 0;
+    // The entries of folder whose names are not text, each listed as a row of its own: the
+    // file-system model drops them, or shows another entry under the name they decode to.
+    virtual QList<DocumentBrowserEntry>
+    documentBrowserEntriesWithoutTextNames(DocumentBrowserView *browser, const QString &folder) {
+        Q_UNUSED(browser);
+        Q_UNUSED(folder);
+        return {};
+    }
+    // The user opened the row of such an entry.
+    virtual void documentBrowserDidPickEntryWithoutTextName(DocumentBrowserView *browser,
+                                                            const DocumentBrowserEntry &entry) {
+        Q_UNUSED(browser);
+        Q_UNUSED(entry);
+    }
 };
 
 // An action offered in the menu of a document.
@@ -73,7 +100,7 @@ public:
     ~DocumentBrowserView() override;
 
     DocumentBrowserViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(DocumentBrowserViewDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(DocumentBrowserViewDelegate *delegate);
 
     bool allowsDocumentCreation() const { return m_allowsDocumentCreation; }
     void setAllowsDocumentCreation(bool allows);
@@ -110,6 +137,9 @@ public:
     // The names shown for the folder being browsed, in order, once it has been read.
     QStringList displayedNames() const;
     BrowserListView *documentList() const { return m_list; }
+    // Lists again the entries of the folder being browsed whose names are not text (one was
+    // renamed, say).
+    void reloadEntriesWithoutTextNames();
 
     // What the user does; tests drive the browser through these too.
     void pickDocuments(const QList<QUrl> &urls);
@@ -134,6 +164,9 @@ private:
     // the documents.
     void orderControls();
     void activate(const QModelIndex &index);
+    // The entry whose name is not text that a row of the list shows; none for other rows.
+    std::optional<DocumentBrowserEntry> entryWithoutTextName(const QModelIndex &index) const;
+    void pickEntryWithoutTextName(const DocumentBrowserEntry &entry);
     // The menu of the document at index of the list: Open, then the custom actions offered.
     void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
     void openPlace(const QModelIndex &index);
@@ -155,6 +188,8 @@ private:
     QList<DocumentBrowserAction> m_customActions;
     QStringList m_allowedContentTypes;
     QString m_currentFolder;
+    // The entries of the current folder whose names are not text, as its extra rows show them.
+    QList<DocumentBrowserEntry> m_entriesWithoutTextNames;
 
     QWidget *m_bar = nullptr;
     QHBoxLayout *m_leadingButtons = nullptr;

@@ -46,6 +46,7 @@ void FolderRowsModel::setSourceModel(QAbstractItemModel *source) {
 void FolderRowsModel::setFolder(const QModelIndex &folder) {
     beginResetModel();
     m_folder = folder;
+    m_extraRows.clear();
     endResetModel();
 }
 
@@ -63,7 +64,59 @@ QModelIndex FolderRowsModel::parent(const QModelIndex &child) const {
 int FolderRowsModel::rowCount(const QModelIndex &parent) const {
     if (parent.isValid() || !sourceModel() || !m_folder.isValid())
         return 0;
-    return sourceModel()->rowCount(m_folder);
+    return folderRowCount() + int(m_extraRows.size());
+}
+
+int FolderRowsModel::folderRowCount() const {
+    return sourceModel() && m_folder.isValid() ? sourceModel()->rowCount(m_folder) : 0;
+}
+
+void FolderRowsModel::setExtraRows(const QList<ExtraRow> &rows) {
+    if (rows == m_extraRows)
+        return;
+    if (!sourceModel() || !m_folder.isValid()) {
+        m_extraRows = rows;
+        return;
+    }
+    const int first = folderRowCount();
+    if (!m_extraRows.isEmpty()) {
+        beginRemoveRows({}, first, first + int(m_extraRows.size()) - 1);
+        m_extraRows.clear();
+        endRemoveRows();
+    }
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, first, first + int(rows.size()) - 1);
+        m_extraRows = rows;
+        endInsertRows();
+    }
+}
+
+int FolderRowsModel::extraRowOf(const QModelIndex &index) const {
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const int extra = index.row() - folderRowCount();
+    return extra >= 0 && extra < m_extraRows.size() ? extra : -1;
+}
+
+QVariant FolderRowsModel::data(const QModelIndex &index, int role) const {
+    const int extra = extraRowOf(index);
+    if (extra < 0)
+        return QAbstractProxyModel::data(index, role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_extraRows[extra].text;
+    case Qt::DecorationRole:
+        return m_extraRows[extra].icon;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags FolderRowsModel::flags(const QModelIndex &index) const {
+    if (extraRowOf(index) >= 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return QAbstractProxyModel::flags(index);
 }
 
 int FolderRowsModel::columnCount(const QModelIndex &parent) const {
@@ -87,7 +140,8 @@ void FolderRowsModel::fetchMore(const QModelIndex &parent) {
 }
 
 QModelIndex FolderRowsModel::mapToSource(const QModelIndex &proxyIndex) const {
-    if (!proxyIndex.isValid() || !sourceModel() || !m_folder.isValid())
+    if (!proxyIndex.isValid() || !sourceModel() || !m_folder.isValid() ||
+        proxyIndex.row() >= folderRowCount())
         return {};
     return sourceModel()->index(proxyIndex.row(), proxyIndex.column(), m_folder);
 }
@@ -158,10 +212,15 @@ void FolderRowsModel::sourceLayoutAboutToBeChanged(const QList<QPersistentModelI
         return;
     m_changingLayout = true;
     Q_EMIT layoutAboutToBeChanged();
-    m_layoutProxyIndexes = persistentIndexList();
+    m_layoutProxyIndexes.clear();
     m_layoutSourceIndexes.clear();
-    for (const QModelIndex &proxyIndex : std::as_const(m_layoutProxyIndexes))
+    // The extra rows stay where they are: a new layout has as many rows of the folder.
+    for (const QModelIndex &proxyIndex : persistentIndexList()) {
+        if (extraRowOf(proxyIndex) >= 0)
+            continue;
+        m_layoutProxyIndexes.append(proxyIndex);
         m_layoutSourceIndexes.append(QPersistentModelIndex(mapToSource(proxyIndex)));
+    }
 }
 
 void FolderRowsModel::sourceLayoutChanged() {

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void cleanup();
     void browserStartsInTheDocumentsThenWhereTheUserLeftIt();
     void defaultFontIsTheBundledTypeface();
+    void fontListsAnswerTheMouse();
     void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
     void eachControlHasOneMeaningfulName();
@@ -214,6 +215,52 @@ void DesktopInAppTest::defaultFontIsTheBundledTypeface() {
     QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(QFontInfo(font).styleName(), QStringLiteral("Regular"));
     QCOMPARE(QRawFont::fromFont(font).familyName(), family);
+}
+
+// The font lists with the mouse: a click on a family chooses it; a double-click on a family's
+// detail button opens its faces once and chooses nothing, neither the family nor a face.
+void DesktopInAppTest::fontListsAnswerTheMouse() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString bundled = BundledTypeface::familyName();
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Fonts & Colors")));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Font")));
+    QAccessibleInterface *families = kelvora.waitForControl(QAccessible::List, "Font");
+    QVERIFY2(families, qPrintable(kelvora.describe()));
+    QAccessibleInterface *single = nullptr;
+    QAccessibleInterface *bundledRow = nullptr;
+    for (int index = 0; index < families->childCount(); ++index) {
+        QAccessibleInterface *row = families->child(index);
+        if (row->text(QAccessible::Name) == bundled)
+            bundledRow = row;
+        else if (!single && row->actionInterface()->actionNames().size() == 1)
+            single = row;
+    }
+    if (!single)
+        QSKIP("no installed family of one face");
+    QVERIFY(bundledRow && bundledRow->state().checked);
+
+    const QString family = single->text(QAccessible::Name);
+    QVERIFY(kelvora.click(single));
+    QTRY_COMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey),
+                 family);
+    QVERIFY(single->state().checked && single->state().selected);
+    QVERIFY(!bundledRow->state().checked);
+
+    // The detail button stands at the right end of the row.
+    QWidget *window = RunningKelvora::widgetOf(families)->window();
+    const QRect row = bundledRow->rect();
+    const QPoint detail = window->mapFromGlobal(QPoint(row.right() - 20, row.center().y()));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, detail);
+    QAccessibleInterface *faces =
+        kelvora.waitForControl(QAccessible::List, bundled + QStringLiteral(" Faces"));
+    QVERIFY2(faces, qPrintable(kelvora.describe()));
+    QCOMPARE(faces->childCount(), 4);
+    QCOMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey), family);
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Back"))));
+    QVERIFY2(kelvora.waitForControl(QAccessible::List, QStringLiteral("Font")),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey), family);
 }
 
 void DesktopInAppTest::storedFontThatIsMissingShowsAsSuch() {

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void backInTheSettingsGoesToTheRowThatOpenedTheScreen();
     void aPasscodeSetLeavesTheKeyboardOnItsSwitch();
     void theFontListsChooseWithTheKeysAlone();
+    void returnTurnsASettingsSwitchAsSpaceDoes_data();
+    void returnTurnsASettingsSwitchAsSpaceDoes();
 
 private:
     // A long document of Documents with "needle" twice, far down, opened from the document
@@ -732,6 +734,50 @@ void KeyboardLandsJourney::theFontListsChooseWithTheKeysAlone() {
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
     kelvora.press(Qt::Key_Return);
     QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Font").arg(int(QAccessible::ListItem)));
+    QCOMPARE(mouse.count(), 0);
+}
+
+void KeyboardLandsJourney::returnTurnsASettingsSwitchAsSpaceDoes_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Block Cursor") << QStringLiteral("Fonts & Colors")
+                                  << QStringLiteral("Block Cursor");
+    QTest::newRow("Typewriter Mode")
+        << QStringLiteral("Advanced") << QStringLiteral("Typewriter Mode");
+}
+
+// A switch of the settings stands for its row, and turns with Return and Enter as with Space, as
+// every other row answers either; the keyboard stays on it.
+void KeyboardLandsJourney::returnTurnsASettingsSwitchAsSpaceDoes() {
+    QFETCH(QString, screen);
+    QFETCH(QString, name);
+    RunningKelvora &kelvora = *m_kelvora;
+    MousePresses mouse;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, screen));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::CheckBox, name), qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::CheckBox, name));
+    const auto turned = [&name] {
+        QAccessibleInterface *focused =
+            QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
+        if (!focused || focused->role() != QAccessible::CheckBox ||
+            focused->text(QAccessible::Name) != name)
+            return -1;
+        return focused->state().checked ? 1 : 0;
+    };
+    const int was = turned();
+    QVERIFY(was >= 0);
+    kelvora.press(Qt::Key_Return);
+    QTRY_COMPARE(turned(), 1 - was);
+    kelvora.press(Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(turned(), was);
+    kelvora.press(Qt::Key_Space);
+    QTRY_COMPARE(turned(), 1 - was);
     QCOMPARE(mouse.count(), 0);
 }
 

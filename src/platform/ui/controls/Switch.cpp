@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Switch.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace platform {
@@ -22,6 +23,17 @@ void Switch::setOn(bool on) {
 void Switch::setOnTintColor(const QColor &color) {
     m_onTint = color;
     update();
+}
+
+void Switch::keyPressEvent(QKeyEvent *event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Switch::paintEvent(QPaintEvent *event) {

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// An on/off switch: a rounded track with a sliding knob. Clicking it, pressing Space while it has
-// the focus or a screen reader's toggle action flips it and emits valueChanged (setOn() from code
-// emits nothing).
+// An on/off switch: a rounded track with a sliding knob. Clicking it, pressing Space, Return or
+// Enter while it has the focus (as on a settings row, which the switch stands for) or a screen
+// reader's toggle action flips it and emits valueChanged (setOn() from code emits nothing).
 class Switch : public QAbstractButton {
     Q_OBJECT
 
@@ -28,6 +28,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_onTint{52, 199, 89};

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// Makes every Widget (of that very class, not its subclasses) answer a screen reader through
-// Interface, made from the widget, except where a lock keeps it out of reach (see
-// ConcealedAccessible). Once per process is enough; later calls do nothing.
+// Makes every Widget answer a screen reader through Interface, made from the widget, except where
+// a lock keeps it out of reach (see ConcealedAccessible). A subclass of Widget answers through it
+// too unless an interface answers for the subclass itself: Qt asks for each class of the chain,
+// the object's own first. Once per process is enough; later calls do nothing.
 template <typename Widget, typename Interface>
 void installAccessibleInterface() {
     static const bool installed = [] {

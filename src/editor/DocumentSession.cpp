@@ -139,6 +139,8 @@ DocumentSession::PassEnd DocumentSession::pass() {
             Q_EMIT fileGone();
         return PassEnd::Stopped;
     }
+    // What came from elsewhere: the file's text is not what this session last wrote or read.
+    const bool tookIn = !isBase(diskText);
     if (!mergeDiskText(diskText))
         return PassEnd::Stopped;
 
@@ -150,6 +152,8 @@ DocumentSession::PassEnd DocumentSession::pass() {
     const bool saved = attempted && saveText(&written, &failure);
     m_base.set(saved ? written : diskText);
     keepRoomFor(attempted ? written : diskText);
+    if (!saved && tookIn)
+        Q_EMIT wrote(diskText);
     Q_EMIT synced();
     if (failure)
         return handleSaveFailure(failure) ? PassEnd::Done : PassEnd::CopyFailed;
@@ -200,16 +204,31 @@ textdiff::MergeResult DocumentSession::mergeFromBase(const QString &changed,
     return {viewText, changed == viewText};
 }
 
+QString DocumentSession::conflictCopyPath(const QString &syncCopy, platform::Error *error) const {
+    const QFileInfo copy(syncCopy);
+    if (!syncCopy.isEmpty() && copy.isFile() && !copy.isSymLink()) {
+        StringAdditions::TextEncoding encoding = StringAdditions::TextEncoding::UTF8;
+        const QString kept = StringAdditions::myStringWithContentsOfFile(syncCopy, &encoding);
+        // The words it holds are in the text already: the text goes on there.
+        if (!kept.isNull() && isBase(kept))
+            return syncCopy;
+    }
+    return FileManagerAdditions::conflictPathForPath(m_path, true, error);
+}
+
 bool DocumentSession::mergeDiskText(const QString &diskText) {
     if (isBase(diskText))
         return true;
     const QString viewText = m_text->text();
     const textdiff::MergeResult merged = mergeFromBase(diskText, viewText);
+    // Told once, by this pass: as a conflict of the text, or as the other version taken in.
+    const QString syncCopy = std::exchange(m_syncCopy, QString());
     QString conflictPath;
     if (!merged.clean) {
         platform::Error error;
-        conflictPath = FileManagerAdditions::conflictPathForPath(m_path, true, &error);
+        conflictPath = conflictCopyPath(syncCopy, &error);
         if (conflictPath.isNull()) {
+            m_syncCopy = syncCopy;
             // Nothing has changed, so the next pass merges the same changes once.
             KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create conflict path %1 %2")
                                                 .arg(m_path, error.description()));
@@ -224,10 +243,12 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
     }
     if (!merged.clean) {
         const QString original = std::exchange(m_path, conflictPath);
-        // The merged text belongs in the copy, which does not exist yet.
+        // The merged text belongs in the copy, which does not hold it yet.
         m_hasUnsavedChanges = true;
         Q_EMIT moved(conflictPath);
         Q_EMIT conflicted(original, conflictPath);
+    } else if (!syncCopy.isEmpty()) {
+        Q_EMIT otherVersionTakenIn(m_path, syncCopy);
     }
     return true;
 }
@@ -251,9 +272,21 @@ bool DocumentSession::saveText(QString *writtenText, platform::Error *error) {
     return true;
 }
 
+void DocumentSession::setPath(const QString &path) {
+    if (path != m_path)
+        m_syncCopy.clear();
+    m_path = path;
+}
+
+void DocumentSession::fileKeptInSyncCopy(const QString &copy) {
+    if (!m_closed && !m_outside)
+        m_syncCopy = copy;
+}
+
 void DocumentSession::fileWrittenElsewhere(const QString &text) {
     if (m_closed || m_outside)
         return;
+    m_syncCopy.clear();
     m_base.set(text);
     if (m_text->textEquals(text)) {
         m_hasUnsavedChanges = false;

@@ -70,8 +70,9 @@ public:
 
     // Where the text is kept.
     QString path() const { return m_path; }
-    // The document moved (renamed, moved by the sync): its text is kept at path from now on.
-    void setPath(const QString &path) { m_path = path; }
+    // The document moved (renamed, moved by the sync, into another window's conflict copy): its
+    // text is kept at path from now on.
+    void setPath(const QString &path);
 
     // A document kept outside the Documents folder: its document object (taken over) holds the
     // text; the session never writes or reports its file. Set before the first pass.
@@ -112,7 +113,14 @@ public:
     bool keepTextBeforeLeaving();
     // Another window's session of the same file wrote text to it, which this one's text was
     // carried to as well: that is the base now, and nothing is left to save when the text is it.
+    // That session's pass took in what came from elsewhere, and told of it.
     void fileWrittenElsewhere(const QString &text);
+    // The sync could not merge the file's text with what came from the other side, and kept it
+    // in copy before the other side's text took its place. The pass that takes that text in
+    // tells of it once: otherVersionTakenIn() where it merges with the text, else conflicted()
+    // with the text going on in that same copy (while it holds the base: the words the sync
+    // kept), so that one conflict makes one copy.
+    void fileKeptInSyncCopy(const QString &copy);
     // Saves the text, then hands file the path of the file that holds it (null when there is
     // none, with the error when one was met).
     void withSavedFile(std::function<void(const QString &file, const platform::Error &error)> then);
@@ -135,6 +143,9 @@ Q_SIGNALS:
     // What changed on disk could not be merged with the text: the text goes on in copy, while
     // original keeps what is on disk.
     void conflicted(const QString &original, const QString &copy);
+    // What the sync brought from elsewhere merged with the text, which now shows it; the text
+    // as it was is kept in copy (see fileKeptInSyncCopy()).
+    void otherVersionTakenIn(const QString &file, const QString &copy);
     // The file went, or cannot be read, with nothing unsaved.
     void fileGone();
     // The file is there but cannot be read as text (not text, too large, not readable), with
@@ -142,7 +153,8 @@ Q_SIGNALS:
     void unreadable(const platform::Error &error);
     // A pass ended with the text and the file in step as far as they can be.
     void synced();
-    // The text was written to the document's file.
+    // The document's file holds text: this session wrote it there, or read it in, as it came
+    // from elsewhere.
     void wrote(const QString &text);
     // A save failed; the text stays unsaved.
     void saveFailed(const platform::Error &error);
@@ -167,6 +179,10 @@ private:
     void followMoveByTheStore();
     bool readDisk(QString *diskText, platform::Error *failure);
     bool mergeDiskText(const QString &diskText);
+    // Where the text goes on after a merge that is not clean: syncCopy (the sync's copy of the
+    // file, or empty) while it holds the base, else a new conflict copy; null (with the error)
+    // when none can be had.
+    QString conflictCopyPath(const QString &syncCopy, platform::Error *error) const;
     // Whether text is what the base holds (the empty text before the first pass).
     bool isBase(const QString &text) const;
     // The merge of changed into the view's text from the base.
@@ -206,6 +222,8 @@ private:
     // never more open, even once it is gone.
     int m_fileMode = -1;
     platform::Error m_lastSaveError;
+    // The copy the sync kept of the file's text, until a pass takes in what replaced it.
+    QString m_syncCopy;
     bool m_closed = false;
     // A pass is running: the ways out it may trigger do not start another.
     bool m_inPass = false;

@@ -116,16 +116,26 @@ void FileViewController::connectSession() {
     });
     connect(m_session, &DocumentSession::conflicted, this,
             [this](const QString &original, const QString &copy) {
-                presentConflictNotice(ConflictShows::Yours, original, copy);
+                // One conflict makes one copy: the other windows' editors of the document, which
+                // show the same text, go on in it too.
+                for (FileViewController *sibling : editorsShowing(original))
+                    sibling->followInto(copy);
+                nameWindows();
+                tellOfConflict(ConflictShows::Yours, original, copy);
             });
-    // The sync kept this document's text in a copy, as the other computer's comes in.
+    connect(m_session, &DocumentSession::otherVersionTakenIn, this,
+            [this](const QString &file, const QString &copy) {
+                tellOfConflict(ConflictShows::Theirs, file, copy);
+            });
+    // The sync kept this document's text in a copy, as the other computer's comes in: the pass
+    // that takes that in tells of it, once, as what the window then shows.
     platform::NotificationCenter::defaultCenter().addObserver(
         this, ConflictCopyMadeNotification, [this](const platform::Notification &notification) {
             const QString file = notification.userInfo.value(PathKey).toString();
             if (!m_session->isOutside() && !file.isEmpty() &&
                 QDir::cleanPath(file) == QDir::cleanPath(path()))
-                presentConflictNotice(ConflictShows::Theirs, file,
-                                      notification.userInfo.value(ConflictPathKey).toString());
+                m_session->fileKeptInSyncCopy(
+                    notification.userInfo.value(ConflictPathKey).toString());
         });
     connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
     // The user asked for this document: say why it does not open rather than closing in silence.
@@ -222,10 +232,14 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
 // ---- One document in several windows ----
 
 QList<FileViewController *> FileViewController::siblings() const {
+    return editorsShowing(path());
+}
+
+QList<FileViewController *> FileViewController::editorsShowing(const QString &path) const {
     QList<FileViewController *> found;
     if (m_session->isOutside() || m_session->isClosed())
         return found;
-    const QString file = QDir::cleanPath(path());
+    const QString file = QDir::cleanPath(path);
     for (FileViewController *editor : openEditors()) {
         // An editor not loaded yet reads the file itself at its first pass.
         if (editor && editor != this && editor->isViewLoaded() && editor->m_session->hasBase() &&
@@ -253,6 +267,22 @@ void FileViewController::carryTextToSiblings() {
         // Its session hears of it as of typing, so that it saves what it shows.
         sibling->m_session->textChanged();
     }
+}
+
+void FileViewController::followInto(const QString &copy) {
+    m_session->setPath(copy);
+    setPath(copy);
+}
+
+FileViewController *FileViewController::teller() {
+    // Where the user is: the window that has the keys, when one of them shows the document.
+    if (!isViewLoaded() || !view()->window()->isActiveWindow()) {
+        for (FileViewController *sibling : siblings()) {
+            if (sibling->view()->window()->isActiveWindow())
+                return sibling;
+        }
+    }
+    return this;
 }
 
 QString FileViewController::windowTitle() const {
@@ -634,6 +664,17 @@ void FileViewController::presentRecoveryNotice(const QString &originalPath, cons
             self->fileView()->becomeFirstResponder();
     });
     root->presentViewController(alert, true);
+}
+
+void FileViewController::tellOfConflict(ConflictShows shows, const QString &original,
+                                        const QString &copy) {
+    // Once the pass that met the conflict is over, so that what it sets off (the window showing
+    // the text anew) is done before the notice takes the keys.
+    QPointer<FileViewController> self(this);
+    QTimer::singleShot(0, this, [self, shows, original, copy] {
+        if (self)
+            self->teller()->presentConflictNotice(shows, original, copy);
+    });
 }
 
 void FileViewController::presentConflictNotice(ConflictShows shows, const QString &original,

@@ -167,7 +167,14 @@ private:
     // (never undone there), and what one writes is the base of all, so that no window's save
     // meets another's as a conflict.
     QList<FileViewController *> siblings() const;
+    // This editor's siblings as if it showed path.
+    QList<FileViewController *> editorsShowing(const QString &path) const;
     void carryTextToSiblings();
+    // A sibling's merge kept the shared text in copy: this editor goes on there as well.
+    void followInto(const QString &copy);
+    // The editor that tells the user of what happened to the shared text: the one in the active
+    // window, else this one.
+    FileViewController *teller();
     // Names the document in its window's title, with its folder where another window shows a
     // document of the same name; every editor's window is named anew.
     static void nameWindows();
@@ -198,6 +205,8 @@ private:
     // Tells the user at once which text the window shows, where the other is kept, and offers to
     // open that one.
     void presentConflictNotice(ConflictShows shows, const QString &original, const QString &copy);
+    // Has the notice presented, in the window the user is in, once the pass is over.
+    void tellOfConflict(ConflictShows shows, const QString &original, const QString &copy);
     void requestLiveWordCount();
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();

@@ -16,6 +16,7 @@
 #include "store/PathController.h"
 #include "store/SyncController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void aDownloadMergesIntoTheTextBeingTyped();
     void undoIsTheUsersOwnWhenWordsMeetWords_data();
     void undoIsTheUsersOwnWhenWordsMeetWords();
+    void oneConflictMakesOneCopyAndOneNotice_data();
+    void oneConflictMakesOneCopyAndOneNotice();
     void aPrivateDocumentStaysPrivateOnItsWay();
     void wordsTypedIntoADocumentOnItsWayDownAreKept();
 
@@ -919,6 +922,145 @@ void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
          {QStringLiteral("Mine one."), QStringLiteral("Mine two."), theirWords})
         QVERIFY2(everything.contains(words), qPrintable(words));
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+}
+
+void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice_data() {
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("one window, the sync and the editor meet the change") << 1 << true;
+    QTest::newRow("two windows, their editors meet the change") << 2 << false;
+    QTest::newRow("two windows, the sync and their editors meet the change") << 2 << true;
+}
+
+// The document is open in one window or in two; the other computer rewrites a sentence that the
+// user rewrites here too, while the download that brings it is held halfway. With savedFirst the
+// user's first words were saved before the download came (the sync cannot merge them and keeps
+// them in a copy), and the user's words typed meanwhile meet the change in the editor as well.
+// One conflict, one copy: it holds all the user's words, every window goes on in it, the document
+// keeps the other computer's text, and the user is told once, in the window they type in, with
+// the copy's full name and a way to open the other version.
+void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
+    QFETCH(int, windows);
+    QFETCH(bool, savedFirst);
+    const QString story = QStringLiteral("Notes/Story.txt");
+    const QString original = QStringLiteral("Hello.\nSecond line.\n");
+    QVERIFY(writeBytes(local(story), original.toUtf8()));
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    QVERIFY(engine() && engine()->isLinked());
+    platform::Window *first = kelvora.window();
+    platform::Window *second = nullptr;
+    if (windows == 2) {
+        // From the document browser: the story in a new window, then in this one.
+        QVERIFY(kelvora.click(kelvora.waitForControl(
+            QAccessible::ListItem, QCoreApplication::applicationName(), 5000, first)));
+        QVERIFY(kelvora.doubleClick(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Notes"), 5000, first)));
+        QVERIFY(kelvora.click(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Story"), 5000, first),
+            Qt::RightButton));
+        QVERIFY(kelvora.click(
+            kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Open in a New Window"))));
+        QTRY_COMPARE(kelvora.windows().size(), 2);
+        second = kelvora.windows().at(1);
+        QTRY_COMPARE(editorText(kelvora, second), original);
+        QVERIFY(kelvora.doubleClick(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Story"), 5000, first)));
+        QTRY_COMPARE(editorText(kelvora, first), original);
+    } else {
+        QVERIFY2(kelvora.openFromDocumentBrowser(story), qPrintable(kelvora.describe()));
+    }
+    const auto typeIn = [&](platform::Window *window) {
+        // The click that brings the window to the front, as the desktop's window manager does.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), window)));
+        QTRY_VERIFY(RunningKelvora::focusWidget() ==
+                    RunningKelvora::widgetOf(kelvora.find(
+                        QAccessible::EditableText, QStringLiteral("Document contents"), window)));
+        kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+        kelvora.press(Qt::Key_End);
+    };
+    typeIn(first);
+    kelvora.type(QStringLiteral(" Mine one."));
+    const QString mineOne = QStringLiteral("Hello. Mine one.\nSecond line.\n");
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(story)), mineOne.toUtf8(), 10000);
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(story)), mineOne.toUtf8());
+
+    // The other computer rewrites the sentence; the download that brings it is held halfway.
+    const QString theirs = QStringLiteral("Hello. Their words instead.\nSecond line.\n");
+    QVERIFY(m_emulator->putFile(server(story), theirs.toUtf8()));
+    QVERIFY(m_emulator->addFault({{QStringLiteral("route"), QStringLiteral("files/download")},
+                                  {QStringLiteral("hold"), true},
+                                  {QStringLiteral("count"), -1}}));
+    QString mine;
+    // Where the user types while the download is held: a sync from the menu shows its progress
+    // over its window, so the words go in through the other one.
+    platform::Window *typing = first;
+    if (savedFirst) {
+        // Saved, which sets the sync off.
+        typeIn(first);
+        kelvora.type(QStringLiteral(" Mine two."));
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(local(story)),
+                                  "Hello. Mine one. Mine two.\nSecond line.\n", 10000);
+        mine = QStringLiteral("Hello. Mine one. Mine second.\nSecond line.\n");
+    } else {
+        QVERIFY(kelvora.click(folderMenuButton(kelvora, first)));
+        QVERIFY(kelvora.click(
+            kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Sync All Now"))));
+        typing = second;
+        mine = QStringLiteral("Hello. Mine first.\nSecond line.\n");
+    }
+    QVERIFY(RunningKelvora::waitFor([&] { return m_emulator->heldReplies() > 0; }, SyncTimeoutMs));
+    // The user rewrites the last words of the sentence, which stay unsaved.
+    typeIn(typing);
+    for (int letter = 0; letter < 4; ++letter)
+        kelvora.press(Qt::Key_Backspace);
+    kelvora.type(savedFirst ? QStringLiteral("second.") : QStringLiteral("first."));
+    QCOMPARE(editorText(kelvora, typing), mine);
+    QVERIFY(m_emulator->clearFaults() && m_emulator->releaseHeldReplies());
+    QVERIFY(syncIsOver());
+
+    const auto notices = [] {
+        QList<platform::Alert *> found;
+        for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+            if (alert->alertTitle() == QStringLiteral("“Story.txt” Has a Conflict"))
+                found.append(alert);
+        }
+        return found;
+    };
+    QTRY_VERIFY2(!notices().isEmpty(), qPrintable(kelvora.describe()));
+    const QString notes = local(QStringLiteral("Notes"));
+    const QStringList copies = QDir(notes).entryList({QStringLiteral("Story (*")}, QDir::Files);
+    QVERIFY2(copies.size() == 1, qPrintable(copies.join(u'|')));
+    const QString copy = copies.constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(notes + QLatin1Char('/') + copy), mine.toUtf8(), 10000);
+    QCOMPARE(readBytes(local(story)), theirs.toUtf8());
+    QCOMPARE(notices().size(), 1);
+    platform::Alert *notice = notices().constFirst();
+    QCOMPARE(notice->window(), typing);
+    QVERIFY2(notice->message().contains(QStringLiteral("This window shows your version, now kept "
+                                                       "in “%1”")
+                                            .arg(copy)),
+             qPrintable(notice->message()));
+    QVERIFY(notice->actionTitles().contains(QStringLiteral("Open Other Version")));
+    QTRY_VERIFY(platform::Alert::visibleAlerts() == notices());
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    // Every window goes on in the copy, and says so.
+    for (platform::Window *window : kelvora.windows()) {
+        QCOMPARE(editorText(kelvora, window), mine);
+        QCOMPARE(window->windowTitle(), QStringLiteral("%1 \u2014 Kelvora").arg(copy));
+    }
+
+    // Nothing more: the next sync takes both up, no window tells again, and no copy is added.
+    QVERIFY2(syncFromTheMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(m_emulator->fileContents(server(story)), theirs.toUtf8());
+    QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copy)), mine.toUtf8());
+    QCOMPARE(QDir(notes).entryList({QStringLiteral("Story (*")}, QDir::Files), copies);
+    QVERIFY(notices().isEmpty());
 }
 
 void SyncWhileEditingJourney::aPrivateDocumentStaysPrivateOnItsWay() {

@@ -1,5 +1,6 @@
 #include "platform/Keychain.h"
 
+#include "platform/KeychainAccess.h"
 #include "platform/PrivateKeychainFile.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
@@ -15,12 +16,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcKeychain, "kelvora.keychain")
 
 const QString SecretServiceName = QStringLiteral("org.freedesktop.secrets");
 constexpr int SecretServiceTimeoutMilliseconds = 3000;
@@ -146,6 +150,20 @@ Record decideRecord() {
     return record;
 }
 
+// A write the Secret Service could not take without asking the user (its keyring is locked) or
+// could not take yet (it is not on the bus): kept until it can.
+struct PendingWrite {
+    QString service;
+    QString account;
+    QString value;
+    bool remove = false;
+};
+
+bool waitsForTheKeyring(const Error &error) {
+    return error.domain() == KeychainErrorDomain &&
+           (error.code() == KeychainLockedError || error.code() == KeychainUnavailableError);
+}
+
 } // namespace
 
 struct Keychain::Private {
@@ -153,6 +171,20 @@ struct Keychain::Private {
     QString fixedFilePath;
     // The standard keychain keeps the record of the items that hold a value.
     bool recorded = false;
+    // In the order written, one for each item (the last write of it).
+    QList<PendingWrite> pending;
+    Error whyPending;
+    // Waits with KeychainAccess while writes are kept, and writes them when the keychain may take
+    // them.
+    std::unique_ptr<QObject> pendingWatch;
+
+    int indexOfPending(const QString &service, const QString &account) const {
+        for (int index = 0; index < pending.size(); ++index) {
+            if (pending.at(index).service == service && pending.at(index).account == account)
+                return index;
+        }
+        return -1;
+    }
 
     PrivateKeychainFile file() const {
         return PrivateKeychainFile(fixedFilePath.isEmpty() ? privateFilePath() : fixedFilePath);
@@ -257,6 +289,11 @@ void Keychain::noteHolds(const QString &service, const QString &account, bool ho
 }
 
 QString Keychain::password(const QString &service, const QString &account, Error *error) const {
+    if (const int kept = d->indexOfPending(service, account); kept >= 0) {
+        Error::assign(error, Error());
+        const PendingWrite &write = d->pending.at(kept);
+        return write.remove ? QString() : write.value.isNull() ? QLatin1String("") : write.value;
+    }
     Error failure;
     const QString value = d->backend == Backend::SecretService
                               ? SecretServiceStore::password(service, account, &failure)
@@ -272,6 +309,26 @@ QString Keychain::password(const QString &service, const QString &account, Error
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QString &password,
                            Error *error) {
+    if (d->indexOfPending(service, account) >= 0) {
+        keepUntilWritable(service, account, password, false);
+        Error::assign(error, Error());
+        return true;
+    }
+    Error failure;
+    if (write(service, account, password, &failure))
+        return true;
+    if (d->backend == Backend::SecretService && waitsForTheKeyring(failure)) {
+        d->whyPending = failure;
+        keepUntilWritable(service, account, password, false);
+        Error::assign(error, Error());
+        return true;
+    }
+    Error::assign(error, failure);
+    return false;
+}
+
+bool Keychain::write(const QString &service, const QString &account, const QString &password,
+                     Error *error) {
     // Noted before the write: an item that may have been stored is never taken for an empty one.
     // A write that failed left the item as it was.
     const bool mayHaveHeld = mayHold(service, account);
@@ -294,6 +351,25 @@ bool Keychain::setPassword(const QString &service, const QString &account, const
 }
 
 bool Keychain::deletePassword(const QString &service, const QString &account, Error *error) {
+    if (d->indexOfPending(service, account) >= 0) {
+        keepUntilWritable(service, account, QString(), true);
+        Error::assign(error, Error());
+        return true;
+    }
+    Error failure;
+    if (erase(service, account, &failure))
+        return true;
+    if (d->backend == Backend::SecretService && waitsForTheKeyring(failure)) {
+        d->whyPending = failure;
+        keepUntilWritable(service, account, QString(), true);
+        Error::assign(error, Error());
+        return true;
+    }
+    Error::assign(error, failure);
+    return false;
+}
+
+bool Keychain::erase(const QString &service, const QString &account, Error *error) {
     bool deleted = false;
     if (d->backend == Backend::SecretService) {
         deleted = SecretServiceStore::deletePassword(service, account, error);
@@ -305,6 +381,75 @@ bool Keychain::deletePassword(const QString &service, const QString &account, Er
         noteHolds(service, account, false);
     }
     return deleted;
+}
+
+void Keychain::keepUntilWritable(const QString &service, const QString &account,
+                                 const QString &value, bool remove) {
+    // A value that may be stored is never taken for none, even if this run ends before the
+    // keychain takes it; a removal is noted once it is done.
+    if (!remove && !value.isEmpty())
+        noteHolds(service, account, true);
+    const bool first = d->pending.isEmpty();
+    if (const int kept = d->indexOfPending(service, account); kept >= 0)
+        d->pending.removeAt(kept);
+    d->pending.append({service, account, value, remove});
+    if (!d->pendingWatch) {
+        d->pendingWatch = std::make_unique<QObject>();
+        QObject::connect(&KeychainAccess::shared(), &KeychainAccess::changed, d->pendingWatch.get(),
+                         [this] { writePending(); });
+        KeychainAccess::shared().startWaiting(d->pendingWatch.get());
+    }
+    // The user is asked once, as a write into a locked keyring always asked, but on a thread of
+    // its own: what was written is kept meanwhile, and nothing waits for the answer.
+    if (first && d->recorded)
+        KeychainAccess::shared().requestUnlock(service, account);
+}
+
+bool Keychain::hasPendingWrites() const {
+    return !d->pending.isEmpty();
+}
+
+bool Keychain::isPending(const QString &service, const QString &account) const {
+    return d->indexOfPending(service, account) >= 0;
+}
+
+Error Keychain::whyPending() const {
+    return d->pending.isEmpty() ? Error() : d->whyPending;
+}
+
+QStringList Keychain::pendingItems() const {
+    QStringList items;
+    for (const PendingWrite &write : d->pending)
+        items << write.service + QLatin1Char('/') + write.account;
+    return items;
+}
+
+bool Keychain::writePending() {
+    if (d->pending.isEmpty())
+        return true;
+    while (!d->pending.isEmpty()) {
+        const PendingWrite next = d->pending.first();
+        Error failure;
+        const bool written = next.remove ? erase(next.service, next.account, &failure)
+                                         : write(next.service, next.account, next.value, &failure);
+        if (!written && waitsForTheKeyring(failure)) {
+            d->whyPending = failure;
+            return false;
+        }
+        d->pending.removeFirst();
+        if (!written) {
+            // Refused for another reason: keeping it would only ask again and again.
+            qCWarning(lcKeychain).noquote()
+                << "A keychain item kept until the keychain could take it was not written:"
+                << next.service << next.account << failure.description();
+        }
+    }
+    if (d->pendingWatch) {
+        KeychainAccess::shared().stopWaiting(d->pendingWatch.get());
+        d->pendingWatch.reset();
+    }
+    Q_EMIT KeychainAccess::shared().pendingWritesEnded();
+    return true;
 }
 
 bool Keychain::unlock(const QString &service, const QString &account, Error *error) {

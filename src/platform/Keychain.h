@@ -66,15 +66,31 @@ public:
     static QString privateFilePath();
 
     // The stored password, or a null QString when there is none (error stays null) or it could
-    // not be read (error says why; see KeychainErrorCode). Never puts up a prompt.
+    // not be read (error says why; see KeychainErrorCode). Never puts up a prompt. A write that
+    // is kept (see setPassword()) is read as written.
     // (Virtual so that a test can stand a keychain that fails in its own way in place of one.)
     virtual QString password(const QString &service, const QString &account,
                              Error *error = nullptr) const;
+    // Writes never put up a prompt either, and never wait for the user. Where the Secret Service
+    // cannot take a write now (its keyring is locked, it is not on the bus yet), the write is kept
+    // in memory, in order, and succeeds: the keyring is asked to unlock once (its prompt waits on
+    // a thread of its own), and the kept writes go to the Secret Service as soon as it takes them
+    // (KeychainAccess::changed()), never to the private file. Until then reads answer them.
     virtual bool setPassword(const QString &service, const QString &account,
                              const QString &password, Error *error = nullptr);
     // Deleting an item that does not exist succeeds.
     virtual bool deletePassword(const QString &service, const QString &account,
                                 Error *error = nullptr);
+
+    // Whether writes are kept until the keychain takes them; their items ("service/account").
+    bool hasPendingWrites() const;
+    bool isPending(const QString &service, const QString &account) const;
+    QStringList pendingItems() const;
+    // Why the keychain did not take the kept writes at its last try (KeychainLockedError or
+    // KeychainUnavailableError); null when nothing is kept.
+    Error whyPending() const;
+    // Writes what was kept, as far as the keychain takes it now; true when nothing is left.
+    bool writePending();
 
     // Whether the item may hold a non-empty value: false only when the standard keychain knows
     // that it holds none (never stored, emptied or deleted here, or read back empty). Worth asking
@@ -95,6 +111,12 @@ public:
 
 private:
     void noteHolds(const QString &service, const QString &account, bool holds) const;
+    // The write and the removal themselves, and the keeping of one the keychain cannot take now.
+    bool write(const QString &service, const QString &account, const QString &password,
+               Error *error);
+    bool erase(const QString &service, const QString &account, Error *error);
+    void keepUntilWritable(const QString &service, const QString &account, const QString &value,
+                           bool remove);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -6,12 +6,20 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 
 #include <memory>
 
 namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcKeychainAccess, "kelvora.keychain")
+
+} // namespace
 
 KeychainAccess &KeychainAccess::shared() {
     // Lives as long as the process: a prompt still open at the end keeps its thread.
@@ -46,6 +54,26 @@ void KeychainAccess::requestUnlock(const QString &service, const QString &accoun
         Q_EMIT changed();
     });
     prompt->start();
+}
+
+bool KeychainAccess::writePendingBeforeQuit(int timeoutMs) {
+    Keychain &keychain = Keychain::standard();
+    if (!keychain.hasPendingWrites() || keychain.writePending())
+        return true;
+    const QStringList items = keychain.pendingItems();
+    const QString first = items.first();
+    const qsizetype slash = first.indexOf(QLatin1Char('/'));
+    requestUnlock(first.left(slash), first.mid(slash + 1));
+    if (m_prompt) {
+        // The prompt waits on its thread; the answer is all that is left to do here.
+        m_prompt->wait(QDeadlineTimer(timeoutMs));
+    }
+    if (keychain.writePending())
+        return true;
+    qCWarning(lcKeychainAccess).noquote()
+        << "The keyring stayed locked: these keychain items were not written:"
+        << keychain.pendingItems().join(QStringLiteral(", "));
+    return false;
 }
 
 void KeychainAccess::startWaiting(QObject *waiter) {

@@ -36,10 +36,19 @@ public:
     void stopWaiting(QObject *waiter);
     bool isWaiting() const;
 
+    // As the application ends with writes that the keychain could not take yet: asks the
+    // keyring to unlock (its prompt still on a thread of its own), waits up to timeoutMs for the
+    // answer, and writes them. True when nothing is left unwritten; what is, is named in the log.
+    bool writePendingBeforeQuit(int timeoutMs = QuitUnlockTimeoutMs);
+    static constexpr int QuitUnlockTimeoutMs = 2 * 60 * 1000;
+
 Q_SIGNALS:
     void changed();
     // The answer to requestUnlock(): whether the item can be read now.
     void unlockAnswered(bool unlocked);
+    // The writes a keychain kept until it could take them are written, or were refused for good
+    // (Keychain::setPassword()).
+    void pendingWritesEnded();
 
 private:
     explicit KeychainAccess(QObject *parent = nullptr);

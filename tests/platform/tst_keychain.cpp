@@ -3,12 +3,13 @@
 
 #include "PrivateKeyring.h"
 #include "TestSandbox.h"
-
-#include <QSignalSpy>
+#include "Watchdog.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -31,6 +32,20 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     capturedMessages.append(message);
 }
 
+// The files below folders whose bytes hold text.
+QStringList filesHolding(const QStringList &folders, const QByteArray &text) {
+    QStringList found;
+    for (const QString &folder : folders) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                found << file.fileName();
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class KeychainTest : public QObject {
@@ -45,6 +60,7 @@ private Q_SLOTS:
     void theKeychainThatHoldsTheSecretsIsRemembered();
     void itemsKnownToHoldNothingAreToldApart();
     void secretServiceReadsSayWhyTheyFail();
+    void writesToALockedKeyringNeverWaitForTheUser();
 };
 
 void KeychainTest::itemsAreKeptByServiceAndAccount_data() {
@@ -291,6 +307,77 @@ void KeychainTest::secretServiceReadsSayWhyTheyFail() {
     QVERIFY(keyring.start());
     QCOMPARE(keychain.password(service, account, &error), QStringLiteral("hash"));
     QVERIFY(keychain.deletePassword(service, account));
+}
+
+// Writes into a locked keyring neither put up the keyring's prompt nor wait for it: the keyring
+// asks the user (who never answers here) on a thread of its own, while the writes are kept, in
+// order, and read as written; none goes to the private file. Once the keyring is unlocked (from
+// the desktop), they are in it. A write that waited for the prompt on this thread would never
+// come back: the watchdog ends the test then.
+void KeychainTest::writesToALockedKeyringNeverWaitForTheUser() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_keychain_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    TestSandbox sandbox;
+    PrivateKeyring keyring;
+    QVERIFY(keyring.start());
+    QVERIFY(keyring.holdPrompts());
+    QVERIFY(Keychain::rememberBackend(Keychain::Backend::SecretService));
+    Keychain &keychain = Keychain::standard();
+    // What the keyring itself holds, read past what this keychain keeps.
+    Keychain keyringItself(Keychain::Backend::SecretService);
+    const QString service = QStringLiteral("kelvora-test-") + QUuid::createUuid().toString();
+    const QString root = QStringLiteral("ServerRootDefaultsKey");
+    const QString token = QStringLiteral("DropboxAccessToken");
+    const QString refresh = QStringLiteral("DropboxRefreshToken");
+    const QString secret = QStringLiteral("refresh-token-kept-in-memory-only");
+    Error error;
+    QVERIFY2(keychain.setPassword(service, root, QStringLiteral("/Before"), &error),
+             qPrintable(error.description()));
+    QVERIFY(keychain.setPassword(service, token, QStringLiteral("old-token")));
+    QVERIFY(!keychain.hasPendingWrites());
+    QVERIFY(keyring.lock());
+
+    {
+        const Watchdog watchdog(30000, "a keychain write waited for the keyring's prompt");
+        QVERIFY(keychain.setPassword(service, root, QStringLiteral("/Notes"), &error));
+        QVERIFY(!error);
+        QVERIFY(keychain.deletePassword(service, token, &error));
+        QVERIFY(keychain.setPassword(service, refresh, secret));
+        QVERIFY(keychain.setPassword(service, QStringLiteral("kPasscode"), QStringLiteral("h1")));
+        QVERIFY(keychain.setPassword(service, QStringLiteral("kPasscode"), QStringLiteral("h2")));
+    }
+    QCOMPARE(keychain.pendingItems(), QStringList({service + QStringLiteral("/") + root,
+                                                   service + QStringLiteral("/") + token,
+                                                   service + QStringLiteral("/") + refresh,
+                                                   service + QStringLiteral("/kPasscode")}));
+    QCOMPARE(keychain.password(service, root, &error), QStringLiteral("/Notes"));
+    QVERIFY(!error);
+    QVERIFY(keychain.password(service, token, &error).isNull());
+    QVERIFY(!error);
+    QCOMPARE(keychain.password(service, QStringLiteral("kPasscode")), QStringLiteral("h2"));
+    QVERIFY(keyringItself.password(service, root, &error).isNull());
+    QCOMPARE(error.code(), int(platform::KeychainLockedError));
+    // Kept in memory alone: in no file of the sandbox or the home folder.
+    QVERIFY(!QFileInfo::exists(Keychain::privateFilePath()));
+    QCOMPARE(filesHolding({sandbox.path(), QDir::homePath()}, secret.toUtf8()), QStringList());
+    // The keyring asks the user, and the question is held.
+    QTRY_VERIFY_WITH_TIMEOUT(keyring.promptsHeld() > 0, 10000);
+    QVERIFY(keychain.hasPendingWrites());
+
+    QVERIFY(keyring.unlock());
+    QTRY_VERIFY_WITH_TIMEOUT(!keychain.hasPendingWrites(),
+                             3 * platform::KeychainAccess::RetryIntervalMs + 5000);
+    QCOMPARE(keyringItself.password(service, root), QStringLiteral("/Notes"));
+    QVERIFY(keyringItself.password(service, token, &error).isNull());
+    QVERIFY(!error);
+    QCOMPARE(keyringItself.password(service, refresh), secret);
+    QCOMPARE(keyringItself.password(service, QStringLiteral("kPasscode")), QStringLiteral("h2"));
+    QVERIFY(!QFileInfo::exists(Keychain::privateFilePath()));
+    // Asked once for all the writes kept.
+    QCOMPARE(keyring.promptsHeld(), 1);
+    for (const QString &account : {root, refresh, QStringLiteral("kPasscode")})
+        QVERIFY(keychain.deletePassword(service, account));
 }
 
 QTEST_GUILESS_MAIN(KeychainTest)

@@ -25,7 +25,49 @@ public:
     // Whether the test runs inside with-private-keyring.sh.
     static bool available() { return qEnvironmentVariableIsSet("KELVORA_PRIVATE_KEYRING"); }
 
-    ~PrivateKeyring() { stop(); }
+    ~PrivateKeyring() {
+        stopHoldingPrompts();
+        stop();
+    }
+
+    // From now on the keyring's prompts come up and are never answered, as for a user who does
+    // not answer them (holding-prompter.py stands for the desktop's prompter): whoever waits for
+    // one waits for good. True once the prompter owns its name on the bus.
+    bool holdPrompts() {
+        if (m_prompter)
+            return true;
+        m_prompter = std::make_unique<QProcess>();
+        m_prompter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_prompter->start(QStringLiteral("/usr/bin/python3"),
+                          {qEnvironmentVariable("KELVORA_SOURCE_DIR") +
+                           QStringLiteral("/tests/support/holding-prompter.py")});
+        if (!m_prompter->waitForStarted(10000))
+            return false;
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (bus().interface()->isServiceRegistered(
+                    QStringLiteral("org.gnome.keyring.SystemPrompter")))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // How many prompts came up (and are held) since holdPrompts().
+    int promptsHeld() {
+        if (m_prompter)
+            m_prompterOutput += m_prompter->readAllStandardOutput();
+        return int(m_prompterOutput.count("BeginPrompting"));
+    }
+
+    // The prompter goes; the prompts it held end unanswered.
+    void stopHoldingPrompts() {
+        if (!m_prompter)
+            return;
+        m_prompter->terminate();
+        m_prompter->waitForFinished(10000);
+        m_prompter.reset();
+    }
 
     // Starts the daemon (its login keyring unlocked); true once it owns the Secret Service's name.
     bool start() {
@@ -120,4 +162,6 @@ private:
     }
 
     std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<QProcess> m_prompter;
+    QByteArray m_prompterOutput;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/Device.h"
+#include "platform/KeychainAccess.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 
@@ -225,6 +226,8 @@ void Application::terminate() {
     m_terminated = true;
     if (m_delegate)
         m_delegate->willTerminate();
+    // What the keychain could not take yet (a locked keyring) is not to end with the process.
+    KeychainAccess::shared().writePendingBeforeQuit();
     m_state = State::NotRunning;
 }
 

@@ -6,6 +6,7 @@
 #include "MirrorFile.h"
 #include "PrivateKeyring.h"
 #include "RunningKelvora.h"
+#include "Watchdog.h"
 #include "components/snippets/SnippetTestSupport.h"
 
 #include "app/KelvoraApplication.h"
@@ -274,6 +275,7 @@ private Q_SLOTS:
     void lockStaysUntilThePasscodeCanBeChecked_data();
     void lockStaysUntilThePasscodeCanBeChecked();
     void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
+    void newPasscodeWaitsForALockedKeyring();
     void storedPasscodeLocksOnEveryRoad_data();
     void storedPasscodeLocksOnEveryRoad();
     void biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes();
@@ -1126,6 +1128,84 @@ void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
     QVERIFY(keyring.stop());
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
+}
+
+// A passcode set while the keyring is locked never holds the window on the keyring's prompt,
+// which the user has not answered (the prompt is held open): the confirm screen says that the
+// passcode waits for the keyring and takes no keys, nothing is claimed as set, and nothing of it
+// is written to disk outside the keyring. Once the keyring is unlocked from the desktop the
+// passcode is stored, read back, and only then the screen goes back with the switch on; the next
+// launch asks for it.
+void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
+    QVERIFY(keyring.start());
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    QVERIFY(manager.setPasscode(QString()));
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    QVERIFY(keyring.holdPrompts());
+    QVERIFY(keyring.lock());
+    const QString waiting = QStringLiteral("Your keyring is locked, so the passcode is not stored "
+                                           "yet. Kelvora stores it as soon as the keyring is "
+                                           "unlocked.");
+    {
+        // Typing on while a write waits for the prompt on this thread would never come back.
+        const Watchdog watchdog(60000, "setting a passcode waited for the keyring's prompt");
+        QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+        QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+        QVERIFY(!passcodeSwitch->state().checked);
+        QVERIFY(kelvora.click(passcodeSwitch));
+        QVERIFY2(
+            kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a passcode")),
+            qPrintable(kelvora.describe()));
+        typePasscode(Passcode);
+        QVERIFY(kelvora.waitForControl(QAccessible::StaticText,
+                                       QStringLiteral("Re-enter your passcode")));
+        typePasscode(Passcode);
+        QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, waiting),
+                 qPrintable(kelvora.describe()));
+        // Keys are not taken while it waits: no box fills.
+        kelvora.type(QStringLiteral("12"));
+        finishTheTurn();
+        const QList<QLineEdit *> fields = kelvora.window()->findChildren<QLineEdit *>();
+        QVERIFY(std::none_of(fields.cbegin(), fields.cend(), [](const QLineEdit *field) {
+            return field->isVisible() && field->text() == QStringLiteral("*");
+        }));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(keyring.promptsHeld() > 0, 10000);
+    QVERIFY(kelvora.find(QAccessible::AlertMessage, waiting));
+    QVERIFY(kelvora.find(QAccessible::StaticText, QStringLiteral("Re-enter your passcode")));
+    QCOMPARE(kelvora.find(QAccessible::StaticText, QStringLiteral("Passcode Not Set")), nullptr);
+    QVERIFY(manager.isStoringPasscode());
+    QVERIFY(!manager.holdsPasscode());
+    // The keyring itself holds none (its keychain here answers what it keeps for it).
+    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
+    QVERIFY(keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser)
+                .isNull());
+    QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
+
+    QVERIFY(keyring.unlock());
+    QAccessibleInterface *passcodeSwitch =
+        kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode"),
+                               3 * platform::KeychainAccess::RetryIntervalMs + 5000);
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(passcodeSwitch->state().checked);
+    QVERIFY(manager.holdsPasscode());
+    const QString stored =
+        keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser);
+    QVERIFY(lock::PasscodeHash::verify(stored, Passcode));
+    QCOMPARE(keyring.promptsHeld(), 1);
+    kelvora.terminate();
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(kelvora.window()->isLocked());
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
 }
 
 void LockInAppTest::storedPasscodeLocksOnEveryRoad_data() {

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace settings {
 
 namespace {
@@ -34,6 +36,7 @@ PasscodeManager &PasscodeManager::sharedPasscodeManager() {
 
 bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *error) {
     m_passcodeHash.clear();
+    m_storingHash.clear();
     m_lastRead = {};
     if (passcode.isEmpty()) {
         // Cleared even when nothing was read this run, so that an old passcode never lingers; one
@@ -58,6 +61,44 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
         platform::Error::assign(error, keychainError);
         return false;
     }
+    if (keychain().isPending(KeychainService, KeychainUser)) {
+        m_storingHash = hashed;
+        platform::Error::assign(error, waitingForTheKeyring());
+        return false;
+    }
+    return readBack(hashed, error);
+}
+
+bool PasscodeManager::isStoringPasscode() const {
+    return !m_storingHash.isEmpty() && keychain().isPending(KeychainService, KeychainUser);
+}
+
+std::optional<bool> PasscodeManager::storingEnded(platform::Error *error) {
+    if (m_storingHash.isEmpty())
+        return false;
+    if (keychain().isPending(KeychainService, KeychainUser))
+        return std::nullopt;
+    const QString hashed = std::exchange(m_storingHash, QString());
+    return readBack(hashed, error);
+}
+
+platform::Error PasscodeManager::waitingForTheKeyring() const {
+    const bool unavailable = keychain().whyPending().code() == platform::KeychainUnavailableError;
+    return platform::Error(
+        platform::KeychainErrorDomain,
+        unavailable ? platform::KeychainUnavailableError : platform::KeychainLockedError,
+        unavailable ? QCoreApplication::translate(
+                          "PasscodeManager",
+                          "The keyring is not running yet, so the passcode is not stored yet. "
+                          "Kelvora stores it as soon as the keyring answers.")
+                    : QCoreApplication::translate(
+                          "PasscodeManager",
+                          "Your keyring is locked, so the passcode is not stored yet. Kelvora "
+                          "stores it as soon as the keyring is unlocked."));
+}
+
+bool PasscodeManager::readBack(const QString &hashed, platform::Error *error) {
+    platform::Error keychainError;
     if (keychain().password(KeychainService, KeychainUser, &keychainError) != hashed) {
         // Whatever came back must not stand for a passcode nobody chose.
         keychain().setPassword(KeychainService, KeychainUser, QString());

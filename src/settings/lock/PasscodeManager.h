@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 class Keychain;
@@ -45,7 +46,17 @@ public:
     // not be made, stored or read back as written; then no passcode is held and none is left
     // stored. A null or empty passcode clears the stored one (writing only when one is stored)
     // and the count of wrong attempts.
+    //
+    // A keyring that cannot take the passcode now (locked, not running yet) keeps it until it
+    // can (see platform::Keychain::setPassword()): then false too, with the keychain's error, and
+    // isStoringPasscode() answers true until the keychain has written it; storingEnded() then
+    // reads it back. Until it is read back it is not claimed as set, though a lock that comes
+    // meanwhile asks for it.
     bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
+    bool isStoringPasscode() const;
+    // Once a passcode kept for the keyring is no longer waiting: whether it was stored and read
+    // back as written (error says why not). Nullopt while it still waits.
+    std::optional<bool> storingEnded(platform::Error *error = nullptr);
 
     // Reads the keychain item into memory and answers whether the lock stands: a passcode is
     // stored, or may be and cannot be read.
@@ -75,11 +86,16 @@ private:
     PasscodeManager() = default;
 
     lock::StoredPasscode readStored();
+    // Reads the passcode just stored back: held and told as set only when it is what was written.
+    bool readBack(const QString &hashed, platform::Error *error);
+    platform::Error waitingForTheKeyring() const;
 
     platform::Keychain &keychain() const;
     lock::WrongPasscodeCount wrongPasscodes() const;
 
     QString m_passcodeHash;
+    // The hash of a passcode the keychain keeps until the keyring can take it.
+    QString m_storingHash;
     lock::StoredPasscode m_lastRead;
     platform::Keychain *m_keychain = nullptr;
 };

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace settings {
 
@@ -108,6 +110,8 @@ void PasscodeViewController::loadView() {
     connect(m_waitTimer, &QTimer::timeout, this, &PasscodeViewController::updateWait);
     connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this,
             &PasscodeViewController::readAgain);
+    connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::pendingWritesEnded,
+            this, &PasscodeViewController::storingAnswered);
 
     layout->addStretch(1);
     layout->addWidget(m_descriptionLabel);
@@ -278,7 +282,7 @@ bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool PasscodeViewController::handleKey(QKeyEvent *event) {
-    if (m_checkPending || waiting())
+    if (m_checkPending || waiting() || m_waitingToStore)
         return true;
     // The keyboard focus stays in the field.
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
@@ -435,11 +439,38 @@ void PasscodeViewController::checkConfirm() {
         return;
     }
     platform::Error error;
-    const bool stored =
-        PasscodeManager::sharedPasscodeManager().setPasscode(m_theNewPasscode, &error);
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    const bool stored = manager.setPasscode(m_theNewPasscode, &error);
     m_theNewPasscode.fill(QLatin1Char(' '));
     m_theNewPasscode.clear();
     clearTextFields();
+    if (!stored && manager.isStoringPasscode()) {
+        waitToStore(error);
+        return;
+    }
+    endSetting(stored, error);
+}
+
+void PasscodeViewController::waitToStore(const platform::Error &why) {
+    m_waitingToStore = true;
+    m_descriptionLabel2->announce(why.description());
+    m_hiddenTextField->setAccessibleDescription(why.description());
+}
+
+void PasscodeViewController::storingAnswered() {
+    if (!m_waitingToStore)
+        return;
+    platform::Error error;
+    const std::optional<bool> stored =
+        PasscodeManager::sharedPasscodeManager().storingEnded(&error);
+    if (!stored)
+        return;
+    m_waitingToStore = false;
+    tellWhatWentWrong(QString());
+    endSetting(*stored, error);
+}
+
+void PasscodeViewController::endSetting(bool stored, const platform::Error &error) {
     auto *navigation = qobject_cast<platform::NavigationController *>(parent());
     if (!stored) {
         // The switch says what is stored: nothing.
@@ -487,6 +518,11 @@ void PasscodeViewController::close() {
     view();
     clearTextFields();
     m_theNewPasscode.clear();
+    if (std::exchange(m_waitingToStore, false)) {
+        // The passcode the keyring was to store is withdrawn: none is set.
+        PasscodeManager::sharedPasscodeManager().setPasscode(QString());
+        platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, false);
+    }
     if (m_viewState == CheckState) {
         goBack();
         return;

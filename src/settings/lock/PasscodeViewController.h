@@ -15,7 +15,8 @@ class QTimer;
 
 namespace platform {
 class AnnouncementLabel;
-}
+class Error;
+} // namespace platform
 
 namespace settings {
 
@@ -30,7 +31,9 @@ namespace settings {
 // never in the field, which a screen reader sees as an empty password field: no client is told
 // what was typed. While the stored passcode cannot be read (a locked keyring, no Secret Service
 // yet) the screen stays, says why in that line, asks the keyring to unlock, and reads again
-// whenever the keychain may answer differently; a passcode found gone lets the lock go.
+// whenever the keychain may answer differently; a passcode found gone lets the lock go. A new
+// passcode the keyring cannot take yet is waited for on the confirm screen, which says why and
+// takes no keys, and goes back once the passcode is stored and read back (Cancel withdraws it).
 class PasscodeViewController : public shell::PasscodeScreen {
     Q_OBJECT
 
@@ -46,6 +49,8 @@ public:
     int viewState() const { return m_viewState; }
     // Whether a fourth character waits for its check (no key is taken meanwhile).
     bool isCheckPending() const { return m_checkPending; }
+    // Whether the new passcode waits for the keyring to store it.
+    bool isWaitingToStore() const { return m_waitingToStore; }
     void setViewState(int state) override;
     QWidget *hiddenTextField() override;
 
@@ -87,6 +92,11 @@ private:
     void checkPasscode();
     void showConfirm();
     void checkConfirm();
+    // After the new passcode was stored or not: back to the settings, with an alert when it was
+    // not.
+    void endSetting(bool stored, const platform::Error &error);
+    void waitToStore(const platform::Error &why);
+    void storingAnswered();
     void clearTextFields();
     void setHiddenText(const QString &text);
     bool handleKey(QKeyEvent *event);
@@ -113,6 +123,7 @@ private:
     platform::AnnouncementLabel *m_descriptionLabel2 = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_checkPending = false;
+    bool m_waitingToStore = false;
     QTimer *m_waitTimer = nullptr;
     std::function<void()> m_onChecked;
 };

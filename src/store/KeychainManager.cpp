@@ -17,13 +17,14 @@ platform::Keychain &KeychainManager::keychain() const {
     return m_keychain != nullptr ? *m_keychain : platform::Keychain::standard();
 }
 
-QString KeychainManager::valueForKey(const QString &key) const {
-    platform::Error error;
-    const QString value = keychain().password(m_processName, key, &error);
-    if (error) {
+QString KeychainManager::valueForKey(const QString &key, platform::Error *error) const {
+    platform::Error failure;
+    const QString value = keychain().password(m_processName, key, &failure);
+    platform::Error::assign(error, failure);
+    if (failure) {
         KELVORA_LOG(
             Logger::LevelWarn,
-            QStringLiteral("Keychain read failed for %1: %2").arg(key, error.description()));
+            QStringLiteral("Keychain read failed for %1: %2").arg(key, failure.description()));
         return {};
     }
     return value;

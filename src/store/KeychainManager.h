@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QString>
 
 namespace platform {
@@ -18,8 +20,9 @@ public:
 
     const QString &processName() const { return m_processName; }
 
-    // The stored string, or a null string when there is none or the keychain cannot be read.
-    QString valueForKey(const QString &key) const;
+    // The stored string, or a null string when there is none or the keychain cannot be read
+    // (error, when given, tells the two apart).
+    QString valueForKey(const QString &key, platform::Error *error = nullptr) const;
     // Stores value under key; a null value is ignored, an unchanged one is not written again.
     // Failures are logged, not reported.
     void setValue(const QString &value, const QString &key);

@@ -3,6 +3,7 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/UserClient.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainAccess.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/Logger.h"
 #include "store/KeychainManager.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -25,6 +27,8 @@ struct ClassState {
     QPointer<platform::UserDefaults> defaults;
     std::optional<QString> defaultType;
     std::optional<QSet<QString>> types;
+    // Waits with KeychainAccess while the keychain's copy of the settings cannot be read.
+    std::unique_ptr<QObject> mirrorWatch;
 };
 
 ClassState &classState() {
@@ -69,20 +73,48 @@ void PathController::ensureClassInitialized() {
         {ServerRootDefaultsKey, joinPathComponent(QStringLiteral("/"), QStringLiteral("Pennrow"))},
     });
 
+    if (!reconcileKeychainMirror()) {
+        // Read again once the keychain may answer (a keyring unlocked, a Secret Service started).
+        state.mirrorWatch = std::make_unique<QObject>();
+        QObject::connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed,
+                         state.mirrorWatch.get(), [] {
+                             ClassState &current = classState();
+                             if (!current.mirrorWatch || !reconcileKeychainMirror()) {
+                                 return;
+                             }
+                             QObject *watch = current.mirrorWatch.release();
+                             platform::KeychainAccess::shared().stopWaiting(watch);
+                             watch->deleteLater();
+                         });
+        platform::KeychainAccess::shared().startWaiting(state.mirrorWatch.get());
+    }
+}
+
+bool PathController::reconcileKeychainMirror() {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
     KeychainManager &keychain = KeychainManager::sharedKeychainManager();
+    bool read = true;
     for (const QString &key : {ServerRootDefaultsKey, TextFileExtensionsDefaultsKey}) {
-        const QString mirrored = keychain.valueForKey(key);
-        if (!mirrored.isNull()) {
+        platform::Error error;
+        const QString mirrored = keychain.valueForKey(key, &error);
+        if (error) {
+            // Not read is not "none": the defaults are neither replaced nor written over it.
+            read = false;
+        } else if (!mirrored.isNull()) {
             // Written only when it differs: the same value written at every start would only
             // make each start wait for the disk.
             if (!defaults.hasStoredValue(key) || defaults.stringForKey(key) != mirrored) {
                 defaults.setString(key, mirrored);
                 defaults.synchronize();
+                if (key == TextFileExtensionsDefaultsKey) {
+                    classState().types.reset();
+                }
             }
         } else {
             keychain.setValue(defaults.stringForKey(key), key);
         }
     }
+    return read;
 }
 
 QString PathController::defaultTextFileType() {

@@ -40,7 +40,14 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
 
     QString server = serverRoot;
     if (server.isNull()) {
-        server = KeychainManager::sharedKeychainManager().valueForKey(ServerRootDefaultsKey);
+        platform::Error unreadable;
+        server = KeychainManager::sharedKeychainManager().valueForKey(ServerRootDefaultsKey,
+                                                                      &unreadable);
+        // A keychain that cannot be read now does not make the whole Dropbox the server root: the
+        // defaults hold the value the keychain held at the last start.
+        if (unreadable) {
+            server = platform::UserDefaults::standard().stringForKey(ServerRootDefaultsKey);
+        }
     }
     controller->setServerRoot(server.isNull() ? QStringLiteral("/") : server);
 

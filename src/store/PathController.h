@@ -53,6 +53,11 @@ public:
     // defaults and the keychain mirror. An empty entry stays: the empty type.
     static void setTextFileTypes(const QString &commaSeparatedTypes);
     static bool isPermanentPlaceholder(const QString &path);
+    // The keychain's copy of the server root and the synced file types, when there is one,
+    // replaces the defaults' value; where the keychain holds none, the defaults' value is stored
+    // there. False when the keychain could not be read (then nothing changes on either side).
+    // Done once when the class is first used, and again when the keychain can be read again.
+    static bool reconcileKeychainMirror();
     static platform::Error documentsFolderCannotBeRenamedError();
     static platform::Error syncedFoldersCannotBeRenamedError();
     // The process's Dropbox client, set up with the build's app key at the first use of the class.

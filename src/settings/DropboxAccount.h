@@ -16,6 +16,9 @@ public:
     virtual ~DropboxAccount() = default;
 
     virtual bool isLinked() const = 0;
+    // While an account may be linked but its link cannot be read (a locked keyring): the line
+    // that says so. Empty otherwise.
+    virtual QString linkUnreadableMessage() const { return {}; }
     virtual QString serverRoot() const = 0;
     // Only while not linked: the cleaned folder becomes the server root.
     virtual void setServerRoot(const QString &folderName) = 0;

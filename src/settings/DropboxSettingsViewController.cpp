@@ -1,5 +1,6 @@
 #include "settings/DropboxSettingsViewController.h"
 
+#include "components/dropbox/ClientsManager.h"
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -59,6 +60,10 @@ void DropboxSettingsViewController::viewDidLoad() {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, shell::DropboxLoginSuccessNotification,
         [this](const platform::Notification &) { loginStatusChanged(); });
+    // A link that could not be read at the start was read after all.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, dropbox::DropboxStoredLinkReadNotification,
+        [this](const platform::Notification &) { loginStatusChanged(); });
     // A link that failed ends the wait too.
     platform::NotificationCenter::defaultCenter().addObserver(
         this, PathControllerLinkFailedNotification,
@@ -101,6 +106,21 @@ void DropboxSettingsViewController::constructTableGroups() {
         tableFooters = QStringList{
             QString(),
             tr("Unlink to change which file types are synced and which Dropbox folder is linked.")};
+        return;
+    }
+    if (const QString unreadable = dropbox ? dropbox->linkUnreadableMessage() : QString();
+        !unreadable.isEmpty()) {
+        // Linked all the same: neither the folder nor the file types change, and neither a new
+        // link nor an unlink writes over the one kept. The line says why nothing syncs.
+        auto *status = new IFButtonCellController(
+            tr("Dropbox Status"), &DropboxSettingsViewController::dropboxStatus, this);
+        status->setTextAlignment(0);
+        status->setAccessoryType(platform::TableViewCell::AccessoryType::DisclosureIndicator);
+        auto *automatic = new IFSwitchCellController(tr("Sync Automatically"),
+                                                     SyncAutomaticallyDefaultsKey, model());
+        tableGroups = {{status, automatic}};
+        tableHeaders = QStringList{QString()};
+        tableFooters = QStringList{unreadable};
         return;
     }
     auto *folder =

@@ -25,6 +25,10 @@ bool StoreDropboxAccount::isLinked() const {
     return clients().authorizedClient() != nullptr;
 }
 
+QString StoreDropboxAccount::linkUnreadableMessage() const {
+    return isLinked() ? QString() : clients().storedLinkUnreadableMessage();
+}
+
 QString StoreDropboxAccount::serverRoot() const {
     PathController *controller = m_pathController ? m_pathController() : nullptr;
     return controller ? controller->serverRoot() : QString();

@@ -23,6 +23,7 @@ public:
                                  dropbox::ClientsManager *clients = nullptr);
 
     bool isLinked() const override;
+    QString linkUnreadableMessage() const override;
     QString serverRoot() const override;
     void setServerRoot(const QString &folderName) override;
     bool authorize(platform::Error *error = nullptr) override;

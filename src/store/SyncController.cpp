@@ -75,6 +75,13 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     // A keychain file found damaged while running: the user is told when the link is gone.
     center.addObserver(this, platform::KeychainFileSetAsideNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
+    // A link that could not be read at the start is back: the sync it held back starts.
+    center.addObserver(
+        this, dropbox::DropboxStoredLinkReadNotification, [this](const platform::Notification &) {
+            if (isLinked() && !m_pathController.isNull() && m_pathController->syncAutomatically()) {
+                enqueueSyncOperationsForVisiblePaths();
+            }
+        });
     sweepLeftovers();
     startProbes();
     // The records written in the last second reach the disk before the process ends.
@@ -354,6 +361,14 @@ void SyncController::beginFullSync(FullSyncAlert alert) {
     if (alert == FullSyncAlert::None) {
         if (isServerReachable() && !m_pathController.isNull()) {
             enqueueFolderSyncPathOperationRequest(m_pathController->localRoot());
+        }
+        return;
+    }
+    if (!isLinked() && m_clients.storedLinkUnreadable()) {
+        // Linked, but not reachable until the keyring answers: no account is missing.
+        if (m_presenter != nullptr) {
+            m_presenter->presentSyncAlert(localized("Dropbox can't be reached yet"),
+                                          m_clients.storedLinkUnreadableMessage());
         }
         return;
     }

@@ -7,8 +7,10 @@
 #include "components/dropbox/TokenService.h"
 #include "components/dropbox/UserClient.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainAccess.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrlQuery>
@@ -46,6 +48,10 @@ ClientsManager::ClientsManager(platform::Keychain &keychain, QObject *parent)
                     << error.description();
             }
         });
+    connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this, [this] {
+        if (m_storedLinkUnreadable)
+            readStoredLink();
+    });
 }
 
 ClientsManager::~ClientsManager() {
@@ -71,18 +77,68 @@ void ClientsManager::setupWithAppKey(const QString &appKey) {
     m_tokenService->setEndpoints(m_endpoints);
     m_tokenService->setAppKey(appKey);
 
+    readStoredLink();
+    // The keyring is asked to unlock once; the link comes back by itself when it answers.
+    if (m_storedLinkUnreadable.code() == platform::KeychainLockedError) {
+        platform::KeychainAccess::shared().requestUnlock(TokenStore::service(),
+                                                         TokenStore::AccessTokenAccount);
+    }
+}
+
+void ClientsManager::readStoredLink() {
     platform::Error error;
     const Credentials stored = m_tokenStore.load(&error);
+    if (error && m_tokenStore.mayHoldTokens()) {
+        if (!m_storedLinkUnreadable) {
+            qCWarning(lcDropbox).noquote()
+                << "the Dropbox authorisation cannot be read yet:" << error.description();
+            platform::KeychainAccess::shared().startWaiting(this);
+        }
+        m_storedLinkUnreadable = error;
+        return;
+    }
     if (error) {
         qCWarning(lcDropbox).noquote()
             << "the Dropbox authorisation could not be read:" << error.description();
     }
+    const bool waited = bool(m_storedLinkUnreadable);
+    m_storedLinkUnreadable = platform::Error();
     if (!stored.isEmpty()) {
         linked(stored);
+    }
+    if (waited) {
+        platform::KeychainAccess::shared().stopWaiting(this);
+        platform::NotificationCenter::defaultCenter().post(DropboxStoredLinkReadNotification);
+    }
+}
+
+QString ClientsManager::storedLinkUnreadableMessage() const {
+    if (!m_storedLinkUnreadable) {
+        return {};
+    }
+    switch (m_storedLinkUnreadable.code()) {
+    case platform::KeychainLockedError:
+        return QCoreApplication::translate(
+            "ClientsManager", "Your keyring is locked, so Kelvora cannot reach your Dropbox "
+                              "account. Syncing starts again once the keyring is unlocked.");
+    case platform::KeychainUnavailableError:
+        return QCoreApplication::translate(
+            "ClientsManager", "The keyring is not running yet, so Kelvora cannot reach your "
+                              "Dropbox account. Syncing starts again once the keyring answers.");
+    default:
+        return QCoreApplication::translate(
+            "ClientsManager", "The keyring could not be read, so Kelvora cannot reach your "
+                              "Dropbox account. Kelvora tries again.");
     }
 }
 
 bool ClientsManager::authorize(platform::Error *error) {
+    // A new link would write over the one that cannot be read now.
+    if (m_storedLinkUnreadable) {
+        platform::Error::assign(
+            error, requestError(RequestErrorCode::Configuration, storedLinkUnreadableMessage()));
+        return false;
+    }
     if (m_appKey.isEmpty()) {
         platform::Error::assign(error,
                                 requestError(RequestErrorCode::Configuration, NoAppKeyMessage));

@@ -36,6 +36,13 @@ class UserClient;
 // or the user cancels it (cancelAuthorization()). The browser returns to a one-shot listener on
 // 127.0.0.1, which emits redirectURLReceived(); the application passes that URL, like every
 // incoming URL, to handleRedirectURL().
+//
+// An authorisation that may be stored but cannot be read (a locked keyring, a Secret Service not
+// running yet, a read error) is never taken for none: the account stays linked as far as the
+// user is concerned, with no client until it can be read (storedLinkUnreadable()); nothing stored
+// is removed or written over meanwhile, no link flow starts, and it is read again whenever the
+// keychain may answer differently (platform::KeychainAccess::changed()). Once it was read,
+// DropboxStoredLinkReadNotification is posted.
 class ClientsManager : public QObject {
     Q_OBJECT
 
@@ -65,6 +72,11 @@ public:
     // The client of the linked account, or nullptr. Ask again for each request: unlinking
     // deletes it.
     UserClient *authorizedClient() const;
+
+    // Why the stored authorisation cannot be read now (null when it can, or none is stored),
+    // and the line that tells the user.
+    const platform::Error &storedLinkUnreadable() const { return m_storedLinkUnreadable; }
+    QString storedLinkUnreadableMessage() const;
 
     void setOpenURLHandler(OpenURLHandler handler) { m_openURL = std::move(handler); }
 
@@ -96,6 +108,8 @@ Q_SIGNALS:
 private:
     void exchangeCode(const QString &code, AuthorizationFlow *flow, RedirectCompletion completion);
     void linked(const Credentials &credentials);
+    // Reads the stored authorisation; links when one is found, waits when it cannot be read.
+    void readStoredLink();
     void dropClient();
     void endFlow();
     void complete(const RedirectCompletion &completion, const OAuthResult &result);
@@ -112,6 +126,12 @@ private:
     OpenURLHandler m_openURL;
     bool m_pageOpened = false;
     quint64 m_linkGeneration = 0;
+    platform::Error m_storedLinkUnreadable;
 };
+
+// Posted (no sender) when a stored authorisation that could not be read has been read after all:
+// the account is linked again, or was found to hold none.
+inline const QString DropboxStoredLinkReadNotification =
+    QStringLiteral("DropboxStoredLinkReadNotification");
 
 } // namespace dropbox

@@ -38,6 +38,11 @@ Credentials TokenStore::load(platform::Error *error) const {
     return credentials;
 }
 
+bool TokenStore::mayHoldTokens() const {
+    return m_keychain.mayHold(service(), AccessTokenAccount) ||
+           m_keychain.mayHold(service(), RefreshTokenAccount);
+}
+
 bool TokenStore::save(const Credentials &credentials, platform::Error *error) {
     const QString expiry = credentials.expiresAt.isValid()
                                ? credentials.expiresAt.toUTC().toString(Qt::ISODate)

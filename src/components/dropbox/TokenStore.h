@@ -24,6 +24,9 @@ public:
 
     // The stored tokens; empty when there are none or the keychain could not be read.
     Credentials load(platform::Error *error = nullptr) const;
+    // False only when the keychain knows that no tokens are stored: worth asking while they
+    // cannot be read.
+    bool mayHoldTokens() const;
     bool save(const Credentials &credentials, platform::Error *error = nullptr);
     bool clear(platform::Error *error = nullptr);
 

@@ -1,8 +1,8 @@
-// The Dropbox link of the running application when the keyring that holds its authorisation
-// cannot be read at launch (locked, or not running yet): the account stays linked as far as the
-// user is concerned, nothing stored is dropped or written over, the settings say why nothing
-// syncs, and the link comes back by itself once the keyring answers. A real gnome-keyring on a
-// private session bus, as users have it, and the Dropbox emulator.
+// The Dropbox link of the running application when the keychain that holds its authorisation
+// cannot be read at launch (a keyring locked or not running yet, a keychain file unreadable): the
+// account stays linked as far as the user is concerned, nothing stored is dropped or written over,
+// the settings say why nothing syncs, and the link comes back by itself once the keyring answers. A
+// real gnome-keyring on a private session bus, as users have it, and the Dropbox emulator.
 
 #include "PrivateKeyring.h"
 #include "RunningKelvora.h"
@@ -19,13 +19,15 @@
 #include "settings/lock/PasscodeManager.h"
 #include "store/PathController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTest>
 
 namespace {
 
-enum class KeyringAtLaunch { Locked, NotRunning };
+enum class KeyringAtLaunch { Locked, NotRunning, FileUnreadable };
 
 const QString Unlink = QStringLiteral("Unlink from Dropbox Account");
 const QString Link = QStringLiteral("Link to Dropbox Account");
@@ -51,6 +53,10 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked_data() {
         << KeyringAtLaunch::NotRunning
         << QStringLiteral("The keyring is not running yet, so Kelvora cannot reach your Dropbox "
                           "account. Syncing starts again once the keyring answers.");
+    QTest::newRow("keychain file unreadable")
+        << KeyringAtLaunch::FileUnreadable
+        << QStringLiteral("The keyring could not be read, so Kelvora cannot reach your Dropbox "
+                          "account. Kelvora tries again.");
 }
 
 // The process's Dropbox client reads the authorisation once, at its first launch: one row a run
@@ -66,20 +72,34 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/From Dropbox.txt"), "written elsewhere\n"));
     RunningKelvora kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
+    // A desktop without a Secret Service keeps the link in Kelvora's private file.
+    const bool secretService = keyringAtLaunch != KeyringAtLaunch::FileUnreadable;
+    const platform::Keychain::Backend backend = secretService
+                                                    ? platform::Keychain::Backend::SecretService
+                                                    : platform::Keychain::Backend::PrivateFile;
+    QVERIFY(platform::Keychain::rememberBackend(backend));
+    QVERIFY(!secretService || keyring.start());
     // Linked earlier, with no passcode.
     QVERIFY(settings::PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
     QVERIFY(emulator.storeIssuedTokens(platform::Keychain::standard()));
-    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
+    platform::Keychain keyringItself(backend);
     dropbox::TokenStore stored(keyringItself);
     const dropbox::Credentials linkedEarlier = stored.load();
     QVERIFY(!linkedEarlier.accessToken.isEmpty());
     QVERIFY(emulator.clearRequestLog());
-    if (keyringAtLaunch == KeyringAtLaunch::Locked)
+    const QString keychainFile = platform::Keychain::privateFilePath();
+    switch (keyringAtLaunch) {
+    case KeyringAtLaunch::Locked:
         QVERIFY(keyring.lock());
-    else
+        break;
+    case KeyringAtLaunch::NotRunning:
         QVERIFY(keyring.stop());
+        break;
+    case KeyringAtLaunch::FileUnreadable:
+        QVERIFY(QFile::rename(keychainFile, keychainFile + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkpath(keychainFile));
+        break;
+    }
 
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
@@ -109,10 +129,18 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
 
     // The keyring answers (unlocked from the desktop, or started): the link comes back by itself,
     // as it was stored, and the sync it held back runs.
-    if (keyringAtLaunch == KeyringAtLaunch::Locked)
+    switch (keyringAtLaunch) {
+    case KeyringAtLaunch::Locked:
         QVERIFY(keyring.unlock());
-    else
+        break;
+    case KeyringAtLaunch::NotRunning:
         QVERIFY(keyring.start());
+        break;
+    case KeyringAtLaunch::FileUnreadable:
+        QVERIFY(QDir(keychainFile).removeRecursively());
+        QVERIFY(QFile::rename(keychainFile + QStringLiteral(".kept"), keychainFile));
+        break;
+    }
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, Unlink,
                                     3 * platform::KeychainAccess::RetryIntervalMs + 5000),
              qPrintable(kelvora.describe()));

@@ -1,6 +1,7 @@
 #include "app/StorePathServices.h"
 
 #include "app/AlertSyncPresenter.h"
+#include "components/dropbox/ClientsManager.h"
 #include "editor/DocumentFiles.h"
 #include "platform/DamagedFile.h"
 #include "platform/NotificationCenter.h"
@@ -126,6 +127,10 @@ QString StorePathServices::createItemAtPath(const QString &path, bool folder,
 
 bool StorePathServices::isLinked() const {
     return m_sync->isLinked();
+}
+
+bool StorePathServices::mayBeLinked() const {
+    return isLinked() || bool(PathController::dropboxClientsManager().storedLinkUnreadable());
 }
 
 bool StorePathServices::syncAutomatically() const {

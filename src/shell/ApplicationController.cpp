@@ -179,7 +179,8 @@ void ApplicationController::recordLaunchAndCopySamples(const PathServices *linkT
     const QString stored = defaults.hasStoredValue(LastLaunchedVersionKey)
                                ? defaults.stringForKey(LastLaunchedVersionKey)
                                : QString();
-    const bool linked = linkTest && linkTest->isLinked();
+    // A link that cannot be read yet is an account all the same: no samples to sync into it.
+    const bool linked = linkTest && linkTest->mayBeLinked();
     const LaunchDecision decision =
         LaunchDecision::decide(stored, bundleVersion(), linked, padFillingScreen);
     if (decision.copySamples) {

@@ -35,6 +35,9 @@ public:
                                      platform::Error *error = nullptr) = 0;
 
     virtual bool isLinked() const = 0;
+    // Whether an account may be linked whose link cannot be read yet (a locked keyring): not
+    // linked for the sync, but never taken for no account.
+    virtual bool mayBeLinked() const { return isLinked(); }
     virtual bool syncAutomatically() const = 0;
     virtual bool isSyncInProgress() const = 0;
     // Calls callback once, on the main thread, when no folder reconciliation is left running (at

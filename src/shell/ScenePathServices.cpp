@@ -42,6 +42,10 @@ bool ScenePathServices::isLinked() const {
     return m_application && m_application->isLinked();
 }
 
+bool ScenePathServices::mayBeLinked() const {
+    return m_application && m_application->mayBeLinked();
+}
+
 bool ScenePathServices::syncAutomatically() const {
     return m_application && m_application->syncAutomatically();
 }

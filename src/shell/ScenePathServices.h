@@ -25,6 +25,7 @@ public:
                              platform::Error *error = nullptr) override;
 
     bool isLinked() const override;
+    bool mayBeLinked() const override;
     bool syncAutomatically() const override;
     bool isSyncInProgress() const override;
     void notifyWhenSyncIdle(QObject *context, std::function<void()> callback) override;

@@ -14,6 +14,7 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/Keychain.h"
 #include "platform/KeychainAccess.h"
+#include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "settings/lock/PasscodeManager.h"
@@ -87,6 +88,10 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     const dropbox::Credentials linkedEarlier = stored.load();
     QVERIFY(!linkedEarlier.accessToken.isEmpty());
     QVERIFY(emulator.clearRequestLog());
+    QVERIFY(QDir().mkpath(platform::Sandbox::documentsPath()));
+    QFile local(platform::Sandbox::documentsPath() + QStringLiteral("/Written here.txt"));
+    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("written here\n") > 0);
+    local.close();
     const QString keychainFile = platform::Keychain::privateFilePath();
     switch (keyringAtLaunch) {
     case KeyringAtLaunch::Locked:
@@ -103,6 +108,10 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
 
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
+    // A first launch with an account: no samples are copied to be synced into it.
+    QVERIFY(!QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/Hello.txt")));
+    // The user opens a document of theirs: its folder shows, and would sync if it could.
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Written here.txt")));
     QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
     QVERIFY(
         kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Dropbox"))));
@@ -128,7 +137,7 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     QCOMPARE(emulator.requestLog(), QList<QJsonObject>());
 
     // The keyring answers (unlocked from the desktop, or started): the link comes back by itself,
-    // as it was stored, and the sync it held back runs.
+    // as it was stored, and the sync it held back runs: the folder shown syncs.
     switch (keyringAtLaunch) {
     case KeyringAtLaunch::Locked:
         QVERIFY(keyring.unlock());

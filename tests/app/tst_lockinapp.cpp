@@ -276,6 +276,7 @@ private Q_SLOTS:
     void lockStaysUntilThePasscodeCanBeChecked();
     void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
     void newPasscodeWaitsForALockedKeyring();
+    void newPasscodeOnTheBiometricRoadWaitsForALockedKeyring();
     void storedPasscodeLocksOnEveryRoad_data();
     void storedPasscodeLocksOnEveryRoad();
     void biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes();
@@ -1206,6 +1207,74 @@ void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
     QVERIFY(kelvora.window()->isLocked());
     typePasscode(Passcode);
     QTRY_VERIFY(!kelvora.window()->isLocked());
+}
+
+// The same on the biometric road: the lock component's create-passcode screen says that the
+// passcode waits for the keyring and goes only once it is stored and read back.
+void LockInAppTest::newPasscodeOnTheBiometricRoadWaitsForALockedKeyring() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    qputenv("KELVORA_BIOMETRICS", "touchid");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
+    QVERIFY(keyring.start());
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    QVERIFY(keyring.holdPrompts());
+    QVERIFY(keyring.lock());
+    const QString waiting = QStringLiteral("Your keyring is locked, so the passcode is not stored "
+                                           "yet. Kelvora stores it as soon as the keyring is "
+                                           "unlocked.");
+    const QString again = QStringLiteral("Re-enter the new passcode");
+    {
+        const Watchdog watchdog(60000, "setting a passcode waited for the keyring's prompt");
+        QVERIFY(
+            kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
+        QVERIFY(kelvora.click(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced"))));
+        QVERIFY2(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
+                                                      QStringLiteral("Passcode & Touch ID"))),
+                 qPrintable(kelvora.describe()));
+        // Its rows tell a screen reader no name: "Set Passcode" is the first.
+        QVERIFY(RunningKelvora::waitFor([&] {
+            return !kelvora.findAll(QAccessible::ListItem).isEmpty() &&
+                   kelvora.findAll(QAccessible::ListItem)
+                       .first()
+                       ->text(QAccessible::Name)
+                       .isEmpty();
+        }));
+        QVERIFY(kelvora.click(kelvora.findAll(QAccessible::ListItem).first()));
+        QVERIFY2(
+            kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a new passcode")),
+            qPrintable(kelvora.describe()));
+        kelvora.type(Passcode + QLatin1Char('\n'));
+        QVERIFY(kelvora.waitForControl(QAccessible::StaticText, again));
+        kelvora.type(Passcode + QLatin1Char('\n'));
+        QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, waiting),
+                 qPrintable(kelvora.describe()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(keyring.promptsHeld() > 0, 10000);
+    QVERIFY(kelvora.find(QAccessible::StaticText, again));
+    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
+    QVERIFY(keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser)
+                .isNull());
+    QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
+
+    QVERIFY(keyring.unlock());
+    QVERIFY2(RunningKelvora::waitFor([&] { return !kelvora.find(QAccessible::StaticText, again); },
+                                     3 * platform::KeychainAccess::RetryIntervalMs + 5000),
+             qPrintable(kelvora.describe()));
+    QVERIFY(lock::PasscodeHash::verify(
+        keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser),
+        Passcode));
+    kelvora.terminate();
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(kelvora.window()->isLocked());
+    QVERIFY(qobject_cast<lock::LockSplashViewController *>(kelvora.window()->lockingController()));
 }
 
 void LockInAppTest::storedPasscodeLocksOnEveryRoad_data() {

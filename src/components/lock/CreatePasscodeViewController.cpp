@@ -2,10 +2,14 @@
 
 #include "components/lock/LockComponent.h"
 #include "components/lock/PasscodeForm.h"
+#include "platform/KeychainAccess.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
+#include <utility>
 
 namespace lock {
 
@@ -48,11 +52,42 @@ void CreatePasscodeViewController::submit() {
         return;
     }
     platform::Error error;
-    if (!m_component.setPasscode(typed, &error)) {
+    const bool stored = m_component.setPasscode(typed, &error);
+    m_firstEntry.clear();
+    if (!stored && m_component.isStoringPasscode()) {
+        waitToStore(error);
+        return;
+    }
+    endSetting(stored, error);
+}
+
+void CreatePasscodeViewController::waitToStore(const platform::Error &why) {
+    m_waitingToStore = true;
+    m_field->setEnabled(false);
+    m_error->setText(why.description());
+    m_error->setVisible(true);
+    connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::pendingWritesEnded,
+            this, &CreatePasscodeViewController::storingAnswered, Qt::UniqueConnection);
+}
+
+void CreatePasscodeViewController::storingAnswered() {
+    if (!m_waitingToStore)
+        return;
+    platform::Error error;
+    const std::optional<bool> stored = m_component.storingEnded(&error);
+    if (!stored)
+        return;
+    m_waitingToStore = false;
+    m_field->setEnabled(true);
+    m_field->setFocus(Qt::OtherFocusReason);
+    endSetting(*stored, error);
+}
+
+void CreatePasscodeViewController::endSetting(bool stored, const platform::Error &error) {
+    if (!stored) {
         startOver(tr("The passcode could not be stored: %1").arg(error.description()));
         return;
     }
-    m_firstEntry.clear();
     finish();
 }
 
@@ -65,6 +100,10 @@ void CreatePasscodeViewController::startOver(const QString &problem) {
 
 void CreatePasscodeViewController::cancel() {
     m_firstEntry = QString();
+    if (std::exchange(m_waitingToStore, false)) {
+        // The passcode the keyring was to store is withdrawn: none is set.
+        m_component.deletePasscode();
+    }
     if (m_field)
         m_field->clear();
     finish();

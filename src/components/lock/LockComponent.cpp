@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace lock {
 
 const QString LockComponent::UseBiometricsDefaultsKey =
@@ -75,12 +77,47 @@ bool LockComponent::setPasscode(const QString &passcode, platform::Error *error)
                                      QStringLiteral("The lock is not configured."));
         return false;
     }
+    m_storingHash.clear();
     const QString hashed = PasscodeHash::hash(passcode, error);
     if (hashed.isNull())
         return false;
-    if (!platform::Keychain::standard().setPassword(m_configuration.keychainService,
-                                                    m_configuration.keychainAccount, hashed, error))
+    platform::Keychain &keychain = platform::Keychain::standard();
+    if (!keychain.setPassword(m_configuration.keychainService, m_configuration.keychainAccount,
+                              hashed, error))
         return false;
+    if (keychain.isPending(m_configuration.keychainService, m_configuration.keychainAccount)) {
+        m_storingHash = hashed;
+        platform::Error::assign(error, StoredPasscode::notStoredYet(keychain.whyPending()));
+        return false;
+    }
+    return readBack(hashed, error);
+}
+
+bool LockComponent::isStoringPasscode() const {
+    return !m_storingHash.isEmpty() &&
+           platform::Keychain::standard().isPending(m_configuration.keychainService,
+                                                    m_configuration.keychainAccount);
+}
+
+std::optional<bool> LockComponent::storingEnded(platform::Error *error) {
+    if (m_storingHash.isEmpty())
+        return false;
+    if (isStoringPasscode())
+        return std::nullopt;
+    return readBack(std::exchange(m_storingHash, QString()), error);
+}
+
+bool LockComponent::readBack(const QString &hashed, platform::Error *error) {
+    platform::Error readError;
+    if (platform::Keychain::standard().password(m_configuration.keychainService,
+                                                m_configuration.keychainAccount,
+                                                &readError) != hashed) {
+        platform::Error::assign(
+            error, readError ? readError
+                             : platform::Error(PasscodeHashErrorDomain, 4,
+                                               tr("The keychain did not keep the passcode.")));
+        return false;
+    }
     m_failedAttempts = 0;
     if (const std::optional<WrongPasscodeCount> count = wrongPasscodes())
         count->clear();

@@ -82,8 +82,16 @@ public:
     // What the last read found.
     const StoredPasscode &lastRead() const { return m_lastRead; }
     bool deletePasscode(platform::Error *error = nullptr);
-    // Stores passcode's hash in place of any earlier passcode.
+    // Stores passcode's hash in place of any earlier passcode and reads it back: false, with
+    // error, when it was not kept as written. A keyring that cannot take it now (locked, not
+    // running yet) keeps it until it can: then false too, with error saying so, and
+    // isStoringPasscode() answers true until the keychain has written it; storingEnded() then
+    // reads it back. Until then the passcode is not told as set.
     bool setPasscode(const QString &passcode, platform::Error *error = nullptr);
+    bool isStoringPasscode() const;
+    // Once a passcode kept for the keyring no longer waits: whether it was stored and read back.
+    // Nullopt while it still waits.
+    std::optional<bool> storingEnded(platform::Error *error = nullptr);
 
     // Checks a typed passcode. A wrong one counts against the attempt limit and towards the wait
     // before the next; once the limit is used up every check answers LimitReached, whatever is
@@ -114,11 +122,14 @@ private:
     LockComponent() = default;
 
     StoredPasscode readPasscode() const;
+    bool readBack(const QString &hashed, platform::Error *error);
     // Null when no item counts the wrong passcodes.
     std::optional<WrongPasscodeCount> wrongPasscodes() const;
 
     LockConfiguration m_configuration;
     mutable StoredPasscode m_lastRead;
+    // The hash of a passcode the keychain keeps until the keyring can take it.
+    QString m_storingHash;
     BiometricEvaluator m_biometricEvaluator;
     int m_failedAttempts = 0;
 };

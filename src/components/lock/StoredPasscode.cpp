@@ -44,6 +44,18 @@ QString StoredPasscode::reason() const {
               "again.");
 }
 
+platform::Error StoredPasscode::notStoredYet(const platform::Error &whyPending) {
+    const bool unavailable = whyPending.domain() == platform::KeychainErrorDomain &&
+                             whyPending.code() == platform::KeychainUnavailableError;
+    return platform::Error(
+        platform::KeychainErrorDomain,
+        unavailable ? platform::KeychainUnavailableError : platform::KeychainLockedError,
+        unavailable ? tr("The keyring is not running yet, so the passcode is not stored yet. "
+                         "Kelvora stores it as soon as the keyring answers.")
+                    : tr("Your keyring is locked, so the passcode is not stored yet. Kelvora "
+                         "stores it as soon as the keyring is unlocked."));
+}
+
 void StoredPasscode::seekAccess(QObject *waiter, const QString &service, const QString &account,
                                 bool askToUnlock) const {
     platform::KeychainAccess &access = platform::KeychainAccess::shared();

@@ -42,6 +42,10 @@ public:
     // KeychainAccess::changed() when to read again; a readable one stops the waiting.
     void seekAccess(QObject *waiter, const QString &service, const QString &account,
                     bool askToUnlock) const;
+
+    // What a new passcode that the keychain keeps until the keyring can take it says: that it is
+    // not stored yet, and why (whyPending: see Keychain::whyPending()).
+    static platform::Error notStoredYet(const platform::Error &whyPending);
 };
 
 } // namespace lock

@@ -63,7 +63,7 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
     }
     if (keychain().isPending(KeychainService, KeychainUser)) {
         m_storingHash = hashed;
-        platform::Error::assign(error, waitingForTheKeyring());
+        platform::Error::assign(error, lock::StoredPasscode::notStoredYet(keychain().whyPending()));
         return false;
     }
     return readBack(hashed, error);
@@ -80,21 +80,6 @@ std::optional<bool> PasscodeManager::storingEnded(platform::Error *error) {
         return std::nullopt;
     const QString hashed = std::exchange(m_storingHash, QString());
     return readBack(hashed, error);
-}
-
-platform::Error PasscodeManager::waitingForTheKeyring() const {
-    const bool unavailable = keychain().whyPending().code() == platform::KeychainUnavailableError;
-    return platform::Error(
-        platform::KeychainErrorDomain,
-        unavailable ? platform::KeychainUnavailableError : platform::KeychainLockedError,
-        unavailable ? QCoreApplication::translate(
-                          "PasscodeManager",
-                          "The keyring is not running yet, so the passcode is not stored yet. "
-                          "Kelvora stores it as soon as the keyring answers.")
-                    : QCoreApplication::translate(
-                          "PasscodeManager",
-                          "Your keyring is locked, so the passcode is not stored yet. Kelvora "
-                          "stores it as soon as the keyring is unlocked."));
 }
 
 bool PasscodeManager::readBack(const QString &hashed, platform::Error *error) {

@@ -88,7 +88,6 @@ private:
     lock::StoredPasscode readStored();
     // Reads the passcode just stored back: held and told as set only when it is what was written.
     bool readBack(const QString &hashed, platform::Error *error);
-    platform::Error waitingForTheKeyring() const;
 
     platform::Keychain &keychain() const;
     lock::WrongPasscodeCount wrongPasscodes() const;

@@ -5,10 +5,11 @@
 // editor's text view alone (the editor's face, spacing and left inset, no aids), or a bare
 // QTextEdit with the same face, shown empty and then given the file's text. Prints the figures of
 // that one process:
-//   first_paint_ms idle_ms laid_out_to_end
+//   first_paint_ms idle_ms laid_out_to_end peak_kb
 // first_paint_ms: from the start until the first paint that shows the text; idle_ms: until the
-// main thread rests (the rest of the text laid out in the background), -1 when it still works
-// after a minute; laid_out_to_end: whether the last paragraph was laid out by then.
+// main thread rests (the rest of the text laid out in the background, what the editor does after
+// its first paint done), -1 when it still works after a minute; laid_out_to_end: whether the last
+// paragraph was laid out by then; peak_kb: the process's peak memory by then.
 // With "keys", ten keys typed a tenth of a second apart from the first paint on, each timed until
 // the paint that shows it, instead:
 //   first_key_ms key_ms (median) max_key_ms
@@ -91,6 +92,17 @@ QFont editorFace() {
 QString readText(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 double median(std::vector<double> values) {
@@ -193,9 +205,9 @@ int main(int argc, char **argv) {
             windowStartCpu = cpu;
         }
         const QTextBlock last = edit->document()->lastBlock();
-        std::printf("%s first_paint_ms=%.1f idle_ms=%.1f laid_out_to_end=%d\n", argv[1], firstPaint,
-                    idleMs < 0 ? -1.0 : idleMs,
-                    last.layout() && last.layout()->lineCount() > 0 ? 1 : 0);
+        std::printf("%s first_paint_ms=%.1f idle_ms=%.1f laid_out_to_end=%d peak_kb=%ld\n", argv[1],
+                    firstPaint, idleMs < 0 ? -1.0 : idleMs,
+                    last.layout() && last.layout()->lineCount() > 0 ? 1 : 0, peakKilobytes());
     } else {
         // Keys a tenth of a second apart from the first paint on, each timed until the paint
         // that shows it.

@@ -7,7 +7,9 @@
 # with the live word count on against typing with it off: the editor keeps the words of each
 # paragraph and counts again only the paragraph typed in, so the ratio stays near 1; count_ms is
 # how long after the last keystroke the final count shows.
-# Last, the editor with every writing aid on against the bare QTextEdit, on the 10 MB text.
+# Last, the editor with every writing aid on against the bare QTextEdit, on the 10 MB text. The
+# bare QTextEdit, the editor and the editor with every aid are medians of alternating runs, with
+# the machine's load printed before and after them.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -41,11 +43,35 @@ PY
 make_text "$work/long.txt" 10
 make_text "$work/one.txt" 1
 
-bare=$("$binary" qtextedit "$work/long.txt")
-ours=$("$binary" kelvora "$work/long.txt")
-echo "$bare"
-echo "$ours"
 figure() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
+# The bare QTextEdit, the editor and the editor with every aid on run in rounds (RUNS, 5 by
+# default), one after the other in each round, so that all meet the same load; each figure below
+# is the median of the rounds.
+runs=${RUNS:-5}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: > "$work/qtextedit.out"
+: > "$work/kelvora.out"
+: > "$work/kelvora-aids.out"
+echo "before: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+round=0
+while [ $round -lt "$runs" ]; do
+    for mode in qtextedit kelvora kelvora-aids; do
+        "$binary" $mode "$work/long.txt" | tee -a "$work/$mode.out"
+    done
+    round=$((round + 1))
+done
+echo "after: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+medianOf() { tr ' ' '\n' < "$work/$1.out" | sed -n "s/^$2=//p" | median; }
+bare=""
+ours=""
+aids=""
+for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
+    bare="$bare $name=$(medianOf qtextedit $name)"
+    ours="$ours $name=$(medianOf kelvora $name)"
+    aids="$aids $name=$(medianOf kelvora-aids $name)"
+done
+echo "qtextedit (medians of $runs):$bare"
+echo "kelvora (medians of $runs):$ours"
 max=0
 for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
     a=$(figure "$ours" $name)
@@ -86,8 +112,7 @@ printf '1 MB, live word count shown %s ms after the last keystroke (one count: %
     "$(figure "$counted" count_ms)" "$(figure "$counted" one_count_ms)" "$(figure "$counted" keystrokes)" \
     "$(figure "$counted" counts_shown)"
 
-aids=$("$binary" kelvora-aids "$work/long.txt")
-echo "$aids"
+echo "kelvora-aids (medians of $runs):$aids"
 for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
     a=$(figure "$aids" $name)
     b=$(figure "$bare" $name)

@@ -4,6 +4,7 @@
 #include "editor/DocumentFiles.h"
 #include "editor/DocumentStore.h"
 #include "folders/browser/Document.h"
+#include "platform/CocoaErrors.h"
 #include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -65,6 +66,13 @@ textdiff::MergeResult DocumentSession::mergedText(const QString &base, const QSt
 // ---- Editing ----
 
 void DocumentSession::textChanged() {
+    if (m_unsettledRead) {
+        // Changed by a road that did not settle the read first: what was read is the base, and
+        // the change an edit of it.
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("The text of %1 changed before its read settled").arg(m_path));
+        takeReadAsBase(*std::exchange(m_unsettledRead, std::nullopt));
+    }
     if (m_base.isEditedText(*m_text))
         return;
     m_hasUnsavedChanges = true;
@@ -119,7 +127,10 @@ void DocumentSession::saveAsUtf8() {
 // ---- The pass ----
 
 DocumentSession::PassEnd DocumentSession::pass() {
-    if (m_closed || m_inPass)
+    if (m_inPass)
+        return PassEnd::Stopped;
+    settleFirstRead();
+    if (m_closed)
         return PassEnd::Stopped;
     const QScopedValueRollback<bool> inPass(m_inPass, true);
     followMoveByTheStore();
@@ -143,6 +154,13 @@ DocumentSession::PassEnd DocumentSession::pass() {
     const bool tookIn = !isBase(diskText);
     if (!mergeDiskText(diskText))
         return PassEnd::Stopped;
+    if (m_unsettledRead) {
+        // Shown unsettled: nothing was edited, so nothing is saved before it settles.
+        Q_EMIT wrote(diskText);
+        Q_EMIT synced();
+        Q_EMIT firstReadShown();
+        return PassEnd::Done;
+    }
 
     // The base is what the file now holds: the text written, or else the text read from it
     // (which the view holds too when nothing was unsaved).
@@ -219,6 +237,10 @@ QString DocumentSession::conflictCopyPath(const QString &syncCopy, platform::Err
 bool DocumentSession::mergeDiskText(const QString &diskText) {
     if (isBase(diskText))
         return true;
+    if (!m_base.isSet() && m_text->textLength() == 0) {
+        showFirstRead(diskText);
+        return !m_closed;
+    }
     const QString viewText = m_text->text();
     const textdiff::MergeResult merged = mergeFromBase(diskText, viewText);
     // Told once, by this pass: as a conflict of the text, or as the other version taken in.
@@ -253,6 +275,39 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
     return true;
 }
 
+void DocumentSession::showFirstRead(const QString &diskText) {
+    replaceText(QString(), diskText);
+    m_unsettledRead = diskText;
+    if (diskText.size() < LongText || !m_text->settlesLongReadsLater())
+        settleFirstRead();
+}
+
+void DocumentSession::settleFirstRead() {
+    if (!m_unsettledRead)
+        return;
+    const QString read = *std::exchange(m_unsettledRead, std::nullopt);
+    if (m_text->textEquals(read)) {
+        takeReadAsBase(read);
+        return;
+    }
+    // Saving what the text edited holds would change the file: it is left as it is.
+    m_closed = true;
+    cancelAutosave();
+    const platform::Error error(
+        platform::CocoaErrorDomain, platform::FileReadUnknownError,
+        tr("The file “%1” couldn’t be opened because its text could not be shown exactly as it "
+           "is.")
+            .arg(QFileInfo(m_path).fileName()));
+    KELVORA_LOG(Logger::LevelError,
+                QStringLiteral("The editor does not hold the text read from %1").arg(m_path));
+    Q_EMIT unreadable(error);
+}
+
+void DocumentSession::takeReadAsBase(const QString &read) {
+    m_base.set(read);
+    keepRoomFor(read);
+}
+
 void DocumentSession::replaceText(const QString &oldText, const QString &newText) {
     // A first load has no history worth keeping; a merge keeps the user's own.
     m_text->replaceText(oldText, newText, m_base.isSet());
@@ -284,6 +339,7 @@ void DocumentSession::fileKeptInSyncCopy(const QString &copy) {
 }
 
 void DocumentSession::fileWrittenElsewhere(const QString &text) {
+    settleFirstRead();
     if (m_closed || m_outside)
         return;
     m_syncCopy.clear();

@@ -32,6 +32,9 @@ public:
     virtual void replaceText(const QString &oldText, const QString &newText, bool keepHistory) = 0;
     // The window that shows the text lets a save ask for a sync of its folder (its spinner flag).
     virtual bool savesMayAskForSync() const { return true; }
+    // Whoever shows the text settles a long first read once it is on screen
+    // (DocumentSession::firstReadShown()); otherwise the pass that reads it settles it.
+    virtual bool settlesLongReadsLater() const { return false; }
 };
 
 // One open document apart from the screen that shows it. It keeps the text where it belongs:
@@ -61,6 +64,8 @@ class DocumentSession : public QObject {
 
 public:
     static constexpr int AutosaveDelayMs = 3000;
+    // A first read this long (in UTF-16 units) shows before it settles.
+    static constexpr qsizetype LongText = 256 * 1024;
 
     // text is what the user edits (it outlives the session's use of it); store receives the save
     // reports (none: saves are not reported); clock runs the autosave.
@@ -85,9 +90,18 @@ public:
     bool isAutosaveArmed() const { return m_autosaveTimer != 0; }
     // The text as it stood at the end of the last pass; none before the first, or when it
     // cannot be read back.
-    std::optional<QString> baseText() const { return m_base.read(); }
-    // Whether a first pass has given the session its base.
-    bool hasBase() const { return m_base.isSet(); }
+    std::optional<QString> baseText() const {
+        return m_unsettledRead ? m_unsettledRead : m_base.read();
+    }
+    // Whether a first pass has read the document (its base may still be settling).
+    bool hasBase() const { return m_base.isSet() || m_unsettledRead; }
+    // Whether the long text the first pass read shows before it has settled: the check that
+    // the text edited holds it exactly, and making it the base, wait for settleFirstRead().
+    bool isSettlingFirstRead() const { return m_unsettledRead.has_value(); }
+    // Settles the first read: checks that the text edited holds it exactly and makes it the
+    // base. Every pass, and the base given from elsewhere, settle first. A text edited that does
+    // not hold what was read is never saved over the file: the session closes, unreadable.
+    void settleFirstRead();
     // The scratch file that keeps a long base out of memory; empty while there is none.
     QString baseScratchPath() const { return m_base.scratchPath(); }
     StringAdditions::TextEncoding encoding() const { return m_encoding; }
@@ -153,6 +167,9 @@ Q_SIGNALS:
     void unreadable(const platform::Error &error);
     // A pass ended with the text and the file in step as far as they can be.
     void synced();
+    // The first pass showed a long text and its settling is owed (settleFirstRead()), best once
+    // the text is on screen and at the latest before the text changes.
+    void firstReadShown();
     // The document's file holds text: this session wrote it there, or read it in, as it came
     // from elsewhere.
     void wrote(const QString &text);
@@ -183,6 +200,10 @@ private:
     // file, or empty) while it holds the base, else a new conflict copy; null (with the error)
     // when none can be had.
     QString conflictCopyPath(const QString &syncCopy, platform::Error *error) const;
+    // Shows the text of a first read in the empty text edited; a long one settles later.
+    void showFirstRead(const QString &diskText);
+    // The text edited holds exactly what was read, which is the base from now on.
+    void takeReadAsBase(const QString &read);
     // Whether text is what the base holds (the empty text before the first pass).
     bool isBase(const QString &text) const;
     // The merge of changed into the view's text from the base.
@@ -213,6 +234,8 @@ private:
     bool m_outside = false;
     bool m_hasUnsavedChanges = false;
     BaseText m_base;
+    // The text of the first read while it shows unsettled; it is the base once settled.
+    std::optional<QString> m_unsettledRead;
     StringAdditions::TextEncoding m_encoding = StringAdditions::TextEncoding::UTF8;
     // The file began with a UTF-8 byte-order mark, which the reader drops from the text.
     bool m_byteOrderMark = false;

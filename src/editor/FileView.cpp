@@ -253,6 +253,8 @@ int FileView::readingTimeWordCount() const {
 
 void FileView::loadText(const QString &text) {
     m_paragraphWords->countWhileLoading(text, [this, &text] { setText(text); });
+    // The counts reach the paragraphs once the text shows.
+    settleLater([this] { m_paragraphWords->finishCounting(); });
 }
 
 quint64 FileView::wordCount() const {

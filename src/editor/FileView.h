@@ -96,7 +96,8 @@ public:
     void setEnableReadingTime(bool enabled) { m_readingTimeEnabled = enabled; }
     int readingTimeWordCount() const override;
     int remainingReadingMinutes() const override;
-    // setText(), with the words of a long text counted meanwhile on another thread.
+    // setText(), with the words of a long text counted meanwhile on another thread; the counts
+    // reach its paragraphs when the view settles.
     void loadText(const QString &text);
     // The words of the text, and of a range of it; counted a paragraph at a time as it changes.
     quint64 wordCount() const;

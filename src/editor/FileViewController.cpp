@@ -140,8 +140,19 @@ void FileViewController::connectSession() {
     connect(m_session, &DocumentSession::fileGone, this, &FileViewController::closeEditor);
     // The user asked for this document: say why it does not open rather than closing in silence.
     connect(m_session, &DocumentSession::unreadable, this, [this](const platform::Error &error) {
+        // What shows is not the file's text: nothing typed may land in it on the way out.
+        if (isViewLoaded())
+            fileView()->setEditingLocked(true);
         presentError(error);
         closeEditor();
+    });
+    // A long text shows first; its read settles once it is on screen, or before it changes.
+    connect(m_session, &DocumentSession::firstReadShown, this, [this] {
+        QPointer<DocumentSession> session(m_session);
+        fileView()->settleLater([session] {
+            if (session)
+                session->settleFirstRead();
+        });
     });
     connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentSaveFailure);
     connect(m_session, &DocumentSession::encodingTooNarrow, this,

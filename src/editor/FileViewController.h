@@ -160,6 +160,7 @@ private:
     qsizetype textLength() const override;
     void replaceText(const QString &oldText, const QString &newText, bool keepHistory) override;
     bool savesMayAskForSync() const override;
+    bool settlesLongReadsLater() const override { return true; }
 
     void connectSession();
     // The editors of the same document in the other windows of this process. Each shows the

@@ -59,16 +59,13 @@ private:
 
 namespace {
 
-// The words and fingerprint of each line of a text, split where the document splits paragraphs.
-struct LineCount {
-    quint32 words;
-    quint32 fingerprint;
-};
+using LineCount = ParagraphWordCount::LineCount;
 
 bool endsParagraph(char16_t unit) {
     return unit == u'\n' || unit == u'\r' || unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1;
 }
 
+// The words and fingerprint of each line of a text, split where the document splits paragraphs.
 std::vector<LineCount> countLines(const QString &text) {
     std::vector<LineCount> lines;
     lines.reserve(size_t(std::count_if(text.cbegin(), text.cend(),
@@ -103,12 +100,15 @@ ParagraphWordCount::ParagraphWordCount(QTextDocument *document)
 }
 
 ParagraphWordCount::~ParagraphWordCount() {
+    if (m_counting.valid())
+        m_counting.wait();
     // The counts kept with the paragraphs refer to the tally: they go first.
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
         block.setUserData(nullptr);
 }
 
 quint64 ParagraphWordCount::words() const {
+    finishCounting();
     return m_tally.words;
 }
 
@@ -133,19 +133,27 @@ void ParagraphWordCount::countWhileLoading(const QString &text, const std::funct
         return;
     }
     // The text is at hand already: it is counted on another thread while the document takes it
-    // in, and each paragraph is given its count (one the document split otherwise is counted).
-    std::future<std::vector<LineCount>> counting =
-        std::async(std::launch::async, [text] { return countLines(text); });
+    // in and shows, and each paragraph is given its count later.
+    finishCounting();
+    m_counting = std::async(std::launch::async, [text] { return countLines(text); });
     m_loading = true;
     load();
     m_loading = false;
-    const std::vector<LineCount> lines = counting.get();
+}
+
+void ParagraphWordCount::finishCounting() const {
+    if (!m_counting.valid())
+        return;
+    const std::vector<LineCount> lines = m_counting.get();
+    // Each paragraph whose text is the line's takes the line's count; one the document split
+    // otherwise, or that changed since, is counted.
+    auto *self = const_cast<ParagraphWordCount *>(this);
     size_t line = 0;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next(), ++line) {
         if (line < lines.size() && lines[line].fingerprint == fingerprintOf(block.text()))
-            keepCount(block, lines[line].words, lines[line].fingerprint);
+            self->keepCount(block, lines[line].words, lines[line].fingerprint);
         else
-            count(block);
+            self->count(block);
     }
 }
 
@@ -153,6 +161,7 @@ void ParagraphWordCount::countChangedParagraphs(int position, int removed, int a
     Q_UNUSED(removed);
     if (m_loading)
         return;
+    finishCounting();
     const QTextBlock last = m_document->findBlock(position + added);
     for (QTextBlock block = m_document->findBlock(position); block.isValid();
          block = block.next()) {
@@ -163,6 +172,7 @@ void ParagraphWordCount::countChangedParagraphs(int position, int removed, int a
 }
 
 quint64 ParagraphWordCount::wordsBetween(int start, int end) const {
+    finishCounting();
     if (end <= start)
         return 0;
     const QTextBlock first = m_document->findBlock(start);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -31,6 +32,12 @@ public:
         QCOMPARE(value, oldText);
         value = newText;
     }
+};
+
+// The text as a screen shows it: a long first read settles once it is on screen.
+class ShownText : public PlainText {
+public:
+    bool settlesLongReadsLater() const override { return true; }
 };
 
 QByteArray readBytes(const QString &path) {
@@ -95,6 +102,8 @@ private Q_SLOTS:
     void longBaseMergesFromOutsideMemory();
     void longBaseGoesWithTheSession();
     void longBaseOfAKilledProcessGoesAtStartUp();
+    void longFirstReadSettlesOnceShown_data();
+    void longFirstReadSettlesOnceShown();
 };
 
 void DocumentSessionTest::passKeepsEveryText_data() {
@@ -342,6 +351,69 @@ void DocumentSessionTest::longBaseOfAKilledProcessGoesAtStartUp() {
     QVERIFY(QFile::exists(scratch));
     QCOMPARE(platform::TemporaryFiles::removeLeftoversEverywhere(), 1);
     QVERIFY(!QFile::exists(scratch));
+}
+
+void DocumentSessionTest::longFirstReadSettlesOnceShown_data() {
+    QTest::addColumn<QString>("first"); // what comes before the read settles
+    QTest::newRow("nothing") << "settle";
+    QTest::newRow("typing") << "type";
+    QTest::newRow("a pass") << "pass";
+    QTest::newRow("a pass, the text not held exactly") << "pass, not held";
+    QTest::newRow("settling, the text not held exactly") << "settle, not held";
+}
+
+// A long text shows before its first read settles. Until then the read is the base the session
+// answers with; whatever comes first settles it: typing makes an edit of the read, a pass merges
+// from it. A text that does not hold what was read is never saved: the file stays as it is, and
+// the session closes as for an unreadable file.
+void DocumentSessionTest::longFirstReadSettlesOnceShown() {
+    QFETCH(QString, first);
+    TestSandbox sandbox;
+    const QString read = longText();
+    const QString path = sandbox.writeFile(QStringLiteral("Documents/Long.txt"), read.toUtf8());
+    ShownText text;
+    FakeClock clock;
+    editor::DocumentSession session(path, &text, nullptr, &clock);
+    QSignalSpy shown(&session, &editor::DocumentSession::firstReadShown);
+    QSignalSpy unreadable(&session, &editor::DocumentSession::unreadable);
+    session.syncWithDisk();
+    QCOMPARE(text.value, read);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(session.isSettlingFirstRead());
+    QVERIFY(session.hasBase());
+    QCOMPARE(session.baseText(), std::optional<QString>(read));
+    QVERIFY(session.baseScratchPath().isEmpty());
+
+    const bool heldExactly = !first.endsWith(QLatin1String("not held"));
+    if (!heldExactly)
+        text.value.chop(1);
+    const QString typed = QStringLiteral("Typed first.\n") + read;
+    if (first == QLatin1String("type")) {
+        text.value = typed;
+        session.textChanged();
+        QVERIFY(session.hasUnsavedChanges());
+        clock.advance(editor::DocumentSession::AutosaveDelayMs);
+    } else if (first.startsWith(QLatin1String("pass"))) {
+        session.syncWithDisk();
+    } else {
+        session.settleFirstRead();
+    }
+    QVERIFY(!session.isSettlingFirstRead());
+    if (!heldExactly) {
+        QCOMPARE(unreadable.count(), 1);
+        QVERIFY(session.isClosed());
+        session.syncWithDisk();
+        QCOMPARE(readBytes(path), read.toUtf8());
+        QCOMPARE(QDir(sandbox.path() + QStringLiteral("/Documents")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Long.txt")});
+        return;
+    }
+    QCOMPARE(unreadable.count(), 0);
+    const QString saved = first == QLatin1String("type") ? typed : read;
+    QCOMPARE(readBytes(path), saved.toUtf8());
+    QVERIFY(!session.hasUnsavedChanges());
+    QVERIFY(!session.baseScratchPath().isEmpty());
+    QCOMPARE(session.baseText(), std::optional<QString>(saved));
 }
 
 int main(int argc, char **argv) {

@@ -6,6 +6,7 @@
 #include "folders/FolderView.h"
 #include "folders/FolderViewController.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/scroll/ScrollModel.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/BrowserViewController.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void keysBringAScrolledAwayCaretBackIntoSight();
     void aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough_data();
     void aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough();
+    void aLongTextIsSoundWhileItsReadSettles_data();
+    void aLongTextIsSoundWhileItsReadSettles();
 
 private:
     shell::ApplicationViewController *root() const { return m_app.root(); }
@@ -707,6 +711,8 @@ void EditorInAppTest::aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough() {
     QTRY_VERIFY_WITH_TIMEOUT((editor = m_app.shownEditor()) && editor->path() == path &&
                                  editor->fileView()->text() == text,
                              30000);
+    // The base is settled once the text is on screen.
+    QTRY_VERIFY(!editor->session()->isSettlingFirstRead());
     const QString scratch = editor->session()->baseScratchPath();
     QVERIFY(!scratch.isEmpty());
     QVERIFY(QFile::remove(scratch));
@@ -732,6 +738,116 @@ void EditorInAppTest::aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough() {
     QTRY_COMPARE_WITH_TIMEOUT(view->text(), typed + theirs, 30000);
     QCOMPARE(RunningApplication::readBytes(other), letter);
     QVERIFY(!editor->session()->hasUnsavedChanges());
+}
+
+void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("heldExactly");
+    QTest::newRow("a keystroke") << "type" << true;
+    QTest::newRow("a keystroke, the text not held exactly") << "type" << false;
+    QTest::newRow("a sync merge") << "merge" << true;
+    QTest::newRow("a sync merge, the text not held exactly") << "merge" << false;
+    QTest::newRow("leaving the document") << "leave" << true;
+    QTest::newRow("typing, then quitting at once") << "type and quit" << true;
+    QTest::newRow("quitting") << "quit" << true;
+}
+
+// A long text shows before its read settles (the check that the editor holds exactly what was
+// read, the base, the counts of its paragraphs). Whatever the user does first meets a settled
+// read: typing is merged and saved from the read text, with a word count equal to a full count; a
+// change the sync writes merges from it; leaving or quitting writes nothing. An editor that does
+// not hold what was read saves none of it, says so and closes. The settling that follows the
+// first paint is held here, so that each of these comes first.
+void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
+    QFETCH(QString, action);
+    QFETCH(bool, heldExactly);
+    platform::UserDefaults::standard().setBool(shell::EnableLiveWordCountMode, true);
+    platform::TextView::holdSettlingAfterPaint(true);
+    const auto release = qScopeGuard([] { platform::TextView::holdSettlingAfterPaint(false); });
+    QString read;
+    for (int line = 0; read.size() <= editor::DocumentSession::LongText; ++line)
+        read += QStringLiteral("Line %1 of a long draft, with a few words more.\n").arg(line);
+    const QString folder = store()->localRoot() + QStringLiteral("/Settling");
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) +
+                         QStringLiteral(".txt");
+    QVERIFY(RunningApplication::writeBytes(path, read.toUtf8()));
+    QVERIFY(root()->openItem(path, false));
+    editor::FileViewController *editor = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((editor = m_app.shownEditor()) && editor->path() == path &&
+                                 editor->fileView()->text() == read,
+                             30000);
+    QPointer<editor::FileViewController> shown(editor);
+    editor::FileView *view = editor->fileView();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    QVERIFY(editor->session()->isSettlingFirstRead());
+    if (!heldExactly) {
+        // The editor lost a character of what it was given, unknown to the session.
+        const QSignalBlocker unheard(view->textEdit());
+        QTextCursor last(view->document());
+        last.movePosition(QTextCursor::End);
+        last.deletePreviousChar();
+    }
+    const auto everyFileOfTheFolder = [&folder] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    };
+    const QStringList files = everyFileOfTheFolder();
+
+    const QString typed = QStringLiteral("Typed first. ");
+    const QString theirs = read + QStringLiteral("Added elsewhere.\n");
+    if (action.startsWith(QLatin1String("type"))) {
+        view->becomeFirstResponder();
+        m_app.type(typed);
+    } else if (action == QLatin1String("merge")) {
+        changeOnDisk(path, theirs.toUtf8());
+    } else if (action == QLatin1String("leave")) {
+        QVERIFY(root()->openItem(folder, false));
+        QTRY_VERIFY(!m_app.shownEditor());
+    }
+    if (action.endsWith(QLatin1String("quit"))) {
+        m_app.quit();
+        const QString saved = action == QLatin1String("quit") ? read : typed + read;
+        QCOMPARE(RunningApplication::readBytes(path), saved.toUtf8());
+        QCOMPARE(everyFileOfTheFolder(), files);
+        QVERIFY(m_app.launch());
+        return;
+    }
+
+    if (!heldExactly) {
+        // Told once, the editor closes, and the file keeps what it holds.
+        QTRY_VERIFY(!shown || m_app.shownEditor() != shown);
+        const QList<platform::Alert *> alerts = platform::Alert::visibleAlerts();
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts.constFirst()->message().contains(QStringLiteral("shown exactly")),
+                 qPrintable(alerts.constFirst()->message()));
+        QPointer<QWidget> alertView = alerts.constFirst()->view();
+        QVERIFY(alerts.constFirst()->pressButton(QStringLiteral("OK")));
+        QTRY_VERIFY(!alertView || !alertView->isVisible());
+        QCOMPARE(RunningApplication::readBytes(path),
+                 (action == QLatin1String("merge") ? theirs : read).toUtf8());
+        QCOMPARE(everyFileOfTheFolder(), files);
+        return;
+    }
+    if (action == QLatin1String("leave")) {
+        QCOMPARE(RunningApplication::readBytes(path), read.toUtf8());
+        QCOMPARE(everyFileOfTheFolder(), files);
+        return;
+    }
+    QVERIFY(!editor->session()->isSettlingFirstRead());
+    if (action == QLatin1String("type")) {
+        QCOMPARE(view->text(), typed + read);
+        QCOMPARE(editor->session()->baseText(), std::optional<QString>(read));
+        quint64 words = 0;
+        StringAdditions::statistics(typed + read, nullptr, &words, nullptr);
+        QCOMPARE(view->wordCount(), words);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path), (typed + read).toUtf8(),
+                                  30000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(view->text(), theirs, 30000);
+        QCOMPARE(editor->session()->baseText(), std::optional<QString>(theirs));
+        QCOMPARE(RunningApplication::readBytes(path), theirs.toUtf8());
+    }
+    QVERIFY(!editor->session()->hasUnsavedChanges());
+    QCOMPARE(everyFileOfTheFolder(), files);
 }
 
 QTEST_MAIN(EditorInAppTest)

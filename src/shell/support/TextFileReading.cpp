@@ -38,8 +38,32 @@ const std::array<ByteOrderMark, 5> ByteOrderMarks = {{
     {QByteArrayView("\xFE\xFF", 2), TextEncoding::UTF16BigEndian, QStringConverter::Utf16BE},
 }};
 
+// Whether text holds a surrogate at all. Most texts hold none: a look at a run of units at a time
+// without a branch for each, which the compiler turns into a few vector steps, spares them the
+// walk that pairs surrogates.
+bool hasSurrogate(QStringView text) {
+    constexpr qsizetype Run = 32;
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    for (; at + Run <= size; at += Run) {
+        unsigned found = 0;
+        for (qsizetype i = at; i < at + Run; ++i)
+            found |= unsigned(char16_t(units[i] - 0xD800) < 0x800);
+        if (found)
+            return true;
+    }
+    for (; at < size; ++at) {
+        if (char16_t(units[at] - 0xD800) < 0x800)
+            return true;
+    }
+    return false;
+}
+
 // The UTF-16 and UTF-32 decoders let lone surrogates through.
 bool hasUnpairedSurrogate(const QString &text) {
+    if (!hasSurrogate(text))
+        return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text.at(i);
         if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {

@@ -93,6 +93,7 @@ void TextEditSurface::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void TextEditSurface::dropEvent(QDropEvent *event) {
+    m_owner->userEditMayBegin();
     if (isReadOnly() || !m_owner->canHandleDrop(event->mimeData())) {
         event->ignore();
         return;
@@ -112,6 +113,7 @@ bool TextEditSurface::event(QEvent *event) {
 }
 
 void TextEditSurface::keyPressEvent(QKeyEvent *event) {
+    m_owner->userEditMayBegin();
     m_owner->userInputBegins();
     // The view's history, which keeps appearance changes out of the way of the user's steps.
     if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
@@ -155,6 +157,7 @@ bool TextEditSurface::isModifierAlone(const QKeyEvent *event) {
 }
 
 void TextEditSurface::contextMenuEvent(QContextMenuEvent *event) {
+    m_owner->userEditMayBegin();
     QMenu *menu = m_owner->createStandardEditMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -176,6 +179,7 @@ bool TextEditSurface::insertsParagraphIntoEmptyLine(QKeyEvent *event) {
 }
 
 void TextEditSurface::inputMethodEvent(QInputMethodEvent *event) {
+    m_owner->userEditMayBegin();
     m_owner->userInputBegins();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         m_owner->m_history->editBegins(false);
@@ -185,6 +189,7 @@ void TextEditSurface::inputMethodEvent(QInputMethodEvent *event) {
 }
 
 void TextEditSurface::mousePressEvent(QMouseEvent *event) {
+    m_owner->userEditMayBegin();
     m_owner->userInputBegins();
     m_owner->editRunEnds();
     QTextEdit::mousePressEvent(event);

@@ -25,6 +25,8 @@ namespace {
 
 constexpr double SystemCaretWidth = 2;
 
+bool settlingAfterPaintHeld = false;
+
 class CodeChange {
 public:
     explicit CodeChange(int &depth)
@@ -98,6 +100,7 @@ QString TextView::text() const {
 }
 
 void TextView::setText(const QString &text) {
+    settle();
     CodeChange change(m_codeChange);
     {
         // A new text, with no history.
@@ -128,7 +131,29 @@ bool TextView::textEquals(const QString &other) const {
     return m_mapping->textEquals(other);
 }
 
+void TextView::settleLater(std::function<void()> work) {
+    m_owed.push_back(std::move(work));
+}
+
+void TextView::settle() {
+    // Work done here may ask for more settling; it is done too, once.
+    while (!m_owed.empty()) {
+        const std::function<void()> work = std::move(m_owed.front());
+        m_owed.erase(m_owed.begin());
+        work();
+    }
+}
+
+void TextView::holdSettlingAfterPaint(bool hold) {
+    settlingAfterPaintHeld = hold;
+}
+
+void TextView::userEditMayBegin() {
+    settle();
+}
+
 void TextView::replaceRange(TextRange range, const QString &text) {
+    settle();
     if (m_editingLocked)
         return;
     editRunEnds();
@@ -143,6 +168,7 @@ void TextView::replaceRange(TextRange range, const QString &text) {
 }
 
 void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
+    settle();
     if (replacements.isEmpty())
         return;
     CodeChange change(m_codeChange);
@@ -164,6 +190,7 @@ void TextView::applyReplacements(const QList<TextReplacement> &replacements) {
 }
 
 void TextView::changeText(const QList<TextReplacement> &replacements, const QString &result) {
+    settle();
     applyReplacements(replacements);
     if (textEquals(result))
         return;
@@ -185,6 +212,7 @@ bool TextView::canRedo() const {
 }
 
 void TextView::undo() {
+    settle();
     if (m_editingLocked || m_surface->isReadOnly())
         return;
     editRunEnds();
@@ -192,6 +220,7 @@ void TextView::undo() {
 }
 
 void TextView::redo() {
+    settle();
     if (m_editingLocked || m_surface->isReadOnly())
         return;
     editRunEnds();
@@ -686,6 +715,14 @@ void TextView::paintLayer(QPainter &painter, const QRect &viewportRect, bool inF
         return;
     }
     drawInFrontOfText(painter, visible);
+    // The text is on screen: what is owed on it follows on the next turn of the loop.
+    if (!m_owed.empty() && !m_settleScheduled && !settlingAfterPaintHeld) {
+        m_settleScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_settleScheduled = false;
+            settle();
+        });
+    }
     const QTextCursor cursor = m_surface->textCursor();
     if (m_caretOn && m_surface->hasFocus() && !cursor.hasSelection() && isEditable()) {
         const QRectF caret = currentCaretRect();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class QMenu;
 
@@ -93,6 +94,19 @@ public:
     // where they cannot give result (line breaks of a kind the text does not commonly use), by
     // putting result in place of the whole text.
     void changeText(const QList<TextReplacement> &replacements, const QString &result);
+
+    // Work owed on the text as it was given (a check of it, counts kept with its paragraphs),
+    // which its first sight need not wait for: done on the turn of the loop after the next paint,
+    // and at the latest before the text next changes, whoever changes it (typing, pasting,
+    // dropping, undo, the edit menu, code), so that it always meets the text as it was given.
+    // Owed work is done once, in the order it was given.
+    void settleLater(std::function<void()> work);
+    // Does the owed work now.
+    void settle();
+    bool isSettling() const { return !m_owed.empty(); }
+    // For tests: while held, owed work waits for the text to change or for settle(), not for a
+    // paint, so that a test acts while it is owed.
+    static void holdSettlingAfterPaint(bool hold);
 
     // The user's undo history: the user's own edits alone (TextHistory).
     bool canUndo() const;
@@ -241,7 +255,13 @@ private:
     // The root frame's format with the view's insets as its margins.
     QTextFrameFormat rootFrameFormat() const;
 
+    // Settles when the user is about to change the text: keys, input methods, mouse presses
+    // (a drag or a middle-click paste), the edit menu.
+    void userEditMayBegin();
+
     TextEditSurface *m_surface;
+    std::vector<std::function<void()>> m_owed;
+    bool m_settleScheduled = false;
     std::unique_ptr<TextDocumentMapping> m_mapping;
     std::unique_ptr<TextHistory> m_history;
     EditRun m_editRun = EditRun::None;

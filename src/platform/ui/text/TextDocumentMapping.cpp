@@ -50,12 +50,41 @@ bool TextDocumentMapping::hasMixedBreaks() const {
     return m_mixed;
 }
 
+namespace {
+
+// Every unit that can break a line is at most a carriage return or at least a paragraph
+// separator: runs of text without such a unit, most of a text, are passed over a run at a time,
+// without a branch for each unit, which the compiler turns into a few vector steps.
+constexpr qsizetype ScanRun = 32;
+
+bool mayBreak(char16_t unit) {
+    return unit <= u'\r' || unit >= 0x2029;
+}
+
+bool runMayBreak(const char16_t *units) {
+    unsigned found = 0;
+    for (qsizetype i = 0; i < ScanRun; ++i)
+        found |= unsigned(mayBreak(units[i]));
+    return found != 0;
+}
+
+} // namespace
+
 std::vector<int> TextDocumentMapping::scanBreaks(const QString &text) {
     std::vector<int> kinds;
     std::array<qsizetype, BreakKindCount> counts{};
     const QChar *data = text.constData();
+    const char16_t *units = QStringView(text).utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
+        if (i % ScanRun == 0) {
+            while (i + ScanRun <= size && !runMayBreak(units + i))
+                i += ScanRun;
+            if (i >= size)
+                break;
+        }
+        if (!mayBreak(units[i]))
+            continue;
         int kind = -1;
         switch (data[i].unicode()) {
         case u'\n':

@@ -787,12 +787,15 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
         last.movePosition(QTextCursor::End);
         last.deletePreviousChar();
     }
+    const QString other = folder + QStringLiteral("/Other.txt");
+    QVERIFY(RunningApplication::writeBytes(other, "Another document.\n"));
     const auto everyFileOfTheFolder = [&folder] {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
     };
     const QStringList files = everyFileOfTheFolder();
 
-    const QString typed = QStringLiteral("Typed first. ");
+    // No space: one would press the button of an alert that came up meanwhile.
+    const QString typed = QStringLiteral("Typed,first.");
     const QString theirs = read + QStringLiteral("Added elsewhere.\n");
     if (action.startsWith(QLatin1String("type"))) {
         view->becomeFirstResponder();
@@ -800,8 +803,8 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
     } else if (action == QLatin1String("merge")) {
         changeOnDisk(path, theirs.toUtf8());
     } else if (action == QLatin1String("leave")) {
-        QVERIFY(root()->openItem(folder, false));
-        QTRY_VERIFY(!m_app.shownEditor());
+        QVERIFY(root()->openItem(other, false));
+        QTRY_VERIFY(m_app.shownEditor() && m_app.shownEditor()->path() == other);
     }
     if (action.endsWith(QLatin1String("quit"))) {
         m_app.quit();
@@ -832,8 +835,8 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
         QCOMPARE(everyFileOfTheFolder(), files);
         return;
     }
-    QVERIFY(!editor->session()->isSettlingFirstRead());
     if (action == QLatin1String("type")) {
+        QVERIFY(!editor->session()->isSettlingFirstRead());
         QCOMPARE(view->text(), typed + read);
         QCOMPARE(editor->session()->baseText(), std::optional<QString>(read));
         quint64 words = 0;
@@ -843,6 +846,7 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
                                   30000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(view->text(), theirs, 30000);
+        QVERIFY(!editor->session()->isSettlingFirstRead());
         QCOMPARE(editor->session()->baseText(), std::optional<QString>(theirs));
         QCOMPARE(RunningApplication::readBytes(path), theirs.toUtf8());
     }

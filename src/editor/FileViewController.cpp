@@ -236,7 +236,16 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
     const qsizetype to = qBound(from, end, length);
     textView->setSelectedRange({from, to - from});
     textView->scrollRangeToVisible({from, to - from});
-    requestLiveWordCount();
+    // A text just loaded is counted once its paragraphs' counts are in.
+    if (textView->isSettling()) {
+        QPointer<FileViewController> self(this);
+        textView->settleLater([self] {
+            if (self)
+                self->requestLiveWordCount();
+        });
+    } else {
+        requestLiveWordCount();
+    }
     carryTextToSiblings();
 }
 

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -65,15 +66,29 @@ QString TextHistory::documentText(int position, int length) const {
 }
 
 void TextHistory::restart() {
-    m_characters = document()->toRawText() + QChar(QChar::ParagraphSeparator);
+    // Grown in place: a long text is not copied once more for its last character.
+    QString characters = document()->toRawText();
+    characters += QChar(QChar::ParagraphSeparator);
+    m_characters = std::move(characters);
+    m_behind = false;
     m_undo.clear();
     m_redo.clear();
     m_stepOpen = false;
 }
 
+void TextHistory::catchUp() {
+    if (m_behind)
+        restart();
+}
+
 void TextHistory::contentsChanged(int position, int removedCount, int addedCount) {
     if (m_ignoredDepth > 0)
         return;
+    if (m_behind) {
+        // What this change removed is not known: the history starts after it.
+        restart();
+        return;
+    }
     position = std::clamp(position, 0, int(m_characters.size()));
     removedCount = std::clamp(removedCount, 0, int(m_characters.size()) - position);
     QString removed = m_characters.mid(position, removedCount);
@@ -240,7 +255,11 @@ TextHistory::Refill::Refill(TextHistory *history)
 
 TextHistory::Refill::~Refill() {
     --m_history->m_ignoredDepth;
-    m_history->restart();
+    m_history->m_characters.clear();
+    m_history->m_undo.clear();
+    m_history->m_redo.clear();
+    m_history->m_stepOpen = false;
+    m_history->m_behind = true;
 }
 
 } // namespace platform

@@ -70,7 +70,9 @@ public:
     private:
         TextHistory *m_history;
     };
-    // While one lives, the document is filled anew; when it ends, the history starts again.
+    // While one lives, the document is filled anew; when it ends, the history starts again,
+    // empty. Its copy of the document's characters is made by catchUp(), which the view does
+    // before the text next changes (a change that finds none made starts the history after it).
     class Refill {
     public:
         explicit Refill(TextHistory *history);
@@ -79,6 +81,9 @@ public:
     private:
         TextHistory *m_history;
     };
+
+    // Makes the copy of the document's characters a refill left to make.
+    void catchUp();
 
 private:
     // One step: inserted took the place of removed at position (document positions).
@@ -104,6 +109,8 @@ private:
     TextView *m_view;
     // The document's characters, each block separator as U+2029, the last one included.
     QString m_characters;
+    // The document was filled anew and m_characters not yet made from it.
+    bool m_behind = false;
     QList<Step> m_undo;
     QList<Step> m_redo;
     // The step on top of m_undo takes the next edit of the user's.

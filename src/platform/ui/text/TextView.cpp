@@ -114,6 +114,8 @@ void TextView::setText(const QString &text) {
         m_surface->setTextCursor(QTextCursor(m_surface->document()));
         edit.endEditBlock();
     }
+    // The history's copy of the text waits until the text shows.
+    settleLater([this] { m_history->catchUp(); });
     textDidChange();
     setNeedsDisplay();
 }

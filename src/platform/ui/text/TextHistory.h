@@ -84,6 +84,7 @@ public:
 
     // Makes the copy of the document's characters a refill left to make.
     void catchUp();
+    bool isBehind() const { return m_behind; }
 
 private:
     // One step: inserted took the place of removed at position (document positions).

@@ -114,8 +114,6 @@ void TextView::setText(const QString &text) {
         m_surface->setTextCursor(QTextCursor(m_surface->document()));
         edit.endEditBlock();
     }
-    // The history's copy of the text waits until the text shows.
-    settleLater([this] { m_history->catchUp(); });
     textDidChange();
     setNeedsDisplay();
 }
@@ -137,6 +135,10 @@ void TextView::settleLater(std::function<void()> work) {
     m_owed.push_back(std::move(work));
 }
 
+bool TextView::isSettling() const {
+    return !m_owed.empty() || m_history->isBehind();
+}
+
 void TextView::settle() {
     // Work done here may ask for more settling; it is done too, once.
     while (!m_owed.empty()) {
@@ -144,6 +146,9 @@ void TextView::settle() {
         m_owed.erase(m_owed.begin());
         work();
     }
+    // The history's copy of a text set anew comes last, once what the owed work kept of the
+    // text has gone.
+    m_history->catchUp();
 }
 
 void TextView::holdSettlingAfterPaint(bool hold) {
@@ -718,7 +723,7 @@ void TextView::paintLayer(QPainter &painter, const QRect &viewportRect, bool inF
     }
     drawInFrontOfText(painter, visible);
     // The text is on screen: what is owed on it follows on the next turn of the loop.
-    if (!m_owed.empty() && !m_settleScheduled && !settlingAfterPaintHeld) {
+    if (isSettling() && !m_settleScheduled && !settlingAfterPaintHeld) {
         m_settleScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_settleScheduled = false;

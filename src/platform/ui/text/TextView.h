@@ -95,15 +95,15 @@ public:
     // putting result in place of the whole text.
     void changeText(const QList<TextReplacement> &replacements, const QString &result);
 
-    // Work owed on the text as it was given (a check of it, counts kept with its paragraphs),
-    // which its first sight need not wait for: done on the turn of the loop after the next paint,
-    // and at the latest before the text next changes, whoever changes it (typing, pasting,
-    // dropping, undo, the edit menu, code), so that it always meets the text as it was given.
-    // Owed work is done once, in the order it was given.
+    // Work owed on the text as it was given (a check of it, counts kept with its paragraphs, the
+    // undo history's copy of a text set anew), which its first sight need not wait for: done on
+    // the turn of the loop after the next paint, and at the latest before the text next changes,
+    // whoever changes it (typing, pasting, dropping, undo, the edit menu, code), so that it
+    // always meets the text as it was given. Owed work is done once, in the order it was given.
     void settleLater(std::function<void()> work);
     // Does the owed work now.
     void settle();
-    bool isSettling() const { return !m_owed.empty(); }
+    bool isSettling() const;
     // For tests: while held, owed work waits for the text to change or for settle(), not for a
     // paint, so that a test acts while it is owed.
     static void holdSettlingAfterPaint(bool hold);

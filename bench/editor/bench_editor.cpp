@@ -47,7 +47,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !painted) {
             watched->removeEventFilter(this);
-            watched->event(event); // dispatches to the widget's own handler
+            // Through the event filters left, the text edit's among them: a viewport draws
+            // nothing of its own, its text edit paints it.
+            QCoreApplication::sendEvent(watched, event);
             painted = true;
             return true;
         }

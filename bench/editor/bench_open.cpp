@@ -65,7 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && watched == edit->viewport()) {
             watched->removeEventFilter(this);
-            watched->event(event); // the viewport's own paint, timed to its end
+            // The paint itself, timed to its end: through the event filters left, the text
+            // edit's among them (a viewport draws nothing of its own, its text edit paints it).
+            QCoreApplication::sendEvent(watched, event);
             watched->installEventFilter(this);
             lastPaintMs = double(clock->nsecsElapsed()) / 1e6;
             if (firstTextPaintMs < 0 && edit->document()->characterCount() > 1)

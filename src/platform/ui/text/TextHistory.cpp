@@ -3,6 +3,7 @@
 #include "platform/ui/text/TextEditSurface.h"
 #include "platform/ui/text/TextView.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -31,6 +32,66 @@ void trimCommon(int &position, QString &removed, QString &added, bool ends) {
 }
 
 } // namespace
+
+namespace {
+
+bool isLatin1(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x100; });
+}
+
+} // namespace
+
+void KeptCharacters::fill(const QTextDocument *document) {
+    clear();
+    m_latin1.reserve(document->characterCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!m_wide && !isLatin1(text))
+            widen();
+        if (m_wide) {
+            m_utf16 += text;
+            m_utf16 += QChar(QChar::ParagraphSeparator);
+        } else {
+            m_latin1 += text.toLatin1();
+            m_latin1 += '\n';
+        }
+    }
+}
+
+void KeptCharacters::clear() {
+    m_wide = false;
+    m_latin1 = QByteArray();
+    m_utf16 = QString();
+}
+
+QString KeptCharacters::mid(qsizetype position, qsizetype length) const {
+    if (m_wide)
+        return m_utf16.mid(position, length);
+    QString text = QString::fromLatin1(m_latin1.mid(position, length));
+    return text.replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator));
+}
+
+void KeptCharacters::replace(qsizetype position, qsizetype length, const QString &text) {
+    if (!m_wide) {
+        QString narrowed = text;
+        narrowed.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+        if (isLatin1(narrowed)) {
+            m_latin1.replace(position, length, narrowed.toLatin1());
+            return;
+        }
+        widen();
+    }
+    m_utf16.replace(position, length, text);
+}
+
+void KeptCharacters::widen() {
+    if (m_wide)
+        return;
+    m_utf16 = QString::fromLatin1(m_latin1);
+    m_utf16.replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator));
+    m_latin1 = QByteArray();
+    m_wide = true;
+}
 
 TextHistory::TextHistory(TextView *view)
     : m_view(view) {
@@ -66,10 +127,7 @@ QString TextHistory::documentText(int position, int length) const {
 }
 
 void TextHistory::restart() {
-    // Grown in place: a long text is not copied once more for its last character.
-    QString characters = document()->toRawText();
-    characters += QChar(QChar::ParagraphSeparator);
-    m_characters = std::move(characters);
+    m_characters.fill(document());
     m_behind = false;
     m_undo.clear();
     m_redo.clear();

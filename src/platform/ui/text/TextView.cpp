@@ -114,6 +114,9 @@ void TextView::setText(const QString &text) {
         m_surface->setTextCursor(QTextCursor(m_surface->document()));
         edit.endEditBlock();
     }
+    // The history's copy of a long text waits until it shows (settle()).
+    if (text.size() < LongText)
+        m_history->catchUp();
     textDidChange();
     setNeedsDisplay();
 }

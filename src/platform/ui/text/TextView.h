@@ -63,6 +63,10 @@ class TextView : public ScrollView {
     Q_OBJECT
 
 public:
+    // A text this long (in UTF-16 units) set with setText() shows before the undo history's copy
+    // of it is made, which waits for the view to settle.
+    static constexpr qsizetype LongText = 256 * 1024;
+
     explicit TextView(QWidget *parent = nullptr);
     ~TextView() override;
 

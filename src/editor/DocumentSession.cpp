@@ -238,8 +238,13 @@ bool DocumentSession::mergeDiskText(const QString &diskText) {
     if (isBase(diskText))
         return true;
     if (!m_base.isSet() && m_text->textLength() == 0) {
+        const QString syncCopy = std::exchange(m_syncCopy, QString());
         showFirstRead(diskText);
-        return !m_closed;
+        if (m_closed)
+            return false;
+        if (!syncCopy.isEmpty())
+            Q_EMIT otherVersionTakenIn(m_path, syncCopy);
+        return true;
     }
     const QString viewText = m_text->text();
     const textdiff::MergeResult merged = mergeFromBase(diskText, viewText);

@@ -19,11 +19,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace JourneySteps;
 
@@ -228,6 +230,19 @@ void KeyboardLandsJourney::aDocumentOpenedByAnyRoadTakesTheWordsTypedNext() {
     const QString home = QString::fromUtf8(qgetenv("HOME"));
     const QString letter = kelvora.sandbox().writeFile(QStringLiteral("Home/Writing/Letter.txt"),
                                                        QByteArrayLiteral("Dear reader, "));
+    // From Computer the walk starts at the root. A folder of the journey's own there keeps it out
+    // of the shared temporary folder, whose many entries come and go as other tests run; where the
+    // root takes no folder, the walk goes through the sandbox.
+    std::optional<QTemporaryDir> computer;
+    QString computerLetter = letter;
+    if (place == Place::Computer) {
+        computer.emplace(QDir::rootPath() + QStringLiteral("kelvora-journey-XXXXXX"));
+        if (computer->isValid()) {
+            computerLetter = computer->filePath(QStringLiteral("Writing/Letter.txt"));
+            QVERIFY(QDir(computer->path()).mkpath(QStringLiteral("Writing")));
+            QVERIFY(QFile::copy(letter, computerLetter));
+        }
+    }
     QVERIFY(QDir(kelvora.documentsPath()).mkpath(QStringLiteral("Drafts")));
     QString document = kelvora.documentsPath() + QStringLiteral("/Drafts/Scene.txt");
     {
@@ -243,10 +258,12 @@ void KeyboardLandsJourney::aDocumentOpenedByAnyRoadTakesTheWordsTypedNext() {
     case Road::BrowserDoubleClick: {
         const bool withReturn = road == Road::BrowserReturn;
         QString relative = QStringLiteral("Drafts/Scene.txt");
-        if (place != Place::Kelvora) {
+        if (place == Place::Home) {
             document = letter;
-            relative = place == Place::Home ? QStringLiteral("Writing/Letter.txt")
-                                            : QDir::cleanPath(letter).mid(1);
+            relative = QStringLiteral("Writing/Letter.txt");
+        } else if (place == Place::Computer) {
+            document = computerLetter;
+            relative = QDir::cleanPath(computerLetter).mid(1);
         }
         QVERIFY2(openInBrowser(place, relative, withReturn), qPrintable(kelvora.describe()));
         break;

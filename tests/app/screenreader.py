@@ -289,6 +289,8 @@ class Kelvora:
                 environment[name] = value
         environment.update({
             "KELVORA_HOME": home,
+            # The desktop's data folder, and so its trash, is the run's own as well.
+            "XDG_DATA_HOME": os.path.join(home, "desktop-data"),
             "KELVORA_ANIMATIONS": "0",
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",

@@ -37,6 +37,10 @@ public:
     explicit DrivenKelvora(const QString &homeFolder = {}, Rights rights = Rights::AsStarted)
         : home(homeFolder.isEmpty() ? sandbox.path() : homeFolder) {
         qputenv("KELVORA_HOME", QFile::encodeName(home));
+        // The desktop's data folder, and so its trash, is the run's own as well.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/desktop-data"));
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (rights == Rights::WithoutAccessOverride) {
             // Root's program gets every right its bounding set holds.

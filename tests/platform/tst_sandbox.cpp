@@ -47,15 +47,21 @@ void SandboxTest::inboxIsOutsideDocumentsAndNotCreated() {
 void SandboxTest::defaultsFollowTheXdgFolders() {
     QTemporaryDir xdg;
     const QByteArray previousHome = qgetenv("KELVORA_HOME");
+    const QByteArray previousUserHome = qgetenv("HOME");
     qunsetenv("KELVORA_HOME");
+    // The folders are made as they are asked for: the user's home is the test's own too.
+    qputenv("HOME", QFile::encodeName(xdg.path() + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
     qputenv("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CACHE_HOME", (xdg.path() + QStringLiteral("/cache")).toUtf8());
 
     QCOMPARE(Sandbox::applicationSupportPath(),
              xdg.path() + QStringLiteral("/data/kelvora/Application Support/kelvora"));
     QCOMPARE(Sandbox::cachesPath(), xdg.path() + QStringLiteral("/cache/kelvora"));
-    QVERIFY(Sandbox::documentsPath().endsWith(QStringLiteral("/Kelvora")));
+    QCOMPARE(Sandbox::documentsPath(), xdg.path() + QStringLiteral("/home/Documents/Kelvora"));
 
+    qputenv("HOME", previousUserHome);
+    qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CACHE_HOME");
     if (!previousHome.isEmpty()) {

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void caseOnlyRenameMovesAndReportsOnce();
     void removeReportsAndAsksForTheParent();
     void changesOfOneTurnMakeOneNotification();
+    void aMoveNotToldYetIsFoundByWhoeverHoldsThePath_data();
+    void aMoveNotToldYetIsFoundByWhoeverHoldsThePath();
     void rememberedPaths_data();
     void rememberedPaths();
     void rememberedPathsNeverLeaveTheRoot();
@@ -604,6 +606,47 @@ void LocalStoreTest::changesOfOneTurnMakeOneNotification() {
     QCOMPARE(store.notifications[1].keys(), QStringList{ActivityChangedPathsKey});
     QCOMPARE(store.controller->pathActivityForPath(b), PathActivityFetching);
     QCOMPARE(store.controller->pathActivityForPath(QStringLiteral("/elsewhere")), PathActivityIdle);
+}
+
+void LocalStoreTest::aMoveNotToldYetIsFoundByWhoeverHoldsThePath_data() {
+    QTest::addColumn<QStringList>("moves"); // "from>to", in the order they are made
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("now"); // null: not moved
+    const QStringList none;
+    QTest::newRow("the document renamed")
+        << QStringList{"Notes/Plan.txt>Notes/May.txt"} << "Notes/Plan.txt"
+        << "Notes/May.txt";
+    QTest::newRow("its folder renamed") << QStringList{"Notes>Journal"} << "Notes/Plan.txt"
+                                        << "Journal/Plan.txt";
+    QTest::newRow("renamed, then its new folder renamed")
+        << QStringList{"Notes/Plan.txt>Archive/Plan.txt", "Archive>Old"} << "Notes/Plan.txt"
+        << "Old/Plan.txt";
+    QTest::newRow("renamed twice")
+        << QStringList{"Plan.txt>May.txt", "May.txt>June.txt"} << "Plan.txt"
+        << "June.txt";
+    QTest::newRow("a folder of a like name")
+        << QStringList{"Note>Journal"} << "Notes/Plan.txt" << QString();
+    QTest::newRow("another document")
+        << QStringList{"Other.txt>Else.txt"} << "Plan.txt" << QString();
+}
+
+// Until the report of a move goes out (on the next turn), whoever holds the path of the item, or of
+// an item below it, finds it where it went; once told, the store answers nothing more.
+void LocalStoreTest::aMoveNotToldYetIsFoundByWhoeverHoldsThePath() {
+    QFETCH(QStringList, moves);
+    QFETCH(QString, held);
+    QFETCH(QString, now);
+    StoreFixture store;
+    for (const QString &move : std::as_const(moves)) {
+        store.controller->enqueuePathChangedNotification(
+            QVariantMap{{FromPathKey, store.path(move.section(u'>', 0, 0))},
+                        {ToPathKey, store.path(move.section(u'>', 1))}},
+            MovedPathsKey);
+    }
+    QCOMPARE(store.controller->movedPathOf(store.path(held)),
+             now.isNull() ? QString() : store.path(now));
+    store.runTurn();
+    QCOMPARE(store.controller->movedPathOf(store.path(held)), QString());
 }
 
 // Remembered paths -------------------------------------------------------------------------------

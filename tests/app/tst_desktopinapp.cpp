@@ -368,6 +368,8 @@ void DesktopInAppTest::folderRowsAreListItemsForScreenReaders() {
 // control; and the row's menu in the window's own tree.
 void DesktopInAppTest::eachControlHasOneMeaningfulName() {
     RunningKelvora &kelvora = *m_kelvora;
+    // Its Delete moves a document to the trash: the test's own.
+    const OwnTrash trash(kelvora.sandbox());
     const QString work = kelvora.documentsPath() + QStringLiteral("/Work");
     writeFile(work + QStringLiteral("/Chapter 1.txt"), "five\n");
     writeFile(work + QStringLiteral("/Notes.txt"));

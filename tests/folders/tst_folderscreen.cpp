@@ -175,6 +175,8 @@ FolderViewController *FolderScreenTest::openFolder(const QString &folder) {
 }
 
 void FolderScreenTest::browseSearchSortRenameDelete() {
+    // Deleted items go to the trash: the test's own.
+    const OwnTrash trash(*m_sandbox);
     const QString folder = makeFolder("Work");
     const QString nfdName = QStringLiteral("Cafe\u0301.txt");
     for (const QString &name : {QStringLiteral("b.txt"), QStringLiteral("a.txt"), nfdName}) {

@@ -195,6 +195,8 @@ void KeyboardJourney::typingGoesOnInTheTextAfterAPopupCloses() {
     QFETCH(Closing, closing);
     QFETCH(QString, row);
     RunningKelvora &kelvora = *m_kelvora;
+    // A row's Delete moves the document to the trash: the test's own.
+    const OwnTrash trash(kelvora.sandbox());
     QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")),
              qPrintable(kelvora.describe()));
     beginWriting(QStringLiteral("Before "));
@@ -284,6 +286,8 @@ void KeyboardJourney::escapeClosesTheSearchBarAfterItsClearButton() {
 // searched, and a document deleted through its row's menu. Not one mouse button is pressed.
 void KeyboardJourney::aJourneyWithTheKeysAlone() {
     RunningKelvora &kelvora = *m_kelvora;
+    // Documents deleted on the way go to the trash: the test's own.
+    const OwnTrash trash(kelvora.sandbox());
     MousePresses mouse;
     const QString documents = kelvora.documentsPath();
 

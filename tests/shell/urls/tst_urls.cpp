@@ -586,6 +586,8 @@ void URLsTest::handedOverFileArrivesInDocuments() {
 
 void URLsTest::takenNameAsksBeforeReplacing() {
     Program program;
+    // Replace keeps the old file in the trash: the test's own.
+    const OwnTrash trash(program.sandbox);
     const mode_t umask = ::umask(022);
     const auto restored = qScopeGuard([umask] { ::umask(umask); });
     // Documents kept from others, and a file handed over that is: what is written stays so.

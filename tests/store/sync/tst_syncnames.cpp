@@ -238,6 +238,13 @@ void SyncNamesTest::localNamesThatAreNotUtf8AreKeptAndTold() {
     QCOMPARE(f.readServer(QStringLiteral("Trip/plan.txt")), QByteArray("plan\n"));
     const QByteArray folder = QFile::encodeName(f.local(QStringLiteral("Trip")));
     const QList<QByteArray> names{"caf\xe9.txt", "\x80lone.txt"};
+    // Removed by their bytes: the sandbox's removal decodes names, and leaves these behind.
+    const auto removeOdd = qScopeGuard([&f, &names] {
+        for (const QString &at : {QStringLiteral("Trip"), QStringLiteral("Journey")}) {
+            for (const QByteArray &name : names)
+                ::unlink((QFile::encodeName(f.local(at)) + '/' + name).constData());
+        }
+    });
     for (const QByteArray &name : names) {
         const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         QVERIFY(fd >= 0);

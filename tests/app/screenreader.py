@@ -755,12 +755,14 @@ def check_settings(kelvora, failures):
         kelvora.keys("Return")
         kelvora.wait("push button", "Back")
         check_names(kelvora, failures, "settings: " + screen)
+        check_rows_with_controls(kelvora, failures, "settings: " + screen)
         # The table under the rows is the same on every screen; one of them shows it.
         if screen == "Advanced":
             check_tab_stops(kelvora, failures, "settings: " + screen)
         if screen == "Fonts & Colors":
             check_font_lists(kelvora, failures)
             check_switch(kelvora, failures, "Tint Document Browser")
+            check_switch_row(kelvora, failures, "Block Cursor")
             check_stepper(kelvora, failures, "Font Size")
         if screen == "Advanced":
             set_passcode(kelvora, failures)
@@ -852,6 +854,50 @@ def check_switch(kelvora, failures, name):
     do_action(switch, "Toggle")
     wait_for(lambda: states_of(kelvora.find("check box", name)).contains(pyatspi.STATE_CHECKED)
              != was, "%s to flip" % name)
+
+
+CONTROLS = ("check box", "spin button", "slider", "text", "password text")
+
+
+def control_of(row):
+    return next((child for child in walk(row) if child != row and role_of(child) in CONTROLS),
+                None)
+
+
+def check_rows_with_controls(kelvora, failures, screen):
+    """A row that holds a control offers only what does something: its press turns its switch
+    while the switch can be turned; a row with a stepper, a slider or a field offers no press,
+    and no row is toggled."""
+    wrong = []
+    for row in kelvora.find_all("list item"):
+        if role_of(row.parent) == "list":
+            continue
+        control = control_of(row)
+        if control is None:
+            continue
+        turns = role_of(control) == "check box" and \
+            states_of(control).contains(pyatspi.STATE_ENABLED)
+        if actions_of(row) != (["Press"] if turns else []):
+            wrong.append("%s holding %s: %s" % (describe(row), describe(control),
+                                                actions_of(row)))
+    failures.check(not wrong, "%s: rows whose actions are not their control's: %s" %
+                   (screen, wrong))
+
+
+def check_switch_row(kelvora, failures, name):
+    """Pressing a switch's row turns the switch, and again turns it back."""
+    for _ in range(2):
+        switch = kelvora.wait("check box", name)
+        was = states_of(switch).contains(pyatspi.STATE_CHECKED)
+        row = switch
+        while row is not None and role_of(row) != "list item":
+            row = row.parent
+        if not failures.check(row is not None and row.name == name,
+                              "%s: the switch is in its row (%s)" % (name, describe(row))):
+            return
+        do_action(row, "Press")
+        wait_for(lambda: states_of(kelvora.find("check box", name)).contains(
+            pyatspi.STATE_CHECKED) != was, "%s: its row's press to turn it" % name)
 
 
 def check_stepper(kelvora, failures, name):
@@ -1061,6 +1107,66 @@ def check_second_window(kelvora, failures):
              "the document to be loaded once unlocked", 60)
 
 
+def check_biometric_settings(program, failures, homes):
+    """Where biometrics can be used, the lock's settings screen with the keys and as a screen
+    reader works it: its rows are pressed, never toggled; the keyboard is on its first row, the
+    arrows move it; the passcode set through the Set Passcode row makes the switch's row
+    pressable, and its press turns the switch; Back gives the keyboard to the row that opened
+    the screen."""
+    home = tempfile.mkdtemp(prefix="kelvora-screenreader-")
+    homes.append(home)
+    kelvora = Kelvora(program, home, {"KELVORA_BIOMETRICS": "touchid"})
+    opener = "Passcode & Touch ID"
+    try:
+        kelvora.wait("list item", "Hello")
+        kelvora.tab_to("push button", "Settings")
+        kelvora.keys("Return")
+        kelvora.wait("list item", "Advanced")
+        kelvora.tab_to("list item", "Advanced")
+        kelvora.keys("Return")
+        kelvora.wait("list item", opener)
+        kelvora.tab_to("list item", opener)
+        kelvora.keys("Return")
+        kelvora.wait_focused("list item", "Set Passcode")
+        check_names(kelvora, failures, "lock settings")
+        check_rows_with_controls(kelvora, failures, "lock settings")
+        for name in ("Set Passcode", "Delete Passcode"):
+            row = kelvora.wait("list item", name)
+            failures.check(actions_of(row) == ["Press"], "lock settings: %s is pressed: %s" %
+                           (name, actions_of(row)))
+        failures.check(actions_of(kelvora.wait("list item", "Use Touch ID")) == [],
+                       "lock settings: the switch's row offers nothing while there is no "
+                       "passcode")
+        kelvora.keys("Down")
+        kelvora.wait_focused("list item", "Delete Passcode")
+        check_focus(kelvora, failures, "lock settings: Down")
+        kelvora.keys("Up")
+        kelvora.wait_focused("list item", "Set Passcode")
+        check_focus(kelvora, failures, "lock settings: Up")
+
+        do_action(kelvora.wait("list item", "Set Passcode"), "Press")
+        field = wait_for(lambda: kelvora.focused() if role_of(kelvora.focused()) ==
+                         "password text" else None, "the keyboard in the new passcode's field")
+        check_names(kelvora, failures, "lock settings: a new passcode")
+        for _ in range(2):
+            kelvora.type(PASSCODE)
+            kelvora.keys("Return")
+        wait_for(lambda: actions_of(kelvora.find("list item", "Use Touch ID")) == ["Press"],
+                 "the switch's row to be pressed once the passcode is set (the field: %s)" %
+                 describe(field))
+        kelvora.wait_focused("list item", "Set Passcode")
+        check_focus(kelvora, failures, "lock settings: a passcode set")
+        check_rows_with_controls(kelvora, failures, "lock settings: a passcode set")
+        check_switch_row(kelvora, failures, "Use Touch ID")
+
+        kelvora.tab_to("push button", "Back", "shift+Tab")
+        kelvora.keys("Return")
+        kelvora.wait_focused("list item", opener)
+        check_focus(kelvora, failures, "settings: back from the lock settings")
+    finally:
+        kelvora.end()
+
+
 def check_readme_sync(program, failures, homes):
     """The README's walk-through of sync against the local emulator, on a fresh home, with the
     keys: the Dropbox settings show the linked folder, /Pennrow, and the synced file types;
@@ -1228,6 +1334,7 @@ def main():
         check_second_window(kelvora, failures)
         kelvora.end()
         kelvora = None
+        check_biometric_settings(program, failures, homes)
         check_readme_sync(program, failures, homes)
     except (AssertionError, Exception) as error:
         traceback.print_exc()

@@ -33,6 +33,7 @@
 #include "shell/ShellKeys.h"
 #include "store/PathController.h"
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -280,6 +281,8 @@ private Q_SLOTS:
     void storedPasscodeLocksOnEveryRoad_data();
     void storedPasscodeLocksOnEveryRoad();
     void biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes();
+    void biometricLockSettingsWorkWithTheKeysAlone_data();
+    void biometricLockSettingsWorkWithTheKeysAlone();
 
 private:
     // Launches with the passcode set and switched on; the lock shows in the first window.
@@ -292,6 +295,11 @@ private:
     QAccessibleInterface *openAdvancedSettings();
     // Types the passcode into the lock of the focus window.
     void typePasscode(const QString &passcode);
+    // Presses Tab until the control with this role and name has the keyboard; false when it is
+    // not reached.
+    bool tabTo(QAccessible::Role role, const QString &name);
+    // The control with the keyboard as a screen reader reads it ("role name").
+    static QString focusedReading();
     // Wrong passcodes typed until no more are free; true once the lock says how long to wait.
     bool useUpTheFreeAttempts();
     // Another machine changes the settings mirror: changed stored, removed taken out, and a sort
@@ -1364,6 +1372,134 @@ void LockInAppTest::storedPasscodeLocksOnEveryRoad() {
 // after wrong passcodes as the application's own screen does, by the same rule and on the same
 // count: wrong passcodes typed on either road count on both, and quitting undoes nothing. Typed
 // during the wait, even the right passcode is not taken. Time is the test's clock.
+bool LockInAppTest::tabTo(QAccessible::Role role, const QString &name) {
+    for (int step = 0; step < 40; ++step) {
+        if (focusedReading() == QStringLiteral("%1 %2").arg(int(role)).arg(name))
+            return true;
+        m_kelvora->press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+QString LockInAppTest::focusedReading() {
+    QWidget *focused = RunningKelvora::focusWidget();
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
+    if (!focused || !focused->isVisible() || !reading)
+        return QStringLiteral("nothing");
+    return QStringLiteral("%1 %2").arg(int(reading->role())).arg(reading->text(QAccessible::Name));
+}
+
+void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone_data() {
+    // The key that presses a row or turns the switch.
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers(Qt::NoModifier);
+}
+
+// The lock settings where biometrics can be used, with the keys alone: the screen opens with the
+// keyboard on its first row; the arrows move between the rows that take it (the switch not while
+// there is no passcode); the key presses a row as a click does (an alert for a passcode that is
+// not there, the screen that sets one) and turns the switch; a screen reader presses the rows and
+// the switch's row too, once it can be turned; Back gives the keyboard to the row that opened
+// the screen. The passcode so set locks the window left and come back to.
+void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    qputenv("KELVORA_BIOMETRICS", "touchid");
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    const QString opener = QStringLiteral("Passcode & Touch ID");
+    const auto reading = [](QAccessible::Role role, const QString &name) {
+        return QStringLiteral("%1 %2").arg(int(role)).arg(name);
+    };
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Advanced")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, opener), qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, opener));
+    kelvora.press(key, modifiers);
+
+    const QString setRow = reading(QAccessible::ListItem, QStringLiteral("Set Passcode"));
+    const QString deleteRow = reading(QAccessible::ListItem, QStringLiteral("Delete Passcode"));
+    const QString useSwitch = reading(QAccessible::CheckBox, QStringLiteral("Use Touch ID"));
+    QTRY_COMPARE(focusedReading(), setRow);
+    QAccessibleInterface *switchRow =
+        kelvora.find(QAccessible::ListItem, QStringLiteral("Use Touch ID"));
+    QVERIFY2(switchRow, qPrintable(kelvora.describe()));
+    const QString press = QAccessibleActionInterface::pressAction();
+    for (const QString &row : {QStringLiteral("Set Passcode"), QStringLiteral("Delete Passcode")}) {
+        QAccessibleInterface *item = kelvora.find(QAccessible::ListItem, row);
+        QVERIFY(item && item->actionInterface());
+        QCOMPARE(item->actionInterface()->actionNames(), QStringList(press));
+    }
+    // Without a passcode the switch cannot be turned: the keyboard does not stop there, and its
+    // row offers nothing to press.
+    QVERIFY(!switchRow->actionInterface() || switchRow->actionInterface()->actionNames().isEmpty());
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(focusedReading(), deleteRow);
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(focusedReading(), deleteRow);
+
+    // Delete, with no passcode: the alert a click brings; once it is answered, the keyboard is
+    // back on the row.
+    kelvora.press(key, modifiers);
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QCOMPARE(platform::Alert::visibleAlerts().first()->alertTitle(), QStringLiteral("No passcode"));
+    QTRY_COMPARE(focusedReading(), reading(QAccessible::Button, QStringLiteral("OK")));
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QTRY_COMPARE(focusedReading(), deleteRow);
+
+    // Set: the lock's screen for a new passcode, the keyboard in its field.
+    kelvora.press(Qt::Key_Up);
+    QCOMPARE(focusedReading(), setRow);
+    kelvora.press(key, modifiers);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    QTRY_VERIFY(lock::LockComponent::shared().isPasscodeSet());
+    QTRY_COMPARE(focusedReading(), setRow);
+
+    // Now the switch takes the keyboard and turns with the key; its row is pressed as well.
+    QVERIFY(!lock::LockComponent::useBiometrics());
+    QCOMPARE(switchRow->actionInterface()->actionNames(), QStringList(press));
+    kelvora.press(Qt::Key_Down);
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(focusedReading(), useSwitch);
+    kelvora.press(Qt::Key_Down);
+    QCOMPARE(focusedReading(), useSwitch);
+    kelvora.press(key, modifiers);
+    QTRY_VERIFY(lock::LockComponent::useBiometrics());
+    QCOMPARE(focusedReading(), useSwitch);
+    switchRow->actionInterface()->doAction(press);
+    QTRY_VERIFY(!lock::LockComponent::useBiometrics());
+    switchRow->actionInterface()->doAction(press);
+    QTRY_VERIFY(lock::LockComponent::useBiometrics());
+    kelvora.press(Qt::Key_Up);
+    QCOMPARE(focusedReading(), deleteRow);
+
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
+    kelvora.press(Qt::Key_Return);
+    QTRY_COMPARE(focusedReading(), reading(QAccessible::ListItem, opener));
+
+    // The passcode set here locks: the splash, with its biometrics button, asks for it.
+    QVERIFY(leaveAndComeBack());
+    platform::Window *window = kelvora.window();
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(qobject_cast<lock::LockSplashViewController *>(window->lockingController()));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button,
+                                                 QStringLiteral("Enter Passcode"), 5000, window)));
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    QTRY_VERIFY(!window->isLocked());
+}
+
 void LockInAppTest::biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes() {
     RunningKelvora &kelvora = *m_kelvora;
     qint64 now = 1700000000000;

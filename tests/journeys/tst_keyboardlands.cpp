@@ -93,6 +93,8 @@ private Q_SLOTS:
     void theFontListsChooseWithTheKeysAlone();
     void returnTurnsASettingsSwitchAsSpaceDoes_data();
     void returnTurnsASettingsSwitchAsSpaceDoes();
+    void aSettingsRowWithAControlPressesOnlyItsSwitch_data();
+    void aSettingsRowWithAControlPressesOnlyItsSwitch();
 
 private:
     // A long document of Documents with "needle" twice, far down, opened from the document
@@ -796,6 +798,69 @@ void KeyboardLandsJourney::returnTurnsASettingsSwitchAsSpaceDoes() {
     kelvora.press(Qt::Key_Space);
     QTRY_COMPARE(turned(), 1 - was);
     QCOMPARE(mouse.count(), 0);
+}
+
+void KeyboardLandsJourney::aSettingsRowWithAControlPressesOnlyItsSwitch_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("name");
+    // The control the row holds, as a screen reader reads it.
+    QTest::addColumn<QAccessible::Role>("control");
+    const QString fonts = QStringLiteral("Fonts & Colors");
+    const QString advanced = QStringLiteral("Advanced");
+    QTest::newRow("switch") << fonts << QStringLiteral("Block Cursor") << QAccessible::CheckBox;
+    QTest::newRow("another switch")
+        << advanced << QStringLiteral("Typewriter Mode") << QAccessible::CheckBox;
+    QTest::newRow("stepper") << fonts << QStringLiteral("Font Size") << QAccessible::SpinBox;
+    QTest::newRow("slider") << fonts << QStringLiteral("Interface Tint") << QAccessible::Slider;
+    QTest::newRow("field") << advanced << QStringLiteral("New File Extension")
+                           << QAccessible::EditableText;
+}
+
+// A settings row that holds a control offers a screen reader only what does something: pressing
+// a switch's row turns the switch, as Return on it does; a row with a stepper, a slider or a
+// field offers no press, its control its own actions.
+void KeyboardLandsJourney::aSettingsRowWithAControlPressesOnlyItsSwitch() {
+    QFETCH(QString, screen);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, control);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    QVERIFY(tabTo(QAccessible::ListItem, screen));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(control, name), qPrintable(kelvora.describe()));
+    // Found afresh at each step: a change may build the screen's rows again.
+    const auto rowHolding = [&kelvora, control, &name]() -> QAccessibleInterface * {
+        QAccessibleInterface *row = kelvora.find(control, name);
+        while (row && row->role() != QAccessible::ListItem)
+            row = row->parent();
+        return row && row->text(QAccessible::Name) == name ? row : nullptr;
+    };
+    const auto actionsOfRow = [&rowHolding] {
+        QAccessibleInterface *row = rowHolding();
+        return row && row->actionInterface() ? row->actionInterface()->actionNames()
+                                             : QStringList();
+    };
+    QVERIFY2(rowHolding(), qPrintable(kelvora.describe()));
+    if (control != QAccessible::CheckBox) {
+        QVERIFY2(actionsOfRow().isEmpty(), qPrintable(actionsOfRow().join(QLatin1Char(' '))));
+        return;
+    }
+    const QString press = QAccessibleActionInterface::pressAction();
+    QCOMPARE(actionsOfRow(), QStringList(press));
+    const auto turnedOn = [&kelvora, control, &name] {
+        QAccessibleInterface *held = kelvora.find(control, name);
+        return held ? int(held->state().checked) : -1;
+    };
+    const int was = turnedOn();
+    QVERIFY(was >= 0);
+    rowHolding()->actionInterface()->doAction(press);
+    QTRY_COMPARE(turnedOn(), 1 - was);
+    rowHolding()->actionInterface()->doAction(press);
+    QTRY_COMPARE(turnedOn(), was);
 }
 
 QTEST_MAIN(KeyboardLandsJourney)

@@ -26,6 +26,7 @@ void CreatePasscodeViewController::loadView() {
     m_prompt = form.prompt;
     m_field = form.field;
     m_error = form.error;
+    m_field->setAccessibleName(tr("New Passcode"));
     connect(m_field, &QLineEdit::returnPressed, this, &CreatePasscodeViewController::submit);
     connect(form.doneButton, &QPushButton::clicked, this, &CreatePasscodeViewController::submit);
     connect(form.cancelButton, &QPushButton::clicked, this, &CreatePasscodeViewController::cancel);

@@ -5,20 +5,18 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/table/TableViewCell.h"
+#include "settings/kit/SettingsEnvironment.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace settings {
 
 namespace {
-
-constexpr int RowHeight = 44;
 
 QString useBiometricsLabel() {
     const bool faceID =
@@ -36,18 +34,12 @@ TouchIDViewController::~TouchIDViewController() {
 }
 
 void TouchIDViewController::loadView() {
-    auto *view = new QWidget();
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QListWidget(view);
-    m_table->setObjectName(QStringLiteral("TouchIDTable"));
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(m_table);
-    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        didSelectRow(m_table->row(item));
-        m_table->clearSelection();
-    });
-    setView(view);
+    auto *table = new platform::TableView(platform::TableView::Style::Plain);
+    table->setObjectName(QStringLiteral("TouchIDTable"));
+    table->setDataSource(this);
+    table->setDelegate(this);
+    setView(table);
+    SettingsEnvironment::nameTableByTitle(table, this);
 }
 
 void TouchIDViewController::viewDidLoad() {
@@ -71,69 +63,88 @@ void TouchIDViewController::viewWillAppear(bool animated) {
 
 void TouchIDViewController::refresh() {
     updateCells();
-    if (m_table)
-        m_table->viewport()->update();
+    tableView()->viewport()->update();
 }
 
-QLabel *TouchIDViewController::makeRowLabel(const QString &text, const QColor &color) {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
+int TouchIDViewController::numberOfRowsInSection(platform::TableView *tableView, int section) {
+    Q_UNUSED(tableView);
+    return section == 0 ? numberOfRows() : 0;
+}
+
+platform::TableViewCell *TouchIDViewController::makeCell(int row, const QString &label,
+                                                         const QColor &color) {
+    auto *cell = new platform::TableViewCell();
+    cell->setAccessibleName(label);
+    auto *text = new QLabel(label);
+    QFont font = text->font();
     font.setBold(true);
     font.setPointSize(13);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    // In the list's viewport a label would draw in the list's text colour, hiding the grey of a
-    // row that cannot be used.
-    label->setForegroundRole(QPalette::WindowText);
-    label->setContentsMargins(16, 0, 16, 0);
-    return label;
+    text->setFont(font);
+    if (color.isValid()) {
+        // The table colours the cell's own label; this one keeps the colour it was built with.
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, color);
+        text->setPalette(palette);
+        text->setForegroundRole(QPalette::WindowText);
+    }
+    text->setContentsMargins(16, 0, 16, 0);
+    auto *layout = new QHBoxLayout(cell->contentView());
+    layout->setContentsMargins(0, 0, 16, 0);
+    layout->addWidget(text, 1);
+    m_rowLabels[row] = text;
+    return cell;
+}
+
+platform::TableViewCell *
+TouchIDViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                             const platform::IndexPath &indexPath) {
+    Q_UNUSED(tableView);
+    const int row = indexPath.row;
+    platform::TableViewCell *cell = nullptr;
+    switch (row) {
+    case SetPasscodeRow:
+        cell = makeCell(row, QStringLiteral("Set Passcode"), m_looks->setPasscodeColor);
+        break;
+    case DeletePasscodeRow:
+        cell = makeCell(row, QStringLiteral("Delete Passcode"), m_looks->deletePasscodeColor);
+        break;
+    case UseTouchIDRow: {
+        cell = makeCell(row, m_looks->useBiometricsLabel, QColor());
+        // The switch acts, not the row.
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+        auto *toggle = new platform::Switch(cell->contentView());
+        toggle->setObjectName(QStringLiteral("touchIDSwitch"));
+        toggle->setAccessibleName(m_looks->useBiometricsLabel);
+        cell->contentView()->layout()->addWidget(toggle);
+        connect(toggle, &platform::Switch::valueChanged, this,
+                [this, toggle]() { userTappedSwitch(toggle); });
+        m_touchIDSwitch = toggle;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    return cell;
+}
+
+void TouchIDViewController::didSelectRowAtIndexPath(platform::TableView *tableView,
+                                                    const platform::IndexPath &indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    didSelectRow(indexPath.row);
 }
 
 void TouchIDViewController::updateCells() {
-    view();
-    lock::LockComponent &component = lock::LockComponent::shared();
-    const bool hasPasscode = component.isPasscodeSet();
-    const QColor black(Qt::black);
-    const QColor grey(Qt::gray);
-    const auto addRow = [this](QWidget *cell) {
-        auto *item = new QListWidgetItem(m_table);
-        item->setSizeHint(QSize(0, RowHeight));
-        m_table->setItemWidget(item, cell);
-    };
-    if (!m_setPasscodeCell) {
-        m_setPasscodeCell =
-            makeRowLabel(QStringLiteral("Set Passcode"), hasPasscode ? grey : black);
-        addRow(m_setPasscodeCell);
+    platform::TableView *table = tableView();
+    if (!m_looks) {
+        const bool hasPasscode = lock::LockComponent::shared().isPasscodeSet();
+        const QColor black(Qt::black);
+        const QColor grey(Qt::gray);
+        m_looks =
+            RowLooks{useBiometricsLabel(), hasPasscode ? grey : black, hasPasscode ? black : grey};
     }
-    if (!m_deletePasscodeCell) {
-        m_deletePasscodeCell =
-            makeRowLabel(QStringLiteral("Delete Passcode"), hasPasscode ? black : grey);
-        addRow(m_deletePasscodeCell);
-    }
-    if (!m_useTouchIDToggleCell) {
-        m_useTouchIDToggleCell = new QWidget();
-        auto *rowLayout = new QHBoxLayout(m_useTouchIDToggleCell);
-        rowLayout->setContentsMargins(0, 0, 16, 0);
-        m_useTouchIDLabel = makeRowLabel(useBiometricsLabel(), QColor());
-        m_useTouchIDLabel->setPalette(QPalette());
-        QFont font = m_useTouchIDLabel->font();
-        font.setBold(true);
-        m_useTouchIDLabel->setFont(font);
-        m_touchIDSwitch = new QCheckBox(m_useTouchIDToggleCell);
-        m_touchIDSwitch->setObjectName(QStringLiteral("touchIDSwitch"));
-        rowLayout->addWidget(m_useTouchIDLabel, 1);
-        rowLayout->addWidget(m_touchIDSwitch);
-        connect(m_touchIDSwitch, &QCheckBox::clicked, this,
-                [this]() { userTappedSwitch(m_touchIDSwitch); });
-        addRow(m_useTouchIDToggleCell);
-        if (QListWidgetItem *item = m_table->item(UseTouchIDRow))
-            item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-    }
+    if (table->numberOfSections() == 0)
+        table->reloadData();
     configureTouchIDToggle();
-    m_useTouchIDToggleCell->setEnabled(true);
-    m_useTouchIDLabel->setEnabled(true);
 }
 
 void TouchIDViewController::configureTouchIDToggle() {
@@ -142,40 +153,28 @@ void TouchIDViewController::configureTouchIDToggle() {
     const bool usable =
         lock::LockComponent::shared().isPasscodeSet() && lock::LockComponent::canUseBiometrics();
     m_touchIDSwitch->setEnabled(usable);
-    const QSignalBlocker blocker(m_touchIDSwitch);
-    m_touchIDSwitch->setChecked(lock::LockComponent::useBiometrics());
+    m_touchIDSwitch->setOn(lock::LockComponent::useBiometrics());
 }
 
 QString TouchIDViewController::rowLabel(int row) {
     view();
-    switch (row) {
-    case SetPasscodeRow:
-        return m_setPasscodeCell->text();
-    case DeletePasscodeRow:
-        return m_deletePasscodeCell->text();
-    case UseTouchIDRow:
-        return m_useTouchIDLabel->text();
-    default:
-        return {};
-    }
+    const QLabel *label = row >= 0 && row < numberOfRows() ? m_rowLabels[row].data() : nullptr;
+    return label ? label->text() : QString();
 }
 
 QColor TouchIDViewController::rowLabelColor(int row) {
     view();
-    const QLabel *label = row == SetPasscodeRow      ? m_setPasscodeCell
-                          : row == DeletePasscodeRow ? m_deletePasscodeCell
-                                                     : m_useTouchIDLabel;
+    const QLabel *label = row >= 0 && row < numberOfRows() ? m_rowLabels[row].data() : nullptr;
     return label ? label->palette().color(QPalette::WindowText) : QColor();
 }
 
-QCheckBox *TouchIDViewController::touchIDSwitch() {
+platform::Switch *TouchIDViewController::touchIDSwitch() {
     view();
     return m_touchIDSwitch;
 }
 
-QListWidget *TouchIDViewController::tableView() {
-    view();
-    return m_table;
+platform::TableView *TouchIDViewController::tableView() {
+    return static_cast<platform::TableView *>(view());
 }
 
 void TouchIDViewController::didSelectRow(int row) {
@@ -216,10 +215,10 @@ void TouchIDViewController::userTappedDeletePasscode() {
     presentViewController(alert, true);
 }
 
-void TouchIDViewController::userTappedSwitch(QCheckBox *sender) {
+void TouchIDViewController::userTappedSwitch(platform::Switch *sender) {
     if (sender != m_touchIDSwitch)
         return;
-    lock::LockComponent::setUseBiometrics(sender->isChecked());
+    lock::LockComponent::setUseBiometrics(sender->isOn());
 }
 
 } // namespace settings

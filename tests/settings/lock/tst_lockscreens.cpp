@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
+#include "platform/ui/controls/Switch.h"
 #include "settings/lock/PasscodeManager.h"
 #include "settings/lock/PasscodeViewController.h"
 #include "settings/lock/SampleLockSplashViewController.h"

@@ -33,6 +33,11 @@ void Switch::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    // Up and Down are the row's or list's the switch stands in, not a step through the buttons.
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        event->ignore();
+        return;
+    }
     QAbstractButton::keyPressEvent(event);
 }
 

@@ -7,7 +7,8 @@ namespace platform {
 
 // An on/off switch: a rounded track with a sliding knob. Clicking it, pressing Space, Return or
 // Enter while it has the focus (as on a settings row, which the switch stands for) or a screen
-// reader's toggle action flips it and emits valueChanged (setOn() from code emits nothing).
+// reader's toggle action flips it and emits valueChanged (setOn() from code emits nothing). Up and
+// Down go to what holds it (a settings row moves the keyboard to the next row).
 class Switch : public QAbstractButton {
     Q_OBJECT
 

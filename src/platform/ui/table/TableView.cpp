@@ -144,18 +144,31 @@ bool TableView::giveKeyboardToRow(const IndexPath &indexPath) {
     TableViewCell *cell = cellForRowAtIndexPath(indexPath);
     if (!cell)
         return false;
-    QWidget *taker = cell->focusPolicy() & Qt::TabFocus ? cell : nullptr;
-    for (QWidget *child : cell->findChildren<QWidget *>()) {
-        if (taker)
-            break;
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(cell) && child->isEnabled())
-            taker = child;
-    }
-    if (!taker)
+    QWidget *taker = cell->focusPolicy() & Qt::TabFocus ? cell : cell->control();
+    if (!taker || !taker->isEnabled())
         return false;
     taker->setFocus(Qt::OtherFocusReason);
     ensureWidgetVisible(cell);
     return true;
+}
+
+bool TableView::moveKeyboard(const TableViewCell *from, int step) {
+    IndexPath place = indexPathForCell(from);
+    if (!place.isValid())
+        return false;
+    for (;;) {
+        place.row += step;
+        while (place.section >= 0 && place.section < m_sections.size() &&
+               (place.row < 0 || place.row >= m_sections[place.section].cells.size())) {
+            place.section += step;
+            if (place.section >= 0 && place.section < m_sections.size())
+                place.row = step > 0 ? 0 : int(m_sections[place.section].cells.size()) - 1;
+        }
+        if (place.section < 0 || place.section >= m_sections.size())
+            return false;
+        if (giveKeyboardToRow(place))
+            return true;
+    }
 }
 
 void TableView::focusInEvent(QFocusEvent *event) {

@@ -62,7 +62,8 @@ public:
 // one inset block. Cells are made for every row at each reload (the tables this program shows
 // are short); a tapped row becomes selected and is reported to the delegate.
 //
-// The rows and their controls take the keyboard, the table itself never by Tab. The table keeps
+// The rows and their controls take the keyboard, the table itself never by Tab; Up and Down move
+// it to the row before or after (skipping rows that take none). The table keeps
 // the place of the row that had the keyboard last: a reload while the keyboard is in the table
 // gives it back to the row now in that place, and the table given the keyboard itself (its
 // screen shown again) hands it to that row, or to the first.
@@ -116,6 +117,9 @@ public:
 
     // The row that had the keyboard last (invalid before any).
     IndexPath keyboardRow() const { return m_keyboardRow; }
+    // Gives the keyboard to the nearest row after from (step 1) or before it (step -1) that takes
+    // it; false when there is none.
+    bool moveKeyboard(const TableViewCell *from, int step);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

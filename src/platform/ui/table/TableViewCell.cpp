@@ -89,6 +89,16 @@ void TableViewCell::setColors(const QColor &background, const QColor &text, cons
     update();
 }
 
+QWidget *TableViewCell::control() const {
+    if (focusPolicy() & Qt::TabFocus)
+        return nullptr;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(this))
+            return child;
+    }
+    return nullptr;
+}
+
 int TableViewCell::accessoryWidth() const {
     return m_accessoryType == AccessoryType::None ? 0 : AccessoryAreaWidth;
 }
@@ -181,6 +191,13 @@ void TableViewCell::keyPressEvent(QKeyEvent *event) {
         activate();
         return;
     }
+    // Up and Down reach here from the row or from a control of it that does not step with them
+    // (a switch, a field). Past the first or last row they scroll the table, to show its header
+    // or footer.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_tableView &&
+        m_tableView->moveKeyboard(this, event->key() == Qt::Key_Up ? -1 : 1))
+        return;
     QWidget::keyPressEvent(event);
 }
 

@@ -51,6 +51,10 @@ public:
     // The table that shows the cell (null before it is placed).
     TableView *tableView() const { return m_tableView; }
 
+    // The control that takes the keyboard in the row's place (a switch, a stepper, a field) when
+    // the row does not take it itself; null when there is none.
+    QWidget *control() const;
+
     // The colours of the cell: background, text and accessory marks.
     void setColors(const QColor &background, const QColor &text, const QColor &accessory,
                    const QColor &selection);

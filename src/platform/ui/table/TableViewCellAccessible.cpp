@@ -3,6 +3,7 @@
 #include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/table/TableViewCell.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 namespace platform {
@@ -57,15 +58,29 @@ QAccessible::State TableViewCellAccessible::state() const {
     return state;
 }
 
+QAbstractButton *TableViewCellAccessible::pressedButton() const {
+    auto *button = qobject_cast<QAbstractButton *>(cell()->control());
+    return button && button->isEnabled() ? button : nullptr;
+}
+
 QStringList TableViewCellAccessible::actionNames() const {
     if (isBlank())
         return {};
+    // A row with a control is worked through it: pressing the row turns its switch, as Return
+    // on the switch does; a stepper, a slider or a field has its own actions and the row none.
+    if (cell()->control())
+        return pressedButton() ? QStringList(pressAction()) : QStringList();
     return QStringList(pressAction()) + QAccessibleWidget::actionNames();
 }
 
 void TableViewCellAccessible::doAction(const QString &actionName) {
     if (actionName != pressAction()) {
         QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    if (cell()->control()) {
+        if (QAbstractButton *button = pressedButton())
+            button->click();
         return;
     }
     if (TableView *table = cell()->tableView())

@@ -2,14 +2,18 @@
 
 #include <QAccessibleWidget>
 
+class QAbstractButton;
+
 namespace platform {
 
 class TableViewCell;
 
 // What a screen reader sees of a table row: a list item named by its label, checked when it
 // shows the check mark, selected while it is highlighted, and pressed as a click presses it.
-// The row's controls (a switch, a field, a value) stay its children. A blank row (no text, not
-// enabled: a spacer) is no item to read or press.
+// The row's controls (a switch, a field, a value) stay its children; pressing a row whose control
+// takes the keyboard in its place turns its switch, and a row with any other such control (a
+// stepper, a slider, a field) offers no press. A blank row (no text, not enabled: a spacer) is no
+// item to read or press.
 class TableViewCellAccessible : public QAccessibleWidget {
 public:
     explicit TableViewCellAccessible(TableViewCell *cell);
@@ -24,6 +28,8 @@ public:
     void doAction(const QString &actionName) override;
 
 private:
+    // The enabled switch or button that pressing the row clicks; null when there is none.
+    QAbstractButton *pressedButton() const;
     static QAccessibleInterface *factory(const QString &className, QObject *object);
     TableViewCell *cell() const;
     bool isBlank() const;

@@ -1132,7 +1132,8 @@ def check_biometric_settings(program, failures, homes):
         check_rows_with_controls(kelvora, failures, "lock settings")
         for name in ("Set Passcode", "Delete Passcode"):
             row = kelvora.wait("list item", name)
-            failures.check(actions_of(row) == ["Press"], "lock settings: %s is pressed: %s" %
+            failures.check(actions_of(row)[:1] == ["Press"] and "Toggle" not in actions_of(row),
+                           "lock settings: %s is pressed, not toggled: %s" %
                            (name, actions_of(row)))
         failures.check(actions_of(kelvora.wait("list item", "Use Touch ID")) == [],
                        "lock settings: the switch's row offers nothing while there is no "

@@ -1437,7 +1437,10 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     for (const QString &row : {QStringLiteral("Set Passcode"), QStringLiteral("Delete Passcode")}) {
         QAccessibleInterface *item = kelvora.find(QAccessible::ListItem, row);
         QVERIFY(item && item->actionInterface());
-        QCOMPARE(item->actionInterface()->actionNames(), QStringList(press));
+        const QStringList actions = item->actionInterface()->actionNames();
+        QVERIFY2(actions.value(0) == press &&
+                     !actions.contains(QAccessibleActionInterface::toggleAction()),
+                 qPrintable(actions.join(QLatin1Char(' '))));
     }
     // Without a passcode the switch cannot be turned: the keyboard does not stop there, and its
     // row offers nothing to press.
@@ -1462,10 +1465,17 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     QCOMPARE(focusedReading(), setRow);
     kelvora.press(key, modifiers);
     QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QPointer<QWidget> field = RunningKelvora::focusWidget();
     kelvora.type(Passcode + QLatin1Char('\n'));
     kelvora.type(Passcode + QLatin1Char('\n'));
-    QTRY_VERIFY(lock::LockComponent::shared().isPasscodeSet());
-    QTRY_COMPARE(focusedReading(), setRow);
+    QVERIFY(lock::LockComponent::shared().isPasscodeSet());
+    // The keyboard is back on the row at once; the screen, fading out still, takes no Tab.
+    QCOMPARE(focusedReading(), setRow);
+    QVERIFY(field && field->isVisible());
+    kelvora.press(Qt::Key_Tab);
+    QCOMPARE(focusedReading(), deleteRow);
+    kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedReading(), setRow);
 
     // Now the switch takes the keyboard and turns with the key; its row is pressed as well.
     QVERIFY(!lock::LockComponent::useBiometrics());

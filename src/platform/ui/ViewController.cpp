@@ -271,10 +271,17 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
     if (controller->isViewLoaded())
         controller->m_focusReturn.giveBack(controller->view());
     controller->viewWillDisappear(animated);
-    auto finish = [controller, owned, animated, completion]() {
+    const bool fades = animated && Animation::animationsEnabled() && controller->isViewLoaded();
+    // While it fades out the view takes no keyboard: Tab goes round what stays.
+    const bool wasEnabled = fades && !controller->view()->testAttribute(Qt::WA_ForceDisabled);
+    if (fades)
+        controller->view()->setEnabled(false);
+    auto finish = [controller, owned, animated, completion, fades, wasEnabled]() {
         if (controller) {
             if (Window *window = controller->window())
                 window->detachPresented(controller);
+            if (fades)
+                controller->view()->setEnabled(wasEnabled);
             controller->viewDidDisappear(animated);
             if (owned)
                 controller->deleteLater();
@@ -282,7 +289,7 @@ void ViewController::removePresented(bool animated, std::function<void()> comple
         if (completion)
             completion();
     };
-    if (animated && Animation::animationsEnabled() && controller->isViewLoaded())
+    if (fades)
         Animation::fade(controller->view(), 0.0, PresentationDuration, 0,
                         Animation::Curve::EaseInOut, [finish](bool) { finish(); });
     else

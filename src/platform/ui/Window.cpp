@@ -417,7 +417,9 @@ void Window::layOut(QWidget *view) {
 bool Window::focusNextPrevChild(bool next) {
     for (auto it = m_presented.crbegin(); it != m_presented.crend(); ++it) {
         const QPointer<ViewController> &top = *it;
-        if (!top || !top->isViewLoaded() || !top->view()->isVisible())
+        // A view that takes no keyboard (one fading out as it is dismissed) keeps no Tab to
+        // itself.
+        if (!top || !top->isViewLoaded() || !top->view()->isVisible() || !top->view()->isEnabled())
             continue;
         TabOrder::moveFocus(TabOrder::inFocusChain(top->view()), next);
         return true;

@@ -1465,13 +1465,11 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     QCOMPARE(focusedReading(), setRow);
     kelvora.press(key, modifiers);
     QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
-    QPointer<QWidget> field = RunningKelvora::focusWidget();
     kelvora.type(Passcode + QLatin1Char('\n'));
     kelvora.type(Passcode + QLatin1Char('\n'));
     QVERIFY(lock::LockComponent::shared().isPasscodeSet());
-    // The keyboard is back on the row at once; the screen, fading out still, takes no Tab.
+    // The keyboard is back on the row at once, and Tab goes on from there.
     QCOMPARE(focusedReading(), setRow);
-    QVERIFY(field && field->isVisible());
     kelvora.press(Qt::Key_Tab);
     QCOMPARE(focusedReading(), deleteRow);
     kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);

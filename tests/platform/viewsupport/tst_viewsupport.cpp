@@ -1,4 +1,7 @@
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/gestures/GestureClassifier.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
@@ -6,9 +9,14 @@
 #include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/transitions/SlideTransition.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -31,6 +39,40 @@ public:
     }
     void scrollViewDidEndScrollingAnimation(ScrollModel *) override {
         calls << QStringLiteral("end");
+    }
+};
+
+// A screen of two buttons.
+class ButtonsScreen : public ViewController {
+public:
+    QPushButton *first = nullptr;
+    QPushButton *second = nullptr;
+
+protected:
+    void loadView() override {
+        auto *view = new QWidget();
+        auto *layout = new QVBoxLayout(view);
+        first = new QPushButton(QStringLiteral("First"), view);
+        second = new QPushButton(QStringLiteral("Second"), view);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        setView(view);
+    }
+};
+
+// A screen of one field.
+class FieldScreen : public ViewController {
+public:
+    using ViewController::ViewController;
+    QLineEdit *field = nullptr;
+
+protected:
+    void loadView() override {
+        auto *view = new QWidget();
+        auto *layout = new QVBoxLayout(view);
+        field = new QLineEdit(view);
+        layout->addWidget(field);
+        setView(view);
     }
 };
 
@@ -61,6 +103,7 @@ private Q_SLOTS:
     void slideTransitionRunsOncePerKey();
     void shakeSwingsBothWaysAndComesBackToRest();
     void keyboardCoveredHeight();
+    void aScreenFadingOutTakesNoTab();
 };
 
 void ViewSupportTest::scrollModelKeepsOffsetsBeyondTheRange() {
@@ -281,6 +324,41 @@ void ViewSupportTest::keyboardCoveredHeight() {
     // On a desktop without an on-screen keyboard nothing is covered.
     KeyboardTracker tracker;
     QVERIFY(!tracker.isVisible());
+}
+
+// A screen dismissed with animation fades out over the one below: meanwhile the keyboard is back
+// where it was and Tab goes round the screen below, not into the closing one; once gone, the
+// screen takes the keyboard again when it is shown anew.
+void ViewSupportTest::aScreenFadingOutTakesNoTab() {
+    Animation::setAnimationsEnabled(true);
+    Application application;
+    Window window;
+    ButtonsScreen root;
+    window.setRootViewController(&root);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    root.view();
+    root.first->setFocus(Qt::OtherFocusReason);
+    QObject keeper;
+    QPointer<FieldScreen> sheet = new FieldScreen(&keeper);
+    root.presentViewController(sheet, false);
+    sheet->field->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), sheet->field);
+
+    root.dismissViewController(true);
+    QVERIFY(sheet->view()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), root.first);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), root.second);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), root.first);
+
+    QTRY_VERIFY(!sheet->view()->isVisible());
+    root.presentViewController(sheet, false);
+    QVERIFY(sheet->view()->isEnabled());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sheet->field);
 }
 
 QTEST_MAIN(ViewSupportTest)

@@ -385,6 +385,17 @@ void SafeMergeTest::merges_data() {
         << QStringLiteral("rain\nrain falls\ninto the rain\n")
         << QStringLiteral("rain falls\nrain falls\ninto the rain\nrain falls\ninto the\n")
         << QString();
+    // The line between the edits stands once in the base but twice on the side that wrote it
+    // again: which of the two the other side shortened is a guess. (Both ways round: the rule
+    // holds on each side.)
+    QTest::newRow("a line shortened here, written again there and the next line rewritten")
+        << QStringLiteral("Sing the chorus\nthen rest\n")
+        << QStringLiteral("Sing chorus\nthen rest\n")
+        << QStringLiteral("Sing the chorus\nSing the chorus\nand again\nThen sleep\n") << QString();
+    QTest::newRow("a line written again here and the next line rewritten, shortened there")
+        << QStringLiteral("Sing the chorus\nthen rest\n")
+        << QStringLiteral("Sing the chorus\nSing the chorus\nand again\nThen sleep\n")
+        << QStringLiteral("Sing chorus\nthen rest\n") << QString();
     // Which of the three lines is the one the other side shortened is a guess.
     QTest::newRow("a line written twice more here, shortened there")
         << QStringLiteral("Chorus\nsing it again\n")

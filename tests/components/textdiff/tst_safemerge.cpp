@@ -475,7 +475,9 @@ void SafeMergeTest::acceptedMergesKeepEveryWord_data() {
     QTest::newRow("repeated lines") << int(TextKind::RepeatedLines) << 1000 << 20261215;
     // A merge that would drop or move a line both sides kept is rare: a few in 20,000 refrains
     // for most of the merge's rules, fewer among list items for the line break between edits.
-    // These seeds are ones whose cases include, for each rule, a merge that only it refuses.
+    // These seeds are ones whose cases include, for each rule, a merge that only it refuses;
+    // an anchor line that stands twice on one side needs a line written again word for word,
+    // which these texts have only by chance (the rows above show that rule).
     QTest::newRow("list items") << int(TextKind::ListItems) << 1000 << 110;
     QTest::newRow("refrains") << int(TextKind::Refrains) << 20000 << 269;
 }

@@ -852,6 +852,11 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
     }
     QVERIFY(!editor->session()->hasUnsavedChanges());
     QCOMPARE(everyFileOfTheFolder(), files);
+    if (action == QLatin1String("type")) {
+        // The undo history took the text as read before the first key: undo brings it back.
+        m_app.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->text(), read);
+    }
 }
 
 QTEST_MAIN(EditorInAppTest)

@@ -143,15 +143,19 @@ bool TextView::isSettling() const {
 }
 
 void TextView::settle() {
-    // Work done here may ask for more settling; it is done too, once.
+    doOwedWork();
+    // The history's copy of a text set anew is made only once the text is about to change: a
+    // text only read never needs it. It comes last, once what the owed work kept has gone.
+    m_history->catchUp();
+}
+
+void TextView::doOwedWork() {
+    // Work done here may ask for more; it is done too, once.
     while (!m_owed.empty()) {
         const std::function<void()> work = std::move(m_owed.front());
         m_owed.erase(m_owed.begin());
         work();
     }
-    // The history's copy of a text set anew comes last, once what the owed work kept of the
-    // text has gone.
-    m_history->catchUp();
 }
 
 void TextView::holdSettlingAfterPaint(bool hold) {
@@ -726,11 +730,11 @@ void TextView::paintLayer(QPainter &painter, const QRect &viewportRect, bool inF
     }
     drawInFrontOfText(painter, visible);
     // The text is on screen: what is owed on it follows on the next turn of the loop.
-    if (isSettling() && !m_settleScheduled && !settlingAfterPaintHeld) {
+    if (!m_owed.empty() && !m_settleScheduled && !settlingAfterPaintHeld) {
         m_settleScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_settleScheduled = false;
-            settle();
+            doOwedWork();
         });
     }
     const QTextCursor cursor = m_surface->textCursor();

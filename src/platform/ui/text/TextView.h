@@ -64,7 +64,7 @@ class TextView : public ScrollView {
 
 public:
     // A text this long (in UTF-16 units) set with setText() shows before the undo history's copy
-    // of it is made, which waits for the view to settle.
+    // of it is made, which waits for its first change (settle()).
     static constexpr qsizetype LongText = 256 * 1024;
 
     explicit TextView(QWidget *parent = nullptr);
@@ -99,13 +99,14 @@ public:
     // putting result in place of the whole text.
     void changeText(const QList<TextReplacement> &replacements, const QString &result);
 
-    // Work owed on the text as it was given (a check of it, counts kept with its paragraphs, the
-    // undo history's copy of a text set anew), which its first sight need not wait for: done on
-    // the turn of the loop after the next paint, and at the latest before the text next changes,
-    // whoever changes it (typing, pasting, dropping, undo, the edit menu, code), so that it
-    // always meets the text as it was given. Owed work is done once, in the order it was given.
+    // Work owed on the text as it was given (a check of it, counts kept with its paragraphs),
+    // which its first sight need not wait for: done on the turn of the loop after the next paint,
+    // and at the latest before the text next changes, whoever changes it (typing, pasting,
+    // dropping, undo, the edit menu, code), so that it always meets the text as it was given.
+    // Owed work is done once, in the order it was given. The undo history's copy of a long text
+    // set anew waits for its first change alone.
     void settleLater(std::function<void()> work);
-    // Does the owed work now.
+    // Does the owed work now, and makes the undo history's copy of the text.
     void settle();
     bool isSettling() const;
     // For tests: while held, owed work waits for the text to change or for settle(), not for a
@@ -262,6 +263,7 @@ private:
     // Settles when the user is about to change the text: keys, input methods, mouse presses
     // (a drag or a middle-click paste), the edit menu.
     void userEditMayBegin();
+    void doOwedWork();
 
     TextEditSurface *m_surface;
     std::vector<std::function<void()>> m_owed;

@@ -1246,15 +1246,9 @@ void LockInAppTest::newPasscodeOnTheBiometricRoadWaitsForALockedKeyring() {
         QVERIFY2(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
                                                       QStringLiteral("Passcode & Touch ID"))),
                  qPrintable(kelvora.describe()));
-        // Its rows tell a screen reader no name: "Set Passcode" is the first.
-        QVERIFY(RunningKelvora::waitFor([&] {
-            return !kelvora.findAll(QAccessible::ListItem).isEmpty() &&
-                   kelvora.findAll(QAccessible::ListItem)
-                       .first()
-                       ->text(QAccessible::Name)
-                       .isEmpty();
-        }));
-        QVERIFY(kelvora.click(kelvora.findAll(QAccessible::ListItem).first()));
+        QVERIFY2(kelvora.click(
+                     kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Set Passcode"))),
+                 qPrintable(kelvora.describe()));
         QVERIFY2(
             kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a new passcode")),
             qPrintable(kelvora.describe()));

@@ -32,6 +32,9 @@ class RunningApplication {
 public:
     // False when the application could not start or has no document store.
     bool launch() {
+        // The run before goes first: each sandbox puts back the home it found, so the one made
+        // last must go first, or the new run is left with no home of its own.
+        m_running.reset();
         m_running = std::make_unique<RunningKelvora>();
         m_launched = m_running->launch();
         if (!m_launched || !store() || !window() || !root())

@@ -718,7 +718,8 @@ void SyncWhileEditingJourney::writingOfflineGoesUpOnceBack() {
 
 // The other computer changed the first line; here the user types on at the end. The download
 // that the last save set off arrives while the user is typing: the editor shows both, the caret
-// stays where the user types, and undo takes the other computer's change away in one step.
+// stays where the user types, and undo takes back only the user's own typing, never the other
+// computer's change.
 void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
     const QString original = QStringLiteral("A plan for the week.\nMonday: write.\n");
     launchAndOpen({{QStringLiteral("Notes/Week.txt"), original.toUtf8()}},
@@ -780,11 +781,6 @@ void SyncWhileEditingJourney::aDownloadMergesIntoTheTextBeingTyped() {
     QCOMPARE(folderRowNames(kelvora), QStringList{QStringLiteral("Week")});
 }
 
-// A document its owner keeps from others (0600) goes up, comes down with a change made on the
-// other computer, and meets a change there that clashes with one made here while offline. At each
-// moment it is on its way (an upload held before its reply, a download held halfway) and after,
-// every file that holds its words is the user's alone: the upload's snapshot in Kelvora's tmp
-// folder, the download beside it, the conflict copy, and the sync's store of last-synced texts.
 void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords_data() {
     QTest::addColumn<QString>("theirs");
     QTest::addColumn<bool>("overlaps");
@@ -1063,6 +1059,11 @@ void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
     QVERIFY(notices().isEmpty());
 }
 
+// A document its owner keeps from others (0600) goes up, comes down with a change made on the
+// other computer, and meets a change there that clashes with one made here while offline. At each
+// moment it is on its way (an upload held before its reply, a download held halfway) and after,
+// every file that holds its words is the user's alone: the upload's snapshot in Kelvora's tmp
+// folder, the download beside it, the conflict copy, and the sync's store of last-synced texts.
 void SyncWhileEditingJourney::aPrivateDocumentStaysPrivateOnItsWay() {
     const QByteArray secret = "Dear diary, nobody else reads this.\n";
     const QByteArray words = "nobody else reads";

@@ -202,7 +202,10 @@ bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
         m_byteOrderMark =
             file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
     }
-    m_fileMode = platform::FileModes::modeOf(m_path);
+    // A link put in the document's place has no mode that says who may read the text: the mode
+    // the document had stays, for the copies of its text.
+    if (!QFileInfo(m_path).isSymLink())
+        m_fileMode = platform::FileModes::modeOf(m_path);
     *diskText = text;
     return true;
 }

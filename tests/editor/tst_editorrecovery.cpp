@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Presses an alert's button and waits until it has gone from the window.
@@ -40,6 +42,13 @@ platform::Alert *alertTitled(const QString &title) {
             return alert;
     }
     return nullptr;
+}
+
+// The permission bits of the file at path (-1 when there is none).
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                     : -1;
 }
 
 // The files of folder other than the one named.
@@ -132,6 +141,8 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     const QByteArray original =
         encoding ? Windows1252Text : QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
+    // A document its owner keeps from others: so is every copy of its text.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Other.txt");
     QVERIFY(RunningApplication::writeBytes(otherPath, "another document"));
 
@@ -176,6 +187,7 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     QVERIFY2(copy.startsWith(QStringLiteral("Letter (")) && copy.endsWith(QStringLiteral(".txt")),
              qPrintable(copy));
     QCOMPARE(RunningApplication::readBytes(folder + QLatin1Char('/') + copy), TypedText.toUtf8());
+    QCOMPARE(modeOf(folder + QLatin1Char('/') + copy), 0600);
     QCOMPARE(RunningApplication::readBytes(path), original);
     QCOMPARE(QFileInfo(path).isSymLink(), failure == QLatin1String("symbolic link"));
     if (leaving.startsWith(QLatin1String("another document"))) {
@@ -228,11 +240,14 @@ void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
     const QString path = folder + QStringLiteral("/Letter.txt");
     const QByteArray original = QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
+    // A document its owner keeps from others, read-only or in a read-only folder.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     const QString locked = folderReadOnly ? folder : path;
     const QFile::Permissions before = QFile::permissions(locked);
     const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, before); });
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(locked, folderReadOnly ? QFile::ReadOwner | QFile::ExeOwner |
+                                                               QFile::ReadGroup | QFile::ExeGroup
+                                                         : QFile::ReadOwner));
     // Root's rights would get round the mode.
     const WithoutAccessOverride asTheUser;
 
@@ -245,6 +260,8 @@ void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
     QCOMPARE(QFileInfo(copy).absolutePath(), copyBeside ? folder : documents);
     QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral("Letter (")), qPrintable(copy));
     QCOMPARE(RunningApplication::readBytes(copy), TypedText.toUtf8());
+    // The copy is the owner's alone as the document is, and theirs to write in.
+    QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(RunningApplication::readBytes(path), original);
     QVERIFY(!editor->session()->hasUnsavedChanges());
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);

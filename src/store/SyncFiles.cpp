@@ -269,9 +269,12 @@ bool haveSameContents(const QString &first, const QString &second) {
 
 namespace {
 
-// Opens path for reading without following a symbolic link; -1 with *error otherwise.
+// Opens the regular file at path for reading without following a symbolic link; -1 with *error
+// otherwise. Whatever else stands there is refused without waiting on it: a pipe would hold the
+// caller until another program writes into it.
 int openWithoutFollowing(const QString &path, platform::Error *error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         platform::Error::assign(
@@ -279,6 +282,18 @@ int openWithoutFollowing(const QString &path, platform::Error *error) {
                        ? linkNotSyncedError(path)
                        : fileError(code, QCoreApplication::translate("SyncFiles", "Could not read"),
                                    path));
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        platform::Error::assign(
+            error, platform::Error::posix(
+                       S_ISDIR(status.st_mode) ? EISDIR : EINVAL,
+                       QCoreApplication::translate(
+                           "SyncFiles", "“%1” is not a regular file, so it is not synced.")
+                           .arg(QFileInfo(path).fileName())));
+        return -1;
     }
     return fd;
 }

@@ -5,8 +5,16 @@
 #include "store/DownloadPlacement.h"
 #include "store/SyncedNames.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // A download takes its file's place while the user (or another program) writes into the file:
 // before the sync reads it, between that reading and the placement, and just after. Whatever
@@ -75,6 +83,8 @@ private Q_SLOTS:
     void cleanup();
     void wordsWrittenAroundAPlacementAreKept_data();
     void wordsWrittenAroundAPlacementAreKept();
+    void aPipeInTheDocumentsPlaceIsRefusedNotWaitedOn_data();
+    void aPipeInTheDocumentsPlaceIsRefusedNotWaitedOn();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -160,6 +170,60 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept() {
         QVERIFY2(letter.contains(baseText().left(30)), letter.constData());
     }
     QCOMPARE(f.controller->stateForPath(f.local(Letter)), PathStateSynced);
+    QCOMPARE(temporaryFilesBelow(f.root()), QStringList());
+}
+
+void SyncPlacementTest::aPipeInTheDocumentsPlaceIsRefusedNotWaitedOn_data() {
+    QTest::addColumn<int>("step");
+    QTest::newRow("before the check") << int(Step::Checking);
+    QTest::newRow("between the check and the placement") << int(Step::Placing);
+}
+
+// Another program puts a pipe where the document was while its update comes down. Whoever opens
+// a pipe to read it waits until someone opens it to write: the sync refuses it rather than wait,
+// and neither the pipe nor the server's text is lost. A writer lets a sync that waits go after a
+// while, and says so.
+void SyncPlacementTest::aPipeInTheDocumentsPlaceIsRefusedNotWaitedOn() {
+    QFETCH(int, step);
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer(Letter, baseText()));
+    QVERIFY(f.syncUntilQuiet());
+    QVERIFY(f.writeServer(Letter, serverText()));
+    const QByteArray pipe = QFile::encodeName(f.local(Letter));
+    bool piped = false;
+    DownloadPlacement::setTestHooks(
+        {false, [&](Step reached, const QString &path) {
+             if (int(reached) == step && path == f.local(Letter) && !piped) {
+                 piped = QFile::remove(path) && ::mkfifo(pipe.constData(), 0600) == 0;
+             }
+         }});
+    std::atomic<bool> synced = false;
+    std::atomic<bool> letGo = false;
+    std::thread writer([&] {
+        const QDeadlineTimer patience(5000);
+        while (!synced) {
+            if (patience.hasExpired()) {
+                // Opens only while a reader waits on the pipe, which it then lets go.
+                const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    letGo = true;
+                    ::close(fd);
+                }
+            }
+            QThread::msleep(20);
+        }
+    });
+    const bool finished = f.syncFolder("Notes");
+    synced = true;
+    writer.join();
+    DownloadPlacement::setTestHooks({});
+    QVERIFY(finished);
+    QVERIFY(piped);
+    QVERIFY2(!letGo, "the sync waited on the pipe");
+    struct stat status {};
+    QCOMPARE(::lstat(pipe.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(f.readServer(Letter), serverText());
     QCOMPARE(temporaryFilesBelow(f.root()), QStringList());
 }
 

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void undoIsTheUsersOwnAcrossAMerge();
     void undoStepsAcrossLineSpacing_data();
     void undoStepsAcrossLineSpacing();
+    void capitalsTypedWithShiftStayInOneUndoStep();
     void liveWordCountFollowsTypingAndMerges();
     void liveWordCountEqualsAFullCountAfterEachEdit_data();
     void liveWordCountEqualsAFullCountAfterEachEdit();
@@ -309,6 +311,30 @@ void EditorInAppTest::undoStepsAcrossLineSpacing() {
         QVERIFY(everyLineSpaced());
     }
     QCOMPARE(view->lineSpacing(), spacing);
+}
+
+// Words typed with their capitals, each a press of Shift around its key as a keyboard sends it:
+// the Shift presses leave the run of typing going, so one Ctrl+Z takes all of it back and one
+// Ctrl+Shift+Z brings it again.
+void EditorInAppTest::capitalsTypedWithShiftStayInOneUndoStep() {
+    editor::FileViewController *editor = open(QStringLiteral("Capitals.txt"), "Before.\n");
+    QVERIFY(editor);
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    QTRY_VERIFY(view->isFirstResponder());
+    view->setSelectedRange({7, 0});
+    const QString typed = QStringLiteral(" Hello World Again");
+    for (const QChar key : typed) {
+        // QTest sends the Shift key's press before the capital's and its release after.
+        QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1(),
+                        key.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    const QString written = QStringLiteral("Before. Hello World Again\n");
+    QCOMPARE(view->text(), written);
+    m_app.press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->text(), QStringLiteral("Before.\n"));
+    m_app.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view->text(), written);
 }
 
 // ---- Live word count ----

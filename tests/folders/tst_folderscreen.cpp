@@ -491,10 +491,14 @@ void FolderScreenTest::renameRoute() {
     m_delegate->setDocumentKind(outside ? shell::WindowHost::DocumentKind::Outside
                                         : shell::WindowHost::DocumentKind::Local);
     bool moved = false;
+    bool markerSeen = false;
+    const QString marker = folder + "/marker.txt";
     QObject observer;
     platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, PathsChangedNotification, [&moved](const platform::Notification &n) {
+        &observer, PathsChangedNotification, [&](const platform::Notification &n) {
             moved = moved || n.userInfo.contains(MovedPathsKey);
+            markerSeen =
+                markerSeen || n.userInfo.value(ModifiedPathsKey).toStringList().contains(marker);
         });
     PathViewController controller;
     controller.setPath(folder + "/draft.txt", false);
@@ -504,7 +508,10 @@ void FolderScreenTest::renameRoute() {
     m_delegate->setDocumentKind(shell::WindowHost::DocumentKind::Local);
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     QCOMPARE(diskNames(folder), QStringList{"final.txt"});
-    QTest::qWait(20);
+    // Changes are told in the order they were made: once a change made after the rename is told,
+    // a move the rename reported has been told too.
+    store()->enqueuePathChangedNotification(marker, ModifiedPathsKey);
+    QTRY_VERIFY(markerSeen);
     QCOMPARE(moved, reportedMove);
     if (besideDocuments)
         QDir(folder).removeRecursively();
@@ -622,16 +629,25 @@ void FolderScreenTest::screenshots() {
     platform::Window *window = m_delegate->window();
     QVERIFY(window);
     QWidget *surface = root()->view();
+    QList<QRgb> papers;
     for (const auto &[appearance, name] :
          {std::pair{platform::Device::Appearance::Light, QStringLiteral("folders-light.png")},
           std::pair{platform::Device::Appearance::Dark, QStringLiteral("folders-dark.png")}}) {
         CurrentAppearance::setAppearance(appearance);
         root()->clearDefaultsCaches(true);
-        QTest::qWait(50);
+        // The rows take the appearance's paper once its change reaches them.
+        const QRect rows(list->folderView()->mapTo(surface, QPoint(0, 0)),
+                         list->folderView()->size());
+        QTRY_COMPARE(ScreenPixels::commonest(surface->grab().toImage(), rows).rgb(),
+                     root()->paper().rgb());
         const QImage shot = surface->grab().toImage();
         QVERIFY(shot.save(target + "/" + name));
         checkRowsShown(shot, surface, list->folderView());
+        papers.append(root()->paper().rgb());
     }
+    // Each appearance shows a paper of its own.
+    QCOMPARE(papers.size(), 2);
+    QVERIFY(papers.constFirst() != papers.constLast());
     CurrentAppearance::setAppearance(platform::Device::Appearance::Light);
     root()->clearDefaultsCaches(true);
     store()->setPathActivity(PathActivityIdle, folder + "/Drafts");

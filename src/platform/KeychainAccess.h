@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 class QDBusServiceWatcher;
-class QThread;
 class QTimer;
 
 namespace platform {
@@ -17,6 +20,11 @@ namespace platform {
 // the session bus yet is waited for. changed() says that a read may now give another answer:
 // after a prompt was answered, when a Secret Service appeared on the bus, and, while anything
 // waits, every RetryIntervalMs (a keyring unlocked from elsewhere, a file put back).
+//
+// A prompt is answered by the keyring it was put to, or not at all: when that keyring ends (or
+// none was on the bus to ask), the prompt is given up without an answer, even if its thread has
+// not come back (libsecret's call may never return once the keyring and its prompter are gone),
+// and the keyring that comes next is asked in its place, as long as anything still waits.
 class KeychainAccess : public QObject {
     Q_OBJECT
 
@@ -28,7 +36,7 @@ public:
     // Asks the standard keychain to unlock the item, unless an earlier request still waits for
     // its answer.
     void requestUnlock(const QString &service, const QString &account);
-    bool isUnlocking() const { return m_unlocking; }
+    bool isUnlocking() const { return m_prompt != nullptr; }
 
     // While at least one waiter (alive) waits, changed() also comes at each retry and when a
     // Secret Service appears.
@@ -42,6 +50,11 @@ public:
     bool writePendingBeforeQuit(int timeoutMs = QuitUnlockTimeoutMs);
     static constexpr int QuitUnlockTimeoutMs = 2 * 60 * 1000;
 
+    // What a prompt's thread calls in place of the keychain's unlock (a test holds the thread
+    // there); an empty function gives the keychain's own back.
+    using Unlock = std::function<bool(const QString &service, const QString &account)>;
+    void setUnlockForTesting(Unlock unlock);
+
 Q_SIGNALS:
     void changed();
     // The answer to requestUnlock(): whether the item can be read now.
@@ -51,15 +64,30 @@ Q_SIGNALS:
     void pendingWritesEnded();
 
 private:
+    struct Prompt;
+    struct Item {
+        QString service;
+        QString account;
+    };
+
     explicit KeychainAccess(QObject *parent = nullptr);
+    void watchTheService();
+    void startPrompt(const Item &item);
+    void promptEnded(const std::shared_ptr<Prompt> &prompt);
+    void giveUpPrompt();
+    void serviceOwnerChanged(const QString &oldOwner, const QString &newOwner);
     void serviceAppeared();
     void updateRetries();
 
     QList<QPointer<QObject>> m_waiters;
     QTimer *m_retry = nullptr;
     QDBusServiceWatcher *m_serviceWatcher = nullptr;
-    QThread *m_prompt = nullptr;
-    bool m_unlocking = false;
+    // The prompt whose answer is awaited; one given up is no longer here, and its thread, should
+    // it ever come back, says nothing.
+    std::shared_ptr<Prompt> m_prompt;
+    // The item of a prompt given up, to be asked of the next keyring on the bus.
+    std::optional<Item> m_askAgain;
+    Unlock m_unlockForTesting;
 };
 
 } // namespace platform

@@ -9,10 +9,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <sys/stat.h>
 
@@ -46,7 +51,25 @@ QStringList filesHolding(const QStringList &folders, const QByteArray &text) {
     return found;
 }
 
+// Where the keyring asked to unlock stands when the next one comes.
+enum class FirstKeyring {
+    // It ended while its prompt was held.
+    EndedWhilePrompting,
+    // It ended, and the call that asked it never came back.
+    EndedAndTheCallNeverCameBack,
+    // There was none on the bus when asked.
+    NoneWhenAsked,
+};
+
+// Stands for a call into the keyring that never comes back until the test lets it go.
+struct HeldUnlock {
+    QSemaphore letGo;
+    std::atomic<QThread *> thread{nullptr};
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FirstKeyring)
 
 class KeychainTest : public QObject {
     Q_OBJECT
@@ -61,6 +84,8 @@ private Q_SLOTS:
     void itemsKnownToHoldNothingAreToldApart();
     void secretServiceReadsSayWhyTheyFail();
     void writesToALockedKeyringNeverWaitForTheUser();
+    void nextKeyringIsAskedWhenTheOneAskedIsGone_data();
+    void nextKeyringIsAskedWhenTheOneAskedIsGone();
 };
 
 void KeychainTest::itemsAreKeptByServiceAndAccount_data() {
@@ -378,6 +403,96 @@ void KeychainTest::writesToALockedKeyringNeverWaitForTheUser() {
     QCOMPARE(keyring.promptsHeld(), 1);
     for (const QString &account : {root, refresh, QStringLiteral("kPasscode")})
         QVERIFY(keychain.deletePassword(service, account));
+}
+
+void KeychainTest::nextKeyringIsAskedWhenTheOneAskedIsGone_data() {
+    QTest::addColumn<FirstKeyring>("first");
+    QTest::newRow("ended while its prompt was held") << FirstKeyring::EndedWhilePrompting;
+    QTest::newRow("ended, its call never came back") << FirstKeyring::EndedAndTheCallNeverCameBack;
+    QTest::newRow("none on the bus when asked") << FirstKeyring::NoneWhenAsked;
+}
+
+// A write kept for a locked keyring asks the keyring to unlock. When the keyring asked is gone
+// before it answers (the keyring daemon ended or restarts while its prompt shows, or none was on
+// the bus), the question is not left hanging on it: the next keyring that comes up, locked, is
+// asked, and the write lands once it is unlocked. A prompt given up says nothing when its call
+// comes back at last, and a prompt left behind by an earlier keyring blocks nothing.
+void KeychainTest::nextKeyringIsAskedWhenTheOneAskedIsGone() {
+    QFETCH(FirstKeyring, first);
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_keychain_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    TestSandbox sandbox;
+    PrivateKeyring keyring;
+    QVERIFY(keyring.start());
+    QVERIFY(keyring.holdPrompts());
+    QVERIFY(Keychain::rememberBackend(Keychain::Backend::SecretService));
+    Keychain &keychain = Keychain::standard();
+    Keychain keyringItself(Keychain::Backend::SecretService);
+    platform::KeychainAccess &access = platform::KeychainAccess::shared();
+    // A prompt still held for the keyring of the test before, which has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!access.isUnlocking(), 10000);
+    QSignalSpy answered(&access, &platform::KeychainAccess::unlockAnswered);
+    const QString service = QStringLiteral("kelvora-test-") + QUuid::createUuid().toString();
+    const QString account = QStringLiteral("DropboxAccessToken");
+
+    // The thread may outlive this test; what it shares with it is its own.
+    auto held = std::make_shared<HeldUnlock>();
+    if (first == FirstKeyring::EndedAndTheCallNeverCameBack) {
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        access.setUnlockForTesting([held, calls](const QString &item, const QString &name) {
+            if (calls->fetch_add(1) > 0)
+                return Keychain::standard().unlock(item, name);
+            held->thread = QThread::currentThread();
+            held->letGo.acquire();
+            return false;
+        });
+    }
+    const auto restore = qScopeGuard([&access] { access.setUnlockForTesting({}); });
+
+    if (first == FirstKeyring::NoneWhenAsked)
+        QVERIFY(keyring.stop());
+    else
+        QVERIFY(keyring.lock());
+    QVERIFY(keychain.setPassword(service, account, QStringLiteral("token")));
+    QVERIFY(keychain.hasPendingWrites());
+    switch (first) {
+    case FirstKeyring::EndedWhilePrompting:
+        QTRY_COMPARE_WITH_TIMEOUT(keyring.promptsHeld(), 1, 10000);
+        break;
+    case FirstKeyring::EndedAndTheCallNeverCameBack:
+        QTRY_VERIFY_WITH_TIMEOUT(held->thread.load() != nullptr, 10000);
+        break;
+    case FirstKeyring::NoneWhenAsked:
+        break;
+    }
+    QVERIFY(keyring.stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!access.isUnlocking(), 10000);
+    const int promptsBefore = keyring.promptsHeld();
+
+    QVERIFY(keyring.start(PrivateKeyring::LoginKeyring::Locked));
+    QVERIFY(keyring.locked());
+    QTRY_COMPARE_WITH_TIMEOUT(keyring.promptsHeld(), promptsBefore + 1, 10000);
+    QVERIFY(access.isUnlocking());
+    QVERIFY(keyring.locked());
+    QVERIFY(keyringItself.password(service, account).isNull());
+    QVERIFY(keychain.hasPendingWrites());
+
+    QVERIFY(keyring.unlock());
+    QTRY_VERIFY_WITH_TIMEOUT(!keychain.hasPendingWrites(),
+                             3 * platform::KeychainAccess::RetryIntervalMs + 5000);
+    QCOMPARE(keyringItself.password(service, account), QStringLiteral("token"));
+
+    if (first == FirstKeyring::EndedAndTheCallNeverCameBack) {
+        const QPointer<QThread> givenUp = held->thread.load();
+        held->letGo.release();
+        QTRY_VERIFY(givenUp.isNull());
+    }
+    // The prompt given up answered nothing, and the one put to this keyring is still held.
+    QCOMPARE(answered.count(), 0);
+    QVERIFY(access.isUnlocking());
+    QCOMPARE(keyring.promptsHeld(), promptsBefore + 1);
+    QVERIFY(keychain.deletePassword(service, account));
 }
 
 QTEST_GUILESS_MAIN(KeychainTest)

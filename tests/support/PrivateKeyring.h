@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <memory>
@@ -69,20 +70,28 @@ public:
         m_prompter.reset();
     }
 
-    // Starts the daemon (its login keyring unlocked); true once it owns the Secret Service's name.
-    bool start() {
+    enum class LoginKeyring { Unlocked, Locked };
+
+    // Starts the daemon; true once it owns the Secret Service's name. Its login keyring is
+    // unlocked with the password, or, once made, left locked as after a login that did not unlock
+    // it.
+    bool start(LoginKeyring login = LoginKeyring::Unlocked) {
         if (running())
             return true;
         m_daemon = std::make_unique<QProcess>();
         m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon->setStandardOutputFile(QProcess::nullDevice());
-        m_daemon->start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                         QStringLiteral("--components=secrets")});
+        QStringList arguments = {QStringLiteral("--foreground"),
+                                 QStringLiteral("--components=secrets")};
+        if (login == LoginKeyring::Unlocked)
+            arguments << QStringLiteral("--unlock");
+        m_daemon->start(QStringLiteral("gnome-keyring-daemon"), arguments);
         if (!m_daemon->waitForStarted(10000))
             return false;
-        m_daemon->write(Password);
-        m_daemon->waitForBytesWritten(10000);
+        if (login == LoginKeyring::Unlocked) {
+            m_daemon->write(Password);
+            m_daemon->waitForBytesWritten(10000);
+        }
         m_daemon->closeWriteChannel();
         const QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired()) {

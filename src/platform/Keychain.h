@@ -74,7 +74,8 @@ public:
     // Writes never put up a prompt either, and never wait for the user. Where the Secret Service
     // cannot take a write now (its keyring is locked, it is not on the bus yet), the write is kept
     // in memory, in order, and succeeds: the keyring is asked to unlock once (its prompt waits on
-    // a thread of its own), and the kept writes go to the Secret Service as soon as it takes them
+    // a thread of its own; a keyring that ends before it answers gives way to the next one, which
+    // is asked again), and the kept writes go to the Secret Service as soon as it takes them
     // (KeychainAccess::changed()), never to the private file. Until then reads answer them.
     virtual bool setPassword(const QString &service, const QString &account,
                              const QString &password, Error *error = nullptr);

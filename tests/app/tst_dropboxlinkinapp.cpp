@@ -15,15 +15,19 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainAccess.h"
 #include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "settings/lock/PasscodeManager.h"
+#include "store/KeychainManager.h"
 #include "store/PathController.h"
+#include "store/StoreKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -33,6 +37,68 @@ enum class KeyringAtLaunch { Locked, NotRunning, FileUnreadable };
 const QString Unlink = QStringLiteral("Unlink from Dropbox Account");
 const QString Link = QStringLiteral("Link to Dropbox Account");
 
+// The Dropbox folder and the synced file types the user chose, of which the keychain keeps a copy.
+const QString ChosenServerRoot = QStringLiteral("/Writing");
+const QString ChosenTypes = QStringLiteral("md,txt");
+
+// A desktop without a Secret Service keeps the keychain in Kelvora's private file.
+platform::Keychain::Backend backendAt(KeyringAtLaunch keyringAtLaunch) {
+    return keyringAtLaunch == KeyringAtLaunch::FileUnreadable
+               ? platform::Keychain::Backend::PrivateFile
+               : platform::Keychain::Backend::SecretService;
+}
+
+// The keychain of the backend, with the keyring started when it is the Secret Service's.
+bool startKeychain(KeyringAtLaunch keyringAtLaunch, PrivateKeyring &keyring) {
+    const platform::Keychain::Backend backend = backendAt(keyringAtLaunch);
+    return platform::Keychain::rememberBackend(backend) &&
+           (backend != platform::Keychain::Backend::SecretService || keyring.start());
+}
+
+// The keychain made unreadable as it is at launch, and readable again as the desktop makes it
+// (the keyring unlocked or started, the file back).
+bool makeUnreadable(KeyringAtLaunch keyringAtLaunch, PrivateKeyring &keyring) {
+    const QString file = platform::Keychain::privateFilePath();
+    switch (keyringAtLaunch) {
+    case KeyringAtLaunch::Locked:
+        return keyring.lock();
+    case KeyringAtLaunch::NotRunning:
+        return keyring.stop();
+    case KeyringAtLaunch::FileUnreadable:
+        return QFile::rename(file, file + QStringLiteral(".kept")) && QDir().mkpath(file);
+    }
+    return false;
+}
+
+bool makeReadable(KeyringAtLaunch keyringAtLaunch, PrivateKeyring &keyring) {
+    const QString file = platform::Keychain::privateFilePath();
+    switch (keyringAtLaunch) {
+    case KeyringAtLaunch::Locked:
+        return keyring.unlock();
+    case KeyringAtLaunch::NotRunning:
+        return keyring.start();
+    case KeyringAtLaunch::FileUnreadable:
+        return QDir(file).removeRecursively() &&
+               QFile::rename(file + QStringLiteral(".kept"), file);
+    }
+    return false;
+}
+
+// What the keychain's copy of the settings holds, read past the running application.
+QStringList keptInTheKeychain(KeyringAtLaunch keyringAtLaunch) {
+    platform::Keychain keychain(backendAt(keyringAtLaunch));
+    const QString service = KeychainManager::sharedKeychainManager().processName();
+    return {keychain.password(service, ServerRootDefaultsKey),
+            keychain.password(service, TextFileExtensionsDefaultsKey)};
+}
+
+// The text of the Dropbox settings' field named name (null when it does not show).
+QString fieldText(RunningKelvora &kelvora, const QString &name) {
+    auto *field = qobject_cast<QLineEdit *>(
+        RunningKelvora::widgetOf(kelvora.waitForControl(QAccessible::EditableText, name)));
+    return field ? field->text() : QString();
+}
+
 } // namespace
 
 class DropboxLinkInAppTest : public QObject {
@@ -41,6 +107,8 @@ class DropboxLinkInAppTest : public QObject {
 private Q_SLOTS:
     void linkThatCannotBeReadStaysLinked_data();
     void linkThatCannotBeReadStaysLinked();
+    void settingsTheKeychainKeepsComeBackOnceItAnswers_data();
+    void settingsTheKeychainKeepsComeBackOnceItAnswers();
 };
 
 void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked_data() {
@@ -70,41 +138,33 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     qunsetenv("KELVORA_KEYCHAIN");
     DropboxEmulator emulator;
     QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
-    QVERIFY(emulator.putFile(QStringLiteral("/Pennrow/From Dropbox.txt"), "written elsewhere\n"));
+    QVERIFY(emulator.putFile(ChosenServerRoot + QStringLiteral("/From Dropbox.txt"),
+                             "written elsewhere\n"));
     RunningKelvora kelvora;
     PrivateKeyring keyring;
-    // A desktop without a Secret Service keeps the link in Kelvora's private file.
-    const bool secretService = keyringAtLaunch != KeyringAtLaunch::FileUnreadable;
-    const platform::Keychain::Backend backend = secretService
-                                                    ? platform::Keychain::Backend::SecretService
-                                                    : platform::Keychain::Backend::PrivateFile;
-    QVERIFY(platform::Keychain::rememberBackend(backend));
-    QVERIFY(!secretService || keyring.start());
-    // Linked earlier, with no passcode.
+    QVERIFY(startKeychain(keyringAtLaunch, keyring));
+    // Linked earlier, with no passcode, to a Dropbox folder of the user's choosing, which the
+    // settings and the keychain's copy of them hold as the last start left them.
     QVERIFY(settings::PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
     QVERIFY(emulator.storeIssuedTokens(platform::Keychain::standard()));
-    platform::Keychain keyringItself(backend);
+    platform::Keychain keyringItself(backendAt(keyringAtLaunch));
     dropbox::TokenStore stored(keyringItself);
     const dropbox::Credentials linkedEarlier = stored.load();
     QVERIFY(!linkedEarlier.accessToken.isEmpty());
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setString(ServerRootDefaultsKey, ChosenServerRoot);
+    defaults.setString(TextFileExtensionsDefaultsKey, ChosenTypes);
+    defaults.synchronize();
+    KeychainManager::sharedKeychainManager().setValue(ChosenServerRoot, ServerRootDefaultsKey);
+    KeychainManager::sharedKeychainManager().setValue(ChosenTypes, TextFileExtensionsDefaultsKey);
+    const QStringList chosen{ChosenServerRoot, ChosenTypes};
+    QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
     QVERIFY(emulator.clearRequestLog());
     QVERIFY(QDir().mkpath(platform::Sandbox::documentsPath()));
     QFile local(platform::Sandbox::documentsPath() + QStringLiteral("/Written here.txt"));
     QVERIFY(local.open(QIODevice::WriteOnly) && local.write("written here\n") > 0);
     local.close();
-    const QString keychainFile = platform::Keychain::privateFilePath();
-    switch (keyringAtLaunch) {
-    case KeyringAtLaunch::Locked:
-        QVERIFY(keyring.lock());
-        break;
-    case KeyringAtLaunch::NotRunning:
-        QVERIFY(keyring.stop());
-        break;
-    case KeyringAtLaunch::FileUnreadable:
-        QVERIFY(QFile::rename(keychainFile, keychainFile + QStringLiteral(".kept")));
-        QVERIFY(QDir().mkpath(keychainFile));
-        break;
-    }
+    QVERIFY(makeUnreadable(keyringAtLaunch, keyring));
 
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
@@ -138,18 +198,7 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
 
     // The keyring answers (unlocked from the desktop, or started): the link comes back by itself,
     // as it was stored, and the sync it held back runs: the folder shown syncs.
-    switch (keyringAtLaunch) {
-    case KeyringAtLaunch::Locked:
-        QVERIFY(keyring.unlock());
-        break;
-    case KeyringAtLaunch::NotRunning:
-        QVERIFY(keyring.start());
-        break;
-    case KeyringAtLaunch::FileUnreadable:
-        QVERIFY(QDir(keychainFile).removeRecursively());
-        QVERIFY(QFile::rename(keychainFile + QStringLiteral(".kept"), keychainFile));
-        break;
-    }
+    QVERIFY(makeReadable(keyringAtLaunch, keyring));
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, Unlink,
                                     3 * platform::KeychainAccess::RetryIntervalMs + 5000),
              qPrintable(kelvora.describe()));
@@ -161,8 +210,72 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     QCOMPARE(kept.accessToken, linkedEarlier.accessToken);
     QCOMPARE(kept.refreshToken, linkedEarlier.refreshToken);
     QCOMPARE(kept.accountId, linkedEarlier.accountId);
+    // With the Dropbox folder chosen, not the whole Dropbox, which the keychain could not tell
+    // at launch; its copy of the settings is as it was.
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
+    QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
+    QCOMPARE(defaults.stringForKey(ServerRootDefaultsKey), ChosenServerRoot);
+    QCOMPARE(defaults.stringForKey(TextFileExtensionsDefaultsKey), ChosenTypes);
+}
+
+void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers_data() {
+    QTest::addColumn<KeyringAtLaunch>("keyringAtLaunch");
+    QTest::newRow("keyring locked") << KeyringAtLaunch::Locked;
+    QTest::newRow("keyring not running") << KeyringAtLaunch::NotRunning;
+    QTest::newRow("keychain file unreadable") << KeyringAtLaunch::FileUnreadable;
+}
+
+// Not linked. The keychain keeps a copy of the Dropbox folder and the synced file types chosen,
+// which the settings file, written anew since, no longer holds. While the keychain cannot be
+// read, its copy is neither taken for none nor written over with what the settings file holds;
+// once it answers, the Dropbox settings show the folder and the types chosen.
+void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
+    QFETCH(KeyringAtLaunch, keyringAtLaunch);
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_dropbox_link_in_app_*)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora kelvora;
+    PrivateKeyring keyring;
+    QVERIFY(startKeychain(keyringAtLaunch, keyring));
+    QVERIFY(settings::PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    KeychainManager::sharedKeychainManager().setValue(ChosenServerRoot, ServerRootDefaultsKey);
+    KeychainManager::sharedKeychainManager().setValue(ChosenTypes, TextFileExtensionsDefaultsKey);
+    const QStringList chosen{ChosenServerRoot, ChosenTypes};
+    QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    QVERIFY(!defaults.hasStoredValue(ServerRootDefaultsKey));
+    QVERIFY(!defaults.hasStoredValue(TextFileExtensionsDefaultsKey));
+    QVERIFY(QDir().mkpath(platform::Sandbox::documentsPath()));
+    QFile local(platform::Sandbox::documentsPath() + QStringLiteral("/Written here.txt"));
+    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("written here\n") > 0);
+    local.close();
+    QVERIFY(makeUnreadable(keyringAtLaunch, keyring));
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Written here.txt")));
+    const auto openDropboxSettings = [&kelvora] {
+        return kelvora.click(
+                   kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))) &&
+               kelvora.click(
+                   kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Dropbox")));
+    };
+    QVERIFY(openDropboxSettings());
+    // Until then the screen shows what the settings file holds: the folder Kelvora starts with,
+    // not the whole Dropbox.
+    QCOMPARE(fieldText(kelvora, QStringLiteral("Link Folder")), QStringLiteral("/Pennrow"));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Done"))));
+    QVERIFY(
+        RunningKelvora::waitFor([&kelvora] { return !kelvora.find(QAccessible::ListItem, Link); }));
+
+    QVERIFY(makeReadable(keyringAtLaunch, keyring));
+    QVERIFY(RunningKelvora::waitFor(
+        [&] { return defaults.stringForKey(ServerRootDefaultsKey) == ChosenServerRoot; },
+        3 * platform::KeychainAccess::RetryIntervalMs + 5000));
+    QVERIFY(openDropboxSettings());
+    QCOMPARE(fieldText(kelvora, QStringLiteral("Link Folder")), ChosenServerRoot);
+    QCOMPARE(fieldText(kelvora, QStringLiteral("Sync File Types")), ChosenTypes);
+    QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
 }
 
 QTEST_MAIN(DropboxLinkInAppTest)

@@ -29,6 +29,34 @@ QRect onScreen(const QWidget *window) {
     return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
 }
 
+// The user's home, and so the desktop's trash in it, inside the sandbox while this lives.
+class TrashInSandbox {
+public:
+    explicit TrashInSandbox(const QString &sandbox)
+        : home(sandbox + QStringLiteral("/Home"))
+        , trash(home + QStringLiteral("/.local/share/Trash"))
+        , m_previousHome(qgetenv("HOME"))
+        , m_previousData(qgetenv("XDG_DATA_HOME")) {
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~TrashInSandbox() {
+        qputenv("HOME", m_previousHome);
+        m_previousData.isEmpty() ? qunsetenv("XDG_DATA_HOME")
+                                 : qputenv("XDG_DATA_HOME", m_previousData);
+    }
+    TrashInSandbox(const TrashInSandbox &) = delete;
+    TrashInSandbox &operator=(const TrashInSandbox &) = delete;
+
+    const QString home;
+    const QString trash;
+
+private:
+    const QByteArray m_previousHome;
+    const QByteArray m_previousData;
+};
+
 const QStringList FolderMenuRows{
     QStringLiteral("Rename"), QStringLiteral("Import From Cloud Storage"),
     QStringLiteral("Sync All Now"), QStringLiteral("Sync This Folder")};
@@ -55,8 +83,8 @@ private Q_SLOTS:
     void aNameClashAsksWithEveryButtonWhole();
     void renameByTheTitleDeleteByTheRowsMenu();
     void searchByNameAndByContent();
-    void aNameThatIsNotUtf8OpensItsOwnFile_data();
-    void aNameThatIsNotUtf8OpensItsOwnFile();
+    void aNameThatIsNotUtf8OpensOrDeletesItsOwnFile_data();
+    void aNameThatIsNotUtf8OpensOrDeletesItsOwnFile();
 
 private:
     bool menuShown() const;
@@ -440,19 +468,8 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
 // deletes it for good.
 void FolderListJourney::renameByTheTitleDeleteByTheRowsMenu() {
     RunningKelvora &kelvora = *m_kelvora;
-    // The user's home, and so the trash in it, inside the sandbox.
-    const QString home = kelvora.sandbox().path() + QStringLiteral("/Home");
-    const QString trash = home + QStringLiteral("/.local/share/Trash");
-    const QByteArray previousHome = qgetenv("HOME");
-    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", previousHome);
-        previousData.isEmpty() ? qunsetenv("XDG_DATA_HOME")
-                               : qputenv("XDG_DATA_HOME", previousData);
-    });
-    QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", QFile::encodeName(home));
-    qunsetenv("XDG_DATA_HOME");
+    const TrashInSandbox desktop(kelvora.sandbox().path());
+    const QString trash = desktop.trash;
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Notes")));
     const QStringList notes{QStringLiteral("Old"), QStringLiteral("Plan")};
     QTRY_COMPARE(folderRowNames(kelvora), notes);
@@ -561,27 +578,35 @@ void FolderListJourney::searchByNameAndByContent() {
     QTRY_COMPARE(folderRowNames(kelvora), all);
 }
 
-void FolderListJourney::aNameThatIsNotUtf8OpensItsOwnFile_data() {
+void FolderListJourney::aNameThatIsNotUtf8OpensOrDeletesItsOwnFile_data() {
     QTest::addColumn<QByteArray>("name");  // as the file system holds it
-    QTest::addColumn<QString>("textName"); // the name it is given to be opened
+    QTest::addColumn<QString>("textName"); // the name it is given to be opened or deleted
     QTest::addColumn<bool>("searched");
+    QTest::addColumn<bool>("deleted"); // its row's menu deletes it, rather than a click opening it
     const QList<std::tuple<const char *, QByteArray, QString>> names{
         {"Latin-1", QByteArray("caf\xe9.txt"), QStringLiteral("caf\u00e9.txt")},
         {"a lone continuation byte", QByteArray("\x80note.txt"), QStringLiteral("\u20acnote.txt")}};
     for (const auto &[kind, name, textName] : names) {
-        QTest::addRow("%s, the folder's row", kind) << name << textName << false;
-        QTest::addRow("%s, a search hit", kind) << name << textName << true;
+        QTest::addRow("%s, the folder's row", kind) << name << textName << false << false;
+        QTest::addRow("%s, a search hit", kind) << name << textName << true << false;
     }
+    QTest::newRow("Latin-1, the folder's row, deleted")
+        << QByteArray("caf\xe9.txt") << QStringLiteral("caf\u00e9.txt") << false << true;
+    QTest::newRow("a lone continuation byte, a search hit, deleted")
+        << QByteArray("\x80note.txt") << QStringLiteral("\u20acnote.txt") << true << true;
 }
 
 // A document whose name is not UTF-8 (written on a system in another encoding) lies beside one
-// whose UTF-8 name is what the first decodes to. Each row, listed or found, opens its own file:
-// the UTF-8 one at once, the other once it has a name Kelvora can use, which it asks to give it.
-void FolderListJourney::aNameThatIsNotUtf8OpensItsOwnFile() {
+// whose UTF-8 name is what the first decodes to. Each row, listed or found, opens or deletes its
+// own file: the UTF-8 one at once, the other once it has a name Kelvora can use, which it asks to
+// give it.
+void FolderListJourney::aNameThatIsNotUtf8OpensOrDeletesItsOwnFile() {
     QFETCH(QByteArray, name);
     QFETCH(QString, textName);
     QFETCH(bool, searched);
+    QFETCH(bool, deleted);
     RunningKelvora &kelvora = *m_kelvora;
+    const TrashInSandbox desktop(kelvora.sandbox().path());
     const QString notes = kelvora.documentsPath() + QStringLiteral("/Notes");
     const QString decoded = QFile::decodeName(name);
     const QByteArray twin = QFile::encodeName(notes + QLatin1Char('/') + decoded);
@@ -609,6 +634,35 @@ void FolderListJourney::aNameThatIsNotUtf8OpensItsOwnFile() {
         QVERIFY(folderRowNames(kelvora).contains(row));
     }
 
+    if (deleted) {
+        // Its menu's Delete asks first to give it a name Kelvora can use; until that is answered,
+        // nothing is renamed.
+        QVERIFY(clickFolderRow(kelvora, row, Qt::RightButton));
+        QVERIFY(
+            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"))));
+        QAccessibleInterface *rename =
+            kelvora.waitForControl(QAccessible::Button, QStringLiteral("Rename"));
+        QVERIFY2(rename, qPrintable(kelvora.describe()));
+        const QString shown = alertShownWhole(rename).join(u' ');
+        QVERIFY2(shown.contains(QStringLiteral("“%1” to delete it here").arg(textName)),
+                 qPrintable(shown));
+        QCOMPARE(::access(path.constData(), F_OK), 0);
+        QVERIFY(kelvora.click(rename));
+        // Renamed, its row's menu moves it, and only it, to the trash.
+        const QString renamedRow = QFileInfo(textName).completeBaseName();
+        QTRY_VERIFY(folderRowNames(kelvora).contains(renamedRow));
+        QVERIFY(::access(path.constData(), F_OK) != 0);
+        QVERIFY(clickFolderRow(kelvora, renamedRow, Qt::RightButton));
+        QVERIFY(
+            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"))));
+        QTRY_VERIFY(!folderRowNames(kelvora).contains(renamedRow));
+        QVERIFY(!QFileInfo::exists(notes + QLatin1Char('/') + textName));
+        QCOMPARE(readText(desktop.trash + QStringLiteral("/files/") + textName),
+                 QStringLiteral("Words of another system.\n"));
+        QCOMPARE(readText(QFile::decodeName(twin)), QStringLiteral("The twin's own words.\n"));
+        QVERIFY(folderRowNames(kelvora).contains(twinRow));
+        return;
+    }
     QVERIFY(clickFolderRow(kelvora, twinRow));
     QTRY_COMPARE(editorText(kelvora), QStringLiteral("The twin's own words.\n"));
     // The text itself, read while the alert covers it (and a screen reader no longer finds it).

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
+
 // Steps and readings that several journeys share.
 namespace JourneySteps {
 
@@ -163,9 +165,31 @@ inline QLabel *alertLabel(QAccessibleInterface *button, const QString &text) {
     return nullptr;
 }
 
-// The alert that tells of a conflict over document (a file name), once it shows, answered with
-// Return as a user goes on writing; its message, or an empty string when none showed.
-inline QString answerConflictNotice(RunningKelvora &kelvora, const QString &document) {
+// What a screen reader reads out of the alert titled title: its title, then each text shown in
+// it; empty unless it reads as an alert.
+inline QString readOutAsAlert(RunningKelvora &kelvora, const QString &title) {
+    QAccessibleInterface *alert = kelvora.find(QAccessible::AlertMessage, title);
+    if (!alert)
+        return {};
+    QStringList texts{alert->text(QAccessible::Name)};
+    const std::function<void(QAccessibleInterface *)> readTexts =
+        [&](QAccessibleInterface *container) {
+            for (int index = 0; index < container->childCount(); ++index) {
+                QAccessibleInterface *child = container->child(index);
+                if (!child || child->state().invisible)
+                    continue;
+                if (child->role() == QAccessible::StaticText)
+                    texts.append(child->text(QAccessible::Name));
+                readTexts(child);
+            }
+        };
+    readTexts(alert);
+    return texts.join(u'\n');
+}
+
+// The alert that tells of a conflict over document (a file name), once it shows (null when none
+// shows).
+inline platform::Alert *conflictNotice(const QString &document) {
     const QString title = QStringLiteral("“%1” Has a Conflict").arg(document);
     platform::Alert *notice = nullptr;
     RunningKelvora::waitFor(
@@ -177,6 +201,13 @@ inline QString answerConflictNotice(RunningKelvora &kelvora, const QString &docu
             return notice != nullptr;
         },
         30000);
+    return notice;
+}
+
+// The alert that tells of a conflict over document (a file name), once it shows, answered with
+// Return as a user goes on writing; its message, or an empty string when none showed.
+inline QString answerConflictNotice(RunningKelvora &kelvora, const QString &document) {
+    platform::Alert *notice = conflictNotice(document);
     if (!notice)
         return {};
     const QString message = notice->message();

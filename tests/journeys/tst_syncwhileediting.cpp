@@ -923,9 +923,11 @@ void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
 void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice_data() {
     QTest::addColumn<int>("windows");
     QTest::addColumn<bool>("savedFirst");
-    QTest::newRow("one window, the sync and the editor meet the change") << 1 << true;
-    QTest::newRow("two windows, their editors meet the change") << 2 << false;
-    QTest::newRow("two windows, the sync and their editors meet the change") << 2 << true;
+    QTest::addColumn<bool>("otherOpened"); // the notice's button opens the other version
+    QTest::newRow("one window, the sync and the editor meet the change") << 1 << true << false;
+    QTest::newRow("two windows, their editors meet the change") << 2 << false << false;
+    QTest::newRow("two windows, the sync and their editors meet the change") << 2 << true << false;
+    QTest::newRow("one window, the other version opened from the notice") << 1 << true << true;
 }
 
 // The document is open in one window or in two; the other computer rewrites a sentence that the
@@ -934,10 +936,11 @@ void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice_data() {
 // them in a copy), and the user's words typed meanwhile meet the change in the editor as well.
 // One conflict, one copy: it holds all the user's words, every window goes on in it, the document
 // keeps the other computer's text, and the user is told once, in the window they type in, with
-// the copy's full name and a way to open the other version.
+// the copy's full name (read out as an alert) and a way to open the other version, which shows it.
 void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
     QFETCH(int, windows);
     QFETCH(bool, savedFirst);
+    QFETCH(bool, otherOpened);
     const QString story = QStringLiteral("Notes/Story.txt");
     const QString original = QStringLiteral("Hello.\nSecond line.\n");
     QVERIFY(writeBytes(local(story), original.toUtf8()));
@@ -1042,7 +1045,19 @@ void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
                                             .arg(copy)),
              qPrintable(notice->message()));
     QVERIFY(notice->actionTitles().contains(QStringLiteral("Open Other Version")));
+    const QString readOut = readOutAsAlert(kelvora, notice->alertTitle());
+    QVERIFY2(readOut.contains(QStringLiteral("“%1”").arg(copy)),
+             qPrintable(readOut + QLatin1Char('\n') + kelvora.describe()));
     QTRY_VERIFY(platform::Alert::visibleAlerts() == notices());
+    if (otherOpened) {
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::Button, QStringLiteral("Open Other Version"), typing)));
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QTRY_COMPARE(editorText(kelvora, typing), theirs);
+        QCOMPARE(typing->windowTitle(), QStringLiteral("Story.txt \u2014 Kelvora"));
+        QCOMPARE(readBytes(notes + QLatin1Char('/') + copy), mine.toUtf8());
+        return;
+    }
     kelvora.press(Qt::Key_Return);
     QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
     // Every window goes on in the copy, and says so.
@@ -1198,12 +1213,25 @@ void SyncWhileEditingJourney::wordsTypedIntoADocumentOnItsWayDownAreKept() {
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/Letter.txt"))), theirs);
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copies.first())),
              mine.toUtf8());
-    // The user is told at once which text shows now and where theirs is kept.
-    QVERIFY(answerConflictNotice(kelvora, QStringLiteral("Letter.txt"))
-                .contains(QStringLiteral("“%1”").arg(copies.first())));
-    QTRY_COMPARE(editorText(kelvora), QString::fromUtf8(theirs));
+    // The user is told at once which text shows now and where theirs is kept, and opens theirs
+    // from there.
+    platform::Alert *notice = conflictNotice(QStringLiteral("Letter.txt"));
+    QVERIFY(notice);
+    QVERIFY2(notice->message().contains(QStringLiteral("“%1”").arg(copies.first())),
+             qPrintable(notice->message()));
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Open Your Version"))));
+    QTRY_COMPARE(editorText(kelvora), mine);
+    QCOMPARE(kelvora.window()->windowTitle(),
+             QStringLiteral("%1 \u2014 Kelvora").arg(copies.first()));
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
 
-    // The user types on: that goes into the document and up.
+    // Back in the document, the user types on: that goes into the document and up.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close Document"))));
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Notes/Letter.txt")),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(editorText(kelvora), QString::fromUtf8(theirs));
+    QTRY_COMPARE(RunningKelvora::focusWidget(), static_cast<QWidget *>(surface()));
     kelvora.press(Qt::Key_End, Qt::ControlModifier);
     kelvora.type(QStringLiteral("P.S. The maps."));
     const QByteArray more = theirs + "P.S. The maps.";

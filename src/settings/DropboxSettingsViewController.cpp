@@ -227,7 +227,9 @@ void DropboxSettingsViewController::unlink(QObject *sender) {
         tr("Unlink Dropbox?"), tr("This will unlink your Dropbox account and remove all synced "
                                   "documents from this device."));
     QPointer<DropboxSettingsViewController> self(this);
-    alert->addAction(QStringLiteral("Unlink"), platform::Alert::ActionStyle::Default, [self]() {
+    alert->addAction(QStringLiteral("Cancel"), platform::Alert::ActionStyle::Cancel);
+    // It removes documents from this device: the keyboard starts on Cancel.
+    alert->addAction(QStringLiteral("Unlink"), platform::Alert::ActionStyle::Destructive, [self]() {
         if (DropboxAccount *dropbox = account()) {
             dropbox->unlinkAndResetClients();
             dropbox->unlink(true);
@@ -235,7 +237,6 @@ void DropboxSettingsViewController::unlink(QObject *sender) {
         if (self)
             self->updateAndReload();
     });
-    alert->addAction(QStringLiteral("Cancel"), platform::Alert::ActionStyle::Cancel);
     presentViewController(alert, true);
 }
 

@@ -5,6 +5,7 @@
 // test follows the page as a browser would.
 
 #include "RunningKelvora.h"
+#include "ScreenPixels.h"
 #include "components/snippets/SnippetTestSupport.h"
 #include "dropbox/DropboxEmulator.h"
 
@@ -227,6 +228,34 @@ void DropboxLinkTest::linkSyncAndUnlinkFromTheScreen() {
         for (const QString &message : std::as_const(capturedMessages)) {
             QVERIFY2(!message.contains(token), qPrintable(message));
         }
+    }
+
+    // Unlinking removes synced documents from this device, so the alert that asks first starts
+    // the keyboard on Cancel: Return and Escape keep the link. Unlink shows as the destructive
+    // choice.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::ListItem, QStringLiteral("Unlink from Dropbox Account"))));
+        QAccessibleInterface *unlink = kelvora.waitForControl(QAccessible::Button, "Unlink");
+        QVERIFY2(unlink, qPrintable(kelvora.describe()));
+        QAccessibleInterface *cancel = kelvora.find(QAccessible::Button, "Cancel");
+        QVERIFY(cancel);
+        QTRY_COMPARE(RunningKelvora::focusWidget(), RunningKelvora::widgetOf(cancel));
+        const QImage shot = kelvora.screenshot(QStringLiteral("settings-unlink-dropbox"));
+        const QColor destructive(0xd7, 0x00, 0x15);
+        const auto reddish = [&](QAccessibleInterface *button) {
+            QWidget *widget = RunningKelvora::widgetOf(button);
+            return ScreenPixels::pixelsNear(
+                shot, RunningKelvora::placeInWindow(widget, widget->rect()), destructive, 60);
+        };
+        QVERIFY(reddish(unlink) > 10);
+        QCOMPARE(reddish(cancel), 0);
+        kelvora.press(key);
+        QVERIFY(RunningKelvora::waitFor(
+            [&kelvora] { return !kelvora.find(QAccessible::Button, QStringLiteral("Unlink")); }));
+        QVERIFY(clients().authorizedClient());
+        QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Unlink from Dropbox Account")));
+        QVERIFY(QFile::exists(note));
     }
 
     // Unlinking, confirmed, removes what is unchanged since its sync and keeps Dropbox's copy.

@@ -485,7 +485,7 @@ void SettingsScreensTest::dropboxScreenLinkedAndUnlink() {
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
     platform::Alert *alert = platform::Alert::visibleAlerts().first();
     QCOMPARE(alert->alertTitle(), QStringLiteral("Unlink Dropbox?"));
-    QCOMPARE(alert->actionTitles(), (QStringList{"Unlink", "Cancel"}));
+    QCOMPARE(alert->actionTitles(), (QStringList{"Cancel", "Unlink"}));
     QVERIFY(alert->pressButton(QStringLiteral("Cancel")));
     QVERIFY(account.unlinks.isEmpty());
     table->tapRowAtIndexPath({1, 0});

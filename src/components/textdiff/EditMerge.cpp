@@ -3,6 +3,8 @@
 #include <QChar>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace textdiff {
 
@@ -20,6 +22,66 @@ bool isWordCharacter(char32_t c) {
 template <typename View>
 bool hasWord(View text) {
     return std::any_of(text.begin(), text.end(), [](auto c) { return isWordCharacter(c); });
+}
+
+// The next word of `rest` (a run of characters between spaces, as edits are grown to), taken
+// off its front, or off its back when `backward`; an empty view when none is left.
+template <typename View>
+View takeWord(View &rest, bool backward) {
+    const auto space = [](auto c) { return isSpace(c); };
+    if (backward) {
+        const auto stop = std::find_if_not(rest.rbegin(), rest.rend(), space);
+        const auto start = std::find_if(stop, rest.rend(), space);
+        const View word = rest.substr(static_cast<std::size_t>(rest.rend() - start),
+                                      static_cast<std::size_t>(start - stop));
+        rest.remove_suffix(static_cast<std::size_t>(start - rest.rbegin()));
+        return word;
+    }
+    const auto start = std::find_if_not(rest.begin(), rest.end(), space);
+    const auto stop = std::find_if(start, rest.end(), space);
+    const View word = rest.substr(static_cast<std::size_t>(start - rest.begin()),
+                                  static_cast<std::size_t>(stop - start));
+    rest.remove_prefix(static_cast<std::size_t>(stop - rest.begin()));
+    return word;
+}
+
+// Kept words compared at most with a run of deleted ones: as many equal words in a row are taken
+// to go on as far as the kept text does.
+constexpr std::size_t MostWordsCompared = 64;
+
+// How far into `kept` its words, read from its front (or from its back when `backward`), stand
+// in a row among the words of `deleted`: the length of the kept text that the longest such run
+// covers, up to its last word with a letter or digit.
+template <typename View>
+Index wordsFoundIn(View kept, View deleted, bool backward) {
+    std::vector<View> deletedWords;
+    for (View word = takeWord(deleted, backward); !word.empty(); word = takeWord(deleted, backward))
+        deletedWords.push_back(word);
+    // The kept words as far as compared, each with the length of kept text up to its end.
+    std::vector<std::pair<View, Index>> keptWords;
+    View rest = kept;
+    const auto keptWord = [&](std::size_t i) {
+        while (keptWords.size() <= i) {
+            const View word = takeWord(rest, backward);
+            if (word.empty())
+                return View();
+            keptWords.emplace_back(word, length(kept) - length(rest));
+        }
+        return keptWords[i].first;
+    };
+    Index found = 0;
+    for (std::size_t start = 0; start < deletedWords.size(); ++start) {
+        std::size_t run = 0;
+        while (run < MostWordsCompared && start + run < deletedWords.size() &&
+               deletedWords[start + run] == keptWord(run)) {
+            if (hasWord(keptWords[run].first))
+                found = std::max(found, keptWords[run].second);
+            ++run;
+        }
+        if (run == MostWordsCompared)
+            return length(kept);
+    }
+    return found;
 }
 
 } // namespace
@@ -150,6 +212,10 @@ void BasicEditMerge<Char>::place(Edit &edit, Index from, Index to) const {
         --edit.reachStart;
     while (edit.reachEnd < to && !isWordCharacter(base(edit.reachEnd)))
         ++edit.reachEnd;
+    edit.couldTakeStart = edit.slideStart;
+    edit.couldTakeEnd = edit.slideEnd;
+    if (edit.start < edit.end)
+        findKeptCopies(edit, from, to);
 }
 
 // Moves a pure insertion or deletion, which slides `back` and `ahead` characters, to the nearest
@@ -208,6 +274,21 @@ bool BasicEditMerge<Char>::placeOnLines(Edit &edit, Index back, Index ahead) con
     return true;
 }
 
+// An edit that deletes, in order, the words of the kept text next to it could as well have
+// taken that text and kept their copy among its own words ("and the" deleted after "and", or
+// "and" and the " the" after it): the diff chose one of the two.
+template <typename Char>
+void BasicEditMerge<Char>::findKeptCopies(Edit &edit, Index from, Index to) const {
+    const View deletable = m_base.substr(static_cast<std::size_t>(edit.slideStart),
+                                         static_cast<std::size_t>(edit.slideEnd - edit.slideStart));
+    const View before = m_base.substr(static_cast<std::size_t>(from),
+                                      static_cast<std::size_t>(edit.slideStart - from));
+    const View after = m_base.substr(static_cast<std::size_t>(edit.slideEnd),
+                                     static_cast<std::size_t>(to - edit.slideEnd));
+    edit.couldTakeStart = edit.slideStart - wordsFoundIn(before, deletable, true);
+    edit.couldTakeEnd = edit.slideEnd + wordsFoundIn(after, deletable, false);
+}
+
 // The kept text from `position` to the end of its line (`after`) or from the start of its line
 // to `position`; at a line boundary, the whole next or previous line.
 template <typename Char>
@@ -238,6 +319,8 @@ bool BasicEditMerge<Char>::isLineStart(Index position) const {
 template <typename Char>
 auto BasicEditMerge<Char>::merge(const Edits &ours, const Edits &theirs) const
     -> std::optional<Text> {
+    if (changesTakeable(ours, theirs) || changesTakeable(theirs, ours))
+        return std::nullopt;
     Text result;
     result.reserve(m_base.size());
     Index copied = 0;
@@ -298,6 +381,25 @@ auto BasicEditMerge<Char>::merge(const Edits &ours, const Edits &theirs) const
     }
     result.append(m_base.substr(static_cast<std::size_t>(copied)));
     return result;
+}
+
+// Whether an edit of `others` (or its slide) changes kept words that an edit of `edits` could
+// have deleted in place of their copy among its own: with the copy kept instead, the two would
+// overlap.
+template <typename Char>
+bool BasicEditMerge<Char>::changesTakeable(const Edits &edits, const Edits &others) {
+    for (const Edit &edit : edits) {
+        for (const auto &[start, end] : {std::pair{edit.couldTakeStart, edit.slideStart},
+                                         std::pair{edit.slideEnd, edit.couldTakeEnd}}) {
+            if (start == end)
+                continue;
+            const auto other = std::partition_point(
+                others.begin(), others.end(), [&](const Edit &o) { return o.slideEnd <= start; });
+            if (other != others.end() && other->slideStart < end)
+                return true;
+        }
+    }
+    return false;
 }
 
 // The group's stretch of the base with the edits of one side.

@@ -21,6 +21,10 @@ struct BasicEdit {
     // punctuation and list marks around it, which anchor nothing.
     Index reachStart = 0;
     Index reachEnd = 0;
+    // The kept words next to it that it could have deleted in place of a copy among the words it
+    // deletes, through [couldTakeStart, slideStart) and [slideEnd, couldTakeEnd).
+    Index couldTakeStart = 0;
+    Index couldTakeEnd = 0;
     // It deletes and inserts whole lines, at the start of a line.
     bool wholeLines = false;
 
@@ -53,7 +57,9 @@ public:
     // would be a guess. Edits of the two sides whose reaches meet must make the same text there,
     // or else stand still and apart, only a line break between them and one of them on whole
     // lines, and take no line that stands again among them or next to them. Edits further apart
-    // need a sure anchor between them: a line of the kept text that stands once in each text.
+    // need a sure anchor between them: a line of the kept text that stands once in each text. No
+    // edit may change kept words that an edit of the other side could have deleted in place of
+    // their copy among its own.
     std::optional<Text> merge(const Edits &ours, const Edits &theirs) const;
 
 private:
@@ -71,6 +77,8 @@ private:
     Edits wholeWords(const Edits &exact) const;
     void place(Edit &edit, Index from, Index to) const;
     bool placeOnLines(Edit &edit, Index back, Index ahead) const;
+    void findKeptCopies(Edit &edit, Index from, Index to) const;
+    static bool changesTakeable(const Edits &edits, const Edits &others);
     Text version(const Group &group, EditIterator begin, EditIterator end) const;
     std::optional<Text> combined(const Group &group) const;
     bool takesRepeatedLine(const Edit &edit, Index from, Index to) const;

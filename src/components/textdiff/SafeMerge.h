@@ -18,7 +18,9 @@ namespace textdiff {
 // base. It exists only where the edits of the two sides stand apart, with a line both kept
 // between them that stands once in each text, or make the same text where they meet. An edit
 // that could stand elsewhere with the same result (a line added next to an equal line) may meet
-// edits anywhere it could stand.
+// edits anywhere it could stand; one that deletes a copy of the kept words next to it (a line
+// deleted after a line it starts with) could as well have deleted those, which the other side
+// must then leave alone.
 // Anything else is a conflict: `clean` is false and the text is `target` unchanged, so that the
 // caller keeps `target` whole and `changed` whole somewhere else (a conflict copy).
 MergeResult safeMerge(const QString &base, const QString &changed, const QString &target,

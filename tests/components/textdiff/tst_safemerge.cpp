@@ -426,6 +426,25 @@ void SafeMergeTest::merges_data() {
         << QStringLiteral("- cold winter\n- garden\n")
         << QStringLiteral("- cold winter\nSpring\n- garden\n")
         << QStringLiteral("Cold Winter\n- cold\ngarden\n") << QString();
+    // A deletion that holds the words of the kept text next to it, in a row, could as well have
+    // taken that text and kept their copy: the other side's edit there could be of a line or word
+    // that was deleted. "and the" deleted after "and" may be "and" deleted and the " the" after it.
+    QTest::newRow("a line rewritten here, the next line that starts with it deleted there")
+        << QStringLiteral("and\nand the\n") << QStringLiteral("Of The Of To\nand the\n")
+        << QStringLiteral("and\n") << QString();
+    // The copy need not be where the deletion starts: "rain" with the two lines after it deleted.
+    QTest::newRow("lines deleted that hold the line before them here, that line retyped there")
+        << QStringLiteral("rain\nfalls\nrain softly\n") << QStringLiteral("rain\n")
+        << QStringLiteral("rainy\nfalls\nrain softly\n") << QString();
+    // The kept text after an edit, lines long, and its copy at the start of the rewritten words:
+    // the line the other side changed may be one this side deleted.
+    QTest::newRow("lines rewritten here up to a repeated pair, the last line of it changed there")
+        << QStringLiteral("Sing\nrest\nthe Sing\nrest\n") << QStringLiteral("Now Sing\nrest\n")
+        << QStringLiteral("Sing\nrest\nthe Sing\nsleep\n") << QString();
+    QTest::newRow("a word put before a line here, the lines above rewritten there up to its twin")
+        << QStringLiteral("one\ntwo two\ntwo one\ntwo two\n")
+        << QStringLiteral("one\ntwo two\ntwo one\nthree two two\n")
+        << QStringLiteral("Four Five one\ntwo two\n") << QString();
     // The patch's context finds the new line inside the other side's edit; the exact merge of the
     // two sides' edits puts it after the line, and the two disagree.
     QTest::newRow("a line added after a line the other side lengthened")
@@ -480,6 +499,10 @@ void SafeMergeTest::acceptedMergesKeepEveryWord_data() {
     // which these texts have only by chance (the rows above show that rule).
     QTest::newRow("list items") << int(TextKind::ListItems) << 1000 << 110;
     QTest::newRow("refrains") << int(TextKind::Refrains) << 20000 << 269;
+    // A deletion that holds a copy of the kept words next to it, the other side's edit on them,
+    // is rarer still (about two in a million refrains); this seed has one among its first cases.
+    QTest::newRow("refrains, words deleted next to their copy")
+        << int(TextKind::Refrains) << 1000 << 853;
 }
 
 // Seeded random edits on both sides of seeded texts: whenever a merge is accepted, every word of

@@ -124,6 +124,30 @@ Error readError(int code, const QString &name, const QString &reason) {
 QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *usedEncoding,
                     Error *error);
 
+// The file's bytes, limit at most, read straight into one buffer: a long text is neither copied
+// from piece to piece nor held twice. The file may turn out longer than it said as it is read.
+QByteArray readUpTo(QFile &file, qsizetype limit) {
+    constexpr qsizetype Growth = 1024 * 1024;
+    // One byte beyond the size told, so that the read that meets the end fits.
+    QByteArray bytes(qBound(qsizetype(1), qsizetype(file.size()) + 1, limit), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled == limit) {
+                break;
+            }
+            bytes.resize(qMin(limit, filled + qMax(Growth, filled / 2)));
+        }
+        const qint64 count = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (count <= 0) {
+            break;
+        }
+        filled += qsizetype(count);
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 } // namespace
 
 QString encodingName(TextEncoding encoding) {
@@ -238,7 +262,7 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
         return QString();
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Error::assign(
             error,
             readError(platform::FileReadNoPermissionError, name,
@@ -251,16 +275,7 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
                                                      .arg(name)));
         return QString();
     }
-    // Read in pieces: a device or pipe may not know its size, and must not grow without bound.
-    QByteArray bytes;
-    bytes.reserve(file.size());
-    while (bytes.size() <= MaximumTextFileSize) {
-        const QByteArray piece = file.read(1024 * 1024);
-        if (piece.isEmpty()) {
-            break;
-        }
-        bytes += piece;
-    }
+    const QByteArray bytes = readUpTo(file, MaximumTextFileSize + 1);
     if (bytes.size() > MaximumTextFileSize) {
         Error::assign(error, Error::posix(EFBIG, QStringLiteral("The file “%1” couldn’t be opened "
                                                                 "because it is too large.")

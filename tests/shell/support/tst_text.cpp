@@ -2,6 +2,7 @@
 
 #include "TestSandbox.h"
 
+#include <QFile>
 #include <QTest>
 
 using platform::Error;
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void readingDetectsTheEncoding_data();
     void readingDetectsTheEncoding();
     void readingFailsClearly();
+    void readingTakesEveryByte();
     void markdown_data();
     void markdown();
 };
@@ -217,6 +219,30 @@ void TextTest::readingFailsClearly() {
         QVERIFY(error.description().contains(QFileInfo(c.path).fileName()));
         QCOMPARE(used, TextEncoding::UTF16BigEndian);
     }
+}
+
+void TextTest::readingTakesEveryByte() {
+    TestSandbox sandbox;
+    // Megabytes long, with characters of two, three and four bytes throughout.
+    QString longText;
+    for (int line = 0; longText.size() < 3 * 1024 * 1024; ++line)
+        longText += QStringLiteral("%1 caf\u00e9 \u20ac \U0001F600 ").arg(line).repeated(7) + '\n';
+    const QString path = sandbox.writeFile(QStringLiteral("long.txt"), longText.toUtf8());
+    TextEncoding used = TextEncoding::Windows1252;
+    Error error;
+    QCOMPARE(StringAdditions::myStringWithContentsOfFile(path, &used, &error), longText);
+    QVERIFY2(error.isNull(), qPrintable(error.description()));
+    QCOMPARE(used, TextEncoding::UTF8);
+
+    // A file that holds more than its size tells.
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QCOMPARE(status.size(), 0);
+    const QString read =
+        StringAdditions::myStringWithContentsOfFile(status.fileName(), &used, &error);
+    QVERIFY2(read.startsWith(QStringLiteral("Name:")) && read.contains(QStringLiteral("\nPid:")),
+             qPrintable(read.left(80)));
+    QVERIFY(read.endsWith(QLatin1Char('\n')));
 }
 
 void TextTest::markdown_data() {

@@ -1,4 +1,8 @@
+#include "platform/ui/text/KeptCharacters.h"
 #include "platform/ui/text/TextView.h"
+
+#include "HeapWatch.h"
+#include "TestSandbox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -7,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMap>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +19,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 
+using platform::KeptCharacters;
 using platform::TextRange;
 using platform::TextView;
 
@@ -51,6 +57,13 @@ private Q_SLOTS:
     void returnOnAnEmptyLineStartsANewOne();
     void aLongTextInAShownViewIsLaidOutFromTheTop();
     void aTextTallerThanTheLayoutsPageIsLaidOutToItsEnd();
+    void keptCharactersFollowEveryEdit_data();
+    void keptCharactersFollowEveryEdit();
+    void theHistoryOfALongTextKeepsItOutOfMemory();
+
+private:
+    // Whatever a view keeps out of memory goes to this home's temporary folder.
+    TestSandbox m_sandbox;
 };
 
 void TestTextView::textComesBackUnchanged_data() {
@@ -510,6 +523,104 @@ void TestTextView::aTextTallerThanTheLayoutsPageIsLaidOutToItsEnd() {
     const double lastTop = layout->blockBoundingRect(document->lastBlock()).top();
     QVERIFY2(lastTop > 8388607, qPrintable(QString::number(lastTop)));
     QCOMPARE(lastTop, top + paragraphs * pitch);
+}
+
+namespace {
+
+// Paragraphs of Latin and wider characters, about length units in all.
+QString paragraphsOfLength(qsizetype length) {
+    QString text;
+    for (int paragraph = 0; text.size() < length; ++paragraph)
+        text += QStringLiteral("Paragraph %1 of caf\u00e9s and \u6587\u5b57 \U0001F600.\n")
+                    .arg(paragraph);
+    return text;
+}
+
+} // namespace
+
+void TestTextView::keptCharactersFollowEveryEdit_data() {
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("scratchFolderUsable");
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("short, in memory") << qsizetype(2000) << true << false;
+    QTest::newRow("long, in a scratch file") << 2 * KeptCharacters::LongLength << true << true;
+    QTest::newRow("long, no scratch file can be made")
+        << 2 * KeptCharacters::LongLength << false << false;
+}
+
+// Edits of every kind at random places, some long enough to be kept anew from the document,
+// against a plain copy of the characters.
+void TestTextView::keptCharactersFollowEveryEdit() {
+    QFETCH(qsizetype, length);
+    QFETCH(bool, scratchFolderUsable);
+    QFETCH(bool, outOfMemory);
+    TestSandbox sandbox;
+    if (!scratchFolderUsable)
+        sandbox.writeFile(QStringLiteral("tmp"), QByteArray("a file where the folder goes"));
+    QTextDocument document(paragraphsOfLength(length));
+    KeptCharacters kept;
+    kept.fill(&document);
+    QCOMPARE(kept.keptOutOfMemory(), outOfMemory);
+    QString expected;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        expected += block.text() + QChar(QChar::ParagraphSeparator);
+    QCOMPARE(kept.size(), expected.size());
+
+    QRandomGenerator random(7);
+    for (int edit = 0; edit < 200; ++edit) {
+        const qsizetype position = random.bounded(expected.size() + 1);
+        const qsizetype removed =
+            random.bounded(std::min<qsizetype>(40, expected.size() - position) + 1);
+        const int kind = random.bounded(10);
+        // As the document reports it: a paragraph separator for each break.
+        const QString added =
+            kind == 0   ? QString()
+            : kind == 1 ? paragraphsOfLength(KeptCharacters::LongLength / 4)
+                              .replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator))
+                        : QStringLiteral("\u00e9x%1").arg(edit);
+        kept.replace(position, removed, added);
+        expected.replace(position, removed, added);
+        if (kept.wantsFill()) {
+            document.setPlainText(expected.chopped(1));
+            kept.fill(&document);
+        }
+        QCOMPARE(kept.size(), expected.size());
+        const qsizetype from = random.bounded(expected.size() + 1);
+        const qsizetype count = random.bounded(expected.size() - from + 1);
+        QCOMPARE(kept.mid(from, count), std::optional<QString>(expected.mid(from, count)));
+    }
+    QCOMPARE(kept.mid(0, kept.size()), std::optional<QString>(expected));
+}
+
+// The undo history of a long text costs next to nothing of its own, and still takes every edit
+// back to the text as it was given.
+void TestTextView::theHistoryOfALongTextKeepsItOutOfMemory() {
+    const QString given = paragraphsOfLength(4 * TextView::LongText);
+    TextView view;
+    view.setText(given);
+    const qint64 before = HeapWatch::allocatedBytes();
+    // The first change makes the history's copy of the text.
+    view.replaceRange({given.size() / 2, 0}, QStringLiteral("middle "));
+    const qint64 growth = HeapWatch::allocatedBytes() - before;
+    const qint64 textBytes = given.size() * qint64(sizeof(QChar));
+    QVERIFY2(growth < textBytes / 16, qPrintable(QStringLiteral("%1 bytes").arg(growth)));
+
+    // Edits here and there, across what earlier ones put in, each its own step.
+    view.replaceRange({0, 0}, QStringLiteral("Start. "));
+    view.replaceRange({view.textLength(), 0}, QStringLiteral(" End."));
+    view.replaceRange({given.size() / 2, 30}, QString());
+    view.replaceRange({3, given.size() / 4}, QStringLiteral("\u00e9\n"));
+    const QString edited = view.text();
+    int steps = 0;
+    while (view.canUndo()) {
+        view.undo();
+        ++steps;
+    }
+    QCOMPARE(steps, 5);
+    QCOMPARE(view.text(), given);
+    while (view.canRedo())
+        view.redo();
+    QCOMPARE(view.text(), edited);
 }
 
 QTEST_MAIN(TestTextView)

@@ -33,66 +33,6 @@ void trimCommon(int &position, QString &removed, QString &added, bool ends) {
 
 } // namespace
 
-namespace {
-
-bool isLatin1(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x100; });
-}
-
-} // namespace
-
-void KeptCharacters::fill(const QTextDocument *document) {
-    clear();
-    m_latin1.reserve(document->characterCount());
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        if (!m_wide && !isLatin1(text))
-            widen();
-        if (m_wide) {
-            m_utf16 += text;
-            m_utf16 += QChar(QChar::ParagraphSeparator);
-        } else {
-            m_latin1 += text.toLatin1();
-            m_latin1 += '\n';
-        }
-    }
-}
-
-void KeptCharacters::clear() {
-    m_wide = false;
-    m_latin1 = QByteArray();
-    m_utf16 = QString();
-}
-
-QString KeptCharacters::mid(qsizetype position, qsizetype length) const {
-    if (m_wide)
-        return m_utf16.mid(position, length);
-    QString text = QString::fromLatin1(m_latin1.mid(position, length));
-    return text.replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator));
-}
-
-void KeptCharacters::replace(qsizetype position, qsizetype length, const QString &text) {
-    if (!m_wide) {
-        QString narrowed = text;
-        narrowed.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
-        if (isLatin1(narrowed)) {
-            m_latin1.replace(position, length, narrowed.toLatin1());
-            return;
-        }
-        widen();
-    }
-    m_utf16.replace(position, length, text);
-}
-
-void KeptCharacters::widen() {
-    if (m_wide)
-        return;
-    m_utf16 = QString::fromLatin1(m_latin1);
-    m_utf16.replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator));
-    m_latin1 = QByteArray();
-    m_wide = true;
-}
-
 TextHistory::TextHistory(TextView *view)
     : m_view(view) {
     // The document keeps no history of its own: it would record the appearance too.
@@ -149,9 +89,17 @@ void TextHistory::contentsChanged(int position, int removedCount, int addedCount
     }
     position = std::clamp(position, 0, int(m_characters.size()));
     removedCount = std::clamp(removedCount, 0, int(m_characters.size()) - position);
-    QString removed = m_characters.mid(position, removedCount);
+    const std::optional<QString> kept = m_characters.mid(position, removedCount);
+    if (!kept) {
+        // What this change removed cannot be read back: the history starts after it.
+        restart();
+        return;
+    }
+    QString removed = *kept;
     QString added = documentText(position, addedCount);
     m_characters.replace(position, removedCount, added);
+    if (m_characters.wantsFill())
+        m_characters.fill(document());
     if (m_ownDepth > 0 || removed == added)
         return;
     // The user's edit keeps the end the user's caret stands at; a change from elsewhere is
@@ -178,7 +126,14 @@ void TextHistory::recordUserEdit(int position, const QString &removed, const QSt
     const int topEnd = top.position + int(top.inserted.size());
     const int start = std::min(top.position, position);
     const int end = std::max(topEnd, position + int(removed.size()));
-    const QString now = m_characters.mid(start, end - start + added.size() - removed.size());
+    const std::optional<QString> kept =
+        m_characters.mid(start, end - start + added.size() - removed.size());
+    if (!kept) {
+        // The step cannot be grown: the edit is a step of its own.
+        m_undo.append({position, removed, added});
+        return;
+    }
+    const QString now = *kept;
     QString beforeEdit = now;
     beforeEdit.replace(position - start, added.size(), removed);
     QString beforeStep = beforeEdit;

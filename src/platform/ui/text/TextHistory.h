@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/ui/text/KeptCharacters.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,28 +25,7 @@ class TextView;
 // - the view itself (its appearance, the undoing and redoing of steps): not recorded.
 //
 // Positions are the document's (one unit per line break); the history keeps the document's
-// characters as they stand to know what each edit removed.
-// The characters of a document as its history keeps them, block separators as U+2029: a byte
-// each while every one is Latin-1 (most texts), two once one is not, so that a long text costs
-// the history half what the document holds. A block's text never holds a line feed, which stands
-// for the separator among the bytes.
-class KeptCharacters {
-public:
-    // The document's characters, read a block at a time.
-    void fill(const QTextDocument *document);
-    void clear();
-    qsizetype size() const { return m_wide ? m_utf16.size() : m_latin1.size(); }
-    QString mid(qsizetype position, qsizetype length) const;
-    void replace(qsizetype position, qsizetype length, const QString &text);
-
-private:
-    void widen();
-
-    bool m_wide = false;
-    QByteArray m_latin1;
-    QString m_utf16;
-};
-
+// characters as they stand to know what each edit removed (KeptCharacters).
 class TextHistory {
 public:
     explicit TextHistory(TextView *view);

@@ -3,13 +3,13 @@
 # spacing on) against a bare QTextEdit holding the same text, each in a process of its own. Prints
 # time to first paint, median and 99th-percentile time per keystroke (layout and paint included)
 # and peak memory, then the largest ratio. Then the editor again with snippet expansion on and
-# 1,000 snippets loaded, against the editor without, five runs each. Last, on a 1 MB text, typing
-# with the live word count on against typing with it off: the editor keeps the words of each
-# paragraph and counts again only the paragraph typed in, so the ratio stays near 1; count_ms is
-# how long after the last keystroke the final count shows.
-# Last, the editor with every writing aid on against the bare QTextEdit, on the 10 MB text. The
-# bare QTextEdit, the editor and the editor with every aid are medians of alternating runs, with
-# the machine's load printed before and after them.
+# 1,000 snippets loaded, against the editor without. Then, on a 1 MB text, typing with the live
+# word count on against typing with it off: the editor keeps the words of each paragraph and
+# counts again only the paragraph typed in, so the ratio stays near 1; count_ms is how long after
+# the last keystroke the final count shows. Last, the editor with every writing aid on against the
+# bare QTextEdit, on the 10 MB text.
+# Every comparison runs its modes alternately in rounds and compares the medians of the rounds,
+# with the machine's load printed before and after.
 # Usage: bench/editor/run.sh [build folder]   (a release build gives the meaningful figures)
 set -eu
 build=${1:-${KELVORA_BUILD_DIR:-build}}
@@ -44,69 +44,80 @@ make_text "$work/long.txt" 10
 make_text "$work/one.txt" 1
 
 figure() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
-# The bare QTextEdit, the editor and the editor with every aid on run in rounds (RUNS, 5 by
-# default), one after the other in each round, so that all meet the same load; each figure below
-# is the median of the rounds.
+# Each comparison runs its modes in rounds (RUNS, 5 by default), one after the other in each round,
+# so that all meet the same load, and takes the median of the rounds for each figure; the machine's
+# load is printed before and after each.
 runs=${RUNS:-5}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-: > "$work/qtextedit.out"
-: > "$work/kelvora.out"
-: > "$work/kelvora-aids.out"
-echo "before: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-round=0
-while [ $round -lt "$runs" ]; do
-    for mode in qtextedit kelvora kelvora-aids; do
-        "$binary" $mode "$work/long.txt" | tee -a "$work/$mode.out"
+load() { echo "$1: load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
+# rounds <tag> <text> <mode>...: each mode's lines go to $work/<tag>-<mode>.out.
+rounds() {
+    tag=$1
+    text=$2
+    shift 2
+    for mode in "$@"; do
+        : > "$work/$tag-$mode.out"
     done
-    round=$((round + 1))
-done
-echo "after: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-medianOf() { tr ' ' '\n' < "$work/$1.out" | sed -n "s/^$2=//p" | median; }
-bare=""
-ours=""
-aids=""
-for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
-    bare="$bare $name=$(medianOf qtextedit $name)"
-    ours="$ours $name=$(medianOf kelvora $name)"
-    aids="$aids $name=$(medianOf kelvora-aids $name)"
-done
+    load before
+    round=0
+    while [ $round -lt "$runs" ]; do
+        for mode in "$@"; do
+            "$binary" "$mode" "$text" | tee -a "$work/$tag-$mode.out"
+        done
+        round=$((round + 1))
+    done
+    load after
+}
+# medians <tag> <mode> <name>...: "name=median ..." of the mode's rounds.
+medians() {
+    file="$work/$1-$2.out"
+    shift 2
+    for name in "$@"; do
+        printf ' %s=%s' "$name" "$(tr ' ' '\n' < "$file" | sed -n "s/^$name=//p" | median)"
+    done
+}
+ratio() { echo "$1 / $2" | bc -l; }
+
+# The bare QTextEdit, the editor and the editor with every aid on, on the 10 MB text.
+figures="first_paint_ms median_key_ms p99_key_ms peak_kb"
+rounds long "$work/long.txt" qtextedit kelvora kelvora-aids
+bare=$(medians long qtextedit $figures)
+ours=$(medians long kelvora $figures)
+aids=$(medians long kelvora-aids $figures)
 echo "qtextedit (medians of $runs):$bare"
 echo "kelvora (medians of $runs):$ours"
 max=0
-for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
+for name in $figures; do
     a=$(figure "$ours" $name)
     b=$(figure "$bare" $name)
-    r=$(echo "$a / $b" | bc -l)
+    r=$(ratio "$a" "$b")
     printf '%s: kelvora %s, qtextedit %s, ratio %.2f\n' "$name" "$a" "$b" "$r"
     max=$(echo "if ($r > $max) $r else $max" | bc -l)
 done
 printf 'ratio kelvora/qtextedit: %.2f\n' "$max"
 
-# Keystroke times are small beside a busy machine's noise: both run five times, alternating, and
-# the best of each figure is compared.
-best() { sort -g | head -1; }
-with=""
-without=""
-for round in 1 2 3 4 5; do
-    with="$with $("$binary" kelvora-snippets "$work/long.txt" | tr ' ' '\n' | grep =)"
-    without="$without $("$binary" kelvora "$work/long.txt" | tr ' ' '\n' | grep =)"
-done
-for name in median_key_ms p99_key_ms peak_kb; do
-    a=$(echo "$with" | tr ' ' '\n' | sed -n "s/^$name=//p" | best)
-    b=$(echo "$without" | tr ' ' '\n' | sed -n "s/^$name=//p" | best)
-    printf '%s (best of 5): with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$a" "$b" \
-        "$(echo "$a / $b" | bc -l)"
+# The editor with 1,000 snippets loaded against the editor without, on the 10 MB text.
+figures="median_key_ms p99_key_ms peak_kb"
+rounds snippets "$work/long.txt" kelvora-snippets kelvora
+with=$(medians snippets kelvora-snippets $figures)
+without=$(medians snippets kelvora $figures)
+for name in $figures; do
+    a=$(figure "$with" $name)
+    b=$(figure "$without" $name)
+    printf '%s (medians of %s): with 1,000 snippets %s, without %s, ratio %.2f\n' "$name" "$runs" \
+        "$a" "$b" "$(ratio "$a" "$b")"
 done
 
-plain=$("$binary" kelvora "$work/one.txt")
-counted=$("$binary" kelvora-wordcount "$work/one.txt")
-echo "$plain"
-echo "$counted"
+# The live word count on against off, on the 1 MB text.
+rounds one "$work/one.txt" kelvora-wordcount kelvora
+plain=$(medians one kelvora median_key_ms p99_key_ms)
+counted=$(medians one kelvora-wordcount median_key_ms p99_key_ms count_ms one_count_ms \
+    keystrokes counts_shown)
 for name in median_key_ms p99_key_ms; do
     a=$(figure "$counted" $name)
     b=$(figure "$plain" $name)
-    printf '1 MB, %s: live word count on %s, off %s, ratio %.2f\n' "$name" "$a" "$b" \
-        "$(echo "$a / $b" | bc -l)"
+    printf '1 MB, %s (medians of %s): live word count on %s, off %s, ratio %.2f\n' "$name" "$runs" \
+        "$a" "$b" "$(ratio "$a" "$b")"
 done
 printf '1 MB, live word count shown %s ms after the last keystroke (one count: %s ms); counts shown while typing %s keys: %s\n' \
     "$(figure "$counted" count_ms)" "$(figure "$counted" one_count_ms)" "$(figure "$counted" keystrokes)" \
@@ -117,5 +128,5 @@ for name in first_paint_ms median_key_ms p99_key_ms peak_kb; do
     a=$(figure "$aids" $name)
     b=$(figure "$bare" $name)
     printf 'every aid on, %s: kelvora %s, qtextedit %s, ratio %.2f\n' "$name" "$a" "$b" \
-        "$(echo "$a / $b" | bc -l)"
+        "$(ratio "$a" "$b")"
 done

@@ -5,11 +5,13 @@
 // asked at every scroll as the pane asks it, and the highlights of a search), or in a bare
 // QTextEdit, and prints the figures of that one process:
 //   first_paint_ms median_key_ms p99_key_ms peak_kb [count_ms one_count_ms counts_shown keystrokes]
-// count_ms: from the last keystroke until the live word count shows the final text's count;
-// one_count_ms: what one count of the whole text takes on the main thread; counts_shown: how many
-// counts the word-count button showed while the keys were typed (the editor keeps the words of
-// each paragraph and counts only the paragraph typed in, so one per keystroke, and count_ms 0).
-// peak_kb is read before the benchmark makes any text of its own.
+// first_paint_ms: from the start until the first paint of the text ends (the work the editor
+// leaves for the turn of the loop after it not included); count_ms: from the last keystroke until
+// the live word count shows the final text's count; one_count_ms: what one count of the whole text
+// takes on the main thread; counts_shown: how many counts the word-count button showed while the
+// keys were typed (the editor keeps the words of each paragraph and counts only the paragraph
+// typed in, so one per keystroke, and count_ms 0). peak_kb is read before the benchmark makes any
+// text of its own.
 // Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit <file>
 
 #include "WritingAids.h"
@@ -38,23 +40,32 @@ namespace {
 
 constexpr int Keystrokes = 300;
 
-// Signals the first completed paint of a widget.
+// Notes when the first paint of a widget ends, timed on clock.
 class FirstPaint : public QObject {
 public:
-    bool painted = false;
+    explicit FirstPaint(const QElapsedTimer &clock)
+        : m_clock(clock) {}
+
+    bool painted() const { return m_paintedMs >= 0; }
+    double paintedMs() const { return m_paintedMs; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && !painted) {
+        if (event->type() == QEvent::Paint && !painted()) {
             watched->removeEventFilter(this);
             // Through the event filters left, the text edit's among them: a viewport draws
             // nothing of its own, its text edit paints it.
             QCoreApplication::sendEvent(watched, event);
-            painted = true;
+            // Timed here: what the same turn of the loop does after the paint is not part of it.
+            m_paintedMs = double(m_clock.nsecsElapsed()) / 1e6;
             return true;
         }
         return false;
     }
+
+private:
+    const QElapsedTimer &m_clock;
+    double m_paintedMs = -1;
 };
 
 long peakKilobytes() {
@@ -87,8 +98,8 @@ void loadThousandSnippets() {
     snippets::SnippetStore::storeSnippets(loaded, QDateTime::currentDateTime());
 }
 
-void waitForPaint(FirstPaint &paint) {
-    while (!paint.painted)
+void waitForPaint(const FirstPaint &paint) {
+    while (!paint.painted())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -112,8 +123,8 @@ int main(int argc, char **argv) {
     if (withSnippets)
         loadThousandSnippets();
 
-    FirstPaint paint;
     QElapsedTimer clock;
+    FirstPaint paint(clock);
     clock.start();
     QWidget *window = nullptr;
     QTextEdit *edit = nullptr;
@@ -147,7 +158,10 @@ int main(int argc, char **argv) {
     edit->viewport()->installEventFilter(&paint);
     window->show();
     waitForPaint(paint);
-    const double firstPaint = double(clock.nsecsElapsed()) / 1e6;
+    const double firstPaint = paint.paintedMs();
+    // The turn of the loop after the first paint, which comes before anything the user does: the
+    // editor settles there what its text's first sight did not wait for.
+    QApplication::processEvents();
 
     QTextCursor end = edit->textCursor();
     end.movePosition(QTextCursor::End);

@@ -3,6 +3,7 @@
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Device.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/StartupTrace.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -65,6 +66,7 @@ ApplicationController::ApplicationController(QObject *parent)
     registerDefaults();
     if (const auto &make = ShellServices::shared().makePathController)
         m_pathController = make();
+    platform::StartupTrace::mark("path controller made");
     g_shared = this;
     if (m_pathController)
         m_pathController->observeSyncSpinnerView(
@@ -132,6 +134,7 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     Q_UNUSED(launchOptions);
     // Before anything reads the text font: the default font is the bundled typeface.
     BundledTypeface::registerFaces();
+    platform::StartupTrace::mark("typefaces registered");
     // Whether this machine asks for its passcode is its own matter: another machine's settings
     // never switch the lock off here.
     platform::CloudKeyValueStore &mirror = platform::CloudKeyValueStore::shared();
@@ -148,6 +151,7 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
     buildWindow();
+    platform::StartupTrace::mark("delegate window built");
     // The lock comes first: what the window shows is loaded only once it has gone.
     lockIfPasscodeStored();
     QPointer<ApplicationController> self(this);
@@ -160,6 +164,7 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     });
     if (services.startRatingPrompt)
         services.startRatingPrompt();
+    platform::StartupTrace::mark("delegate launch finished");
     return true;
 }
 

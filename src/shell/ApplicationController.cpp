@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
@@ -155,13 +156,19 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     // The lock comes first: what the window shows is loaded only once it has gone.
     lockIfPasscodeStored();
     QPointer<ApplicationController> self(this);
-    whenUnlocked([self, openFolder, openFile] {
+    const auto openItems = [self, openFolder, openFile] {
         if (!self || !self->window() || !self->applicationViewController())
             return;
         self->openRememberedItems(openFolder, openFile);
         if (platform::Device::launchShowsDocumentBrowser())
             self->showDocumentBrowserAsRoot();
-    });
+    };
+    if (platform::Application::scenesInUse()) {
+        // No one sees this window: what it shows waits until a scene's window has shown its own.
+        platform::FirstFrame::perform(this, [this, openItems] { whenUnlocked(openItems); });
+    } else {
+        whenUnlocked(openItems);
+    }
     if (services.startRatingPrompt)
         services.startRatingPrompt();
     platform::StartupTrace::mark("delegate launch finished");

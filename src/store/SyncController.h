@@ -12,8 +12,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 namespace dropbox {
 class ClientsManager;
 class UserClient;
@@ -54,14 +52,8 @@ class SyncController : public QObject {
     Q_OBJECT
 
 public:
-    // Puts off the beginning of the reachability probes (begin) while context lives.
-    using ProbeStart = std::function<void(QObject *context, std::function<void()> begin)>;
-
-    // The probes load the system's network reports and look the servers' names up: they begin
-    // as probeStart says (an application puts them off until its first window has shown what it
-    // holds), by default in the next turn of the event loop.
     SyncController(PathController &pathController, dropbox::ClientsManager &clients,
-                   QObject *parent = nullptr, const ProbeStart &probeStart = {});
+                   QObject *parent = nullptr);
     ~SyncController() override;
 
     // The engine of a path controller (null for none or for a controller that syncs nothing).
@@ -145,7 +137,7 @@ Q_SIGNALS:
 
 private:
     void finishBackgroundSave();
-    void startProbes(const ProbeStart &probeStart);
+    void startProbes();
     void presentPendingNotices();
     // What a run that was killed left: downloads half moved into place, then its temporary files,
     // none of which holds words that are nowhere else.

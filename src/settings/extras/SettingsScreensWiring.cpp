@@ -1,7 +1,6 @@
 #include "settings/extras/SettingsScreensWiring.h"
 
 #include "components/lock/LockComponent.h"
-#include "platform/ui/FirstFrame.h"
 #include "settings/SettingsServices.h"
 #include "settings/appearance/FontAndColorSettingsViewController.h"
 #include "settings/appearance/HexColorViewController.h"
@@ -18,8 +17,6 @@
 #include "settings/lock/SampleLockSplashViewController.h"
 #include "settings/lock/TouchIDViewController.h"
 #include "shell/ShellServices.h"
-
-#include <QCoreApplication>
 
 namespace SettingsScreensWiring {
 
@@ -116,10 +113,7 @@ void install() {
     };
 
     settings::HexColorViewController::registerWithColorWheelFactory();
-    // The icon is drawn at four sizes and handed to each window the moment it is made: it comes
-    // once the first window has shown what it holds.
-    platform::FirstFrame::perform(QCoreApplication::instance(),
-                                  [] { AlternateIcons::applyStored(); });
+    AlternateIcons::applyStored();
 }
 
 } // namespace SettingsScreensWiring

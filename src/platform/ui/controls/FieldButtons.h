@@ -8,8 +8,7 @@ namespace platform {
 namespace FieldButtons {
 
 // Turns on field's clear button, named "Clear" (the toolkit leaves it unnamed) with a tool tip
-// that says what it does, which a screen reader reads as its description. A field out of sight
-// gets it as it first shows.
+// that says what it does, which a screen reader reads as its description.
 void enableClearButton(QLineEdit *field);
 
 } // namespace FieldButtons

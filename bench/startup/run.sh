@@ -8,15 +8,19 @@
 # the one before left (a program killed after an edit may offer to recover it at its next start,
 # in a dialog over the document). Every timed launch opens a new copy of the document, given on
 # the command line as a file manager's "Open With" does. Both run with a private session bus, as
-# in a desktop session. Prints the medians of each program and the ratios Kelvora / FocusWriter.
+# in a desktop session. The launches alternate in rounds (one of each program per round, the
+# program that goes first changing from round to round), so that both meet the same load; prints
+# the medians of each program and, for each figure, the median of the rounds' ratios Kelvora /
+# FocusWriter (with the ratio of the two medians beside it), and the machine's load before and
+# after.
 # Not part of CI. Installs what it needs when missing (focuswriter, xvfb, dbus-daemon,
 # libx11-dev, libxtst-dev, bc; through sudo when not root).
-# Usage: bench/startup/run.sh [build folder] [launches per program]
+# Usage: bench/startup/run.sh [build folder] [rounds]
 #        (a release build gives the meaningful figures)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-${KELVORA_BUILD_DIR:-build}}
-launches=${2:-5}
+rounds=${2:-7}
 kelvora="$build/kelvora"
 [ -x "$kelvora" ] || { echo "build kelvora first: $kelvora" >&2; exit 1; }
 
@@ -104,23 +108,34 @@ launch() { # name command
     probe "$home" "$2" "$home/Draft.txt" || { echo "$1: a timed launch failed" >&2; exit 1; }
 }
 
-load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 prepare kelvora "$kelvora"
 prepare focuswriter focuswriter
 : >"$work/kelvora.txt"
 : >"$work/focuswriter.txt"
-for _ in $(seq "$launches"); do
-    launch kelvora "$kelvora" >>"$work/kelvora.txt"
-    launch focuswriter focuswriter >>"$work/focuswriter.txt"
+echo "before: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+round=1
+while [ "$round" -le "$rounds" ]; do
+    if [ $((round % 2)) -eq 1 ]; then
+        launch kelvora "$kelvora" >>"$work/kelvora.txt"
+        launch focuswriter focuswriter >>"$work/focuswriter.txt"
+    else
+        launch focuswriter focuswriter >>"$work/focuswriter.txt"
+        launch kelvora "$kelvora" >>"$work/kelvora.txt"
+    fi
+    round=$((round + 1))
 done
+echo "after: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-median() { # file figure
-    tr ' ' '\n' <"$1" | sed -n "s/^$2=//p" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-echo "launches per program: $launches (medians, ms from exec); load average $load_at_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# One figure of each launch of a program, in the order of the rounds.
+figures() { sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$work/$1.txt"; }
+echo "rounds: $rounds (ms from exec)"
 for figure in window_ms settled_ms typed_ms; do
-    ours=$(median "$work/kelvora.txt" $figure)
-    theirs=$(median "$work/focuswriter.txt" $figure)
-    printf '%s: kelvora %s, focuswriter %s, ratio %.2f\n' "$figure" "$ours" "$theirs" \
-        "$(echo "$ours / $theirs" | bc -l)"
+    figures kelvora $figure >"$work/ours"
+    figures focuswriter $figure >"$work/theirs"
+    ours=$(median <"$work/ours")
+    theirs=$(median <"$work/theirs")
+    ratio=$(paste "$work/ours" "$work/theirs" | awk '{ printf "%.4f\n", $1 / $2 }' | median)
+    printf '%s: kelvora %s, focuswriter %s (medians); ratio %.2f (median of the rounds), %.2f (of the medians)\n' \
+        "$figure" "$ours" "$theirs" "$ratio" "$(echo "$ours / $theirs" | bc -l)"
 done

@@ -7,6 +7,7 @@
 // Usage: startup_probe [--no-typing] COMMAND [ARGUMENT]...
 //        (--no-typing ends the program once its window settled, before anything is typed: an
 //        edit may leave a killed program something to recover at its next start)
+//        With KELVORA_STARTUP_TRACE set, Kelvora's start-up trace counts from the exec.
 // Prints: window_ms=<exec to window shown> settled_ms=<exec to contents settled>
 //         typed_ms=<exec to the typed character shown> (not with --no-typing)
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -171,6 +173,12 @@ int main(int argc, char *argv[]) {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        // A Kelvora start-up trace asked for counts from this exec.
+        if (std::getenv("KELVORA_STARTUP_TRACE")) {
+            const auto sinceEpoch =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch());
+            setenv("KELVORA_STARTUP_TRACE", std::to_string(sinceEpoch.count()).c_str(), 1);
+        }
         execvp(command[0], command);
         _exit(127);
     }

@@ -1,10 +1,12 @@
 #include "app/KelvoraProcess.h"
 
 #include "app/KelvoraApplication.h"
+#include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FirstFrame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +39,12 @@ int run(QApplication &qtApplication) {
         report({QStringLiteral("could not opt out of core dumps: %1")
                     .arg(QString::fromLocal8Bit(std::strerror(errno)))});
 
+    if (platform::StartupTrace::isEnabled()) {
+        QTimer::singleShot(0, [] { platform::StartupTrace::mark("event loop runs"); });
+        platform::FirstFrame::perform(&qtApplication,
+                                      [] { platform::StartupTrace::mark("first frame drawn"); });
+    }
+
     // Watched from the start: a signal during the launch is acted on once the loop runs. It ends
     // the loop without asking the windows: one that stays open because its text could be kept
     // nowhere must not hold back a logout. Every open document is kept first, while the windows
@@ -58,6 +66,7 @@ int run(QApplication &qtApplication) {
     platform::InstanceServer instanceServer;
     const platform::SingleInstance::Election election = platform::SingleInstance::elect(
         platform::SingleInstance::defaultServerName(), instanceServer, launch);
+    platform::StartupTrace::mark("instance elected");
     if (election.role == platform::SingleInstance::Role::Secondary) {
         report(election.reply.errors);
         return election.reply.handled ? 0 : 1;
@@ -66,11 +75,14 @@ int run(QApplication &qtApplication) {
         report({election.error.description()});
 
     KelvoraApplication kelvora;
+    platform::StartupTrace::mark("application made");
     kelvora.launch();
+    platform::StartupTrace::mark("launched");
     instanceServer.setHandler([&kelvora](const platform::LaunchMessage &message) {
         return kelvora.dispatchLaterLaunch(message);
     });
     report(kelvora.dispatch(launch).errors);
+    platform::StartupTrace::mark("own launch request dispatched");
 
     const int result = QApplication::exec();
     kelvora.terminate();

@@ -6,6 +6,7 @@
 #include "platform/DamagedFile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "shell/ApplicationController.h"
@@ -76,7 +77,8 @@ void announceDamagedSettings(AlertSyncPresenter &presenter) {
 
 StorePathServices::StorePathServices(std::unique_ptr<PathController> controller)
     : m_controller(std::move(controller))
-    , m_sync(new SyncController(*m_controller, PathController::dropboxClientsManager()))
+    , m_sync(new SyncController(*m_controller, PathController::dropboxClientsManager(), nullptr,
+                                &platform::FirstFrame::perform))
     , m_presenter(std::make_unique<AlertSyncPresenter>([this] { return alertWindow(); })) {
     m_sync->setPresenter(m_presenter.get());
     announceRecoveredTexts(DocumentFiles::bringRecoveredTextsIntoDocuments(), *m_presenter);

@@ -3,9 +3,11 @@
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Device.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/StartupTrace.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
@@ -65,6 +67,7 @@ ApplicationController::ApplicationController(QObject *parent)
     registerDefaults();
     if (const auto &make = ShellServices::shared().makePathController)
         m_pathController = make();
+    platform::StartupTrace::mark("path controller made");
     g_shared = this;
     if (m_pathController)
         m_pathController->observeSyncSpinnerView(
@@ -132,6 +135,7 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     Q_UNUSED(launchOptions);
     // Before anything reads the text font: the default font is the bundled typeface.
     BundledTypeface::registerFaces();
+    platform::StartupTrace::mark("typefaces registered");
     // Whether this machine asks for its passcode is its own matter: another machine's settings
     // never switch the lock off here.
     platform::CloudKeyValueStore &mirror = platform::CloudKeyValueStore::shared();
@@ -148,18 +152,26 @@ bool ApplicationController::didFinishLaunching(const QVariantMap &launchOptions)
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
     buildWindow();
+    platform::StartupTrace::mark("delegate window built");
     // The lock comes first: what the window shows is loaded only once it has gone.
     lockIfPasscodeStored();
     QPointer<ApplicationController> self(this);
-    whenUnlocked([self, openFolder, openFile] {
+    const auto openItems = [self, openFolder, openFile] {
         if (!self || !self->window() || !self->applicationViewController())
             return;
         self->openRememberedItems(openFolder, openFile);
         if (platform::Device::launchShowsDocumentBrowser())
             self->showDocumentBrowserAsRoot();
-    });
+    };
+    if (platform::Application::scenesInUse()) {
+        // No one sees this window: what it shows waits until a scene's window has shown its own.
+        platform::FirstFrame::perform(this, [this, openItems] { whenUnlocked(openItems); });
+    } else {
+        whenUnlocked(openItems);
+    }
     if (services.startRatingPrompt)
         services.startRatingPrompt();
+    platform::StartupTrace::mark("delegate launch finished");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Device.h"
+#include "platform/StartupTrace.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -105,7 +106,9 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
     const QString openFolder = m_pathController ? m_pathController->openFolderPath() : QString();
     const QString openFile = m_pathController ? m_pathController->openFilePath() : QString();
     buildRootController();
+    platform::StartupTrace::mark("scene: root controller built");
     window->makeKeyAndVisible();
+    platform::StartupTrace::mark("scene: window shown");
     // The lock comes first: what the window shows is loaded only once it has gone.
     lockIfPasscodeStored();
     QPointer<SceneController> self(this);
@@ -115,6 +118,7 @@ void SceneController::willConnect(platform::WindowScene *scene, const QString &s
         self->openRememberedItems(openFolder, openFile);
         self->showDocumentBrowserAsRoot();
         self->openDocumentHandedOver(options);
+        platform::StartupTrace::mark("scene: remembered items and browser");
     });
 }
 

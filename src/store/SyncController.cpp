@@ -47,7 +47,7 @@ QString localized(const char *text) {
 } // namespace
 
 SyncController::SyncController(PathController &pathController, dropbox::ClientsManager &clients,
-                               QObject *parent)
+                               QObject *parent, const ProbeStart &probeStart)
     : QObject(parent != nullptr ? parent : &pathController)
     , m_pathController(&pathController)
     , m_clients(clients)
@@ -83,7 +83,7 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
             }
         });
     sweepLeftovers();
-    startProbes();
+    startProbes(probeStart);
     // The records written in the last second reach the disk before the process ends.
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
@@ -212,7 +212,7 @@ SyncController::~SyncController() {
     }
 }
 
-void SyncController::startProbes() {
+void SyncController::startProbes(const ProbeStart &probeStart) {
     const dropbox::Endpoints endpoints = dropbox::Endpoints::fromEnvironment();
     const QUrl api = endpoints.apiUrl(QStringLiteral("files/get_metadata"));
     const QUrl content = endpoints.contentUrl(QStringLiteral("files/download"));
@@ -227,14 +227,18 @@ void SyncController::startProbes() {
         connect(probe, &platform::Reachability::reachabilityChanged, this,
                 &SyncController::reachabilityChanged);
     }
-    // Probing loads the system's network reports and looks the servers' names up: it begins
-    // once the event loop runs, not in the middle of the launch. Until a probe has an answer the
-    // servers count as reachable, as they do before the first answer anyway.
-    QTimer::singleShot(0, this, [this] {
+    // Never in the middle of the launch. Until a probe has an answer the servers count as
+    // reachable, as they do before the first answer anyway.
+    auto begin = [this] {
         for (platform::Reachability *probe : {m_apiProbe, m_contentProbe}) {
             probe->start();
         }
-    });
+    };
+    if (probeStart) {
+        probeStart(this, std::move(begin));
+    } else {
+        QTimer::singleShot(0, this, std::move(begin));
+    }
 }
 
 dropbox::UserClient *SyncController::client() const {

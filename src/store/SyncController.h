@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace dropbox {
 class ClientsManager;
 class UserClient;
@@ -52,8 +54,14 @@ class SyncController : public QObject {
     Q_OBJECT
 
 public:
+    // Puts off the beginning of the reachability probes (begin) while context lives.
+    using ProbeStart = std::function<void(QObject *context, std::function<void()> begin)>;
+
+    // The probes load the system's network reports and look the servers' names up: they begin
+    // as probeStart says (an application puts them off until its first window has shown what it
+    // holds), by default in the next turn of the event loop.
     SyncController(PathController &pathController, dropbox::ClientsManager &clients,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, const ProbeStart &probeStart = {});
     ~SyncController() override;
 
     // The engine of a path controller (null for none or for a controller that syncs nothing).
@@ -137,7 +145,7 @@ Q_SIGNALS:
 
 private:
     void finishBackgroundSave();
-    void startProbes();
+    void startProbes(const ProbeStart &probeStart);
     void presentPendingNotices();
     // What a run that was killed left: downloads half moved into place, then its temporary files,
     // none of which holds words that are nowhere else.

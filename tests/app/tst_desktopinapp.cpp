@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/instance/InstanceMessage.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+#include "settings/extras/AlternateIcons.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellKeys.h"
 #include "shell/drawing/BundledTypeface.h"
@@ -24,10 +26,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QIcon>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -102,6 +106,7 @@ private Q_SLOTS:
     void cleanup();
     void browserStartsInTheDocumentsThenWhereTheUserLeftIt();
     void defaultFontIsTheBundledTypeface();
+    void windowCarriesTheIconChosen();
     void fontListsAnswerTheMouse();
     void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
@@ -215,6 +220,23 @@ void DesktopInAppTest::defaultFontIsTheBundledTypeface() {
     QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(QFontInfo(font).styleName(), QStringLiteral("Regular"));
     QCOMPARE(QRawFont::fromFont(font).familyName(), family);
+}
+
+// The icon chosen in the settings is the window's, as the desktop shows it, at the next launch.
+void DesktopInAppTest::windowCarriesTheIconChosen() {
+    RunningKelvora &kelvora = *m_kelvora;
+    kelvora.terminate();
+    platform::UserDefaults::standard().setString(AlternateIcons::AlternateIconNameKey,
+                                                 QStringLiteral("Icon1"));
+    QVERIFY(platform::UserDefaults::standard().synchronize());
+    QApplication::setWindowIcon(QIcon());
+    QVERIFY(kelvora.launch());
+    const auto corner = [](const QIcon &icon) { return icon.pixmap(29).toImage().pixel(14, 3); };
+    const QRgb chosen = corner(AlternateIcons::icon(QStringLiteral("Icon1")));
+    QVERIFY(chosen != corner(AlternateIcons::icon(QString())));
+    QWindow *window = kelvora.window()->windowHandle();
+    QVERIFY(window);
+    QTRY_COMPARE(corner(window->icon()), chosen);
 }
 
 // The font lists with the mouse: a click on a family chooses it; a double-click on a family's

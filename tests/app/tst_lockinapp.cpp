@@ -24,6 +24,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 #include "settings/lock/PasscodeManager.h"
@@ -266,6 +267,7 @@ private Q_SLOTS:
     void settingsBelowTheLockStayUnreachable();
     void passcodeTheKeychainDoesNotKeepIsNeitherSetNorClaimed();
     void wrongAttemptsCountAcrossARestartAndWaitLonger();
+    void whatTheLaunchPutsOffWaitsForTheUnlockToo();
     void storedPasscodeLocksWhateverTheSettingsSay_data();
     void storedPasscodeLocksWhateverTheSettingsSay();
     void wrongAttemptsSurviveEditsOfTheMirror();
@@ -805,6 +807,36 @@ bool LockInAppTest::editMirror(QVariantMap changed, const QStringList &removed, 
                return platform::UserDefaults::standard().integerForKey(shell::SortByDefaultsKey) ==
                       order;
            });
+}
+
+// A launch puts off what its first frame does not need; that stays behind the lock too. The first
+// launch remembers the sample it copies as the open document, which each window opens once it is
+// unlocked: until the passcode is typed no widget of the process holds any of its text.
+void LockInAppTest::whatTheLaunchPutsOffWaitsForTheUnlockToo() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(launchLocked());
+    QFile hello(QDir(kelvora.documentsPath()).filePath(QStringLiteral("Hello.txt")));
+    QVERIFY(hello.open(QIODevice::ReadOnly));
+    const QString firstLine = QString::fromUtf8(hello.readLine()).trimmed();
+    QVERIFY(firstLine.size() > 10);
+    const auto editorsHoldingIt = [&firstLine] {
+        int holding = 0;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            const auto *editor = qobject_cast<QTextEdit *>(widget);
+            holding += editor && editor->toPlainText().contains(firstLine);
+        }
+        return holding;
+    };
+
+    QTRY_VERIFY(platform::FirstFrame::shown());
+    finishTheTurn();
+    finishTheTurn();
+    QVERIFY(lockIsTopmost(kelvora.window()));
+    QCOMPARE(editorsHoldingIt(), 0);
+
+    typePasscode(Passcode);
+    QTRY_VERIFY(!kelvora.window()->isLocked());
+    QTRY_VERIFY(editorsHoldingIt() > 0);
 }
 
 void LockInAppTest::storedPasscodeLocksWhateverTheSettingsSay_data() {

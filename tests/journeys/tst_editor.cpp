@@ -137,6 +137,14 @@ void EditorJourney::searchStepsThroughMatchesAndEscapeEndsIt() {
     QTRY_VERIFY(editorText(kelvora).count(QStringLiteral("thou")) == 1);
     QTRY_COMPARE(matchCount(), QStringLiteral("1/%1").arg(matches - 1));
     QTRY_COMPARE(readText(m_hello), editorText(kelvora));
+    // Its Clear button, which it gets as the bar first shows, empties it.
+    auto *replaceField = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(replace));
+    QVERIFY(replaceField && !replaceField->text().isEmpty());
+    QAccessibleInterface *clear =
+        RunningKelvora::findInside(replace, QAccessible::Button, QStringLiteral("Clear"));
+    QVERIFY2(clear, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(clear));
+    QTRY_COMPARE(replaceField->text(), QString());
 
     // The bar on screen: its buttons and field drawn over the text.
     QWidget *bar =

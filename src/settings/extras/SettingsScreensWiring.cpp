@@ -1,6 +1,7 @@
 #include "settings/extras/SettingsScreensWiring.h"
 
 #include "components/lock/LockComponent.h"
+#include "platform/ui/FirstFrame.h"
 #include "settings/SettingsServices.h"
 #include "settings/appearance/FontAndColorSettingsViewController.h"
 #include "settings/appearance/HexColorViewController.h"
@@ -17,6 +18,8 @@
 #include "settings/lock/SampleLockSplashViewController.h"
 #include "settings/lock/TouchIDViewController.h"
 #include "shell/ShellServices.h"
+
+#include <QCoreApplication>
 
 namespace SettingsScreensWiring {
 
@@ -113,7 +116,10 @@ void install() {
     };
 
     settings::HexColorViewController::registerWithColorWheelFactory();
-    AlternateIcons::applyStored();
+    // The icon is drawn at four sizes and handed to each window the moment it is made: it comes
+    // once the first window has shown what it holds.
+    platform::FirstFrame::perform(QCoreApplication::instance(),
+                                  [] { AlternateIcons::applyStored(); });
 }
 
 } // namespace SettingsScreensWiring

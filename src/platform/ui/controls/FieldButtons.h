@@ -8,7 +8,8 @@ namespace platform {
 namespace FieldButtons {
 
 // Turns on field's clear button, named "Clear" (the toolkit leaves it unnamed) with a tool tip
-// that says what it does, which a screen reader reads as its description.
+// that says what it does, which a screen reader reads as its description. A field out of sight
+// gets it as it first shows.
 void enableClearButton(QLineEdit *field);
 
 } // namespace FieldButtons

@@ -10,6 +10,7 @@
 #include "platform/ui/documents/SplitterHandleAccessible.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,27 @@
 namespace platform {
 
 namespace {
+
+// The file system model's icons are never shown (the list draws its own, DocumentFilterModel):
+// it is given none, since each would be looked up in the desktop's icon theme, whose first
+// reading holds up the first frame.
+class NoFileIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override {
+        Q_UNUSED(type);
+        return {};
+    }
+    QIcon icon(const QFileInfo &info) const override {
+        Q_UNUSED(info);
+        return {};
+    }
+};
+
+// Shared by every model and the threads that gather their files' facts, for the whole process.
+QAbstractFileIconProvider *noFileIcons() {
+    static NoFileIcons provider;
+    return &provider;
+}
 
 // A flat button of the bar, ringed in its tint while it has the keyboard focus: the style draws
 // no focus frame around a flat button.
@@ -232,6 +254,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     , m_rows(new FolderRowsModel(this)) {
     SplitterHandleAccessible::install();
     setAutoFillBackground(true);
+    m_model->setIconProvider(noFileIcons());
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
     m_filter->setSourceModel(m_model);

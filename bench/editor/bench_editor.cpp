@@ -14,6 +14,7 @@
 // text of its own.
 // Usage: bench_editor kelvora|kelvora-snippets|kelvora-wordcount|kelvora-aids|qtextedit <file>
 
+#include "Figures.h"
 #include "WritingAids.h"
 #include "components/snippets/SnippetStore.h"
 #include "editor/FileView.h"
@@ -67,23 +68,6 @@ private:
     const QElapsedTimer &m_clock;
     double m_paintedMs = -1;
 };
-
-long peakKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-    return values[index];
-}
 
 // Snippets none of the typed words is, some with a delimiter inside ("ab12.x").
 void loadThousandSnippets() {

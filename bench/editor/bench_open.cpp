@@ -15,6 +15,7 @@
 //   first_key_ms key_ms (median) max_key_ms
 // Usage: bench_open kelvora|textview|qtextedit <file> [keys]
 
+#include "Figures.h"
 #include "WritingAids.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
@@ -94,24 +95,6 @@ QFont editorFace() {
 QString readText(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-long peakKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Runs the loop until something happens; a ticking timer wakes it at least every few

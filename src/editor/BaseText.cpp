@@ -1,6 +1,7 @@
 #include "editor/BaseText.h"
 
 #include "editor/DocumentSession.h"
+#include "platform/DescriptorIo.h"
 #include "platform/Sandbox.h"
 #include "platform/TemporaryFiles.h"
 #include "shell/support/Logger.h"
@@ -17,9 +18,6 @@ namespace editor {
 
 namespace {
 
-// Fresh names tried when one is taken (something was put at it) before the base stays in memory.
-constexpr int NameAttempts = 4;
-
 QByteArrayView bytesOf(const QString &text) {
     return QByteArrayView(reinterpret_cast<const char *>(text.constData()),
                           text.size() * qsizetype(sizeof(QChar)));
@@ -27,30 +25,6 @@ QByteArrayView bytesOf(const QString &text) {
 
 QString lastSystemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAllAt(int fd, const char *data, qsizetype size) {
-    for (qsizetype offset = 0; offset < size;) {
-        const ssize_t written = ::pwrite(fd, data + offset, size_t(size - offset), off_t(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        offset += written;
-    }
-    return true;
-}
-
-bool readAllAt(int fd, char *data, qsizetype size) {
-    for (qsizetype offset = 0; offset < size;) {
-        const ssize_t count = ::pread(fd, data + offset, size_t(size - offset), off_t(offset));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        offset += count;
-    }
-    return true;
 }
 
 } // namespace
@@ -83,29 +57,24 @@ void BaseText::set(const QString &text) {
 }
 
 bool BaseText::createScratch() {
-    const QString folder = platform::Sandbox::temporaryPath();
-    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const QString name =
-            platform::TemporaryFiles::newName(platform::TemporaryFiles::ScratchPrefix);
-        m_scratch = platform::TemporaryFiles::createPrivateFile(folder, name);
-        if (m_scratch >= 0) {
-            m_scratchPath = folder + QLatin1Char('/') + name;
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    const platform::TemporaryFiles::ScratchFile scratch =
+        platform::TemporaryFiles::createScratchFile();
+    if (scratch.fd < 0) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Could not make a scratch file in %1: %2")
+                        .arg(platform::Sandbox::temporaryPath(), lastSystemError()));
+        return false;
     }
-    KELVORA_LOG(
-        Logger::LevelWarn,
-        QStringLiteral("Could not make a scratch file in %1: %2").arg(folder, lastSystemError()));
-    return false;
+    m_scratch = scratch.fd;
+    m_scratchPath = scratch.path;
+    return true;
 }
 
 bool BaseText::writeScratch(const QString &text) {
     if (m_scratch < 0 && !createScratch())
         return false;
     const QByteArrayView bytes = bytesOf(text);
-    if (writeAllAt(m_scratch, bytes.data(), bytes.size()) &&
+    if (platform::writeAllAt(m_scratch, bytes.data(), bytes.size(), 0) &&
         ::ftruncate(m_scratch, bytes.size()) == 0)
         return true;
     KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Could not keep a long text in %1: %2")
@@ -143,7 +112,7 @@ std::optional<QString> BaseText::read() const {
         return std::nullopt;
     }
     QString text(m_length, Qt::Uninitialized);
-    if (!readAllAt(m_scratch, reinterpret_cast<char *>(text.data()), size) ||
+    if (!platform::readAllAt(m_scratch, reinterpret_cast<char *>(text.data()), size, 0) ||
         checksumOf(text) != m_checksum) {
         KELVORA_LOG(Logger::LevelError,
                     QStringLiteral("The kept text in %1 is damaged").arg(m_scratchPath));

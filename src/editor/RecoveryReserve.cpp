@@ -1,5 +1,6 @@
 #include "editor/RecoveryReserve.h"
 
+#include "platform/DescriptorIo.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -147,18 +148,10 @@ QString Share::writeCopy(const QString &name, const QByteArray &bytes, platform:
     if (fd < 0)
         return failed(errno);
     // Over blocks the file holds already: nothing has to be found on the disk.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int code = written < 0 ? errno : EIO;
-            ::close(fd);
-            return failed(code);
-        }
-        done += written;
+    if (!platform::writeAllAt(fd, bytes.constData(), bytes.size(), 0)) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
     }
     if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
         const int code = errno;

@@ -337,6 +337,21 @@ int TemporaryFiles::createPrivateFile(const QString &folder, const QString &name
     return fd;
 }
 
+TemporaryFiles::ScratchFile TemporaryFiles::createScratchFile() {
+    // Fresh names tried when one is taken (something was put at it meanwhile).
+    constexpr int NameAttempts = 4;
+    const QString folder = Sandbox::temporaryPath();
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString name = newName(ScratchPrefix);
+        const int fd = createPrivateFile(folder, name);
+        if (fd >= 0)
+            return {fd, folder + QLatin1Char('/') + name};
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 bool TemporaryFiles::isTemporaryName(const QString &name) {
     return markedName().match(name).hasMatch() || unmarkedWriteName().match(name).hasMatch() ||
            unmarkedSnapshotName().match(name).hasMatch();

@@ -41,6 +41,14 @@ inline const QString ScratchPrefix = QStringLiteral("kelvora-");
 // set.
 int createPrivateFile(const QString &folder, const QString &name);
 
+// A scratch file: a private file (as createPrivateFile) under a fresh name in the sandbox's tmp
+// folder, a few fresh names tried should one be taken meanwhile.
+struct ScratchFile {
+    int fd = -1; // -1 with errno set when none could be made
+    QString path;
+};
+ScratchFile createScratchFile();
+
 // Whether name is one newName() gives with a known prefix, or one earlier versions gave (such
 // names are kept out of the sync, whoever made them).
 bool isTemporaryName(const QString &name);

@@ -1,5 +1,6 @@
 #include "platform/ui/text/KeptCharacters.h"
 
+#include "platform/DescriptorIo.h"
 #include "platform/Sandbox.h"
 #include "platform/TemporaryFiles.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeptCharacters, "kelvora.text")
 
-// Fresh names tried when one is taken (something was put at it meanwhile).
-constexpr int NameAttempts = 4;
 // The fill's characters go to the scratch file this many at a time.
 constexpr qsizetype WriteBatch = 256 * 1024;
 
@@ -28,50 +27,18 @@ constexpr qint64 unitBytes(qsizetype units) {
     return qint64(units) * qint64(sizeof(QChar));
 }
 
-bool writeAllAt(int fd, const char *data, qint64 size, qint64 offset) {
-    for (qint64 done = 0; done < size;) {
-        const ssize_t written =
-            ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-bool readAllAt(int fd, char *data, qint64 size, qint64 offset) {
-    for (qint64 done = 0; done < size;) {
-        const ssize_t count = ::pread(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += count;
-    }
-    return true;
-}
-
 // A new file of the user's alone in Kelvora's temporary folder, its name removed at once: read
 // and written through the descriptor alone. -1 when none could be made.
 int createNamelessScratch() {
-    const QString folder = Sandbox::temporaryPath();
-    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const QString name = TemporaryFiles::newName(TemporaryFiles::ScratchPrefix);
-        const int fd = TemporaryFiles::createPrivateFile(folder, name);
-        if (fd >= 0) {
-            // Made new by this call in a folder no one else may write to: the name is still the
-            // file's.
-            ::unlink(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
-            return fd;
-        }
-        if (errno != EEXIST)
-            break;
+    const TemporaryFiles::ScratchFile scratch = TemporaryFiles::createScratchFile();
+    if (scratch.fd < 0) {
+        qCWarning(lcKeptCharacters) << "Could not make a scratch file for the undo history in"
+                                    << Sandbox::temporaryPath() << ':' << std::strerror(errno);
+        return -1;
     }
-    qCWarning(lcKeptCharacters) << "Could not make a scratch file for the undo history in" << folder
-                                << ':' << std::strerror(errno);
-    return -1;
+    // Made new by this call in a folder no one else may write to: the name is still the file's.
+    ::unlink(QFile::encodeName(scratch.path).constData());
+    return scratch.fd;
 }
 
 } // namespace

@@ -89,19 +89,23 @@ void DropboxSettingsViewController::loginStatusChanged() {
     updateAndReload();
 }
 
+QList<IFCellController *> DropboxSettingsViewController::statusGroup() {
+    auto *status = new IFButtonCellController(tr("Dropbox Status"),
+                                              &DropboxSettingsViewController::dropboxStatus, this);
+    status->setTextAlignment(0);
+    status->setAccessoryType(platform::TableViewCell::AccessoryType::DisclosureIndicator);
+    auto *automatic =
+        new IFSwitchCellController(tr("Sync Automatically"), SyncAutomaticallyDefaultsKey, model());
+    return {status, automatic};
+}
+
 void DropboxSettingsViewController::constructTableGroups() {
     DropboxAccount *dropbox = account();
     const bool linked = dropbox && dropbox->isLinked();
     if (linked) {
-        auto *status = new IFButtonCellController(
-            tr("Dropbox Status"), &DropboxSettingsViewController::dropboxStatus, this);
-        status->setTextAlignment(0);
-        status->setAccessoryType(platform::TableViewCell::AccessoryType::DisclosureIndicator);
-        auto *automatic = new IFSwitchCellController(tr("Sync Automatically"),
-                                                     SyncAutomaticallyDefaultsKey, model());
         auto *unlinkRow = new IFButtonCellController(QStringLiteral("Unlink from Dropbox Account"),
                                                      &DropboxSettingsViewController::unlink, this);
-        tableGroups = {{status, automatic}, {unlinkRow}};
+        tableGroups = {statusGroup(), {unlinkRow}};
         tableHeaders = QStringList{QString(), QString()};
         tableFooters = QStringList{
             QString(),
@@ -112,13 +116,7 @@ void DropboxSettingsViewController::constructTableGroups() {
         !unreadable.isEmpty()) {
         // Linked all the same: neither the folder nor the file types change, and neither a new
         // link nor an unlink writes over the one kept. The line says why nothing syncs.
-        auto *status = new IFButtonCellController(
-            tr("Dropbox Status"), &DropboxSettingsViewController::dropboxStatus, this);
-        status->setTextAlignment(0);
-        status->setAccessoryType(platform::TableViewCell::AccessoryType::DisclosureIndicator);
-        auto *automatic = new IFSwitchCellController(tr("Sync Automatically"),
-                                                     SyncAutomaticallyDefaultsKey, model());
-        tableGroups = {{status, automatic}};
+        tableGroups = {statusGroup()};
         tableHeaders = QStringList{QString()};
         tableFooters = QStringList{unreadable};
         return;

@@ -40,6 +40,8 @@ protected:
 
 private:
     static DropboxAccount *account();
+    // The rows of a linked account: its status and the Sync Automatically switch.
+    QList<IFCellController *> statusGroup();
     void showError(const QString &message);
     // Without a browser: the address to open by hand, up until the link ends or is cancelled.
     void presentPageToOpenByHand(const QUrl &page);

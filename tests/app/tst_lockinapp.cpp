@@ -297,11 +297,6 @@ private:
     QAccessibleInterface *openAdvancedSettings();
     // Types the passcode into the lock of the focus window.
     void typePasscode(const QString &passcode);
-    // Presses Tab until the control with this role and name has the keyboard; false when it is
-    // not reached.
-    bool tabTo(QAccessible::Role role, const QString &name);
-    // The control with the keyboard as a screen reader reads it ("role name").
-    static QString focusedReading();
     // Wrong passcodes typed until no more are free; true once the lock says how long to wait.
     bool useUpTheFreeAttempts();
     // Another machine changes the settings mirror: changed stored, removed taken out, and a sort
@@ -1394,27 +1389,6 @@ void LockInAppTest::storedPasscodeLocksOnEveryRoad() {
                 .isNull());
 }
 
-// The lock component's passcode entry (the biometric road) keeps its attempt limit and waits
-// after wrong passcodes as the application's own screen does, by the same rule and on the same
-// count: wrong passcodes typed on either road count on both, and quitting undoes nothing. Typed
-// during the wait, even the right passcode is not taken. Time is the test's clock.
-bool LockInAppTest::tabTo(QAccessible::Role role, const QString &name) {
-    for (int step = 0; step < 40; ++step) {
-        if (focusedReading() == QStringLiteral("%1 %2").arg(int(role)).arg(name))
-            return true;
-        m_kelvora->press(Qt::Key_Tab);
-    }
-    return false;
-}
-
-QString LockInAppTest::focusedReading() {
-    QWidget *focused = RunningKelvora::focusWidget();
-    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
-    if (!focused || !focused->isVisible() || !reading)
-        return QStringLiteral("nothing");
-    return QStringLiteral("%1 %2").arg(int(reading->role())).arg(reading->text(QAccessible::Name));
-}
-
 void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone_data() {
     // The key that presses a row or turns the switch.
     QTest::addColumn<Qt::Key>("key");
@@ -1442,20 +1416,18 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     };
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Kelvora")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced")),
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Settings")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Advanced")));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Advanced")),
+             qPrintable(kelvora.describe()));
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, opener), qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, opener));
+    QVERIFY(kelvora.tabTo(QAccessible::ListItem, opener));
     kelvora.press(key, modifiers);
 
     const QString setRow = reading(QAccessible::ListItem, QStringLiteral("Set Passcode"));
     const QString deleteRow = reading(QAccessible::ListItem, QStringLiteral("Delete Passcode"));
     const QString useSwitch = reading(QAccessible::CheckBox, QStringLiteral("Use Touch ID"));
-    QTRY_COMPARE(focusedReading(), setRow);
+    QTRY_COMPARE(RunningKelvora::focusedReading(), setRow);
     QAccessibleInterface *switchRow =
         kelvora.find(QAccessible::ListItem, QStringLiteral("Use Touch ID"));
     QVERIFY2(switchRow, qPrintable(kelvora.describe()));
@@ -1472,56 +1444,57 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     // row offers nothing to press.
     QVERIFY(!switchRow->actionInterface() || switchRow->actionInterface()->actionNames().isEmpty());
     kelvora.press(Qt::Key_Down);
-    QCOMPARE(focusedReading(), deleteRow);
+    QCOMPARE(RunningKelvora::focusedReading(), deleteRow);
     kelvora.press(Qt::Key_Down);
-    QCOMPARE(focusedReading(), deleteRow);
+    QCOMPARE(RunningKelvora::focusedReading(), deleteRow);
 
     // Delete, with no passcode: the alert a click brings; once it is answered, the keyboard is
     // back on the row.
     kelvora.press(key, modifiers);
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
     QCOMPARE(platform::Alert::visibleAlerts().first()->alertTitle(), QStringLiteral("No passcode"));
-    QTRY_COMPARE(focusedReading(), reading(QAccessible::Button, QStringLiteral("OK")));
+    QTRY_COMPARE(RunningKelvora::focusedReading(),
+                 reading(QAccessible::Button, QStringLiteral("OK")));
     kelvora.press(Qt::Key_Return);
     QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
-    QTRY_COMPARE(focusedReading(), deleteRow);
+    QTRY_COMPARE(RunningKelvora::focusedReading(), deleteRow);
 
     // Set: the lock's screen for a new passcode, the keyboard in its field.
     kelvora.press(Qt::Key_Up);
-    QCOMPARE(focusedReading(), setRow);
+    QCOMPARE(RunningKelvora::focusedReading(), setRow);
     kelvora.press(key, modifiers);
     QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
     kelvora.type(Passcode + QLatin1Char('\n'));
     kelvora.type(Passcode + QLatin1Char('\n'));
     QVERIFY(lock::LockComponent::shared().isPasscodeSet());
     // The keyboard is back on the row at once, and Tab goes on from there.
-    QCOMPARE(focusedReading(), setRow);
+    QCOMPARE(RunningKelvora::focusedReading(), setRow);
     kelvora.press(Qt::Key_Tab);
-    QCOMPARE(focusedReading(), deleteRow);
+    QCOMPARE(RunningKelvora::focusedReading(), deleteRow);
     kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focusedReading(), setRow);
+    QCOMPARE(RunningKelvora::focusedReading(), setRow);
 
     // Now the switch takes the keyboard and turns with the key; its row is pressed as well.
     QVERIFY(!lock::LockComponent::useBiometrics());
     QCOMPARE(switchRow->actionInterface()->actionNames(), QStringList(press));
     kelvora.press(Qt::Key_Down);
     kelvora.press(Qt::Key_Down);
-    QCOMPARE(focusedReading(), useSwitch);
+    QCOMPARE(RunningKelvora::focusedReading(), useSwitch);
     kelvora.press(Qt::Key_Down);
-    QCOMPARE(focusedReading(), useSwitch);
+    QCOMPARE(RunningKelvora::focusedReading(), useSwitch);
     kelvora.press(key, modifiers);
     QTRY_VERIFY(lock::LockComponent::useBiometrics());
-    QCOMPARE(focusedReading(), useSwitch);
+    QCOMPARE(RunningKelvora::focusedReading(), useSwitch);
     switchRow->actionInterface()->doAction(press);
     QTRY_VERIFY(!lock::LockComponent::useBiometrics());
     switchRow->actionInterface()->doAction(press);
     QTRY_VERIFY(lock::LockComponent::useBiometrics());
     kelvora.press(Qt::Key_Up);
-    QCOMPARE(focusedReading(), deleteRow);
+    QCOMPARE(RunningKelvora::focusedReading(), deleteRow);
 
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
-    kelvora.press(Qt::Key_Return);
-    QTRY_COMPARE(focusedReading(), reading(QAccessible::ListItem, opener));
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Back")),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusedReading(), reading(QAccessible::ListItem, opener));
 
     // The passcode set here locks: the splash, with its biometrics button, asks for it.
     QVERIFY(leaveAndComeBack());
@@ -1534,6 +1507,10 @@ void LockInAppTest::biometricLockSettingsWorkWithTheKeysAlone() {
     QTRY_VERIFY(!window->isLocked());
 }
 
+// The lock component's passcode entry (the biometric road) keeps its attempt limit and waits
+// after wrong passcodes as the application's own screen does, by the same rule and on the same
+// count: wrong passcodes typed on either road count on both, and quitting undoes nothing. Typed
+// during the wait, even the right passcode is not taken. Time is the test's clock.
 void LockInAppTest::biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes() {
     RunningKelvora &kelvora = *m_kelvora;
     qint64 now = 1700000000000;

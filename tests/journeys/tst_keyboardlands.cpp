@@ -106,17 +106,12 @@ private:
     // Where the text shows position: what a click there reaches is the text itself, not a bar
     // over it or nothing.
     bool shownInText(int position) const;
-    // Presses Tab until the control with this role and name has the keyboard; false when it is
-    // not reached.
-    bool tabTo(QAccessible::Role role, const QString &name);
     // Tab once round what the window shows, from the control with the keyboard back to it; the
     // controls met, as "role name". Empty when Tab does not come round.
     QStringList tabRound();
     // Presses Down or Up until the row at index is the current one of list, which has the
     // keyboard; false when it does not get there.
     bool arrowTo(QAccessibleInterface *list, int index);
-    // The control with the keyboard as a screen reader reads it ("role name").
-    static QString focusedReading();
     QTextEdit *text(platform::Window *window = nullptr) const;
     // Whether the caret of the text is drawn inside its visible part.
     static bool caretInSight(QTextEdit *text);
@@ -539,25 +534,6 @@ void KeyboardLandsJourney::aSecondWindowIsReachedWithTheKeysAlone() {
     QCOMPARE(mouse.count(), 0);
 }
 
-bool KeyboardLandsJourney::tabTo(QAccessible::Role role, const QString &name) {
-    for (int step = 0; step < 40; ++step) {
-        QAccessibleInterface *reading =
-            QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
-        if (reading && reading->role() == role && reading->text(QAccessible::Name) == name)
-            return true;
-        m_kelvora->press(Qt::Key_Tab);
-    }
-    return false;
-}
-
-QString KeyboardLandsJourney::focusedReading() {
-    QWidget *focused = RunningKelvora::focusWidget();
-    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
-    if (!focused || !focused->isVisible() || !reading)
-        return QStringLiteral("nothing");
-    return QStringLiteral("%1 %2").arg(int(reading->role())).arg(reading->text(QAccessible::Name));
-}
-
 QStringList KeyboardLandsJourney::tabRound() {
     QWidget *start = RunningKelvora::focusWidget();
     QStringList met;
@@ -565,7 +541,7 @@ QStringList KeyboardLandsJourney::tabRound() {
         m_kelvora->press(Qt::Key_Tab);
         if (RunningKelvora::focusWidget() == start)
             return met;
-        met << focusedReading();
+        met << RunningKelvora::focusedReading();
     }
     return {};
 }
@@ -586,36 +562,36 @@ void KeyboardLandsJourney::backInTheSettingsGoesToTheRowThatOpenedTheScreen() {
     MousePresses mouse;
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
              qPrintable(kelvora.describe()));
-    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+    QVERIFY2(kelvora.tabTo(QAccessible::Button, QStringLiteral("Settings")),
              qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Return);
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
     const QString panel = QString::number(int(QAccessible::Client));
     QStringList met = tabRound();
-    QVERIFY2(!met.isEmpty(), qPrintable(focusedReading()));
+    QVERIFY2(!met.isEmpty(), qPrintable(RunningKelvora::focusedReading()));
     QVERIFY2(std::none_of(met.cbegin(), met.cend(),
                           [&panel](const QString &each) { return each.startsWith(panel); }),
              qPrintable(met.join(QLatin1Char('|'))));
 
-    QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Return);
     QAccessibleInterface *back =
         kelvora.waitForControl(QAccessible::Button, QStringLiteral("Back"));
     QVERIFY2(back, qPrintable(kelvora.describe()));
     // The keyboard is in the screen shown, on a control that does something.
     QWidget *focused = RunningKelvora::focusWidget();
-    QVERIFY2(focused && focused->isVisible() && !focusedReading().startsWith(panel),
-             qPrintable(focusedReading()));
+    QVERIFY2(focused && focused->isVisible() && !RunningKelvora::focusedReading().startsWith(panel),
+             qPrintable(RunningKelvora::focusedReading()));
     met = tabRound();
-    QVERIFY2(!met.isEmpty(), qPrintable(focusedReading()));
+    QVERIFY2(!met.isEmpty(), qPrintable(RunningKelvora::focusedReading()));
     QVERIFY2(std::none_of(met.cbegin(), met.cend(),
                           [&panel](const QString &each) { return each.startsWith(panel); }),
              qPrintable(met.join(QLatin1Char('|'))));
 
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Back")),
+             qPrintable(kelvora.describe()));
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("Back")));
-    QTRY_COMPARE(focusedReading(),
+    QTRY_COMPARE(RunningKelvora::focusedReading(),
                  QStringLiteral("%1 %2").arg(int(QAccessible::ListItem)).arg(screen));
     QCOMPARE(mouse.count(), 0);
 }
@@ -626,15 +602,13 @@ void KeyboardLandsJourney::aPasscodeSetLeavesTheKeyboardOnItsSwitch() {
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced")),
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Settings")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Advanced")));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Advanced")),
+             qPrintable(kelvora.describe()));
     QVERIFY2(kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::CheckBox, QStringLiteral("Passcode")));
+    QVERIFY(kelvora.tabTo(QAccessible::CheckBox, QStringLiteral("Passcode")));
     QWidget *toggle = RunningKelvora::focusWidget();
     kelvora.press(Qt::Key_Space);
     QTRY_VERIFY(RunningKelvora::focusWidget() != toggle &&
@@ -645,7 +619,8 @@ void KeyboardLandsJourney::aPasscodeSetLeavesTheKeyboardOnItsSwitch() {
         kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Re-enter your passcode")));
     RunningKelvora::type(QStringLiteral("2580"));
     QTRY_VERIFY(!field || !field->isVisible());
-    QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Passcode").arg(int(QAccessible::CheckBox)));
+    QTRY_COMPARE(RunningKelvora::focusedReading(),
+                 QStringLiteral("%1 Passcode").arg(int(QAccessible::CheckBox)));
     QVERIFY(QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget())->state().checked);
 }
 
@@ -680,12 +655,10 @@ void KeyboardLandsJourney::theFontListsChooseWithTheKeysAlone() {
     kelvora.press(Qt::Key_Comma, Qt::ControlModifier);
     QVERIFY2(waitForOpened(kelvora, QAccessible::ListItem, QStringLiteral("Fonts & Colors"), false),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Font")),
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, QStringLiteral("Font")));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Font")),
+             qPrintable(kelvora.describe()));
 
     QAccessibleInterface *families =
         waitForOpened(kelvora, QAccessible::List, QStringLiteral("Font"), true);
@@ -744,15 +717,16 @@ void KeyboardLandsJourney::theFontListsChooseWithTheKeysAlone() {
     QCOMPARE(faces->focusChild()->text(QAccessible::Name), face);
 
     // Back to the family's row, which is chosen now; Back again to the Font row.
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Back")),
+             qPrintable(kelvora.describe()));
     QTRY_VERIFY(RunningKelvora::focusWidget() == RunningKelvora::widgetOf(families));
     QCOMPARE(families->focusChild()->text(QAccessible::Name), severalName);
     QVERIFY(families->focusChild()->state().checked);
     QVERIFY(!families->child(single)->state().checked);
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Back")));
-    kelvora.press(Qt::Key_Return);
-    QTRY_COMPARE(focusedReading(), QStringLiteral("%1 Font").arg(int(QAccessible::ListItem)));
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Back")),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(RunningKelvora::focusedReading(),
+                 QStringLiteral("%1 Font").arg(int(QAccessible::ListItem)));
     QCOMPARE(mouse.count(), 0);
 }
 
@@ -774,13 +748,11 @@ void KeyboardLandsJourney::returnTurnsASettingsSwitchAsSpaceDoes() {
     MousePresses mouse;
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, screen));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
     QVERIFY2(kelvora.waitForControl(QAccessible::CheckBox, name), qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::CheckBox, name));
+    QVERIFY(kelvora.tabTo(QAccessible::CheckBox, name));
     const auto turned = [&name] {
         QAccessibleInterface *focused =
             QAccessible::queryAccessibleInterface(RunningKelvora::focusWidget());
@@ -826,11 +798,9 @@ void KeyboardLandsJourney::aSettingsRowWithAControlPressesOnlyItsSwitch() {
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
              qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Settings")));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
-    QVERIFY(tabTo(QAccessible::ListItem, screen));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
     QVERIFY2(kelvora.waitForControl(control, name), qPrintable(kelvora.describe()));
     // Found afresh at each step: a change may build the screen's rows again.
     const auto rowHolding = [&kelvora, control, &name]() -> QAccessibleInterface * {

@@ -370,6 +370,31 @@ QWidget *RunningKelvora::focusWidget() {
     return QApplication::focusWidget();
 }
 
+QString RunningKelvora::focusedReading() {
+    QWidget *focused = focusWidget();
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(focused);
+    if (!focused || !focused->isVisible() || !reading)
+        return QStringLiteral("nothing");
+    return QStringLiteral("%1 %2").arg(int(reading->role())).arg(reading->text(QAccessible::Name));
+}
+
+bool RunningKelvora::tabTo(QAccessible::Role role, const QString &name) {
+    const QString wanted = QStringLiteral("%1 %2").arg(int(role)).arg(name);
+    for (int step = 0; step < 40; ++step) {
+        if (focusedReading() == wanted)
+            return true;
+        press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+bool RunningKelvora::pressWithKeys(QAccessible::Role role, const QString &name) {
+    if (!waitForControl(role, name) || !tabTo(role, name))
+        return false;
+    press(Qt::Key_Return);
+    return true;
+}
+
 bool RunningKelvora::waitFor(const std::function<bool()> &condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }

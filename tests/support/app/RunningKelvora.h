@@ -90,6 +90,14 @@ public:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The widget holding the keyboard focus.
     static QWidget *focusWidget();
+    // The control with the keyboard as a screen reader reads it ("role name"), or "nothing".
+    static QString focusedReading();
+    // Presses Tab until the control with this role and name has the keyboard; false when it is
+    // not reached.
+    bool tabTo(QAccessible::Role role, const QString &name);
+    // Waits for the control with this role and name, presses Tab until it has the keyboard and
+    // Return on it; false when it does not show or is not reached.
+    bool pressWithKeys(QAccessible::Role role, const QString &name);
 
     // Spins the event loop until condition holds or timeoutMs passes; returns the last answer.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);

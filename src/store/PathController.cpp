@@ -47,6 +47,7 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
         // defaults hold the value the keychain held at the last start.
         if (unreadable) {
             server = platform::UserDefaults::standard().stringForKey(ServerRootDefaultsKey);
+            controller->m_serverRootUnsettled = true;
         }
     }
     controller->setServerRoot(server.isNull() ? QStringLiteral("/") : server);
@@ -89,6 +90,10 @@ QString PathController::joinPathComponent(const QString &base, const QString &co
 void PathController::setServerRoot(const QString &nameOrRoot) {
     Q_ASSERT_X(m_serverRoot.isNull() || dropboxClientsManager().authorizedClient() == nullptr,
                "PathController::setServerRoot", "Shouldn't be linked when changing server root");
+    m_serverRoot = cleanServerRoot(nameOrRoot);
+}
+
+QString PathController::cleanServerRoot(const QString &nameOrRoot) {
     QString name = nameOrRoot;
     name.remove(QLatin1Char('\\'));
     name.remove(QLatin1Char(';'));
@@ -99,7 +104,30 @@ void PathController::setServerRoot(const QString &nameOrRoot) {
             components.append(component);
         }
     }
-    m_serverRoot = composed(joinPathComponent(QStringLiteral("/"), components.join(u'/')));
+    return composed(joinPathComponent(QStringLiteral("/"), components.join(u'/')));
+}
+
+void PathController::settleServerRootFromKeychain() {
+    if (!m_serverRootUnsettled) {
+        return;
+    }
+    platform::Error unreadable;
+    const QString kept =
+        KeychainManager::sharedKeychainManager().valueForKey(ServerRootDefaultsKey, &unreadable);
+    if (unreadable) {
+        return;
+    }
+    m_serverRootUnsettled = false;
+    if (kept.isNull()) {
+        return;
+    }
+    if (const QString root = cleanServerRoot(kept); root != m_serverRoot) {
+        KELVORA_LOG(Logger::LevelInfo,
+                    QStringLiteral("The Dropbox folder is %1, as the keychain holds").arg(root));
+        // Not through setServerRoot(): the link is back already, and nothing has synced under
+        // the root taken meanwhile.
+        m_serverRoot = root;
+    }
 }
 
 bool PathController::isLocalRoot(const QString &path) const {

@@ -78,6 +78,11 @@ public:
     const QString &localRoot() const { return m_localRoot; }
     const QString &serverRoot() const { return m_serverRoot; }
     void setServerRoot(const QString &nameOrRoot);
+    // For a controller made while the keychain could not be read, which took the defaults' server
+    // root for the keychain's: the keychain's own, read once it answers and before the link it
+    // also holds is used (nothing has synced meanwhile). Nothing changes when the keychain was
+    // read at the start, holds no server root, or still cannot be read.
+    void settleServerRootFromKeychain();
     const QString &persistentStorePath() const { return m_persistentStorePath; }
 
     // Path forms ---------------------------------------------------------------------------
@@ -269,8 +274,14 @@ private:
     void schedulePendingPost();
     void addPendingEntry(const QString &key, const QVariant &entry);
 
+    // The server root nameOrRoot names: "/" and its folder names, without backslashes,
+    // semicolons, "." or "..".
+    static QString cleanServerRoot(const QString &nameOrRoot);
+
     QString m_localRoot;
     QString m_serverRoot;
+    // The server root was taken from the defaults, the keychain not answering.
+    bool m_serverRootUnsettled = false;
     QString m_persistentStorePath;
 
     // The changes gathered for the next PathsChangedNotification.

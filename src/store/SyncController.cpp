@@ -75,13 +75,18 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
     // A keychain file found damaged while running: the user is told when the link is gone.
     center.addObserver(this, platform::KeychainFileSetAsideNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
-    // A link that could not be read at the start is back: the sync it held back starts.
-    center.addObserver(
-        this, dropbox::DropboxStoredLinkReadNotification, [this](const platform::Notification &) {
-            if (isLinked() && !m_pathController.isNull() && m_pathController->syncAutomatically()) {
-                enqueueSyncOperationsForVisiblePaths();
-            }
-        });
+    // A link that could not be read at the start is back: the sync it held back starts, in the
+    // Dropbox folder the keychain holds beside the link.
+    center.addObserver(this, dropbox::DropboxStoredLinkReadNotification,
+                       [this](const platform::Notification &) {
+                           if (m_pathController.isNull()) {
+                               return;
+                           }
+                           m_pathController->settleServerRootFromKeychain();
+                           if (isLinked() && m_pathController->syncAutomatically()) {
+                               enqueueSyncOperationsForVisiblePaths();
+                           }
+                       });
     sweepLeftovers();
     startProbes(probeStart);
     // The records written in the last second reach the disk before the process ends.

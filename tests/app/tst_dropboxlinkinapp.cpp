@@ -114,18 +114,25 @@ private Q_SLOTS:
 void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked_data() {
     QTest::addColumn<KeyringAtLaunch>("keyringAtLaunch");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("keyring locked")
-        << KeyringAtLaunch::Locked
-        << QStringLiteral("Your keyring is locked, so Kelvora cannot reach your Dropbox account. "
-                          "Syncing starts again once the keyring is unlocked.");
+    // Whether the settings file holds the Dropbox folder chosen (else only the keychain does: the
+    // file was written anew since).
+    QTest::addColumn<bool>("settingsHoldTheFolder");
+    const QString locked =
+        QStringLiteral("Your keyring is locked, so Kelvora cannot reach your Dropbox account. "
+                       "Syncing starts again once the keyring is unlocked.");
+    QTest::newRow("keyring locked") << KeyringAtLaunch::Locked << locked << true;
     QTest::newRow("keyring not running")
         << KeyringAtLaunch::NotRunning
         << QStringLiteral("The keyring is not running yet, so Kelvora cannot reach your Dropbox "
-                          "account. Syncing starts again once the keyring answers.");
+                          "account. Syncing starts again once the keyring answers.")
+        << true;
     QTest::newRow("keychain file unreadable")
         << KeyringAtLaunch::FileUnreadable
         << QStringLiteral("The keyring could not be read, so Kelvora cannot reach your Dropbox "
-                          "account. Kelvora tries again.");
+                          "account. Kelvora tries again.")
+        << true;
+    QTest::newRow("keyring locked, no folder in the settings")
+        << KeyringAtLaunch::Locked << locked << false;
 }
 
 // The process's Dropbox client reads the authorisation once, at its first launch: one row a run
@@ -133,6 +140,7 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked_data() {
 void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     QFETCH(KeyringAtLaunch, keyringAtLaunch);
     QFETCH(QString, reason);
+    QFETCH(bool, settingsHoldTheFolder);
     if (!PrivateKeyring::available())
         QSKIP("runs in a private keyring session (test_dropbox_link_in_app_*)");
     qunsetenv("KELVORA_KEYCHAIN");
@@ -152,7 +160,8 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     const dropbox::Credentials linkedEarlier = stored.load();
     QVERIFY(!linkedEarlier.accessToken.isEmpty());
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setString(ServerRootDefaultsKey, ChosenServerRoot);
+    if (settingsHoldTheFolder)
+        defaults.setString(ServerRootDefaultsKey, ChosenServerRoot);
     defaults.setString(TextFileExtensionsDefaultsKey, ChosenTypes);
     defaults.synchronize();
     KeychainManager::sharedKeychainManager().setValue(ChosenServerRoot, ServerRootDefaultsKey);
@@ -214,6 +223,13 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     // at launch; its copy of the settings is as it was.
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
+    // The document written here went there too, and nowhere else.
+    const auto uploaded = [&emulator](const QString &folder) {
+        return emulator.fileContents(folder + QStringLiteral("/Written here.txt")).value_or("none");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded(ChosenServerRoot), QByteArray("written here\n"), 20000);
+    QVERIFY(emulator.waitUntilQuiet());
+    QCOMPARE(uploaded(QStringLiteral("/Pennrow")), QByteArray("none"));
     QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
     QCOMPARE(defaults.stringForKey(ServerRootDefaultsKey), ChosenServerRoot);
     QCOMPARE(defaults.stringForKey(TextFileExtensionsDefaultsKey), ChosenTypes);

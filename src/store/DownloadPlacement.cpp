@@ -160,16 +160,13 @@ void DownloadPlacement::setTestHooks(TestHooks hooks) {
 std::optional<DownloadPlacement::CheckedFile> DownloadPlacement::check(const QString &path,
                                                                        platform::Error *error) {
     reach(Step::Checking, path);
-    const int fd = openToRead(path);
+    const int fd = SyncFiles::openRegularFile(path, error);
     if (fd < 0) {
-        const int code = errno;
-        platform::Error::assign(error, code == ELOOP ? SyncFiles::linkNotSyncedError(path)
-                                                     : fileError(code, "Could not read", path));
         return std::nullopt;
     }
     struct stat status {};
     std::optional<CheckedFile> checked;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) == 0) {
         checked = CheckedFile{stampOf(status), int(status.st_mode & 07777), std::nullopt};
         if (status.st_size <= SyncFiles::MaximumMergeSize) {
             checked->bytes = readAll(fd);
@@ -178,10 +175,9 @@ std::optional<DownloadPlacement::CheckedFile> DownloadPlacement::check(const QSt
             }
         }
     }
-    const int code = S_ISREG(status.st_mode) ? EIO : EISDIR;
     ::close(fd);
     if (!checked) {
-        platform::Error::assign(error, fileError(code, "Could not read", path));
+        platform::Error::assign(error, fileError(EIO, "Could not read", path));
     }
     return checked;
 }

@@ -267,12 +267,7 @@ bool haveSameContents(const QString &first, const QString &second) {
     return true;
 }
 
-namespace {
-
-// Opens the regular file at path for reading without following a symbolic link; -1 with *error
-// otherwise. Whatever else stands there is refused without waiting on it: a pipe would hold the
-// caller until another program writes into it.
-int openWithoutFollowing(const QString &path, platform::Error *error) {
+int openRegularFile(const QString &path, platform::Error *error) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -298,10 +293,8 @@ int openWithoutFollowing(const QString &path, platform::Error *error) {
     return fd;
 }
 
-} // namespace
-
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error) {
-    const int fd = openWithoutFollowing(path, error);
+    const int fd = openRegularFile(path, error);
     QFile file;
     if (fd < 0) {
         return std::nullopt;
@@ -317,7 +310,7 @@ std::optional<QByteArray> readFile(const QString &path, platform::Error *error) 
 }
 
 QString contentHash(const QString &path, platform::Error *error) {
-    const int fd = openWithoutFollowing(path, error);
+    const int fd = openRegularFile(path, error);
     if (fd < 0) {
         return {};
     }

@@ -96,6 +96,11 @@ bool haveSameContents(const QString &first, const QString &second);
 // read into memory: they are copied and moved whole.
 inline constexpr qint64 MaximumMergeSize = qint64(32) * 1024 * 1024;
 
+// The regular file at path opened to read (its descriptor); -1 with *error otherwise. A symbolic
+// link is not followed but refused, and whatever else stands there is refused without waiting on
+// it: a pipe would hold the caller until another program writes into it.
+int openRegularFile(const QString &path, platform::Error *error);
+
 // The whole file, or nothing with *error; a symbolic link is not followed but refused.
 std::optional<QByteArray> readFile(const QString &path, platform::Error *error = nullptr);
 

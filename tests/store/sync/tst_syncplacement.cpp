@@ -6,6 +6,7 @@
 #include "store/SyncedNames.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
@@ -225,6 +226,10 @@ void SyncPlacementTest::aPipeInTheDocumentsPlaceIsRefusedNotWaitedOn() {
     QVERIFY(S_ISFIFO(status.st_mode));
     QCOMPARE(f.readServer(Letter), serverText());
     QCOMPARE(temporaryFilesBelow(f.root()), QStringList());
+    // The document's row says what stands in its place.
+    QCOMPARE(f.controller->errorForPath(f.local(Letter)).description(),
+             QStringLiteral("“%1” is not a regular file, so it is not synced.")
+                 .arg(QFileInfo(f.local(Letter)).fileName()));
 }
 
 QTEST_GUILESS_MAIN(SyncPlacementTest)

@@ -3,6 +3,7 @@
 #include "components/dropbox/ClientsManager.h"
 #include "components/dropbox/UserClient.h"
 #include "platform/Device.h"
+#include "platform/KeychainAccess.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -47,7 +48,7 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
         // defaults hold the value the keychain held at the last start.
         if (unreadable) {
             server = platform::UserDefaults::standard().stringForKey(ServerRootDefaultsKey);
-            controller->m_serverRootUnsettled = true;
+            controller->waitToSettleServerRoot();
         }
     }
     controller->setServerRoot(server.isNull() ? QStringLiteral("/") : server);
@@ -107,6 +108,14 @@ QString PathController::cleanServerRoot(const QString &nameOrRoot) {
     return composed(joinPathComponent(QStringLiteral("/"), components.join(u'/')));
 }
 
+void PathController::waitToSettleServerRoot() {
+    m_serverRootUnsettled = true;
+    platform::KeychainAccess &access = platform::KeychainAccess::shared();
+    connect(&access, &platform::KeychainAccess::changed, this,
+            &PathController::settleServerRootFromKeychain);
+    access.startWaiting(this);
+}
+
 void PathController::settleServerRootFromKeychain() {
     if (!m_serverRootUnsettled) {
         return;
@@ -118,14 +127,18 @@ void PathController::settleServerRootFromKeychain() {
         return;
     }
     m_serverRootUnsettled = false;
+    platform::KeychainAccess &access = platform::KeychainAccess::shared();
+    access.stopWaiting(this);
+    disconnect(&access, &platform::KeychainAccess::changed, this,
+               &PathController::settleServerRootFromKeychain);
     if (kept.isNull()) {
         return;
     }
     if (const QString root = cleanServerRoot(kept); root != m_serverRoot) {
         KELVORA_LOG(Logger::LevelInfo,
                     QStringLiteral("The Dropbox folder is %1, as the keychain holds").arg(root));
-        // Not through setServerRoot(): the link is back already, and nothing has synced under
-        // the root taken meanwhile.
+        // Not through setServerRoot(): the link may be back already, and nothing has synced
+        // under the root taken meanwhile (the link could not be read either).
         m_serverRoot = root;
     }
 }

@@ -79,9 +79,10 @@ public:
     const QString &serverRoot() const { return m_serverRoot; }
     void setServerRoot(const QString &nameOrRoot);
     // For a controller made while the keychain could not be read, which took the defaults' server
-    // root for the keychain's: the keychain's own, read once it answers and before the link it
-    // also holds is used (nothing has synced meanwhile). Nothing changes when the keychain was
-    // read at the start, holds no server root, or still cannot be read.
+    // root for the keychain's: the keychain's own, read as soon as the keychain answers, and at
+    // the latest before the link it also holds is used (nothing has synced meanwhile). Nothing
+    // changes when the keychain was read at the start, holds no server root, or still cannot be
+    // read.
     void settleServerRootFromKeychain();
     const QString &persistentStorePath() const { return m_persistentStorePath; }
 
@@ -277,6 +278,8 @@ private:
     // The server root nameOrRoot names: "/" and its folder names, without backslashes,
     // semicolons, "." or "..".
     static QString cleanServerRoot(const QString &nameOrRoot);
+    // Settles the server root from the keychain whenever it may answer, until it does.
+    void waitToSettleServerRoot();
 
     QString m_localRoot;
     QString m_serverRoot;

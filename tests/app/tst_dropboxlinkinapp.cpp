@@ -245,12 +245,17 @@ void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers_data() 
 // Not linked. The keychain keeps a copy of the Dropbox folder and the synced file types chosen,
 // which the settings file, written anew since, no longer holds. While the keychain cannot be
 // read, its copy is neither taken for none nor written over with what the settings file holds;
-// once it answers, the Dropbox settings show the folder and the types chosen.
+// once it answers, the Dropbox settings show the folder and the types chosen, and a link made
+// then syncs that folder.
 void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
     QFETCH(KeyringAtLaunch, keyringAtLaunch);
     if (!PrivateKeyring::available())
         QSKIP("runs in a private keyring session (test_dropbox_link_in_app_*)");
     qunsetenv("KELVORA_KEYCHAIN");
+    DropboxEmulator emulator;
+    QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
+    QVERIFY(emulator.putFile(ChosenServerRoot + QStringLiteral("/From Dropbox.txt"),
+                             "written elsewhere\n"));
     RunningKelvora kelvora;
     PrivateKeyring keyring;
     QVERIFY(startKeychain(keyringAtLaunch, keyring));
@@ -292,6 +297,28 @@ void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
     QCOMPARE(fieldText(kelvora, QStringLiteral("Link Folder")), ChosenServerRoot);
     QCOMPARE(fieldText(kelvora, QStringLiteral("Sync File Types")), ChosenTypes);
     QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
+
+    // The user links the account: the folder the screen shows is the one that syncs.
+    QUrl opened;
+    dropbox::ClientsManager &clients = PathController::dropboxClientsManager();
+    clients.setOpenURLHandler([&opened](const QUrl &url) {
+        opened = url;
+        return true;
+    });
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, Link)));
+    QVERIFY(RunningKelvora::waitFor([&opened] { return opened.isValid(); }));
+    QVERIFY(DropboxEmulator::followInBrowser(opened));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, Unlink, 10000),
+             qPrintable(kelvora.describe()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
+    const auto uploaded = [&emulator](const QString &folder) {
+        return emulator.fileContents(folder + QStringLiteral("/Written here.txt")).value_or("none");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded(ChosenServerRoot), QByteArray("written here\n"), 20000);
+    QVERIFY(emulator.waitUntilQuiet());
+    QCOMPARE(uploaded(QStringLiteral("/Pennrow")), QByteArray("none"));
+    clients.unlinkAndResetClients();
 }
 
 QTEST_MAIN(DropboxLinkInAppTest)

@@ -143,7 +143,8 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     QVERIFY(RunningApplication::writeBytes(path, original));
     // A document its owner keeps from others: so is every copy of its text.
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Other.txt");
+    // A document the folder list shows from the start.
+    const QString otherPath = m_app.store()->localRoot() + QStringLiteral("/Hello.txt");
     QVERIFY(RunningApplication::writeBytes(otherPath, "another document"));
 
     QPointer<editor::FileViewController> editor = openAndType(path);
@@ -178,7 +179,12 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     } else if (leaving == QLatin1String("quit")) {
         m_app.quit();
     } else {
-        QVERIFY(m_app.root()->openItem(otherPath, false));
+        // From its row in the folder list.
+        RunningKelvora &running = m_app.running();
+        QAccessibleInterface *row =
+            running.waitForControl(QAccessible::ListItem, QStringLiteral("Hello, document"));
+        QVERIFY2(row, qPrintable(running.describe()));
+        QVERIFY(running.click(row));
     }
 
     const QStringList copies = othersIn(folder, QStringLiteral("Letter.txt"));
@@ -196,6 +202,16 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
         QVERIFY(notice);
         QVERIFY2(notice->message().contains(copy), qPrintable(notice->message()));
         QVERIFY(notice->message().contains(folder));
+        // It has the keyboard, though the document opened in its place took it as it showed:
+        // Return answers it, and typing goes on in that document.
+        m_app.press(Qt::Key_Return);
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        m_app.type(QStringLiteral("Then "));
+        editor::FileViewController *other = m_app.shownEditor();
+        QVERIFY(other);
+        QCOMPARE(other->path(), otherPath);
+        QTRY_VERIFY2(other->fileView()->text().contains(QStringLiteral("Then ")),
+                     qPrintable(other->fileView()->text()));
     }
 }
 

@@ -19,6 +19,8 @@ public:
     // Gives the focus back to the remembered control when the focus is inside leaving or nowhere
     // in its window and that control can still take it. Returns whether it did.
     bool giveBack(const QWidget *leaving);
+    // Remembers control itself, to take the focus once what is on top goes.
+    void rememberControl(QWidget *control) { m_control = control; }
     void forget() { m_control = nullptr; }
     QWidget *control() const { return m_control; }
 

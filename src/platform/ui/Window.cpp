@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConcealedAccessible.h"
@@ -38,7 +39,9 @@ Window::Window(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     addQuitAction();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now->focusPolicy() != Qt::NoFocus && windowOf(now) == this)
+        if (!now || windowOf(now) != this || keepKeyboardOnAlert(now))
+            return;
+        if (now->focusPolicy() != Qt::NoFocus)
             m_lastFocusedControl = now;
     });
     if (Application *application = Application::shared())
@@ -385,6 +388,30 @@ void Window::keepKeyboardInSight() {
         top = m_root->view();
     if (top)
         FocusReturn::enter(top);
+}
+
+bool Window::keepKeyboardOnAlert(QWidget *now) {
+    if (isLocked())
+        return false;
+    ViewController *top = nullptr;
+    for (auto it = m_presented.crbegin(); it != m_presented.crend() && !top; ++it) {
+        if (*it && (*it)->isViewLoaded() && (*it)->view()->isVisible())
+            top = *it;
+    }
+    // One being answered (no longer presented) lets the focus go where it returns.
+    auto *alert = qobject_cast<Alert *>(top);
+    if (!alert || !alert->presentingViewController() || !alert->view()->isEnabled())
+        return false;
+    QWidget *view = alert->view();
+    if (now == view || view->isAncestorOf(now))
+        return false;
+    alert->m_focusReturn.rememberControl(now);
+    QWidget *inside = view->focusWidget();
+    if (inside && inside != now && FocusReturn::canTakeFocus(inside))
+        inside->setFocus(Qt::OtherFocusReason);
+    else
+        FocusReturn::enter(view);
+    return true;
 }
 
 void Window::runWaitingForUnlock() {

@@ -109,6 +109,10 @@ private:
     // control that had it went meanwhile), it goes to the first control of what is on top now,
     // so that the keys typed next reach something the user sees.
     void keepKeyboardInSight();
+    // An alert on top keeps the keyboard: a control beneath it that takes the focus meanwhile (a
+    // view shown under the alert, such as a document opened as the alert came up) gets it back
+    // once the alert is answered. Whether the focus was taken back.
+    bool keepKeyboardOnAlert(QWidget *now);
     // Hides and disables a view under the lock, to be given back at the unlock.
     void keepUnderLock(QWidget *view);
     // Whether widget belongs to the lock or to what the lock presents over itself.

@@ -109,7 +109,24 @@ private Q_SLOTS:
     void linkThatCannotBeReadStaysLinked();
     void settingsTheKeychainKeepsComeBackOnceItAnswers_data();
     void settingsTheKeychainKeepsComeBackOnceItAnswers();
+
+private:
+    // The Dropbox folder chosen syncs both ways, and nothing goes into the default one: its file
+    // comes down, and the document written here goes up there alone.
+    void syncsTheChosenFolderAlone(RunningKelvora &kelvora, DropboxEmulator &emulator);
 };
+
+void DropboxLinkInAppTest::syncsTheChosenFolderAlone(RunningKelvora &kelvora,
+                                                     DropboxEmulator &emulator) {
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
+    const auto uploaded = [&emulator](const QString &folder) {
+        return emulator.fileContents(folder + QStringLiteral("/Written here.txt")).value_or("none");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded(ChosenServerRoot), QByteArray("written here\n"), 20000);
+    QVERIFY(emulator.waitUntilQuiet());
+    QCOMPARE(uploaded(QStringLiteral("/Pennrow")), QByteArray("none"));
+}
 
 void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked_data() {
     QTest::addColumn<KeyringAtLaunch>("keyringAtLaunch");
@@ -221,15 +238,9 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     QCOMPARE(kept.accountId, linkedEarlier.accountId);
     // With the Dropbox folder chosen, not the whole Dropbox, which the keychain could not tell
     // at launch; its copy of the settings is as it was.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
-    // The document written here went there too, and nowhere else.
-    const auto uploaded = [&emulator](const QString &folder) {
-        return emulator.fileContents(folder + QStringLiteral("/Written here.txt")).value_or("none");
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(uploaded(ChosenServerRoot), QByteArray("written here\n"), 20000);
-    QVERIFY(emulator.waitUntilQuiet());
-    QCOMPARE(uploaded(QStringLiteral("/Pennrow")), QByteArray("none"));
+    syncsTheChosenFolderAlone(kelvora, emulator);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
     QCOMPARE(defaults.stringForKey(ServerRootDefaultsKey), ChosenServerRoot);
     QCOMPARE(defaults.stringForKey(TextFileExtensionsDefaultsKey), ChosenTypes);
@@ -310,14 +321,9 @@ void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
     QVERIFY(DropboxEmulator::followInBrowser(opened));
     QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, Unlink, 10000),
              qPrintable(kelvora.describe()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(kelvora.documentsPath() + QStringLiteral("/From Dropbox.txt")), 20000);
-    const auto uploaded = [&emulator](const QString &folder) {
-        return emulator.fileContents(folder + QStringLiteral("/Written here.txt")).value_or("none");
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(uploaded(ChosenServerRoot), QByteArray("written here\n"), 20000);
-    QVERIFY(emulator.waitUntilQuiet());
-    QCOMPARE(uploaded(QStringLiteral("/Pennrow")), QByteArray("none"));
+    syncsTheChosenFolderAlone(kelvora, emulator);
+    if (QTest::currentTestFailed())
+        return;
     clients.unlinkAndResetClients();
 }
 

@@ -11,16 +11,33 @@
 #include "shell/support/Logger.h"
 #include "shell/support/TextEncoder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <cerrno>
 #include <utility>
 
 namespace editor {
 
 namespace {
+
+// Why the document's file no longer takes its text, told beside where the text went: another
+// program removed it, moved it away, or put a folder in its place.
+platform::Error goneError(const QFileInfo &file) {
+    const QString name = file.fileName();
+    if (file.isDir())
+        return platform::Error::posix(
+            EISDIR,
+            QCoreApplication::translate("DocumentSession", "A folder now stands where “%1” was.")
+                .arg(name));
+    return platform::Error::posix(
+        ENOENT, QCoreApplication::translate("DocumentSession",
+                                            "“%1” was deleted or moved by another program.")
+                    .arg(name));
+}
 
 // The length of text in UTF-8, as a recovery copy writes it.
 qint64 utf8Length(QStringView text) {
@@ -140,8 +157,12 @@ DocumentSession::PassEnd DocumentSession::pass() {
     platform::Error readError;
     if (!info.exists() || info.isDir() || !readDisk(&diskText, &readError)) {
         // Unsaved edits are never dropped with the file: they go to a copy.
-        if (m_hasUnsavedChanges)
-            return keepInRecoveryCopy(m_lastSaveError) ? PassEnd::Done : PassEnd::CopyFailed;
+        if (m_hasUnsavedChanges) {
+            const platform::Error why = m_lastSaveError ? m_lastSaveError
+                                        : readError     ? readError
+                                                        : goneError(info);
+            return keepInRecoveryCopy(why) ? PassEnd::Done : PassEnd::CopyFailed;
+        }
         m_closed = true;
         cancelAutosave();
         if (readError && QFileInfo::exists(m_path))

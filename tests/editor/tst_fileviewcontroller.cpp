@@ -3,6 +3,7 @@
 #include "WithoutAccessOverride.h"
 
 #include "editor/DocumentFiles.h"
+#include "editor/DocumentSession.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "editor/PathControllerDocumentStore.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -414,10 +416,16 @@ void FileViewControllerTest::goneFileWithEditsGoesToARecoveryCopy() {
     writeBytes(path, "precious");
     editing.open(path);
     editing.typeAt(8, QStringLiteral(" words"));
+    QSignalSpy kept(editing.editor->session(), &editor::DocumentSession::keptInRecoveryCopy);
     QVERIFY(QFile::remove(path));
     if (becomesFolder)
         QVERIFY(QDir().mkpath(path));
     editing.clock.advance(3000);
+    // The notice says why, beside where the text went.
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().at(2).value<platform::Error>().description(),
+             becomesFolder ? QStringLiteral("A folder now stands where “Note.txt” was.")
+                           : QStringLiteral("“Note.txt” was deleted or moved by another program."));
 
     QCOMPARE(QFileInfo(path).isDir(), becomesFolder);
     QCOMPARE(QFileInfo::exists(path), becomesFolder);

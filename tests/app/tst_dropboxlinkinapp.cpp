@@ -92,6 +92,21 @@ QStringList keptInTheKeychain(KeyringAtLaunch keyringAtLaunch) {
             keychain.password(service, TextFileExtensionsDefaultsKey)};
 }
 
+// A document written elsewhere into the Dropbox folder chosen, to come down.
+bool putDocumentInTheChosenFolder(DropboxEmulator &emulator) {
+    return emulator
+        .putFile(ChosenServerRoot + QStringLiteral("/From Dropbox.txt"), "written elsewhere\n")
+        .has_value();
+}
+
+// A document written here, in Documents, to go up.
+bool writeLocalDocument() {
+    const QString folder = platform::Sandbox::documentsPath();
+    QFile local(folder + QStringLiteral("/Written here.txt"));
+    return QDir().mkpath(folder) && local.open(QIODevice::WriteOnly) &&
+           local.write("written here\n") > 0;
+}
+
 // The text of the Dropbox settings' field named name (null when it does not show).
 QString fieldText(RunningKelvora &kelvora, const QString &name) {
     auto *field = qobject_cast<QLineEdit *>(
@@ -163,8 +178,7 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     qunsetenv("KELVORA_KEYCHAIN");
     DropboxEmulator emulator;
     QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
-    QVERIFY(emulator.putFile(ChosenServerRoot + QStringLiteral("/From Dropbox.txt"),
-                             "written elsewhere\n"));
+    QVERIFY(putDocumentInTheChosenFolder(emulator));
     RunningKelvora kelvora;
     PrivateKeyring keyring;
     QVERIFY(startKeychain(keyringAtLaunch, keyring));
@@ -186,10 +200,7 @@ void DropboxLinkInAppTest::linkThatCannotBeReadStaysLinked() {
     const QStringList chosen{ChosenServerRoot, ChosenTypes};
     QCOMPARE(keptInTheKeychain(keyringAtLaunch), chosen);
     QVERIFY(emulator.clearRequestLog());
-    QVERIFY(QDir().mkpath(platform::Sandbox::documentsPath()));
-    QFile local(platform::Sandbox::documentsPath() + QStringLiteral("/Written here.txt"));
-    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("written here\n") > 0);
-    local.close();
+    QVERIFY(writeLocalDocument());
     QVERIFY(makeUnreadable(keyringAtLaunch, keyring));
 
     QVERIFY(kelvora.launch());
@@ -265,8 +276,7 @@ void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
     qunsetenv("KELVORA_KEYCHAIN");
     DropboxEmulator emulator;
     QVERIFY2(emulator.isRunning(), qPrintable(emulator.errorString()));
-    QVERIFY(emulator.putFile(ChosenServerRoot + QStringLiteral("/From Dropbox.txt"),
-                             "written elsewhere\n"));
+    QVERIFY(putDocumentInTheChosenFolder(emulator));
     RunningKelvora kelvora;
     PrivateKeyring keyring;
     QVERIFY(startKeychain(keyringAtLaunch, keyring));
@@ -278,10 +288,7 @@ void DropboxLinkInAppTest::settingsTheKeychainKeepsComeBackOnceItAnswers() {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     QVERIFY(!defaults.hasStoredValue(ServerRootDefaultsKey));
     QVERIFY(!defaults.hasStoredValue(TextFileExtensionsDefaultsKey));
-    QVERIFY(QDir().mkpath(platform::Sandbox::documentsPath()));
-    QFile local(platform::Sandbox::documentsPath() + QStringLiteral("/Written here.txt"));
-    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("written here\n") > 0);
-    local.close();
+    QVERIFY(writeLocalDocument());
     QVERIFY(makeUnreadable(keyringAtLaunch, keyring));
 
     QVERIFY(kelvora.launch());

@@ -637,25 +637,13 @@ void SyncController::unlink(bool resetClient) {
     if (resetClient) {
         m_clients.unlinkAndResetClients();
     }
-    forgetOpenPathsRemovedByUnlink();
+    // The device goes back to where it stood before its first sync: no folder or file is
+    // remembered as open, while the windows go on showing what they show.
+    controller.setOpenFilePath(QString());
+    controller.setOpenFolderPath(QString());
     platform::UserDefaults::standard().synchronize();
     if (m_fullSyncRunning) {
         endFullSync();
-    }
-}
-
-// A folder or file that a window shows and that unlinking left in place (it holds or is the user's
-// own unsynced work) stays remembered, so the windows keep showing it and the next launch reopens
-// it; what unlinking removed is forgotten.
-void SyncController::forgetOpenPathsRemovedByUnlink() {
-    PathController &controller = *m_pathController;
-    const QString file = controller.openFilePath();
-    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
-        controller.setOpenFilePath(QString());
-    }
-    const QString folder = controller.openFolderPath();
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        controller.setOpenFolderPath(QString());
     }
 }
 

@@ -102,7 +102,7 @@ public:
     void cancelSync();
     // Forgets the link on this device: cancels everything, removes what is unchanged since its
     // last sync, empties the shadow store and, with resetClient, unlinks the Dropbox client. The
-    // remembered open folder and file are forgotten only where the removal took them away.
+    // remembered open folder and file are forgotten.
     void unlink(bool resetClient);
     void loginSuccess();
     void loginFailed();
@@ -160,7 +160,6 @@ private:
     void folderQueueFinished();
     void setNetworkActivity(bool visible);
     void endFullSync();
-    void forgetOpenPathsRemovedByUnlink();
     bool isQueued(const QString &folder) const;
     void prefetchNextFolder();
 

@@ -72,8 +72,8 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
                        [this](const platform::Notification &notification) {
                            endingSyncNotification(notification.userInfo.value(PathKey).toString());
                        });
-    // A keychain file found damaged while running: the user is told when the link is gone.
-    center.addObserver(this, platform::KeychainFileSetAsideNotification,
+    // A keychain file found damaged while running: the user is told.
+    center.addObserver(this, platform::KeychainFileDamagedNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
     // A link that could not be read at the start is back: the sync it held back starts, in the
     // Dropbox folder the keychain holds beside the link.
@@ -156,27 +156,17 @@ void SyncController::presentPendingNotices() {
                      QFileInfo(rebuild->damagedCopyPath).fileName()));
         m_pathController->forgetShadowStoreRebuild();
     }
-    for (const QString &path : platform::Keychain::takeDamagedFilesSetAside()) {
-        if (isLinked()) {
-            // The client still holds its authorisation, and stores it again (ClientsManager).
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("The keychain file was damaged and kept as %1; Dropbox "
-                                       "stays linked")
-                            .arg(path));
-        } else {
-            presentKeychainSetAside(path);
-        }
-    }
+    for (const QString &path : platform::Keychain::takeDamagedFilesFound())
+        presentKeychainDamaged(path);
 }
 
-void SyncController::presentKeychainSetAside(const QString &damagedCopyPath) {
+void SyncController::presentKeychainDamaged(const QString &path) {
     m_presenter->presentSyncNotice(
-        localized("Dropbox must be linked again"),
-        localized("%1's keychain file was damaged, so the Dropbox link it held is lost and "
-                  "nothing syncs until Dropbox is linked again. The damaged file was kept as "
-                  "“%2”.\n\nTo link again, open Settings, choose Dropbox and press “Link to "
-                  "Dropbox Account”.")
-            .arg(QCoreApplication::applicationName(), QFileInfo(damagedCopyPath).fileName()));
+        localized("Keychain file damaged"),
+        localized("%1's keychain file “%2” is damaged. It is kept as it is: the Dropbox link and "
+                  "the passcode it holds are not lost, but they cannot be read, and nothing is "
+                  "stored in it, until the file is mended. Until then nothing syncs.")
+            .arg(QCoreApplication::applicationName(), path));
 }
 
 bool SyncController::canSync() {

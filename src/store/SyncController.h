@@ -150,7 +150,7 @@ private:
     // What a run that was killed left: downloads half moved into place, then its temporary files,
     // none of which holds words that are nowhere else.
     void sweepLeftovers();
-    void presentKeychainSetAside(const QString &damagedCopyPath);
+    void presentKeychainDamaged(const QString &path);
     // False (logged, once) while the shadow store is not open: without its records every file
     // would count as never synced, and deletions would be undone.
     bool canSync();

@@ -11,9 +11,14 @@ class Keychain;
 
 namespace lock {
 
-// What one read of a passcode kept in the keychain found. Reading fails closed: an item that
-// cannot be read (a locked keyring, no Secret Service yet, a read error) is Unreadable, never
-// "no passcode", unless the keychain knows that it never held one (see Keychain::mayHold).
+// What one read of a passcode kept in the keychain found. Reading fails closed, and is the one
+// place where "no passcode" is decided: an item that cannot be read (a locked keyring, no Secret
+// Service yet, a damaged keychain file, any read error) is Unreadable unless the keychain knows
+// that it never held one (see Keychain::mayHold); and while Kelvora's record says that a passcode
+// is stored (Keychain::recordedAsHolding), a keychain that answers with nothing, or with no
+// passcode, is Unreadable too (another keyring, one reset or replaced, another provider of the
+// Secret Service, the other backend forced): only the user's own removal in Kelvora, which asks
+// for the passcode, lets it go.
 struct StoredPasscode {
     Q_DECLARE_TR_FUNCTIONS(StoredPasscode)
 
@@ -28,6 +33,9 @@ public:
 
     static StoredPasscode read(const platform::Keychain &keychain, const QString &service,
                                const QString &account);
+    // The code of the error of a keychain that answers without the passcode the record says is
+    // stored.
+    static constexpr int NotHeldError = 40;
 
     // Whether the lock stands: a passcode is stored, or may be and cannot be checked.
     bool locks() const { return state != State::None; }
@@ -46,6 +54,9 @@ public:
     // What a new passcode that the keychain keeps until the keyring can take it says: that it is
     // not stored yet, and why (whyPending: see Keychain::whyPending()).
     static platform::Error notStoredYet(const platform::Error &whyPending);
+
+private:
+    static platform::Error notHeld(const platform::Keychain &keychain);
 };
 
 } // namespace lock

@@ -17,6 +17,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowTitles.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/TextViewAdditions.h"
@@ -120,7 +121,7 @@ void FileViewController::connectSession() {
                 // show the same text, go on in it too.
                 for (FileViewController *sibling : editorsShowing(original))
                     sibling->followInto(copy);
-                nameWindows();
+                shell::WindowTitles::refreshSoon();
                 tellOfConflict(ConflictShows::Yours, original, copy);
             });
     connect(m_session, &DocumentSession::otherVersionTakenIn, this,
@@ -305,37 +306,6 @@ FileViewController *FileViewController::teller() {
     return this;
 }
 
-QString FileViewController::windowTitle() const {
-    const QFileInfo file(path());
-    QString name = file.fileName();
-    for (FileViewController *editor : openEditors()) {
-        if (editor && editor != this && editor->m_shown &&
-            QFileInfo(editor->path()).fileName() == name &&
-            QDir::cleanPath(editor->path()) != QDir::cleanPath(path())) {
-            name = QStringLiteral("%1 (%2)").arg(name, file.dir().dirName());
-            break;
-        }
-    }
-    return QStringLiteral("%1 \u2014 Kelvora").arg(name);
-}
-
-void FileViewController::nameWindows() {
-    QHash<QWidget *, QString> titles;
-    for (FileViewController *editor : openEditors()) {
-        if (!editor || !editor->isViewLoaded())
-            continue;
-        QWidget *window = editor->view()->window();
-        if (window == editor->view())
-            continue;
-        if (editor->m_shown)
-            titles.insert(window, editor->windowTitle());
-        else if (!titles.contains(window))
-            titles.insert(window, QStringLiteral("Kelvora"));
-    }
-    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
-        it.key()->setWindowTitle(it.value());
-}
-
 QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
                                                                          const QString &newText) {
     QList<platform::TextReplacement> replacements;
@@ -398,13 +368,13 @@ void FileViewController::pathViewDidChangePath(shell::TitleFieldController *cont
                                                const QString &from, const QString &to) {
     shell::ItemViewController::pathViewDidChangePath(controller, from, to);
     m_session->setPath(to);
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
 }
 
 void FileViewController::itemMoved(const QString &oldPath) {
     Q_UNUSED(oldPath);
     m_session->setPath(path());
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
 }
 
 // ---- View life cycle ----
@@ -457,8 +427,7 @@ void FileViewController::viewWillAppear(bool animated) {
     m_searchController->prepareForAppearance(textView);
     if (m_session->isOutside())
         installDoneButton();
-    m_shown = true;
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -476,8 +445,6 @@ void FileViewController::viewDidLoad() {
 
 void FileViewController::viewWillDisappear(bool animated) {
     shell::ItemViewController::viewWillDisappear(animated);
-    m_shown = false;
-    nameWindows();
     // A window that is going away shows no alert any more.
     const bool windowShown = isViewLoaded() && view()->window()->isVisible();
     keepTextBeforeLeaving(windowShown ? Notice::Alert : Notice::LogOnly);
@@ -505,8 +472,8 @@ void FileViewController::watchWindow() {
 bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show && isViewLoaded() && watched == view()) {
         watchWindow();
-        // In its window now: the window is named after the document.
-        nameWindows();
+        // In its window now: the window may be named after the document.
+        shell::WindowTitles::refreshSoon();
     }
     // An alert over the window holds the keys: nothing typed behind it reaches the text.
     if (isKeyInput(event) && isViewLoaded() && watched == fileView()->textEdit() &&

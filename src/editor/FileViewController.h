@@ -176,10 +176,6 @@ private:
     // The editor that tells the user of what happened to the shared text: the one in the active
     // window, else this one.
     FileViewController *teller();
-    // Names the document in its window's title, with its folder where another window shows a
-    // document of the same name; every editor's window is named anew.
-    static void nameWindows();
-    QString windowTitle() const;
     void detachTextExpander();
     // Keeps the text on the way out; false when it could be kept nowhere.
     bool keepTextBeforeLeaving(Notice notice);
@@ -232,8 +228,6 @@ private:
     bool m_saveFailureShown = false;
     // The text was found too tall to show, and the editor is on its way out.
     bool m_tooTallToShow = false;
-    // The window shows this editor (between its appearance and its disappearance).
-    bool m_shown = false;
 };
 
 } // namespace editor

@@ -364,6 +364,9 @@ private:
     // Types the passcode into whichever lock the window shows (the splash's entry opened first)
     // and waits until it has been checked.
     bool typeIntoTheLock(platform::Window *window, const QString &passcode);
+    // The keyring recorded as Kelvora's, started, with no passcode of an earlier case left in it
+    // (it outlives the test's sandbox).
+    static bool startTheKeyringWithoutAPasscode(PrivateKeyring &keyring);
     // Sets a passcode through the settings (the Passcode switch, or the lock settings' Set
     // Passcode on the biometric road), typed twice; true once it was typed the second time.
     bool setPasscodeThroughTheSettings(bool biometric);
@@ -1211,9 +1214,7 @@ void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
     qunsetenv("KELVORA_KEYCHAIN");
     RunningKelvora &kelvora = *m_kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
-    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
     kelvora.terminate();
@@ -1284,10 +1285,8 @@ void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
     qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
     RunningKelvora &kelvora = *m_kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
     PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
-    QVERIFY(manager.setPasscode(QString()));
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
     QVERIFY(keyring.holdPrompts());
@@ -1595,6 +1594,11 @@ void LockInAppTest::biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes() {
     QCOMPARE(manager.failedAttempts(), 0);
 }
 
+bool LockInAppTest::startTheKeyringWithoutAPasscode(PrivateKeyring &keyring) {
+    return platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService) &&
+           keyring.start() && PasscodeManager::sharedPasscodeManager().setPasscode(QString());
+}
+
 bool LockInAppTest::typeIntoTheLock(platform::Window *window, const QString &passcode) {
     RunningKelvora &kelvora = *m_kelvora;
     auto *splash = qobject_cast<lock::LockSplashViewController *>(window->lockingController());
@@ -1865,10 +1869,7 @@ void LockInAppTest::quittingWithAPasscodeNotStoredYetSaysSo() {
     qunsetenv("KELVORA_KEYCHAIN");
     RunningKelvora &kelvora = *m_kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
-    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
-    QVERIFY(manager.setPasscode(QString()));
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
     QVERIFY(kelvora.launch());
     QVERIFY(keyring.holdPrompts());
     QVERIFY(keyring.lock());

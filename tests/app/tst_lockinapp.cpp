@@ -76,8 +76,8 @@ enum class KeychainState {
 
 // How the keychain answers a launch after the passcode was stored.
 enum class KeychainAnswer {
-    // Another keyring is the Secret Service, which holds nothing of Kelvora's; then none is; then
-    // its own comes back.
+    // Another keyring is the Secret Service, which holds nothing of Kelvora's; then its own
+    // comes back, locked.
     AnotherKeyring,
     // The private file is forced, while the passcode is in the keyring.
     FileBackendForced,
@@ -1619,7 +1619,7 @@ void LockInAppTest::lockStaysWhateverTheKeychainAnswers_data() {
     QTest::addColumn<QString>("reason");
     for (const bool biometric : {false, true}) {
         const char *road = biometric ? "biometric road" : "passcode screen";
-        QTest::addRow("another keyring answers, then none, then its own; %s", road)
+        QTest::addRow("another keyring answers, then its own comes back locked; %s", road)
             << KeychainAnswer::AnotherKeyring << biometric << NotInTheKeyring;
         QTest::addRow("one launch with the file backend forced; %s", road)
             << KeychainAnswer::FileBackendForced << biometric << NotInTheFile;
@@ -1707,18 +1707,21 @@ void LockInAppTest::lockStaysWhateverTheKeychainAnswers() {
     // it can be read again, and not before.
     switch (answer) {
     case KeychainAnswer::AnotherKeyring:
-        // Nothing it answered made the passcode gone: a keyring that is locked or away is
-        // waited for, as at a launch that finds it so (lockStaysUntilThePasscodeCanBeChecked).
-        QVERIFY(platform::Keychain::standard().recordedAsHolding(PasscodeManager::KeychainService,
-                                                                 PasscodeManager::KeychainUser));
         QVERIFY(another.stop());
         QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, NoKeyring,
                                         3 * platform::KeychainAccess::RetryIntervalMs + 5000,
                                         window),
                  qPrintable(kelvora.describe()));
+        // Its own keyring comes back locked, as after a login that did not unlock it, and shows
+        // nothing of what it holds: the passcode is still not taken for gone.
+        QVERIFY(keyring.start(PrivateKeyring::LoginKeyring::Locked));
+        QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, NotInTheKeyring,
+                                        3 * platform::KeychainAccess::RetryIntervalMs + 5000,
+                                        window),
+                 qPrintable(kelvora.describe()));
         QVERIFY(typeIntoTheLock(window, Passcode));
         QVERIFY(lockIsTopmost(window));
-        QVERIFY(keyring.start());
+        QVERIFY(keyring.unlock());
         break;
     case KeychainAnswer::FileBackendForced:
         kelvora.terminate();

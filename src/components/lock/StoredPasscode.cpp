@@ -81,7 +81,11 @@ void StoredPasscode::seekAccess(QObject *waiter, const QString &service, const Q
         return;
     }
     access.startWaiting(waiter);
-    if (askToUnlock && keyringLocked())
+    // A keyring that answers without the passcode may be one that hides what it holds until it
+    // is unlocked (as after a login that did not unlock it): it is asked too.
+    const bool notHeld =
+        error.domain() == platform::KeychainErrorDomain && error.code() == NotHeldError;
+    if (askToUnlock && (keyringLocked() || notHeld))
         access.requestUnlock(service, account);
 }
 

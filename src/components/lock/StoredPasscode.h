@@ -45,9 +45,9 @@ public:
     // One line for the lock screen: why the passcode cannot be checked now.
     QString reason() const;
 
-    // Does what can bring an unreadable passcode back (asks the keyring to unlock the item, or
-    // waits for a Secret Service to come) and has waiter told through
-    // KeychainAccess::changed() when to read again; a readable one stops the waiting.
+    // Does what can bring an unreadable passcode back (asks the keyring to unlock the item, also
+    // where it answered without it, or waits for a Secret Service to come) and has waiter told
+    // through KeychainAccess::changed() when to read again; a readable one stops the waiting.
     void seekAccess(QObject *waiter, const QString &service, const QString &account,
                     bool askToUnlock) const;
 

@@ -318,7 +318,7 @@ DownloadPlacement::Outcome DownloadPlacement::replaceByMovingAside(const Checked
     }
     if (code == EEXIST) {
         // What took the place stays there; the file moved aside goes beside it, unless it holds
-        // nothing (the empty placeholder of a new file).
+        // nothing (as a new file's placeholder).
         if (isEmptyFile(kept)) {
             ::unlink(encoded(kept).constData());
         } else {

@@ -71,9 +71,10 @@ FolderSyncPathOperation *FolderSyncPathOperation::folderSyncPathOperation() cons
 }
 
 bool FolderSyncPathOperation::validateLocalPath() {
+    // The local root itself is reconciled too.
     PathController *controller = pathController();
     if (controller != nullptr &&
-        StringAdditions::isPathEqualOrInsideFolder(localPath(), controller->localRoot())) {
+        controller->placementOf(localPath()) == PathController::Placement::LocalRoot) {
         return true;
     }
     return PathOperation::validateLocalPath();

@@ -103,6 +103,12 @@ public:
     QString serverPathForLocalPath(const QString &localPath) const;
     // The tail after the local root, beginning with "/"; "" for the root; null outside it.
     QString localPathToRemembered(const QString &localPath) const;
+    // Where path lies: the local root itself, an item below it, or outside it, judged by its
+    // components ("." and ".." resolved as written, NFC). Symbolic links are not followed: a path
+    // that reaches the local root through a link lies outside. Only an item is ever created,
+    // moved, renamed or removed by the store; the local root never is.
+    enum class Placement { LocalRoot, Item, Outside };
+    Placement placementOf(const QString &path) const;
 
     // Remembered open folder and file ------------------------------------------------------
 
@@ -255,7 +261,9 @@ private:
     static void ensureClassInitialized();
     static QString joinPathComponent(const QString &base, const QString &component);
 
-    bool isLocalRoot(const QString &path) const;
+    bool isLocalRoot(const QString &path) const {
+        return placementOf(path) == Placement::LocalRoot;
+    }
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
     void copyShadowMetadata(const ShadowMetadata &from, const QString &toPath);
     bool rebuildDamagedShadowStore();

@@ -5,7 +5,6 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/StageTimes.h"
 #include "shell/support/Logger.h"
-#include "shell/support/StringAdditions.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
@@ -132,7 +131,7 @@ bool PathOperation::validateLocalPath() {
     Q_ASSERT_X(controller != nullptr, "PathOperation::validateLocalPath",
                "Path Controller local root is nil");
     if (controller != nullptr &&
-        StringAdditions::isPathInsideFolder(m_localPath, controller->localRoot())) {
+        controller->placementOf(m_localPath) == PathController::Placement::Item) {
         return true;
     }
     const platform::Error error(

@@ -196,6 +196,8 @@ void FolderSyncPathOperation::entryReplied() {
     const dropbox::Reply<dropbox::Metadata> reply = *std::exchange(m_entryReply, std::nullopt);
     if (isStale()) {
         finishWith();
+    } else if (finishIfLocalRootNotSynced()) {
+        return;
     } else if (reply.result) {
         metadataLoaded(*reply.result);
     } else {
@@ -490,7 +492,11 @@ void FolderSyncPathOperation::listingLoaded() {
         finishIfSyncOperationsAreFinished();
         return;
     }
-    // The folder may have been replaced by a link while the listing came.
+    // The folder may have been replaced by a link while the listing came, or the Documents
+    // folder moved away.
+    if (finishIfLocalRootNotSynced()) {
+        return;
+    }
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
         return;

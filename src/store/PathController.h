@@ -227,6 +227,15 @@ public:
     // an empty store.
     bool resetShadowStore(platform::Error *error = nullptr);
 
+    // What stands at the local root, against the folder the store's records were made in: that
+    // folder (also moved back after it was away), nothing (it was moved away or deleted, or it
+    // lies on a disk that is not mounted), or another folder (an empty one made in its place,
+    // one restored or copied there). A Documents folder that is a symbolic link is the folder it
+    // leads to. While the store names no folder yet (the first sync, and the first after an
+    // unlink or a rebuilt store) the folder standing there becomes the one.
+    enum class LocalRootState { TheRecordedFolder, Missing, Replaced };
+    LocalRootState localRootState();
+
     // Per-path state and activity ----------------------------------------------------------
 
     // PathStateLocal without a record (or when the record belongs to another entry of the same

@@ -81,11 +81,25 @@ void PathOperation::start() {
         finishWith();
         return;
     }
+    if (finishIfLocalRootNotSynced()) {
+        return;
+    }
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
         return;
     }
     main();
+}
+
+bool PathOperation::finishIfLocalRootNotSynced() {
+    if (m_syncController.isNull() || m_syncController->localRootMaySync()) {
+        return false;
+    }
+    // The records are another folder's: nothing is written into them either.
+    m_createShadowMetadataOnFinish = false;
+    m_filesMetaData.reset();
+    finishWith();
+    return true;
 }
 
 platform::Error PathOperation::containmentError() const {
@@ -295,6 +309,9 @@ void PathOperation::retryWithDBError(const platform::Error &requestError) {
         }
         if (isStale()) {
             finishWith();
+            return;
+        }
+        if (finishIfLocalRootNotSynced()) {
             return;
         }
         main();

@@ -185,6 +185,46 @@ bool SyncController::canSync() {
     return false;
 }
 
+namespace {
+
+QString localRootRefusal() {
+    return localized("The Documents folder is missing or was replaced, so %1 is not syncing it.")
+        .arg(QCoreApplication::applicationName());
+}
+
+} // namespace
+
+bool SyncController::localRootIsTheRecordedFolder() {
+    if (m_pathController.isNull()) {
+        return false;
+    }
+    const PathController::LocalRootState state = m_pathController->localRootState();
+    if (state == PathController::LocalRootState::TheRecordedFolder) {
+        m_localRootRefusalTold = false;
+        return true;
+    }
+    if (!m_localRootRefusalTold) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Not syncing: the Documents folder %1 is %2")
+                        .arg(m_pathController->localRoot(),
+                             state == PathController::LocalRootState::Missing
+                                 ? QStringLiteral("missing")
+                                 : QStringLiteral("another folder than the one synced")));
+    }
+    return false;
+}
+
+bool SyncController::localRootMaySync() {
+    if (localRootIsTheRecordedFolder()) {
+        return true;
+    }
+    if (!m_localRootRefusalTold && m_presenter != nullptr) {
+        m_localRootRefusalTold = true;
+        m_presenter->presentSyncNotice(localized("Sync Stopped"), localRootRefusal());
+    }
+    return false;
+}
+
 SyncController *SyncController::of(const PathController *controller) {
     return controller
                ? controller->findChild<SyncController *>(QString(), Qt::FindDirectChildrenOnly)
@@ -276,7 +316,8 @@ bool SyncController::isQueued(const QString &folder) const {
 
 void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localFolderPath) {
     Q_ASSERT_X(!localFolderPath.isNull(), "SyncController", "no folder to sync");
-    if (localFolderPath.isNull() || !canSync() || !isLinked() || !isServerReachable()) {
+    if (localFolderPath.isNull() || !canSync() || !isLinked() || !isServerReachable() ||
+        !localRootMaySync()) {
         return;
     }
     // The folder is worked on under its name on disk, whatever normalisation the caller used.
@@ -394,6 +435,14 @@ void SyncController::beginFullSync(FullSyncAlert alert) {
                 localized("Dropbox is unreachable"),
                 localized("To sync you must first have network access to ") + DropboxWebDomain +
                     QLatin1Char('.'));
+        }
+        return;
+    }
+    if (!localRootIsTheRecordedFolder()) {
+        // The user asks: the answer comes each time (a sync that begins by itself says it once).
+        if (m_presenter != nullptr) {
+            m_localRootRefusalTold = true;
+            m_presenter->presentSyncAlert(localized("Sync Stopped"), localRootRefusal());
         }
         return;
     }
@@ -624,6 +673,7 @@ void SyncController::unlink(bool resetClient) {
         controller.deleteShadowMetadataForLocalPath(path);
     }
     controller.resetShadowStore();
+    m_localRootRefusalTold = false;
     if (resetClient) {
         m_clients.unlinkAndResetClients();
     }

@@ -85,6 +85,11 @@ public:
     bool isServerReachable() const;
 
     void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
+    // Whether the Documents folder may be synced now: it is the folder the records were made in
+    // (PathController::localRootState()). Gone, or another folder in its place, nothing of it is
+    // synced (its documents would read as deleted, and Dropbox's would come down into the wrong
+    // folder); the window is told once, until the folder is back.
+    bool localRootMaySync();
     void enqueueSyncOperationsForVisiblePaths();
     // A folder's pass begins: a waiting folder whose prefetched listing that pass may change (one
     // of the two lies inside the other) forgets it, and the folder next in the queue asks for its
@@ -154,6 +159,9 @@ private:
     // False (logged, once) while the shadow store is not open: without its records every file
     // would count as never synced, and deletions would be undone.
     bool canSync();
+    // Whether the local root is the folder the records were made in; once it is, a later absence
+    // is told again.
+    bool localRootIsTheRecordedFolder();
     void reachabilityChanged();
     void beginingSyncNotification(const QString &folder);
     void endingSyncNotification(const QString &folder);
@@ -186,6 +194,8 @@ private:
     bool m_networkActivity = false;
     bool m_savePending = false;
     bool m_storeRefusalLogged = false;
+    // The window was told that the Documents folder is not synced, and it has not been back since.
+    bool m_localRootRefusalTold = false;
     // Conflict copies made at the start of text a killed run left under a temporary name, not yet
     // told to the user.
     QStringList m_textsKeptAside;

@@ -30,6 +30,8 @@ enum class Ending { Return, FocusElsewhere, Escape, WindowClosed };
 
 const QString DocumentsRefusal = QStringLiteral(
     "The Documents folder can't be renamed. You can rename all files and non-synced folders.");
+const QString NotSyncing = QStringLiteral(
+    "The Documents folder is missing or was replaced, so Kelvora is not syncing it.");
 
 // The alerts shown over the windows whose message is message.
 int alertsSaying(const QString &message) {
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void cleanup();
     // The process links once, so the linked cases go first.
+    void aDocumentsFolderGoneOrReplacedIsNotSynced_data();
+    void aDocumentsFolderGoneOrReplacedIsNotSynced();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds();
 
@@ -326,6 +330,65 @@ void DocumentsFolderJourney::theDocumentsFolderKeepsItsNameHoweverTheRenameEnds(
     for (const QString &kept :
          {QStringLiteral("Start.txt"), QStringLiteral("Draft %1.txt").arg(round)})
         QVERIFY2(m_emulator->fileContents(serverPath(kept)), qPrintable(kept));
+}
+
+void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced_data() {
+    QTest::addColumn<bool>("emptyFolderInItsPlace");
+    QTest::newRow("moved away") << false;
+    QTest::newRow("moved away, an empty folder in its place") << true;
+}
+
+// Another program moves the Documents folder away (and makes an empty one in its place) while
+// Kelvora runs linked: what the sync would have taken for deleted documents stays on Dropbox,
+// what Dropbox holds does not come down into the wrong folder, the window is told once, and once
+// the folder is back the sync goes on.
+void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
+    QFETCH(bool, emptyFolderInItsPlace);
+    QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    m_round = Rounds; // the next rename row starts afresh
+    RunningKelvora &kelvora = *m_kelvora;
+    // Asked for, the sandbox's Documents folder is made again: its path is taken once.
+    const QString documents = this->documents();
+    QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
+    const QString away = documents + QStringLiteral(" (moved away)");
+    QVERIFY(QDir().rename(documents, away));
+    if (emptyFolderInItsPlace)
+        QVERIFY(QDir().mkdir(documents));
+    const QStringList moved = entriesOf(away);
+    m_emulator->clearRequestLog();
+
+    // Asked to sync this folder twice, Kelvora says why it does not, once.
+    QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync This Folder"),
+                               kelvora.window()));
+    QVERIFY2(answerAlertSaying(NotSyncing), qPrintable(kelvora.describe()));
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync This Folder")),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(alertsSaying(NotSyncing), 0);
+    // Sync All Now answers why.
+    QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync All Now"),
+                               kelvora.window()));
+    QVERIFY2(answerAlertSaying(NotSyncing, QStringLiteral("Cancel")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(m_emulator->waitUntilQuiet());
+
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    QCOMPARE(requestsTo(QStringLiteral("files/download")), QStringList());
+    QCOMPARE(requestsTo(QStringLiteral("files/upload")), QStringList());
+    QCOMPARE(entriesOf(away), moved);
+    QCOMPARE(entriesOf(documents), QStringList());
+    QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
+
+    // Back in its place, it syncs again.
+    if (emptyFolderInItsPlace)
+        QVERIFY(QDir().rmdir(documents));
+    QVERIFY(QDir().rename(away, documents));
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
+             QStringLiteral("new there\n"));
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
+    QCOMPARE(alertsSaying(NotSyncing), 0);
 }
 
 QTEST_MAIN(DocumentsFolderJourney)

@@ -50,11 +50,18 @@ void announceRecoveredTexts(const DocumentFiles::RecoveredTexts &recovered,
                               "was no room to bring it into Documents.")
                               .arg(path));
     }
-    if (paragraphs.isEmpty())
-        return;
-    presenter.presentSyncNotice(
-        QCoreApplication::translate("StorePathServices", "Unsaved Text Recovered"),
-        paragraphs.join(QStringLiteral("\n\n")));
+    if (!paragraphs.isEmpty()) {
+        presenter.presentSyncNotice(
+            QCoreApplication::translate("StorePathServices", "Unsaved Text Recovered"),
+            paragraphs.join(QStringLiteral("\n\n")));
+    }
+    // What stood where room for unsaved text is kept (a folder that is not the user's alone, from
+    // which nothing is brought in) and where it is kept instead.
+    for (const platform::Error &news : recovered.news) {
+        presenter.presentSyncNotice(
+            QCoreApplication::translate("StorePathServices", "Room for Unsaved Text"),
+            news.description());
+    }
 }
 
 // A settings file that could not be read whole was copied aside and written anew: said once for

@@ -2,6 +2,7 @@
 
 #include "editor/RecoveryReserve.h"
 #include "platform/FileModes.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -99,63 +101,101 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text, plat
                    ? copyPath
                    : QString();
     };
+    // Out of the user's sight, a folder that is not the user's alone is passed over.
+    const auto writeInPrivate = [&](const QString &folder) {
+        return !folder.isEmpty() && platform::PrivateFolder::ensure(folder, error) ? writeIn(folder)
+                                                                                   : QString();
+    };
     // A folder that has gone is not made again for the copy: it would come back in the sync.
     const QString beside = QFileInfo(originalPath).absolutePath();
-    QStringList places{QFileInfo(beside).isDir() ? beside : QString(),
-                       FileManagerAdditions::documentDirectory(), cachedRecoveredTextsFolder()};
-    for (const QString &folder : std::as_const(places)) {
+    for (const QString &folder : {QFileInfo(beside).isDir() ? beside : QString(),
+                                  FileManagerAdditions::documentDirectory()}) {
         if (folder.isEmpty())
             continue;
         if (const QString copyPath = writeIn(folder); !copyPath.isNull())
             return copyPath;
     }
+    if (const QString copyPath = writeInPrivate(cachedRecoveredTextsFolder()); !copyPath.isNull())
+        return copyPath;
     // The disk is full: the room kept for this text takes it, where it outlives a logout.
     if (share) {
         if (const QString copyPath = share->writeCopy(name, bytes, error); !copyPath.isNull())
             return copyPath;
     }
-    if (const QString runtime = runtimeRecoveredTextsFolder(); !runtime.isEmpty())
-        return writeIn(runtime);
-    return QString();
+    return writeInPrivate(runtimeRecoveredTextsFolder());
 }
 
 QStringList recoveryFoldersOutsideDocuments() {
-    QStringList folders;
-    for (const QString &folder :
-         {cachedRecoveredTextsFolder(), RecoveryReserve::recoveredTextsFolder(),
-          runtimeRecoveredTextsFolder()}) {
-        if (!folder.isEmpty())
-            folders.append(folder);
-    }
+    QStringList folders{cachedRecoveredTextsFolder()};
+    folders += RecoveryReserve::recoveredTextsFolders();
+    if (const QString runtime = runtimeRecoveredTextsFolder(); !runtime.isEmpty())
+        folders.append(runtime);
     return folders;
+}
+
+bool isRecoveryCopyName(const QString &name) {
+    static const QRegularExpression copyName(
+        QStringLiteral("'s conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2}\\)( [0-9]+)?(\\.[^.]*)?$"));
+    return copyName.match(name).hasMatch();
 }
 
 RecoveredTexts bringRecoveredTextsIntoDocuments() {
     RecoveredTexts recovered;
     const QString documents = FileManagerAdditions::documentDirectory();
+    // A copy leaves its place only once it is whole in Documents, under a name no document there
+    // has, and no more open than it was.
+    const auto bringIn = [&](const QString &source, const QString &name, const QByteArray &bytes,
+                             int mode) {
+        platform::Error error;
+        const QString target = FileManagerAdditions::conflictPathForPath(
+            documents + QLatin1Char('/') + name, false, &error);
+        platform::SafeFileWrite::Options copy;
+        copy.copiedMode = mode;
+        if (!target.isNull() && platform::SafeFileWrite::create(target, bytes, &error, copy)) {
+            if (!platform::PrivateFolder::discardFile(source))
+                KELVORA_LOG(
+                    Logger::LevelWarn,
+                    QStringLiteral("The recovered text %1 stays also where it was").arg(source));
+            recovered.broughtIn.append(target);
+            return;
+        }
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("The recovered text %1 could not be brought into %2: %3")
+                        .arg(source, documents, error.description()));
+        recovered.leftOutside.append(source);
+    };
     for (const QString &folder : recoveryFoldersOutsideDocuments()) {
-        const QFileInfoList copies = QDir(folder).entryInfoList(
-            QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo &copy : copies) {
-            platform::Error error;
-            const QString target = FileManagerAdditions::conflictPathForPath(
-                documents + QLatin1Char('/') + copy.fileName(), false, &error);
-            if (!target.isNull() &&
-                platform::SafeFileWrite::createCopy(copy.filePath(), target, &error)) {
-                if (!QFile::remove(copy.filePath()))
-                    KELVORA_LOG(Logger::LevelWarn,
-                                QStringLiteral("The recovered text %1 stays also where it was")
-                                    .arg(copy.filePath()));
-                recovered.broughtIn.append(target);
+        if (!QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink())
+            continue;
+        platform::Error refused;
+        if (!platform::PrivateFolder::check(folder, &refused)) {
+            KELVORA_LOG(Logger::LevelWarn, QStringLiteral("Nothing is brought in from %1: %2")
+                                               .arg(folder, refused.description()));
+            continue;
+        }
+        // Only what Kelvora wrote there: a regular file of the user's, named as a copy.
+        const QStringList names = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (!isRecoveryCopyName(name))
+                continue;
+            int mode = -1;
+            const std::optional<QByteArray> bytes =
+                platform::PrivateFolder::readOwnFile(path, &mode);
+            if (!bytes) {
+                KELVORA_LOG(Logger::LevelWarn,
+                            QStringLiteral("%1 is not brought in, as not a file of the user's: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
                 continue;
             }
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("The recovered text %1 could not be brought into %2: %3")
-                            .arg(copy.filePath(), documents, error.description()));
-            recovered.leftOutside.append(copy.filePath());
+            bringIn(path, name, *bytes, mode);
         }
         QDir().rmdir(folder);
     }
+    for (const RecoveryReserve::LeftWords &left : RecoveryReserve::wordsLeftInShares())
+        bringIn(left.share, left.name, left.bytes, platform::FileModes::Private);
+    recovered.news = RecoveryReserve::takeNews();
     return recovered;
 }
 

@@ -36,9 +36,10 @@ bool cannotBeChangedInPlace(const platform::Error &error);
 // first place that takes it: beside the file (when its folder is still there), else at the top
 // of Documents, else in the recovered-texts folder of the user's cache folder, else in the room
 // that share keeps on Documents' disk (when one is given), else in the recovered-texts folder of
-// the user's runtime folder, which lasts only until the logout. The copy is no more open than the
-// document, whose mode is documentMode (negative: the mode of the file at originalPath, if any).
-// The copy's path, or a null string with the last place's *error.
+// the user's runtime folder, which lasts only until the logout. The folders outside Documents are
+// the user's alone (PrivateFolder): one that is not is passed over. The copy is no more open than
+// the document, whose mode is documentMode (negative: the mode of the file at originalPath, if
+// any). The copy's path, or a null string with the last place's *error.
 QString writeRecoveryCopy(const QString &originalPath, const QString &text, platform::Error *error,
                           int documentMode = -1, RecoveryReserve::Share *share = nullptr);
 
@@ -47,13 +48,21 @@ QString writeRecoveryCopy(const QString &originalPath, const QString &text, plat
 // goes at logout), so each launch brings them back.
 QStringList recoveryFoldersOutsideDocuments();
 
+// Whether name is one a recovery copy is given (a conflict copy's, with its message).
+bool isRecoveryCopyName(const QString &name);
+
 struct RecoveredTexts {
     QStringList broughtIn;   // their new paths at the top of Documents
     QStringList leftOutside; // copies that found no room in Documents and stay where they are
+    // What the user should hear of the room kept for unsaved text (RecoveryReserve::takeNews()).
+    QList<platform::Error> news;
 };
 
-// Moves every recovery copy kept outside Documents to the top of Documents, under a name no
-// document there has; a copy leaves its folder only once it is whole in its new place.
+// Moves every recovery copy kept outside Documents, and the words an ended run left in the room
+// kept for them, to the top of Documents, under a name no document there has; a copy leaves its
+// place only once it is whole in its new place. Only what Kelvora wrote is taken: a regular file
+// of the user's, in a folder of the user's alone, named as a recovery copy (or a share of an
+// ended run's); a link is never followed, and a pipe or a device is not waited on.
 RecoveredTexts bringRecoveredTextsIntoDocuments();
 
 } // namespace DocumentFiles

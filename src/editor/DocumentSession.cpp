@@ -405,7 +405,7 @@ void DocumentSession::reportFailure(const platform::Error &error) {
 }
 
 void DocumentSession::keepRoomFor(const QString &text) {
-    m_recoveryRoom.keepRoomFor(utf8Length(text));
+    m_recoveryRoom.keepRoomFor(m_path, utf8Length(text));
 }
 
 void DocumentSession::reportSaved(const QString &path, bool created) {

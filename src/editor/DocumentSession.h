@@ -55,8 +55,9 @@ public:
 // text that cannot be saved when the editor leaves, all go to a recovery copy: beside the file,
 // else at the top of Documents, else in the user's cache or runtime folder. The session follows
 // the copy, and says where it is; when no place takes it, it says that too, and the text stays.
-// Room for that copy is kept in advance on Documents' disk (RecoveryReserve), the size of the text,
-// so that a disk that is full as the user leaves still takes it.
+// Room for that copy is kept in advance on Documents' disk (RecoveryReserve), the size of the text
+// (one share for the document, whichever sessions show it), so that a disk that is full as the
+// user leaves still takes it.
 //
 // The session reports what the user must hear of through its signals; it shows nothing itself.
 class DocumentSession : public QObject {

@@ -7,6 +7,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
+#include "editor/RecoveryReserve.h"
 #include "folders/FolderServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -114,6 +115,9 @@ void FileViewController::connectSession() {
         if (!m_session->lastSaveError())
             m_saveFailureShown = false;
         shell::ItemViewController::syncViewWithDisk(false);
+        // What the pass met of the room kept for the text, once the pass has told of its own
+        // failures.
+        QTimer::singleShot(0, this, &FileViewController::tellRecoveryRoomNews);
     });
     connect(m_session, &DocumentSession::conflicted, this,
             [this](const QString &original, const QString &copy) {
@@ -160,9 +164,19 @@ void FileViewController::connectSession() {
             &FileViewController::offerToSaveAsUtf8);
     connect(m_session, &DocumentSession::keptInRecoveryCopy, this,
             [this](const QString &original, const QString &copy, const platform::Error &reason) {
+                // One text kept makes one copy: the other windows' editors of the document that
+                // show the same text go on in it too, with nothing left to keep.
+                const QString text = fileView()->text();
+                for (FileViewController *sibling : editorsShowing(original)) {
+                    if (sibling->fileView()->text() != text)
+                        continue;
+                    sibling->followInto(copy);
+                    sibling->m_session->fileWrittenElsewhere(text);
+                }
                 if (m_notice == Notice::Alert)
                     presentRecoveryNotice(original, copy, reason);
             });
+
     connect(m_session, &DocumentSession::notKept, this,
             [this](const QString &, const platform::Error &error) {
                 if (m_notice != Notice::Alert)
@@ -541,6 +555,16 @@ void FileViewController::presentError(const platform::Error &error) {
         root->presentError(error);
 }
 
+void FileViewController::tellRecoveryRoomNews() {
+    // In a window the user sees, and not while a failed save has its say: that it was not saved
+    // says more than that no room is kept for it.
+    if (m_notice != Notice::Alert || !isViewLoaded() || !view()->window()->isVisible() ||
+        m_session->lastSaveError())
+        return;
+    for (const platform::Error &news : RecoveryReserve::takeNews())
+        presentError(news);
+}
+
 void FileViewController::presentSaveFailure(const platform::Error &error) {
     // Told once: the next saves of the file, failing alike, leave the user typing until one
     // succeeds.
@@ -556,6 +580,8 @@ void FileViewController::presentNotKept(const platform::Error &error, NotKeptAt 
     shell::ApplicationViewController *root = alertRootController();
     if (!root)
         return;
+    // Told: the saves that fail alike after it (the autosave still armed) say nothing more.
+    m_saveFailureShown = true;
     QString message;
     switch (when) {
     case NotKeptAt::Save:

@@ -187,6 +187,8 @@ private:
     shell::ApplicationViewController *alertRootController();
     void presentError(const platform::Error &error);
     void presentSaveFailure(const platform::Error &error);
+    // Tells what the reserve has to say (RecoveryReserve::takeNews()).
+    void tellRecoveryRoomNews();
     // When the text found no place: at a save (the window stays as it is), or as the window was
     // to close (it stays open).
     enum class NotKeptAt { Save, Close, SessionEnd };

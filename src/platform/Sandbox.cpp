@@ -1,6 +1,7 @@
 #include "platform/Sandbox.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,27 +116,40 @@ QString Sandbox::temporaryPath() {
     return path;
 }
 
-QString Sandbox::recoveryReservePath() {
-    const QString documents = documentsPath();
-    const std::optional<dev_t> documentsDisk = diskOf(documents);
+QList<Sandbox::ReserveCandidate> Sandbox::reserveCandidates() {
+    const QString documents = QFileInfo(documentsPath()).canonicalFilePath();
+    return {{dataHome(), QStringLiteral("Recovery Reserve")},
+            {QFileInfo(documents).absolutePath(), QStringLiteral(".kelvora-recovery-reserve")}};
+}
+
+Sandbox::ReservePlace Sandbox::recoveryReserve() {
+    ReservePlace place;
+    const std::optional<dev_t> documentsDisk = diskOf(documentsPath());
     if (!documentsDisk) {
-        return QString();
+        return place;
     }
-    const QString beside = QFileInfo(QFileInfo(documents).canonicalFilePath()).absolutePath();
-    for (const QString &folder : {dataHome() + QStringLiteral("/Recovery Reserve"),
-                                  beside + QStringLiteral("/.kelvora-recovery-reserve")}) {
-        const bool existed = QFileInfo(folder).isDir();
-        if (!ensureFolder(folder)) {
+    for (const ReserveCandidate &candidate : reserveCandidates()) {
+        ensureFolder(candidate.parent);
+        // A folder made there lies on its parent's disk.
+        if (diskOf(candidate.parent) != documentsDisk) {
             continue;
         }
-        if (diskOf(folder) == documentsDisk) {
-            return folder;
-        }
-        if (!existed) {
-            QDir().rmdir(folder);
+        const QString folder =
+            PrivateFolder::findOrMake(candidate.parent, candidate.name, &place.refused);
+        if (!folder.isEmpty() && diskOf(folder) == documentsDisk) {
+            place.path = folder;
+            return place;
         }
     }
-    return QString();
+    return place;
+}
+
+QStringList Sandbox::recoveryReserveFolders() {
+    QStringList folders;
+    for (const ReserveCandidate &candidate : reserveCandidates()) {
+        folders += PrivateFolder::findAll(candidate.parent, candidate.name);
+    }
+    return folders;
 }
 
 QString Sandbox::inboxPath() {

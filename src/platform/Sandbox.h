@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +30,19 @@ public:
     static QString inboxPath();
     static QString preferencesPath(); // the folder of the user-defaults file
     // A folder of Kelvora's own, outside Documents but on the disk that holds it, for room kept
-    // there in advance: below the data folder when that lies on the same disk, else a hidden
-    // folder beside Documents (which may be a link to another disk). Null when neither can be
-    // made on that disk.
-    static QString recoveryReservePath();
+    // there in advance: "Recovery Reserve" below the data folder when that lies on the same disk,
+    // else a hidden ".kelvora-recovery-reserve" beside Documents (which may be a link to another
+    // disk). It is the user's alone (PrivateFolder): where something that is not stands at the
+    // name, one of the user's beside it with a suffix is taken, or made.
+    struct ReservePlace {
+        QString path;         // made when missing; null when no such folder can be had there
+        QList<Error> refused; // what stood where the folder was looked for, and why it was not used
+    };
+    static ReservePlace recoveryReserve();
+    static QString recoveryReservePath() { return recoveryReserve().path; }
+    // Every folder of the user's alone that recoveryReserve() gives, or gave an earlier run
+    // (Documents since moved to another disk), as they stand: none is made.
+    static QStringList recoveryReserveFolders();
     // The folders that hold Kelvora's private files (defaults, store, caches, tmp), below which
     // nothing is the user's; not created.
     static QStringList privateFolders();
@@ -45,6 +55,12 @@ private:
     static QString dataHome();
     static QString cacheHome();
     static QString madeFolder(const QString &path);
+    // Where recoveryReserve() looks, in order: a parent folder and a name in it.
+    struct ReserveCandidate {
+        QString parent;
+        QString name;
+    };
+    static QList<ReserveCandidate> reserveCandidates();
 };
 
 } // namespace platform

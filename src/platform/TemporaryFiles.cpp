@@ -352,6 +352,20 @@ TemporaryFiles::ScratchFile TemporaryFiles::createScratchFile() {
     return {};
 }
 
+QString TemporaryFiles::markOf(const QString &name, const QString &prefix) {
+    static const QRegularExpression rest(QStringLiteral("^([0-9]+\\.[0-9]+)-[0-9a-f]{12}$"));
+    if (!name.startsWith(prefix)) {
+        return QString();
+    }
+    return rest.match(QStringView(name).mid(prefix.size())).captured(1);
+}
+
+bool TemporaryFiles::hasEnded(const QString &mark) {
+    const QRegularExpressionMatch match = markPattern().match(mark);
+    return match.hasMatch() && mark != ownMark() &&
+           isProcessGone(match.captured(1).toLongLong(), match.captured(2).toLongLong());
+}
+
 bool TemporaryFiles::isTemporaryName(const QString &name) {
     return markedName().match(name).hasMatch() || unmarkedWriteName().match(name).hasMatch() ||
            unmarkedSnapshotName().match(name).hasMatch();

@@ -49,6 +49,11 @@ struct ScratchFile {
 };
 ScratchFile createScratchFile();
 
+// The mark in name when newName(prefix) gave it, in this run or an earlier one; empty otherwise.
+QString markOf(const QString &name, const QString &prefix);
+// Whether the process whose mark this is has ended (this process's own mark: false).
+bool hasEnded(const QString &mark);
+
 // Whether name is one newName() gives with a known prefix, or one earlier versions gave (such
 // names are kept out of the sync, whoever made them).
 bool isTemporaryName(const QString &name);

@@ -6,113 +6,32 @@
 
 #include "SmallDisk.h"
 #include "TestSandbox.h"
+#include "driven/DrivenKelvora.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
-#include <linux/capability.h>
-#include <sys/prctl.h>
 
 namespace {
 
 const QString Typed = QStringLiteral("Every word typed is kept.\nEven the last one");
 const QByteArray TypedOnDisk = "Every word typed is kept.\nEven the last one";
 
-// Kelvora as main runs it, in a sandbox of its own, started by the desktop's "New File" action
-// (a new document, open in the editor) and driven through its standard input. As root, it may
-// run without root's override of file modes, as any other user does. A process still running at
-// the end is killed.
-class DrivenKelvora {
-public:
-    enum class Rights { AsStarted, WithoutAccessOverride };
-
-    // home: Kelvora's home folder, else a sandbox of its own.
-    explicit DrivenKelvora(const QString &homeFolder = {}, Rights rights = Rights::AsStarted)
-        : home(homeFolder.isEmpty() ? sandbox.path() : homeFolder) {
-        qputenv("KELVORA_HOME", QFile::encodeName(home));
-        // The desktop's data folder, and so its trash, is the run's own as well.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/desktop-data"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (rights == Rights::WithoutAccessOverride) {
-            // Root's program gets every right its bounding set holds.
-            m_process.setChildProcessModifier([] {
-                ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-            });
-        }
-        m_process.start(QStringLiteral(KELVORA_DRIVEN),
-                        {QStringLiteral("--activity"), QStringLiteral("com.zt.Corvane.newFile")});
-    }
-    ~DrivenKelvora() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    DrivenKelvora(const DrivenKelvora &) = delete;
-    DrivenKelvora &operator=(const DrivenKelvora &) = delete;
-
-    bool started() { return m_process.waitForStarted(); }
-    QString errorString() const { return m_process.errorString(); }
-
-    // Writes command to the program and waits for its one-line answer.
-    QByteArray ask(const QByteArray &command) {
-        m_process.write(command + '\n');
-        const bool answered = QTest::qWaitFor(
-            [this] { return m_process.canReadLine() || m_process.state() != QProcess::Running; },
-            60000);
-        return answered ? m_process.readLine().trimmed() : QByteArray("no answer");
-    }
-    // Types text (lines apart) into the shown document; "typed" once done.
-    QByteArray type(const QString &text) {
-        return ask("type " + text.toUtf8().replace("\n", "\\n"));
-    }
-    bool signal(int signalNumber) {
-        return ::kill(pid_t(m_process.processId()), signalNumber) == 0;
-    }
-    // Waits up to ms for the program to end, however it ends.
-    bool endsWithin(int ms) { return m_process.waitForFinished(ms); }
-    // Waits for the program to end, and whether it ended as a quit does.
-    bool exitsCleanly() {
-        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-
-    // The Documents files (not links) that hold text.
-    QStringList documentsHolding(const QByteArray &text) const {
-        QStringList holding;
-        QDirIterator files(documents, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (!files.fileInfo().isSymLink() && file.open(QIODevice::ReadOnly) &&
-                file.readAll().contains(text))
-                holding << file.fileName();
-        }
-        return holding;
-    }
-
-    TestSandbox sandbox;
-    const QString home;
-    const QString documents = home + QStringLiteral("/Documents");
-
-private:
-    QProcess m_process;
-};
-
 // Documents, where the new document is, and every place a copy could go: not even the room kept
-// in advance on Documents' disk takes the file.
+// in advance on Documents' disk takes the file (its share is gone, and none can be made again).
 class NoPlaceTakesAFile {
 public:
     explicit NoPlaceTakesAFile(const DrivenKelvora &kelvora) {
         const QString home = kelvora.home;
         const QString reserve = home + QStringLiteral("/Library/Recovery Reserve");
+        for (const QString &share : QDir(reserve).entryList({QStringLiteral("share-*")}))
+            QFile::remove(reserve + QLatin1Char('/') + share);
         m_places = {kelvora.documents, home + QStringLiteral("/Library/Caches"),
                     reserve + QStringLiteral("/Recovered Texts"), reserve,
                     home + QStringLiteral("/Runtime")};
@@ -239,6 +158,8 @@ void QuitInAppTest::aLogoutWithTheTextKeptNowhereSaysSoInTheWindow() {
         shown.startsWith(QStringLiteral("alert \u201CUntitled.txt\u201D Could Not Be Saved\t")),
         qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("The session is ending")), qPrintable(shown));
+    // Said once: no other alert comes over it.
+    QCOMPARE(kelvora.ask("alerts"), QByteArray("alerts 1"));
     QVERIFY(kelvora.documentsHolding("Nowhere to go.").isEmpty());
     QVERIFY(kelvora.signal(SIGTERM));
     QVERIFY(kelvora.endsWithin(10000));
@@ -334,15 +255,11 @@ void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
     QFETCH(int, signalNumber);
     QFETCH(QByteArray, command);
     QFETCH(bool, roomAgain);
-    SmallDisk disk(24 * 1024 * 1024);
-    if (!disk.isMounted())
-        QSKIP(qPrintable(disk.whyNot()));
-    const QString home = disk.path() + QStringLiteral("/home");
-    const TestSandbox runtime;
-    const QString runtimeFolder = runtime.path() + QStringLiteral("/session");
-    QVERIFY(QDir().mkpath(home));
-    QVERIFY(QDir().mkpath(runtimeFolder));
-    QVERIFY(QFile::link(runtimeFolder, home + QStringLiteral("/Runtime")));
+    HomeOnSmallDisk onDisk;
+    if (!onDisk.isReady())
+        QSKIP(qPrintable(onDisk.whyNot()));
+    SmallDisk &disk = onDisk.disk;
+    const QString &home = onDisk.home;
     const QByteArray lastWords("Saved at a pause.\nTyped as the disk filled up.");
     {
         DrivenKelvora kelvora(home);
@@ -360,7 +277,7 @@ void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
     }
     // The logout empties the runtime folder. What the text left free of the room kept for it is
     // taken too when the disk stays full.
-    QVERIFY(QDir(runtimeFolder).removeRecursively());
+    QVERIFY(onDisk.emptyRuntimeFolder());
     if (roomAgain)
         disk.release();
     else
@@ -368,7 +285,8 @@ void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
 
     DrivenKelvora later(home);
     QVERIFY2(later.started(), qPrintable(later.errorString()));
-    const QString notice = QString::fromUtf8(later.ask("alert"));
+    // On a disk still full, the editor also says that it keeps no room for the new text.
+    const QString notice = QString::fromUtf8(later.ask("alert Unsaved Text Recovered"));
     QVERIFY2(notice.startsWith(QStringLiteral("alert Unsaved Text Recovered\t")),
              qPrintable(notice));
     // The notice names the file that holds the words.

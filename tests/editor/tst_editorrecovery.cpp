@@ -310,11 +310,15 @@ void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
     const QString path = folder + QStringLiteral("/Letter.txt");
     const QByteArray original = QStringLiteral("Caf\u00E9 au lait.\n").toUtf8();
     QVERIFY(RunningApplication::writeBytes(path, original));
+    QPointer<editor::FileViewController> editor = openAndType(path);
+    QVERIFY(editor);
     // No place takes a copy: the document's folder, Documents, the cache and runtime folders, and
-    // the room kept in advance on Documents' disk.
+    // the room kept in advance on Documents' disk (its file gone, and none made again).
     const QString reserve = platform::Sandbox::recoveryReservePath();
     const QString reserved = RecoveryReserve::recoveredTextsFolder();
     QVERIFY(QDir().mkpath(reserved));
+    for (const QString &share : QDir(reserve).entryList({QStringLiteral("share-*")}))
+        QVERIFY(QFile::remove(reserve + QLatin1Char('/') + share));
     const QStringList places{folder,   documents, platform::Sandbox::cachesPath(),
                              reserved, reserve,   platform::Sandbox::runtimePath()};
     const auto unlock = qScopeGuard([&] {
@@ -325,9 +329,6 @@ void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
         QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
     }
     const WithoutAccessOverride asTheUser;
-
-    QPointer<editor::FileViewController> editor = openAndType(path);
-    QVERIFY(editor);
     // The first save finds no place for the text: the user is told it is only in the window.
     QTRY_COMPARE_WITH_TIMEOUT(platform::Alert::visibleAlerts().size(), 1, 6000);
     platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();

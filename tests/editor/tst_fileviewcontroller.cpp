@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "TestSandbox.h"
+#include "Watchdog.h"
 #include "WithoutAccessOverride.h"
 
 #include "editor/DocumentFiles.h"
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +146,8 @@ private Q_SLOTS:
     void recoveryCopyGoesToTheNextPlaceWithRoom_data();
     void recoveryCopyGoesToTheNextPlaceWithRoom();
     void recoveredTextsComeBackIntoDocuments();
+    void onlyCopiesKelvoraWroteComeBack_data();
+    void onlyCopiesKelvoraWroteComeBack();
     void droppedTextReplacesTheSelection();
     void liveWordCountText_data();
     void liveWordCountText();
@@ -562,9 +567,10 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
         {QStringLiteral("runtime"),
          platform::Sandbox::runtimePath() + QStringLiteral("/Recovered Texts")}};
     QVERIFY(QDir().mkpath(places[QStringLiteral("room kept")]));
+    // The room kept takes no copy once its file has gone and no other can be made.
+    const QString reserve = platform::Sandbox::recoveryReservePath();
     const QStringList full =
-        QStringList{places[QStringLiteral("documents")], platform::Sandbox::cachesPath(),
-                    places[QStringLiteral("room kept")]}
+        QStringList{places[QStringLiteral("documents")], platform::Sandbox::cachesPath(), reserve}
             .mid(0, placesWithoutRoom);
     const auto makeRoom = qScopeGuard([&full] {
         for (const QString &each : full)
@@ -572,6 +578,10 @@ void FileViewControllerTest::recoveryCopyGoesToTheNextPlaceWithRoom() {
     });
     editing.open(path);
     editing.typeAt(8, QStringLiteral(" words"));
+    if (full.contains(reserve)) {
+        for (const QString &share : QDir(reserve).entryList({QStringLiteral("share-*")}))
+            QVERIFY(QFile::remove(reserve + QLatin1Char('/') + share));
+    }
     // The note's folder goes: a copy is not put in a folder made again for it.
     QVERIFY(QDir(folder).removeRecursively());
     if (replacedByAFile)
@@ -599,7 +609,7 @@ void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
     const QStringList outside = DocumentFiles::recoveryFoldersOutsideDocuments();
     QCOMPARE(outside.size(), 3);
     QCOMPARE(outside[1], RecoveryReserve::recoveredTextsFolder());
-    const QString name = QStringLiteral("Note (copy).txt");
+    const QString name = QStringLiteral("Note (Studio's conflicted copy 2026-12-13).txt");
     for (const QString &folder : outside)
         QVERIFY(QDir().mkpath(folder));
     writeBytes(outside[0] + QLatin1Char('/') + name, "cached words");
@@ -633,6 +643,56 @@ void FileViewControllerTest::recoveredTextsComeBackIntoDocuments() {
     QCOMPARE(entriesOf(editing.root).size(), 4);
     for (const QString &folder : outside)
         QVERIFY(!QFileInfo::exists(folder));
+}
+
+void FileViewControllerTest::onlyCopiesKelvoraWroteComeBack_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a pipe named as a copy") << QStringLiteral("pipe");
+    QTest::newRow("a link named as a copy") << QStringLiteral("link");
+    QTest::newRow("another user's file named as a copy") << QStringLiteral("another user's");
+    QTest::newRow("a file of the user's named otherwise") << QStringLiteral("named otherwise");
+}
+
+// What stands in the folders that keep recovery copies outside Documents and is not a copy that
+// Kelvora wrote there stays where it is: it never comes into Documents (from where the sync would
+// upload it), nothing is read through a link, and a pipe holds nothing up.
+void FileViewControllerTest::onlyCopiesKelvoraWroteComeBack() {
+    QFETCH(QString, planted);
+    Editing editing;
+    const QString elsewhere = QDir::cleanPath(editing.root + QStringLiteral("/../Elsewhere.txt"));
+    writeBytes(elsewhere, "words from elsewhere");
+    const QString name = planted == QLatin1String("named otherwise")
+                             ? QStringLiteral("Note.txt")
+                             : QStringLiteral("Note (Studio's conflicted copy 2026-12-13).txt");
+    QStringList plantedPaths;
+    for (const QString &folder : DocumentFiles::recoveryFoldersOutsideDocuments()) {
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + name;
+        const QByteArray encoded = QFile::encodeName(path);
+        if (planted == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        } else if (planted == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else {
+            writeBytes(path, "planted words");
+            if (planted == QLatin1String("another user's") &&
+                ::chown(encoded.constData(), 65534, 65534) != 0)
+                QSKIP("giving a file to another user needs root");
+        }
+        plantedPaths.append(path);
+    }
+    const QStringList documents = entriesOf(editing.root);
+
+    const Watchdog watchdog(20000, "bringing the recovered texts in did not come back");
+    const DocumentFiles::RecoveredTexts recovered =
+        DocumentFiles::bringRecoveredTextsIntoDocuments();
+    QCOMPARE(recovered.broughtIn, QStringList());
+    QCOMPARE(entriesOf(editing.root), documents);
+    for (const QString &path : std::as_const(plantedPaths)) {
+        struct stat status {};
+        QVERIFY2(::lstat(QFile::encodeName(path).constData(), &status) == 0, qPrintable(path));
+    }
+    QCOMPARE(readBytes(elsewhere), QByteArray("words from elsewhere"));
 }
 
 void FileViewControllerTest::droppedTextReplacesTheSelection() {

@@ -10,8 +10,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +32,8 @@ QByteArray readBytes(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+const QString Letter = QStringLiteral("/Documents/Letter.txt");
+
 // The number of a process that has ended.
 pid_t endedProcess() {
     const pid_t child = ::fork();
@@ -36,6 +41,30 @@ pid_t endedProcess() {
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+// The mark a share's name carries for process pid: its number and start time.
+QString markOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return QStringLiteral("%1.%2").arg(pid).arg(QString::fromLatin1(fields.value(19, "0")));
+}
+
+// A file in folder named as a share of the process whose mark this is (random: the share's own
+// part of the name), holding contents and then zero bytes up to a share's least size.
+QString shareFile(const QString &folder, const QString &mark, const QByteArray &contents,
+                  const QString &random = QStringLiteral("0123456789ab")) {
+    const QString path = folder + QStringLiteral("/share-%1-%2").arg(mark, random);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.resize(RecoveryReserve::MinimumShareSize))
+        return QString();
+    return path;
+}
+
+QStringList sharesIn(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("share-*")}, QDir::Files);
 }
 
 } // namespace
@@ -50,7 +79,10 @@ private Q_SLOTS:
     void aShareHoldsRoomForItsText_data();
     void aShareHoldsRoomForItsText();
     void aFullDiskStillTakesTheCopy();
-    void sharesOfEndedRunsAreRemoved();
+    void oneShareStandsForEachDocument();
+    void aShareThatWentIsMadeAgain_data();
+    void aShareThatWentIsMadeAgain();
+    void sharesOfEndedRunsGoOnlyOnceEmpty();
 };
 
 void RecoveryReserveTest::aShareHoldsRoomForItsText_data() {
@@ -70,7 +102,7 @@ void RecoveryReserveTest::aShareHoldsRoomForItsText() {
     {
         RecoveryReserve::Share share;
         for (const qint64 bytes : {first, then}) {
-            share.keepRoomFor(bytes);
+            QVERIFY(share.keepRoomFor(sandbox.path() + Letter, bytes));
             file = share.filePath();
             QVERIFY(!file.isEmpty());
             QVERIFY2(share.size() >= std::max(bytes, RecoveryReserve::MinimumShareSize),
@@ -95,8 +127,7 @@ void RecoveryReserveTest::aFullDiskStillTakesTheCopy() {
     qputenv("KELVORA_HOME", QFile::encodeName(disk.path()));
     const QByteArray text = QByteArray("The last words, ").repeated(4096);
     RecoveryReserve::Share share;
-    share.keepRoomFor(text.size());
-    QVERIFY(!share.filePath().isEmpty());
+    QVERIFY(share.keepRoomFor(disk.path() + Letter, text.size()));
     QVERIFY(disk.fill());
     QFile elsewhere(disk.path() + QStringLiteral("/Documents/elsewhere.txt"));
     QVERIFY(elsewhere.open(QIODevice::WriteOnly));
@@ -114,20 +145,93 @@ void RecoveryReserveTest::aFullDiskStillTakesTheCopy() {
     QVERIFY(error);
 }
 
-void RecoveryReserveTest::sharesOfEndedRunsAreRemoved() {
+// Whichever windows show a document, one share keeps its room: it stays while one of them does.
+void RecoveryReserveTest::oneShareStandsForEachDocument() {
+    const TestSandbox sandbox;
+    auto first = std::make_unique<RecoveryReserve::Share>();
+    auto second = std::make_unique<RecoveryReserve::Share>();
+    RecoveryReserve::Share other;
+    QVERIFY(first->keepRoomFor(sandbox.path() + Letter, 10));
+    QVERIFY(second->keepRoomFor(sandbox.path() + Letter, 10));
+    QVERIFY(other.keepRoomFor(sandbox.path() + QStringLiteral("/Documents/Note.txt"), 10));
+    const QString shared = first->filePath();
+    QCOMPARE(second->filePath(), shared);
+    QVERIFY(other.filePath() != shared);
+    QCOMPARE(sharesIn(platform::Sandbox::recoveryReservePath()).size(), 2);
+    first.reset();
+    QVERIFY(QFileInfo::exists(shared));
+    second.reset();
+    QVERIFY(!QFileInfo::exists(shared));
+}
+
+void RecoveryReserveTest::aShareThatWentIsMadeAgain_data() {
+    QTest::addColumn<QString>("gone");
+    QTest::newRow("the share removed") << QStringLiteral("share");
+    QTest::newRow("the reserve removed") << QStringLiteral("reserve");
+    QTest::newRow("the share replaced by another file") << QStringLiteral("replaced");
+}
+
+// The reserve keeps itself: the room asked for next is there again, in a folder of the user's
+// alone, and a file put in the share's place is left alone.
+void RecoveryReserveTest::aShareThatWentIsMadeAgain() {
+    QFETCH(QString, gone);
+    const TestSandbox sandbox;
+    RecoveryReserve::Share share;
+    QVERIFY(share.keepRoomFor(sandbox.path() + Letter, 10));
+    const QString before = share.filePath();
+    const QString reserve = QFileInfo(before).absolutePath();
+    if (gone == QLatin1String("reserve")) {
+        QVERIFY(QDir(reserve).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(before));
+        if (gone == QLatin1String("replaced"))
+            QVERIFY(!sandbox.writeFile(QDir(sandbox.path()).relativeFilePath(before), "Another's.")
+                         .isEmpty());
+    }
+
+    QVERIFY(share.keepRoomFor(sandbox.path() + Letter, 10));
+    const QString after = share.filePath();
+    QVERIFY(after != before);
+    QCOMPARE(QFileInfo(after).absolutePath(), reserve);
+    QCOMPARE(QFileInfo(after).size(), RecoveryReserve::MinimumShareSize);
+    QVERIFY(allocatedBytes(after) >= RecoveryReserve::MinimumShareSize);
+    QCOMPARE(QFileInfo(reserve).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                   QFile::WriteUser | QFile::ExeUser),
+             QFileDevice::Permissions());
+    if (gone == QLatin1String("replaced"))
+        QCOMPARE(readBytes(before), QByteArray("Another's."));
+    else
+        QVERIFY(!QFileInfo::exists(before));
+}
+
+// A share an ended run left is removed only when it holds nothing; one that holds words stays
+// for the launch that brings them in, under its document's name where the disk kept it. A
+// running process's share is not touched.
+void RecoveryReserveTest::sharesOfEndedRunsGoOnlyOnceEmpty() {
     const TestSandbox sandbox;
     const QString reserve = platform::Sandbox::recoveryReservePath();
     QVERIFY(!reserve.isEmpty());
-    const QString ended = reserve + QStringLiteral("/share-%1-1").arg(qint64(endedProcess()));
-    const QString running = reserve + QStringLiteral("/share-%1-1").arg(qint64(::getppid()));
-    for (const QString &path : {ended, running}) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    const QString ended = markOf(endedProcess());
+    const QString empty = shareFile(reserve, ended, QByteArray());
+    const QString words = shareFile(reserve, ended, "Kept words.", QStringLiteral("ba9876543210"));
+    const QString running = shareFile(reserve, markOf(::getppid()), QByteArray());
+    QVERIFY(!empty.isEmpty() && !words.isEmpty() && !running.isEmpty());
+    const QByteArray name("Letter.txt");
+    const bool named = ::setxattr(QFile::encodeName(words).constData(), "user.kelvora.document",
+                                  name.constData(), size_t(name.size()), 0) == 0;
+
     RecoveryReserve::Share share;
-    share.keepRoomFor(10);
-    QVERIFY(!QFileInfo::exists(ended));
+    QVERIFY(share.keepRoomFor(sandbox.path() + Letter, 10));
+    QVERIFY(!QFileInfo::exists(empty));
+    QVERIFY(QFileInfo::exists(words));
     QVERIFY(QFileInfo::exists(running));
+    const QList<RecoveryReserve::LeftWords> left = RecoveryReserve::wordsLeftInShares();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.constFirst().share, words);
+    QCOMPARE(left.constFirst().bytes, QByteArray("Kept words."));
+    QCOMPARE(left.constFirst().name,
+             named ? QStringLiteral("Letter.txt") : QStringLiteral("Recovered Text.txt"));
 }
 
 QTEST_GUILESS_MAIN(RecoveryReserveTest)

@@ -164,9 +164,13 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
     }
     const QString reserved = RecoveryReserve::recoveredTextsFolder();
     QVERIFY(QDir().mkpath(reserved));
+    // Where the words go in each case, and what takes no file in the next: the room kept takes
+    // no copy once its file has gone and none can be made again.
+    const QString reserve = platform::Sandbox::recoveryReservePath();
     const QStringList outside{platform::Sandbox::cachesPath(), reserved,
                               platform::Sandbox::runtimePath()};
-    const QStringList full = QStringList{documents} + outside.mid(0, placesFull);
+    const QStringList full =
+        QStringList{documents, platform::Sandbox::cachesPath(), reserve}.mid(0, placesFull + 1);
     const QString keptIn = outside.at(placesFull);
     const QFile::Permissions before = QFile::permissions(documents);
     const auto makeRoom = qScopeGuard([&] {
@@ -180,6 +184,10 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
     kelvora.press(Qt::Key_End, Qt::ControlModifier);
     RunningKelvora::type(QStringLiteral("Last words."));
     {
+        if (full.contains(reserve)) {
+            for (const QString &share : QDir(reserve).entryList({QStringLiteral("share-*")}))
+                QVERIFY(QFile::remove(reserve + QLatin1Char('/') + share));
+        }
         for (const QString &each : full)
             QVERIFY(QFile::setPermissions(each, QFile::ReadOwner | QFile::ExeOwner));
         const WithoutAccessOverride asTheUser;

@@ -70,3 +70,34 @@ private:
     bool m_mounted = false;
     QString m_whyNot;
 };
+
+// Kelvora's home on a small disk (Documents, the settings, the caches and the room kept for unsaved
+// text share it, as under a home folder), with the runtime folder on a file system of its own, as
+// the session's is, which a logout empties.
+class HomeOnSmallDisk {
+    // The runtime folder's file system (the session's).
+    QTemporaryDir m_session;
+
+public:
+    explicit HomeOnSmallDisk(qint64 bytes = 24 * 1024 * 1024)
+        : disk(bytes) {
+        m_ready = disk.isMounted() && QDir().mkpath(home) && QDir().mkpath(runtimeFolder) &&
+                  QFile::link(runtimeFolder, home + QStringLiteral("/Runtime"));
+    }
+
+    bool isReady() const { return m_ready; }
+    QString whyNot() const {
+        return disk.isMounted() ? QStringLiteral("the home could not be made") : disk.whyNot();
+    }
+    // What the logout does to the runtime folder.
+    bool emptyRuntimeFolder() const {
+        return QDir(runtimeFolder).removeRecursively() && QDir().mkpath(runtimeFolder);
+    }
+
+    SmallDisk disk;
+    const QString home = disk.path() + QStringLiteral("/home");
+    const QString runtimeFolder = m_session.path() + QStringLiteral("/session");
+
+private:
+    bool m_ready = false;
+};

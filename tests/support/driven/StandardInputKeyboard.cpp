@@ -1,9 +1,12 @@
 #include "StandardInputKeyboard.h"
 
 #include "RunningKelvora.h"
+#include "editor/RecoveryReserve.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextEdit>
@@ -16,30 +19,38 @@
 
 namespace {
 
-// The document's text in the active window, when one is shown.
+// The document's text in the active window, when one is shown (read-only too: with link
+// detection on, a click on the text begins editing a moment later).
 QTextEdit *shownDocument() {
     QWidget *window = QApplication::activeWindow();
     if (!window)
         return nullptr;
     for (QTextEdit *text : window->findChildren<QTextEdit *>()) {
-        if (text->isVisible() && !text->isReadOnly())
+        if (text->isVisible())
             return text;
     }
     return nullptr;
 }
 
-// Puts the keyboard focus in the shown document, with a click into its text where the focus is
-// elsewhere, as a user does.
+// Whether keys typed now go into document.
+bool takesKeys(const QTextEdit *document) {
+    return !document->isReadOnly() && QApplication::focusWidget() == document &&
+           QGuiApplication::focusWindow() == document->window()->windowHandle();
+}
+
+// Puts the keyboard focus in the shown document, with one click into its text where the keys go
+// elsewhere, as a user does, and waits for it to take them.
 bool focusDocument() {
-    QTextEdit *document = shownDocument();
-    if (!document)
+    QTextEdit *document = nullptr;
+    if (!QTest::qWaitFor([&document] { return (document = shownDocument()) != nullptr; }, 20000))
         return false;
-    if (QApplication::focusWidget() != document) {
+    if (!takesKeys(document)) {
         QWidget *page = document->viewport();
         QTest::mouseClick(page->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           page->mapTo(page->window(), page->rect().center()));
     }
-    return QApplication::focusWidget() == document;
+    const QPointer<QTextEdit> clicked(document);
+    return QTest::qWaitFor([clicked] { return clicked && takesKeys(clicked); }, 20000);
 }
 
 } // namespace
@@ -69,12 +80,15 @@ void StandardInputKeyboard::readCommands() {
 
 void StandardInputKeyboard::carryOut(const QByteArray &line) {
     if (line.startsWith("type ")) {
-        if (!QTest::qWaitFor(focusDocument, 20000)) {
+        if (!focusDocument()) {
             const QWidget *focus = QApplication::focusWidget();
             answer("error no document has the keyboard focus, " +
                    QByteArray(focus ? focus->metaObject()->className() : "nothing") + " has");
             return;
         }
+        // A Shift first, which types nothing: the first key sent into a document opened by a
+        // link (kelvora://open) was lost here, where keys typed on a real keyboard are not.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Shift);
         RunningKelvora::type(
             QString::fromUtf8(line.mid(5)).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         answer("typed");
@@ -83,14 +97,38 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
         answer("pressed");
     } else if (line == "dumpable") {
         answer("dumpable " + QByteArray::number(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0)));
-    } else if (line == "alert") {
-        if (!QTest::qWaitFor([] { return !platform::Alert::visibleAlerts().isEmpty(); }, 20000)) {
+    } else if (line == "alert" || line.startsWith("alert ")) {
+        const QString title = QString::fromUtf8(line.mid(6));
+        const platform::Alert *alert = nullptr;
+        const auto titled = [&title, &alert] {
+            for (const platform::Alert *each : platform::Alert::visibleAlerts()) {
+                if (title.isEmpty() || each->alertTitle() == title) {
+                    alert = each;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(titled, 20000)) {
             answer("none");
             return;
         }
-        const platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
         const QString shown = alert->alertTitle() + QLatin1Char('\t') + alert->message();
         answer("alert " + shown.toUtf8().replace("\n", "\\n"));
+    } else if (line == "alerts") {
+        answer("alerts " + QByteArray::number(platform::Alert::visibleAlerts().size()));
+    } else if (line == "return-key") {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        answer("pressed");
+    } else if (line == "hold-at-rename") {
+        // The words are whole in the room kept for them, which has not moved yet: the process
+        // says where, and stays there until it is killed.
+        RecoveryReserve::setTestHooks({[](RecoveryReserve::Step, const QString &share) {
+            answer("held " + QFile::encodeName(share));
+            for (;;)
+                ::pause();
+        }});
+        answer("armed");
     } else if (line == "close-window") {
         if (QWidget *window = QApplication::activeWindow())
             window->close();

@@ -13,8 +13,14 @@ class QSocketNotifier;
 //   quit-key       presses Ctrl+Q in the focus window; answers "pressed"
 //   close-window   closes the active window as the desktop's close button does; answers "closed"
 //   dumpable       answers "dumpable N", N the process's dumpable flag (0: no core file)
-//   alert          waits until an alert shows in a window; answers "alert TITLE\tMESSAGE" (line
-//                  breaks as "\n"), or "none" when none shows within 20 seconds
+//   alert [TITLE]  waits until an alert (titled TITLE, when given) shows in a window; answers
+//                  "alert TITLE\tMESSAGE" (line breaks as "\n"), or "none" when none shows
+//                  within 20 seconds
+//   alerts         answers "alerts N", N the alerts shown now
+//   return-key     presses Return in the focus window; answers "pressed"
+//   hold-at-rename answers "armed"; from then on, once a text's words are whole in the room kept
+//                  for them and before that file moves, the program writes "held PATH" (the file)
+//                  and waits there for good
 class StandardInputKeyboard : public QObject {
     Q_OBJECT
 

@@ -13,6 +13,7 @@
 #include "shell/views/MarginScrollView.h"
 #include "store/PathController.h"
 
+#include "NextTurn.h"
 #include "WithoutAccessOverride.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void readOnlyDocumentGoesOnInACopy_data();
     void readOnlyDocumentGoesOnInACopy();
     void textKeptNowhereKeepsTheWindowOpen();
+    void roomThatCannotBeKeptAgainIsToldOnce();
     void unreadableOutsideDocumentStaysReadOnly_data();
     void unreadableOutsideDocumentStaysReadOnly();
 
@@ -360,6 +363,53 @@ void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
     QCOMPARE(copies.size(), 1);
     QCOMPARE(RunningApplication::readBytes(documents + QLatin1Char('/') + copies.constFirst()),
              TypedText.toUtf8());
+}
+
+// The room kept for the document's text went (its folder removed) and cannot be made again: the
+// save that finds it gone says so, once, while the typing and the saves go on; with room to make
+// it again, the next save does.
+void EditorRecoveryTest::roomThatCannotBeKeptAgainIsToldOnce() {
+    const QString path = m_app.store()->localRoot() + QStringLiteral("/Letter.txt");
+    QVERIFY(RunningApplication::writeBytes(path, QStringLiteral("Caf\u00E9 au lait.\n").toUtf8()));
+    QPointer<editor::FileViewController> editor = openAndType(path);
+    QVERIFY(editor);
+    const QString reserve = platform::Sandbox::recoveryReservePath();
+    // Neither its place nor the other one beside Documents takes a new folder.
+    const QString library = QFileInfo(reserve).absolutePath();
+    const QStringList places{library, QFileInfo(library).absolutePath()};
+    QVERIFY(QDir(reserve).removeRecursively());
+    const auto unlock = qScopeGuard([&] {
+        for (const QString &place : places)
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    for (const QString &place : places)
+        QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
+    std::optional<WithoutAccessOverride> asTheUser(std::in_place);
+
+    QTRY_COMPARE_WITH_TIMEOUT(platform::Alert::visibleAlerts().size(), 1, 6000);
+    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+    QVERIFY2(alert->message().startsWith(
+                 QStringLiteral("No room could be kept on the disk that holds Documents for a "
+                                "copy of “Letter.txt”")),
+             qPrintable(alert->message()));
+    QCOMPARE(RunningApplication::readBytes(path), TypedText.toUtf8());
+    QVERIFY(answer(alert, QStringLiteral("OK")));
+
+    m_app.type(QStringLiteral("Saved again."));
+    QTRY_VERIFY_WITH_TIMEOUT(RunningApplication::readBytes(path).contains("Saved again."), 6000);
+    // What the save met is told in the turn after it.
+    QVERIFY(waitForNextTurn());
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+
+    asTheUser.reset();
+    for (const QString &place : places)
+        QVERIFY(
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_app.type(QStringLiteral(" With room."));
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(reserve).entryList({QStringLiteral("share-*")}).size() == 1,
+                             6000);
+    QVERIFY(waitForNextTurn());
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
 }
 
 void EditorRecoveryTest::unreadableOutsideDocumentStaysReadOnly_data() {

@@ -176,7 +176,6 @@ void FileViewController::connectSession() {
                 if (m_notice == Notice::Alert)
                     presentRecoveryNotice(original, copy, reason);
             });
-
     connect(m_session, &DocumentSession::notKept, this,
             [this](const QString &, const platform::Error &error) {
                 if (m_notice != Notice::Alert)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +117,17 @@ std::optional<QByteArray> wordsIn(const QString &share) {
     return contents;
 }
 
+// Whether name is a share's of a run that has ended.
+bool isShareOfEndedRun(const QString &name) {
+    if (const QString mark = platform::TemporaryFiles::markOf(name, SharePrefix); !mark.isEmpty())
+        return platform::TemporaryFiles::hasEnded(mark);
+    // An earlier version's: "share-<process>-<count>", without the process's start time.
+    static const QRegularExpression earlier(QStringLiteral("^share-([0-9]+)-[0-9]+$"));
+    const QRegularExpressionMatch match = earlier.match(name);
+    const qint64 process = match.captured(1).toLongLong();
+    return match.hasMatch() && process > 0 && ::kill(pid_t(process), 0) != 0 && errno == ESRCH;
+}
+
 // The shares in folder that runs which have ended left.
 QStringList sharesOfEndedRuns(const QString &folder) {
     QStringList shares;
@@ -122,8 +135,7 @@ QStringList sharesOfEndedRuns(const QString &folder) {
         QDir(folder).entryList({SharePrefix + QLatin1Char('*')},
                                QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names) {
-        const QString mark = platform::TemporaryFiles::markOf(name, SharePrefix);
-        if (!mark.isEmpty() && platform::TemporaryFiles::hasEnded(mark))
+        if (isShareOfEndedRun(name))
             shares.append(folder + QLatin1Char('/') + name);
     }
     return shares;

@@ -216,6 +216,12 @@ void RecoveryReserveTest::sharesOfEndedRunsGoOnlyOnceEmpty() {
     const QString empty = shareFile(reserve, ended, QByteArray());
     const QString words = shareFile(reserve, ended, "Kept words.", QStringLiteral("ba9876543210"));
     const QString running = shareFile(reserve, markOf(::getppid()), QByteArray());
+    // An earlier version's name: the process's number and a count.
+    const QString earlier = reserve + QStringLiteral("/share-%1-1").arg(qint64(endedProcess()));
+    QFile earlierFile(earlier);
+    QVERIFY(earlierFile.open(QIODevice::WriteOnly) &&
+            earlierFile.resize(RecoveryReserve::MinimumShareSize));
+    earlierFile.close();
     QVERIFY(!empty.isEmpty() && !words.isEmpty() && !running.isEmpty());
     const QByteArray name("Letter.txt");
     const bool named = ::setxattr(QFile::encodeName(words).constData(), "user.kelvora.document",
@@ -224,6 +230,7 @@ void RecoveryReserveTest::sharesOfEndedRunsGoOnlyOnceEmpty() {
     RecoveryReserve::Share share;
     QVERIFY(share.keepRoomFor(sandbox.path() + Letter, 10));
     QVERIFY(!QFileInfo::exists(empty));
+    QVERIFY(!QFileInfo::exists(earlier));
     QVERIFY(QFileInfo::exists(words));
     QVERIFY(QFileInfo::exists(running));
     const QList<RecoveryReserve::LeftWords> left = RecoveryReserve::wordsLeftInShares();

@@ -368,8 +368,8 @@ void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
 
     DrivenKelvora later(home);
     QVERIFY2(later.started(), qPrintable(later.errorString()));
-    const QString notice = QString::fromUtf8(later.ask("alert"));
-    QVERIFY2(notice.startsWith(QStringLiteral("alert Unsaved Text Recovered\t")),
+    const QString notice = QString::fromUtf8(later.ask("notice"));
+    QVERIFY2(notice.startsWith(QStringLiteral("notice Unsaved Text Recovered\t")),
              qPrintable(notice));
     // The notice names the file that holds the words.
     const qsizetype open = notice.indexOf(QChar(0x201C));

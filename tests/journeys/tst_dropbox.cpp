@@ -206,7 +206,7 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
 
     // The automatic sync after the save finds both changes: the window says so at once, and the
     // list shows the conflict copy.
-    const QString notice = answerConflictNotice(kelvora, QStringLiteral("Hello.txt"));
+    const QString notice = answerConflictNotice(QStringLiteral("Hello.txt"));
     QVERIFY2(notice.contains(QStringLiteral("“Hello (")), qPrintable(notice));
     QString copy;
     QVERIFY2(RunningKelvora::waitFor(
@@ -268,20 +268,16 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
 void DropboxJourney::damagedKeychainAsksToLinkAgain() {
     RunningKelvora &kelvora = *m_kelvora;
     // Told once, as the window shows, what happened and what to do.
-    QAccessibleInterface *ok =
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), SyncTimeoutMs);
-    QVERIFY2(ok, qPrintable(kelvora.describe()));
-    const QStringList texts = alertShownWhole(ok);
-    QVERIFY2(texts.contains(QStringLiteral("Dropbox must be linked again")),
-             qPrintable(texts.join(u'|')));
-    const QString message = texts.filter(QStringLiteral("keychain")).value(0);
-    QVERIFY2(message.contains(QStringLiteral("Link to Dropbox Account")), qPrintable(message));
+    const Notices::Shown notice =
+        Notices::waitFor(QStringLiteral("Dropbox must be linked again"), SyncTimeoutMs);
+    QVERIFY2(notice.row, qPrintable(kelvora.describe()));
+    QVERIFY2(notice.message.contains(QStringLiteral("Link to Dropbox Account")),
+             qPrintable(notice.message));
     const QStringList setAside = QDir(QFileInfo(platform::Keychain::privateFilePath()).path())
                                      .entryList({QStringLiteral("keychain.json.damaged-*")});
     QCOMPARE(setAside.size(), 1);
-    QVERIFY2(message.contains(setAside.first()), qPrintable(message));
-    QVERIFY(kelvora.click(ok));
-    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY2(notice.message.contains(setAside.first()), qPrintable(notice.message));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     QVERIFY(!engine()->isLinked());
 
     // Linking again works, and the sync with it.
@@ -292,7 +288,7 @@ void DropboxJourney::damagedKeychainAsksToLinkAgain() {
     const QString serverHello =
         engine()->pathController()->serverRoot() + QStringLiteral("/Hello.txt");
     QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverHello); }, SyncTimeoutMs));
-    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 QTEST_MAIN(DropboxJourney)

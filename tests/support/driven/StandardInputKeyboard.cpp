@@ -1,5 +1,6 @@
 #include "StandardInputKeyboard.h"
 
+#include "Notices.h"
 #include "RunningKelvora.h"
 #include "platform/ui/Alert.h"
 
@@ -91,6 +92,15 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
         const platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
         const QString shown = alert->alertTitle() + QLatin1Char('\t') + alert->message();
         answer("alert " + shown.toUtf8().replace("\n", "\\n"));
+    } else if (line == "notice") {
+        Notices::Shown notice;
+        if (!QTest::qWaitFor([&notice] { return (notice = Notices::shown().value(0)).row; },
+                             20000)) {
+            answer("none");
+            return;
+        }
+        const QString shown = notice.title + QLatin1Char('\t') + notice.message;
+        answer("notice " + shown.toUtf8().replace("\n", "\\n"));
     } else if (line == "close-window") {
         if (QWidget *window = QApplication::activeWindow())
             window->close();

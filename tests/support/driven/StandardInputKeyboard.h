@@ -15,6 +15,7 @@ class QSocketNotifier;
 //   dumpable       answers "dumpable N", N the process's dumpable flag (0: no core file)
 //   alert          waits until an alert shows in a window; answers "alert TITLE\tMESSAGE" (line
 //                  breaks as "\n"), or "none" when none shows within 20 seconds
+//   notice         the same of the notices a window shows: "notice TITLE\tMESSAGE", or "none"
 class StandardInputKeyboard : public QObject {
     Q_OBJECT
 

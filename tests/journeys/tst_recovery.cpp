@@ -2,9 +2,14 @@
 #include "Notices.h"
 #include "RunningKelvora.h"
 #include "WithoutAccessOverride.h"
+#include "app/KelvoraApplication.h"
 #include "editor/RecoveryReserve.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 
 #include <QCoreApplication>
@@ -333,7 +338,9 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce_data() {
 }
 
 // The settings file, garbled on the disk: Kelvora says so once, in its window, and names the copy
-// it kept of the whole file; the settings Kelvora wrote in it stay in force.
+// it kept of the whole file; the settings Kelvora wrote in it stay in force. Garbled while Kelvora
+// runs, the file is written anew from what Kelvora holds: the next launch opens the document the
+// user was writing in.
 void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     QFETCH(bool, whileRunning);
     // A sandbox of its own, whose settings file has not been read yet.
@@ -353,11 +360,19 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     if (whileRunning) {
         QFile document(kelvora.documentsPath() + QStringLiteral("/Letter.txt"));
         QVERIFY(document.open(QIODevice::WriteOnly));
+        QVERIFY(document.write("Dear reader\n") > 0);
         document.close();
-        QVERIFY(garble());
-        // Opening a document is remembered in the settings, which reads the file again.
         QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Letter.txt")),
                  qPrintable(kelvora.describe()));
+        // Garbled whole: the remembered folder and document are gone from the file.
+        QVERIFY(garble());
+        // The user turns to another program and back: Kelvora puts its settings on the disk as
+        // it is left, and reads the file again.
+        platform::Window *window = kelvora.window();
+        window->showMinimized();
+        window->showNormal();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
     const Notices::Shown notice = Notices::waitFor(QStringLiteral("Settings Damaged"), 10000);
     QVERIFY2(notice.row, qPrintable(kelvora.describe()));
@@ -380,6 +395,15 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(!written.readAll().contains("garbled"));
     QVERIFY(kelvora.launch());
+    if (whileRunning) {
+        // The window opens the document where the user left it, behind the document browser it
+        // starts on.
+        const auto *scene = dynamic_cast<shell::SceneController *>(
+            kelvora.kelvora().application().connectedScenes().value(0)->delegate());
+        QVERIFY(scene);
+        QTRY_VERIFY(scene->applicationViewController()->documentShown(
+            kelvora.documentsPath() + QStringLiteral("/Letter.txt")));
+    }
     QVERIFY(platform::UserDefaults::standard().synchronize());
     QCoreApplication::processEvents();
     QVERIFY(Notices::shown().isEmpty());

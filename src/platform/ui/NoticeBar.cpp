@@ -178,14 +178,15 @@ void NoticeBar::withdraw(const QString &key) {
 }
 
 void NoticeBar::removeRow(QFrame *row) {
-    const bool hadKeyboard = row && row->isAncestorOf(QApplication::focusWidget());
+    // Back where it was before the row goes: a row hidden with the keyboard on it would pass it on
+    // to the next notice's button.
+    if (row && row->isAncestorOf(QApplication::focusWidget()))
+        m_focusReturn.giveBack(row);
     m_rows.removeIf([row](const Row &each) { return each.frame == row || !each.frame; });
     if (row) {
         row->hide();
         row->deleteLater();
     }
-    if (hadKeyboard)
-        m_focusReturn.giveBack(row);
     if (m_rows.isEmpty())
         setVisible(false);
     Q_EMIT rowsChanged();

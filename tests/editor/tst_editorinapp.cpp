@@ -975,6 +975,14 @@ void EditorInAppTest::typingGoesOnThroughANotice() {
     }
     const Notices::Shown notice = Notices::waitFor(title, 10000);
     QVERIFY2(notice.row, qPrintable(Notices::titles().join(u'|')));
+    if (title.endsWith(QLatin1String("Has a Conflict"))) {
+        // One conflict, one copy, which the notice names.
+        const QStringList copies =
+            QDir(store()->localRoot()).entryList({cause + QStringLiteral(" (*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(notice.message.contains(QStringLiteral("“%1”").arg(copies.constFirst())),
+                 qPrintable(notice.message));
+    }
 
     m_app.type(QStringLiteral(" two\nthree"));
     QVERIFY2(view->text().contains(QStringLiteral("First line. one two\nthree")),

@@ -98,16 +98,15 @@ void NoticeBar::place(const Notice &notice) {
             }
         }
     }
+    // One told again takes the place of the one shown, with the keyboard if it was there.
+    bool hadKeyboard = false;
     if (at < m_rows.size()) {
         QFrame *old = m_rows.at(at).frame;
-        const bool hadKeyboard = old && old->isAncestorOf(QApplication::focusWidget());
+        hadKeyboard = old && old->isAncestorOf(QApplication::focusWidget());
         m_layout->replaceWidget(old, row);
         m_rows[at] = {notice.key, notice.title, row};
-        delete old;
-        if (hadKeyboard) {
-            if (QWidget *first = TabOrder::inFocusChain(row).value(0))
-                first->setFocus(Qt::OtherFocusReason);
-        }
+        old->hide();
+        old->deleteLater();
     } else {
         m_layout->addWidget(row);
         m_rows.append({notice.key, notice.title, row});
@@ -115,6 +114,8 @@ void NoticeBar::place(const Notice &notice) {
     // Shown as a whole: the row's appearance is what a screen reader announces.
     setVisible(true);
     row->setVisible(true);
+    if (QWidget *first = hadKeyboard ? TabOrder::inFocusChain(row).value(0) : nullptr)
+        first->setFocus(Qt::OtherFocusReason);
     Q_EMIT rowsChanged();
 }
 
@@ -164,17 +165,6 @@ void NoticeBar::answer(QFrame *row, const std::function<void()> &handler) {
     removeRow(row);
     if (handler)
         handler();
-}
-
-void NoticeBar::withdraw(const QString &key) {
-    if (key.isEmpty())
-        return;
-    for (const Row &row : std::as_const(m_rows)) {
-        if (row.key == key) {
-            removeRow(row.frame);
-            return;
-        }
-    }
 }
 
 void NoticeBar::removeRow(QFrame *row) {

@@ -50,12 +50,9 @@ public:
 
     // Shows notice below the others (waiting for the unlock of a locked window).
     void post(Notice notice);
-    // Takes away the notice with this key unanswered (what it told of is over).
-    void withdraw(const QString &key);
 
     // The notices shown, oldest first.
     QStringList titles() const;
-    bool isEmpty() const { return m_rows.isEmpty(); }
 
     // Moves the keyboard to the newest notice's first button, remembering where it was; gives it
     // back when it is in the bar already. False when there is no notice to move to.

@@ -66,8 +66,6 @@ public:
 
     // The bar of the window's notices, made on first use; F6 moves the keyboard to it and back.
     NoticeBar *noticeBar();
-    // The bar when it has been made, else null.
-    NoticeBar *existingNoticeBar() const { return m_noticeBar; }
 
     // The Window that shows view, if any.
     static Window *windowOf(const QWidget *view);

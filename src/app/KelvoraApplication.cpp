@@ -1,6 +1,7 @@
 #include "app/KelvoraApplication.h"
 
 #include "app/ApplicationWiring.h"
+#include "app/KeychainQuitGuard.h"
 #include "components/dropbox/ClientsManager.h"
 #include "platform/instance/LaunchDispatcher.h"
 #include "platform/ui/Application.h"
@@ -19,6 +20,7 @@ KelvoraApplication::KelvoraApplication(QObject *parent)
     m_application = std::make_unique<platform::Application>();
     // From system version 13 the user's window belongs to a window scene.
     m_application->setSupportsScenes(true);
+    KeychainQuitGuard::install(*m_application);
     m_delegate = std::make_unique<shell::ApplicationController>();
     m_application->setDelegate(m_delegate.get());
     // The browser returns from the Dropbox authorisation page to a listener of the client; its

@@ -230,6 +230,10 @@ bool FileView::canPerformAction(const QByteArray &action) const {
     return m_writingAids->canPerformAction(action);
 }
 
+QMenu *FileView::createEditMenu(const QPoint &viewportPosition) {
+    return m_writingAids->createEditMenu(viewportPosition);
+}
+
 void FileView::showWordCount(QObject *sender) {
     Q_UNUSED(sender);
     if (m_fileDelegate)

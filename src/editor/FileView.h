@@ -62,6 +62,8 @@ public:
     bool needsDetectLinksHack() const;
     // Whether the edit menu or the key commands can perform an action now.
     bool canPerformAction(const QByteArray &action) const;
+    // The edit menu with the word count and the word tools (WritingAids).
+    QMenu *createEditMenu(const QPoint &viewportPosition) override;
     // The "Word Count" item and the "Statistics" command: asks the delegate to show the counts.
     Q_INVOKABLE void showWordCount(QObject *sender);
     bool lineCursorEnabled() const { return m_lineCursorEnabled; }

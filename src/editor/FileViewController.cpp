@@ -18,6 +18,7 @@
 #include "shell/BrowserViewController.h"
 #include "shell/LiveSettings.h"
 #include "shell/ShellKeys.h"
+#include "shell/WindowTitles.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/TextViewAdditions.h"
@@ -30,7 +31,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLocale>
 #include <QMimeData>
 #include <QTextEdit>
@@ -43,16 +43,6 @@
 
 namespace editor {
 
-namespace {
-
-// Every editor of the process, for the windows' titles.
-QList<QPointer<FileViewController>> &openEditors() {
-    static QList<QPointer<FileViewController>> editors;
-    return editors;
-}
-
-} // namespace
-
 FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
                                        QObject *parent)
     : shell::ItemViewController(Kind::File, path, parent)
@@ -60,7 +50,6 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
     , m_exporter(new DocumentExporter(this, m_session))
     , m_searchController(new FileSearchController(this)) {
     setSearchViewController(m_searchController->searchViewController());
-    openEditors().append(this);
     // Before the notices: a conflict's copy is where every window's text goes on before it is
     // told of.
     DocumentSiblings::join(m_session);
@@ -94,8 +83,6 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
 FileViewController::~FileViewController() {
     saveBeforeLeaving();
     DocumentSiblings::leave(m_session);
-    openEditors().removeAll(this);
-    openEditors().removeAll(nullptr);
     m_session->cancelAutosave();
     detachTextExpander();
     if (isViewLoaded()) {
@@ -111,7 +98,8 @@ void FileViewController::connectSession() {
             [this](const QString &path) { setPath(path); });
     connect(m_session, &DocumentSession::synced, this,
             [this] { shell::ItemViewController::syncViewWithDisk(false); });
-    connect(m_session, &DocumentSession::conflicted, this, [] { nameWindows(); });
+    connect(m_session, &DocumentSession::conflicted, this,
+            [] { shell::WindowTitles::refreshSoon(); });
     // The sync kept this document's text in a copy, as the other computer's comes in: the pass
     // that takes that in tells of it, once, as what the window then shows.
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -223,37 +211,6 @@ QWidget *FileViewController::shownIn() const {
     return isViewLoaded() ? const_cast<FileViewController *>(this)->view() : nullptr;
 }
 
-QString FileViewController::windowTitle() const {
-    const QFileInfo file(path());
-    QString name = file.fileName();
-    for (FileViewController *editor : openEditors()) {
-        if (editor && editor != this && editor->m_shown &&
-            QFileInfo(editor->path()).fileName() == name &&
-            QDir::cleanPath(editor->path()) != QDir::cleanPath(path())) {
-            name = QStringLiteral("%1 (%2)").arg(name, file.dir().dirName());
-            break;
-        }
-    }
-    return QStringLiteral("%1 \u2014 Kelvora").arg(name);
-}
-
-void FileViewController::nameWindows() {
-    QHash<QWidget *, QString> titles;
-    for (FileViewController *editor : openEditors()) {
-        if (!editor || !editor->isViewLoaded())
-            continue;
-        QWidget *window = editor->view()->window();
-        if (window == editor->view())
-            continue;
-        if (editor->m_shown)
-            titles.insert(window, editor->windowTitle());
-        else if (!titles.contains(window))
-            titles.insert(window, QStringLiteral("Kelvora"));
-    }
-    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
-        it.key()->setWindowTitle(it.value());
-}
-
 QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
                                                                          const QString &newText) {
     QList<platform::TextReplacement> replacements;
@@ -316,13 +273,13 @@ void FileViewController::pathViewDidChangePath(shell::TitleFieldController *cont
                                                const QString &from, const QString &to) {
     shell::ItemViewController::pathViewDidChangePath(controller, from, to);
     m_session->setPath(to);
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
 }
 
 void FileViewController::itemMoved(const QString &oldPath) {
     Q_UNUSED(oldPath);
     m_session->setPath(path());
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
 }
 
 // ---- View life cycle ----
@@ -375,8 +332,7 @@ void FileViewController::viewWillAppear(bool animated) {
     m_searchController->prepareForAppearance(textView);
     if (m_session->isOutside())
         installDoneButton();
-    m_shown = true;
-    nameWindows();
+    shell::WindowTitles::refreshSoon();
     QPointer<FileViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -394,8 +350,6 @@ void FileViewController::viewDidLoad() {
 
 void FileViewController::viewWillDisappear(bool animated) {
     shell::ItemViewController::viewWillDisappear(animated);
-    m_shown = false;
-    nameWindows();
     // A window that is going away shows no alert any more.
     const bool windowShown = isViewLoaded() && view()->window()->isVisible();
     keepTextBeforeLeaving(windowShown ? Leaving::Telling : Leaving::Quietly);
@@ -423,8 +377,8 @@ void FileViewController::watchWindow() {
 bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show && isViewLoaded() && watched == view()) {
         watchWindow();
-        // In its window now: the window is named after the document.
-        nameWindows();
+        // In its window now: the window may be named after the document.
+        shell::WindowTitles::refreshSoon();
     }
     // An alert over the window holds the keys: nothing typed behind it reaches the text.
     if (isKeyInput(event) && isViewLoaded() && watched == fileView()->textEdit() &&

@@ -167,10 +167,6 @@ private:
     QWidget *shownIn() const override;
 
     void connectSession();
-    // Names the document in its window's title, with its folder where another window shows a
-    // document of the same name; every editor's window is named anew.
-    static void nameWindows();
-    QString windowTitle() const;
     void detachTextExpander();
     // Keeps the text on the way out; false when it could be kept nowhere.
     bool keepTextBeforeLeaving(Leaving leaving);
@@ -201,8 +197,6 @@ private:
     QPointer<QWidget> m_watchedWindow;
     // The text was found too tall to show, and the editor is on its way out.
     bool m_tooTallToShow = false;
-    // The window shows this editor (between its appearance and its disappearance).
-    bool m_shown = false;
 };
 
 } // namespace editor

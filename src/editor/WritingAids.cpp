@@ -12,7 +12,6 @@
 #include "shell/views/TextViewAdditions.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMenu>
@@ -316,6 +315,7 @@ bool WritingAids::canPerformAction(const QByteArray &action) const {
 
 QMenu *WritingAids::createEditMenu(const QPoint &viewportPosition) {
     QMenu *menu = m_view->createStandardEditMenu(viewportPosition);
+    m_editMenu = menu;
     bool separated = false;
     for (const platform::MenuItem &item : platform::MenuController::shared().menuItems()) {
         if (!canPerformAction(item.action))
@@ -353,14 +353,6 @@ bool WritingAids::eventFilter(QObject *watched, QEvent *event) {
     if (!m_view)
         return false;
     QTextEdit *edit = m_view->textEdit();
-    if (watched == edit && event->type() == QEvent::ContextMenu) {
-        auto *contextEvent = static_cast<QContextMenuEvent *>(event);
-        delete m_editMenu.data();
-        m_editMenu = createEditMenu(edit->viewport()->mapFrom(edit, contextEvent->pos()));
-        m_editMenu->setAttribute(Qt::WA_DeleteOnClose);
-        m_editMenu->popup(contextEvent->globalPos());
-        return true;
-    }
     if (watched == edit && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)

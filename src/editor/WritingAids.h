@@ -59,7 +59,8 @@ public:
     // "Words (1,024)" for the selection (or the whole text when nothing is selected), "Word
     // Count" beyond 10000 characters.
     QString wordCountTitle() const;
-    // The view's context menu: the standard entries and the edit-menu items it can perform.
+    // The view's edit menu, whatever opens it: the standard entries and the edit-menu items it
+    // can perform. The menu made last is the one link mode hides.
     QMenu *createEditMenu(const QPoint &viewportPosition);
 
 Q_SIGNALS:

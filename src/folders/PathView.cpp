@@ -20,11 +20,10 @@ PathView::PathView(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     // The title takes the keyboard only for a rename, never by tabbing or window activation.
     setFocusPolicy(Qt::ClickFocus);
+    // A refused change is taken back by the controller.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_controller && !m_controller->textChangeAllowed(text)) {
-            const QSignalBlocker blocker(this);
-            setText(m_controller->title());
-        }
+        if (m_controller)
+            m_controller->textChangeAllowed(text);
     });
     // The width the title wants follows its text.
     connect(this, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
@@ -76,6 +75,15 @@ QSize PathView::sizeHint() const {
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(drawnTitle()) + IdleTitleMargin)),
                  int(std::ceil(metrics.height() + 4)));
+}
+
+void PathView::keyPressEvent(QKeyEvent *event) {
+    if (m_editing && m_controller && event->key() == Qt::Key_Escape &&
+        event->modifiers() == Qt::NoModifier) {
+        m_controller->textFieldShouldCancel();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void PathView::focusInEvent(QFocusEvent *event) {

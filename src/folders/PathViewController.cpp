@@ -179,14 +179,16 @@ void PathViewController::updateTextColorForNewTitle(const QString &typed) {
     pathView()->setPalette(colours);
 }
 
-bool PathViewController::isLocalRoot() const {
+PathController::Placement PathViewController::placement() const {
     const PathController *store = FolderServices::currentPathController();
-    return store && QDir::cleanPath(store->localRoot()) == QDir::cleanPath(m_path);
+    return store ? store->placementOf(m_path) : PathController::Placement::Outside;
 }
 
-bool PathViewController::isInsideLocalRoot(const QString &path) const {
-    const PathController *store = FolderServices::currentPathController();
-    return store && StringAdditions::isPathInsideFolder(path, store->localRoot());
+void PathViewController::restoreTitle() {
+    if (!isViewLoaded())
+        return;
+    const QSignalBlocker blocker(pathView());
+    pathView()->setText(title());
 }
 
 void PathViewController::presentError(const platform::Error &error) {
@@ -196,7 +198,9 @@ void PathViewController::presentError(const platform::Error &error) {
 }
 
 bool PathViewController::textChangeAllowed(const QString &newText) {
-    if (isLocalRoot()) {
+    if (placement() == PathController::Placement::LocalRoot) {
+        // The title is whole again before the alert takes the keyboard and so ends the editing.
+        restoreTitle();
         presentError(PathController::documentsFolderCannotBeRenamedError());
         return false;
     }
@@ -217,12 +221,21 @@ void PathViewController::textFieldShouldReturn() {
         pathView()->clearFocus();
 }
 
+void PathViewController::textFieldShouldCancel() {
+    restoreTitle();
+    textFieldShouldReturn();
+}
+
 void PathViewController::textFieldDidEndEditing() {
     if (auto *wrapper = qobject_cast<PathViewWrapper *>(view()))
         wrapper->pathViewResigningFirstResponder();
     const QString typed = pathView()->text();
     const QString newPath = pathFromTitle(typed);
-    if (!isValidPath(newPath)) {
+    const PathController::Placement placed = placement();
+    if (placed == PathController::Placement::LocalRoot) {
+        // The Documents folder keeps its name, whatever the field holds as its editing ends.
+        setPath(m_path, m_isDirectory);
+    } else if (!isValidPath(newPath)) {
         auto *alert = new platform::Alert(
             QString(), tr("The name “%1” is already taken or invalid. Please choose a different "
                           "name.")
@@ -236,7 +249,7 @@ void PathViewController::textFieldDidEndEditing() {
     } else if (newPath != m_path) {
         platform::Error error;
         bool moved = false;
-        if (isInsideLocalRoot(m_path)) {
+        if (placed == PathController::Placement::Item) {
             PathController *store = FolderServices::currentPathController();
             // A remembered folder renamed is remembered anew as this window shows it.
             const shell::WindowHost *host = shell::WindowHost::of(view());
@@ -261,6 +274,16 @@ bool PathViewController::renameFileWithName(const QString &oldPath, const QStrin
     if (!QFileInfo::exists(oldPath)) {
         platform::Error::assign(
             error, platform::Error(QString(), 0, tr("File %1 doesn't exist.").arg(oldPath)));
+        return false;
+    }
+    // Only a document is renamed here; a folder only ever by the store.
+    if (QFileInfo(oldPath).isDir()) {
+        platform::Error::assign(
+            error,
+            platform::Error(QString(), 0,
+                            tr("“%1” is a folder; only documents outside the Documents folder are "
+                               "renamed here.")
+                                .arg(QFileInfo(oldPath).fileName())));
         return false;
     }
     if (!FileManagerAdditions::my_moveItemAtPath(oldPath, newPath, error))

@@ -3,6 +3,7 @@
 #include "folders/TextFieldViewController.h"
 #include "platform/Error.h"
 #include "shell/TitleFieldController.h"
+#include "store/PathController.h"
 
 class PathView;
 class PathViewWrapper;
@@ -45,8 +46,12 @@ public:
     bool textChangeAllowed(const QString &newText);
     void textFieldDidBeginEditing(QLineEdit *field) override;
     void textFieldShouldReturn();
+    // Escape: the rename is given up. The field shows the item's title again, and the keyboard
+    // goes where Return takes it.
+    void textFieldShouldCancel();
     void textFieldDidEndEditing();
-    // Renames a document outside the Documents folder; false with the error when refused.
+    // Renames a document outside the Documents folder (never a folder); false with the error when
+    // refused.
     bool renameFileWithName(const QString &oldPath, const QString &newPath,
                             platform::Error *error = nullptr);
 
@@ -54,8 +59,10 @@ protected:
     void loadView() override;
 
 private:
-    bool isLocalRoot() const;
-    bool isInsideLocalRoot(const QString &path) const;
+    // Where the item lies against the Documents folder, as the store judges it.
+    PathController::Placement placement() const;
+    // The field shows the item's title again (no change is told).
+    void restoreTitle();
     void presentError(const platform::Error &error);
 
     QString m_path;

@@ -199,8 +199,8 @@ Keychain::Keychain(Backend backend, const QString &privateFilePath)
 
 Keychain::~Keychain() = default;
 
-QStringList Keychain::takeDamagedFilesSetAside() {
-    return PrivateKeychainFile::takeDamagedFilesSetAside();
+QStringList Keychain::takeDamagedFilesFound() {
+    return PrivateKeychainFile::takeDamagedFilesFound();
 }
 
 bool Keychain::secretServiceAvailable() {
@@ -257,6 +257,15 @@ QString Keychain::filePath() const {
     return d->backend == Backend::PrivateFile ? d->file().path() : QString();
 }
 
+bool Keychain::keepsTheRecord() const {
+    if (!d->recorded)
+        return false;
+    const Record &record = recordOf(recordPath());
+    // A backend forced in place of the one recorded reads, and never rewrites what the other
+    // holds.
+    return record.exists && record.backend == d->backend;
+}
+
 bool Keychain::mayHold(const QString &service, const QString &account) const {
     if (!d->recorded) {
         return true;
@@ -269,15 +278,19 @@ bool Keychain::mayHold(const QString &service, const QString &account) const {
     return found != record.holds.cend() ? *found : !record.itemsKnown;
 }
 
+bool Keychain::recordedAsHolding(const QString &service, const QString &account) const {
+    if (!d->recorded)
+        return false;
+    const Record &record = recordOf(recordPath());
+    return record.exists && record.holds.value(Record::keyOf(service, account), false);
+}
+
 void Keychain::noteHolds(const QString &service, const QString &account, bool holds) const {
-    if (!d->recorded) {
+    if (!keepsTheRecord()) {
         return;
     }
     const QString path = recordPath();
     Record &record = recordOf(path);
-    if (!record.exists) {
-        return;
-    }
     const QString key = Record::keyOf(service, account);
     // An item that never held anything needs no line once every item is known.
     const bool listed = record.holds.contains(key);
@@ -286,6 +299,18 @@ void Keychain::noteHolds(const QString &service, const QString &account, bool ho
     }
     record.holds.insert(key, holds);
     writeRecord(path, record, nullptr);
+}
+
+void Keychain::noteRead(const QString &service, const QString &account, bool holds) const {
+    if (holds) {
+        noteHolds(service, account, true);
+        return;
+    }
+    if (!keepsTheRecord())
+        return;
+    const Record &record = recordOf(recordPath());
+    if (!record.itemsKnown && !record.holds.contains(Record::keyOf(service, account)))
+        noteHolds(service, account, false);
 }
 
 QString Keychain::password(const QString &service, const QString &account, Error *error) const {
@@ -303,7 +328,7 @@ QString Keychain::password(const QString &service, const QString &account, Error
         return {};
     }
     Error::assign(error, Error());
-    noteHolds(service, account, !value.isEmpty());
+    noteRead(service, account, !value.isEmpty());
     return value;
 }
 
@@ -385,10 +410,9 @@ bool Keychain::erase(const QString &service, const QString &account, Error *erro
 
 void Keychain::keepUntilWritable(const QString &service, const QString &account,
                                  const QString &value, bool remove) {
-    // A value that may be stored is never taken for none, even if this run ends before the
-    // keychain takes it; a removal is noted once it is done.
-    if (!remove && !value.isEmpty())
-        noteHolds(service, account, true);
+    // Noted once written (write() and erase()): a run that ends before the keychain takes it
+    // leaves the record as it was, so that what was never stored is asked for again, never
+    // taken for a value that cannot be read.
     const bool first = d->pending.isEmpty();
     if (const int kept = d->indexOfPending(service, account); kept >= 0)
         d->pending.removeAt(kept);
@@ -450,6 +474,18 @@ bool Keychain::writePending() {
     }
     Q_EMIT KeychainAccess::shared().pendingWritesEnded();
     return true;
+}
+
+QStringList Keychain::dropPendingWrites() {
+    const QStringList dropped = pendingItems();
+    for (PendingWrite &write : d->pending)
+        write.value.fill(QLatin1Char(' '));
+    d->pending.clear();
+    if (d->pendingWatch) {
+        KeychainAccess::shared().stopWaiting(d->pendingWatch.get());
+        d->pendingWatch.reset();
+    }
+    return dropped;
 }
 
 bool Keychain::unlock(const QString &service, const QString &account, Error *error) {

@@ -18,11 +18,13 @@ enum KeychainErrorCode {
     KeychainLockedError = 20,
     // No Secret Service is on the session bus, or the one there does not answer.
     KeychainUnavailableError = 21,
+    // The keychain file cannot be read as one (cut off, written over): it is kept as it is.
+    KeychainDamagedError = 22,
 };
-// Posted (no sender; user info "path": where the file was kept) at the turn of the event loop
-// after a damaged keychain file was set aside.
-inline const QString KeychainFileSetAsideNotification =
-    QStringLiteral("KeychainFileSetAsideNotification");
+// Posted (no sender; user info "path": the file) at the turn of the event loop after a damaged
+// keychain file was first met.
+inline const QString KeychainFileDamagedNotification =
+    QStringLiteral("KeychainFileDamagedNotification");
 
 // Generic passwords by service and account. The Secret Service (over libsecret) keeps them on a
 // desktop that has one; otherwise a file in the sandbox, readable by the user alone (mode 0600,
@@ -32,11 +34,15 @@ inline const QString KeychainFileSetAsideNotification =
 // private file (see standardBackend()): a Secret Service that is late at login or has ended is
 // waited for, never replaced by the file, whose emptiness would pass for "nothing stored". The
 // same record says which items hold a value (names only, no value), so that a caller can tell
-// an item that may be stored from one that never was while the keychain cannot be read.
+// an item that may be stored from one that never was while the keychain cannot be read, and one
+// that is stored from whatever a keychain answers. Only the record's own backend writes it, and
+// only a write or a removal made here changes what it says of an item: no read ever takes an
+// item that the record says holds a value for one that holds none (an empty answer may come from
+// another keyring, a keyring reset, another provider of the Secret Service).
 //
-// A keychain file that cannot be read as one (cut off, overwritten) is kept beside itself under
-// a dated name and counts as empty from then on, so that new items can be stored; what it held
-// is lost to the program, which takeDamagedFilesSetAside() lets the application tell the user.
+// A keychain file that cannot be read as one (cut off, overwritten) is kept as it is: nothing in
+// it counts as absent, every read and write of it fails with KeychainDamagedError until it can be
+// read again, and takeDamagedFilesFound() lets the application tell the user once.
 class Keychain {
 public:
     enum class Backend { SecretService, PrivateFile };
@@ -84,6 +90,7 @@ public:
                                 Error *error = nullptr);
 
     // Whether writes are kept until the keychain takes them; their items ("service/account").
+    // Kept writes live in memory alone: the record notes them once they are written.
     bool hasPendingWrites() const;
     bool isPending(const QString &service, const QString &account) const;
     QStringList pendingItems() const;
@@ -92,11 +99,19 @@ public:
     Error whyPending() const;
     // Writes what was kept, as far as the keychain takes it now; true when nothing is left.
     bool writePending();
+    // Forgets what is kept and not written (the application ends without it): the items named
+    // ("service/account"). Nothing of it is written anywhere, and the record says of each item
+    // what it said before.
+    QStringList dropPendingWrites();
 
     // Whether the item may hold a non-empty value: false only when the standard keychain knows
-    // that it holds none (never stored, emptied or deleted here, or read back empty). Worth asking
-    // while the item cannot be read.
+    // that it holds none (never stored, emptied or deleted here, or, in a record of an earlier
+    // Kelvora that did not list its items, first read empty). Worth asking while the item cannot
+    // be read.
     bool mayHold(const QString &service, const QString &account) const;
+    // Whether the record says that the item holds a value (it was stored here, and not emptied
+    // or deleted here since), whatever a read of this keychain answers.
+    bool recordedAsHolding(const QString &service, const QString &account) const;
 
     // Asks the keychain to make the item readable: the Secret Service puts up the keyring's
     // prompt. Waits for the user's answer; true once the item can be read. Never called on the
@@ -106,12 +121,16 @@ public:
     // Whether a Secret Service answers on the session bus (started on demand); asked once.
     static bool secretServiceAvailable();
 
-    // Where the damaged keychain files set aside by this process were kept, each handed out
-    // once.
-    static QStringList takeDamagedFilesSetAside();
+    // The damaged keychain files this process met, each handed out once.
+    static QStringList takeDamagedFilesFound();
 
 private:
+    // Whether this keychain keeps the record: it is the standard one, of the record's backend.
+    bool keepsTheRecord() const;
     void noteHolds(const QString &service, const QString &account, bool holds) const;
+    // What a read that found a value, or none, teaches the record: a value is noted; none is
+    // noted only of an item the record knows nothing of.
+    void noteRead(const QString &service, const QString &account, bool holds) const;
     // The write and the removal themselves, and the keeping of one the keychain cannot take now.
     bool write(const QString &service, const QString &account, const QString &password,
                Error *error);

@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QThread>
@@ -138,23 +137,13 @@ void KeychainAccess::giveUpPrompt() {
     m_askAgain = std::exchange(m_prompt, nullptr)->item;
 }
 
-bool KeychainAccess::writePendingBeforeQuit(int timeoutMs) {
+bool KeychainAccess::writePendingBeforeQuit() {
     Keychain &keychain = Keychain::standard();
     if (!keychain.hasPendingWrites() || keychain.writePending())
         return true;
-    const QStringList items = keychain.pendingItems();
-    const QString first = items.first();
-    const qsizetype slash = first.indexOf(QLatin1Char('/'));
-    requestUnlock(first.left(slash), first.mid(slash + 1));
-    if (m_prompt) {
-        // The prompt waits on its thread; the answer is all that is left to do here.
-        m_prompt->thread->wait(QDeadlineTimer(timeoutMs));
-    }
-    if (keychain.writePending())
-        return true;
     qCWarning(lcKeychainAccess).noquote()
-        << "The keyring stayed locked: these keychain items were not written:"
-        << keychain.pendingItems().join(QStringLiteral(", "));
+        << "The keyring could not take these keychain items, which were not stored:"
+        << keychain.dropPendingWrites().join(QStringLiteral(", "));
     return false;
 }
 

@@ -44,11 +44,11 @@ public:
     void stopWaiting(QObject *waiter);
     bool isWaiting() const;
 
-    // As the application ends with writes that the keychain could not take yet: asks the
-    // keyring to unlock (its prompt still on a thread of its own), waits up to timeoutMs for the
-    // answer, and writes them. True when nothing is left unwritten; what is, is named in the log.
-    bool writePendingBeforeQuit(int timeoutMs = QuitUnlockTimeoutMs);
-    static constexpr int QuitUnlockTimeoutMs = 2 * 60 * 1000;
+    // As the application ends with writes that the keychain could not take yet: writes what it
+    // takes now and forgets the rest, never waiting for the keyring's prompt (quitting says so
+    // first: see the application's quit guard). True when nothing was left unwritten; what was,
+    // is named in the log.
+    bool writePendingBeforeQuit();
 
     // What a prompt's thread calls in place of the keychain's unlock (a test holds the thread
     // there); an empty function gives the keychain's own back.

@@ -1,6 +1,5 @@
 #include "platform/PrivateKeychainFile.h"
 
-#include "platform/DamagedFile.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SafeFileWrite.h"
@@ -13,6 +12,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -52,9 +52,15 @@ qsizetype indexOfItem(const QJsonArray &items, const QString &service, const QSt
     return -1;
 }
 
-// The damaged files set aside and not yet handed out (main thread only, as every keychain use).
-QStringList &damagedFilesSetAside() {
+// The damaged files met and not yet handed out (main thread only, as every keychain use).
+QStringList &damagedFilesFound() {
     static QStringList paths;
+    return paths;
+}
+
+// The damaged files told of in this process: each is told once.
+QSet<QString> &reported() {
+    static QSet<QString> paths;
     return paths;
 }
 
@@ -77,7 +83,7 @@ bool PrivateKeychainFile::ensureFolder(Error *error) const {
     return true;
 }
 
-bool PrivateKeychainFile::read(QJsonArray *items, Error *error, bool lockHeld) const {
+bool PrivateKeychainFile::read(QJsonArray *items, Error *error) const {
     *items = {};
     const QByteArray nativePath = QFile::encodeName(m_path);
     struct stat status {};
@@ -108,53 +114,39 @@ bool PrivateKeychainFile::read(QJsonArray *items, Error *error, bool lockHeld) c
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
         !document.object().value(ItemsKey).isArray()) {
-        file.close();
-        return setAsideDamaged(lockHeld, items, error);
-    }
-    *items = document.object().value(ItemsKey).toArray();
-    return true;
-}
-
-bool PrivateKeychainFile::setAsideDamaged(bool lockHeld, QJsonArray *items, Error *error) const {
-    if (!lockHeld) {
-        // Under the lock, and read again: another process may just have written a good file.
-        QLockFile lock(m_path + QStringLiteral(".lock"));
-        if (!lock.tryLock(5000)) {
-            Error::assign(error, keychainError(BackendFailed, QStringLiteral("The keychain file "
-                                                                             "is in use.")));
-            return false;
-        }
-        return read(items, error, true);
-    }
-    Error failure;
-    const QString aside = DamagedFile::setAside(m_path, {}, &failure);
-    if (aside.isNull()) {
-        Error::assign(error, keychainError(Malformed, QStringLiteral("The keychain file “%1” is "
-                                                                     "damaged and could not be "
-                                                                     "set aside: %2")
-                                                          .arg(m_path, failure.description())));
+        Error::assign(error, damaged());
         return false;
     }
-    qCWarning(lcKeychain) << "The keychain file" << m_path << "was damaged; it was kept as"
-                          << aside;
-    damagedFilesSetAside().append(aside);
-    // Told at the next turn of the event loop, once the lock is free again: an observer may
-    // store what was lost.
-    if (QCoreApplication *application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            application,
-            [aside] {
-                NotificationCenter::defaultCenter().post(KeychainFileSetAsideNotification, nullptr,
-                                                         {{QStringLiteral("path"), aside}});
-            },
-            Qt::QueuedConnection);
-    }
-    *items = {};
+    *items = document.object().value(ItemsKey).toArray();
+    // Mended: damaged again, it is told again.
+    reported().remove(m_path);
     return true;
 }
 
-QStringList PrivateKeychainFile::takeDamagedFilesSetAside() {
-    return std::exchange(damagedFilesSetAside(), {});
+Error PrivateKeychainFile::damaged() const {
+    QStringList &found = damagedFilesFound();
+    if (!reported().contains(m_path)) {
+        reported().insert(m_path);
+        qCWarning(lcKeychain) << "The keychain file" << m_path
+                              << "is damaged; it is kept as it is until it can be read again";
+        found.append(m_path);
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            const QString path = m_path;
+            QMetaObject::invokeMethod(
+                application,
+                [path] {
+                    NotificationCenter::defaultCenter().post(
+                        KeychainFileDamagedNotification, nullptr, {{QStringLiteral("path"), path}});
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return keychainError(KeychainDamagedError,
+                         QStringLiteral("The keychain file “%1” is damaged.").arg(m_path));
+}
+
+QStringList PrivateKeychainFile::takeDamagedFilesFound() {
+    return std::exchange(damagedFilesFound(), {});
 }
 
 bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
@@ -176,7 +168,7 @@ bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
 QString PrivateKeychainFile::password(const QString &service, const QString &account,
                                       Error *error) const {
     QJsonArray items;
-    if (!read(&items, error, false)) {
+    if (!read(&items, error)) {
         return {};
     }
     const qsizetype index = indexOfItem(items, service, account);
@@ -205,7 +197,7 @@ bool PrivateKeychainFile::setPassword(const QString &service, const QString &acc
         return false;
     }
     QJsonArray items;
-    if (!read(&items, error, true)) {
+    if (!read(&items, error)) {
         return false;
     }
     const QJsonObject item{{ServiceKey, service}, {AccountKey, account}, {PasswordKey, password}};
@@ -233,7 +225,7 @@ bool PrivateKeychainFile::deletePassword(const QString &service, const QString &
         return false;
     }
     QJsonArray items;
-    if (!read(&items, error, true)) {
+    if (!read(&items, error)) {
         return false;
     }
     const qsizetype index = indexOfItem(items, service, account);

@@ -12,6 +12,7 @@
 #include "shell/ScrollOffsets.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
+#include "shell/WindowTitles.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -84,6 +85,7 @@ void ItemViewController::setPath(const QString &path) {
         saveOpenPathsState();
     if (oldPath != this->path())
         itemMoved(oldPath);
+    WindowTitles::refreshSoon();
 }
 
 void ItemViewController::saveOpenPathsState() {
@@ -100,7 +102,13 @@ void ItemViewController::saveOpenPathsState() {
 
 void ItemViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    WindowTitles::refreshSoon();
     syncViewWithDisk(animated);
+}
+
+void ItemViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    WindowTitles::refreshSoon();
 }
 
 void ItemViewController::syncViewWithDisk(bool animated) {
@@ -212,6 +220,7 @@ void ItemViewController::pathViewWillChangePath(TitleFieldController *controller
 void ItemViewController::pathViewDidChangePath(TitleFieldController *controller,
                                                const QString &from, const QString &to) {
     Q_UNUSED(controller);
+    WindowTitles::refreshSoon();
     const WindowHost *host = windowHost();
     if (from.isEmpty() || !host || !host->localDocumentShown())
         return;

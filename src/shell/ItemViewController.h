@@ -49,7 +49,7 @@ public:
     void saveOpenPathsState() override;
 
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override { ViewController::viewWillDisappear(animated); }
+    void viewWillDisappear(bool animated) override;
     void viewDidLoad() override { ViewController::viewDidLoad(); }
 
     // PaneItem: what the pane shows of the item.

@@ -15,6 +15,7 @@
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowTitles.h"
 
 #include <QPointer>
 
@@ -109,7 +110,7 @@ void WindowHost::closeOutsideDocument() {
 
 platform::Window *WindowHost::makeWindow() {
     auto *window = new platform::Window();
-    window->setWindowTitle(QStringLiteral("Kelvora"));
+    WindowTitles::follow(window);
     window->resize(DefaultWindowWidth, DefaultWindowHeight);
     return window;
 }

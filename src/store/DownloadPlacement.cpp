@@ -107,6 +107,12 @@ bool holdsWhatWasChecked(const QString &path, const DownloadPlacement::CheckedFi
     return same;
 }
 
+bool isEmptyFile(const QString &path) {
+    struct stat status {};
+    return ::lstat(encoded(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size == 0;
+}
+
 QByteArray sha256(const QByteArray &bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
@@ -311,7 +317,13 @@ DownloadPlacement::Outcome DownloadPlacement::replaceByMovingAside(const Checked
         return Outcome::Placed;
     }
     if (code == EEXIST) {
-        keepAsConflictCopy(kept);
+        // What took the place stays there; the file moved aside goes beside it, unless it holds
+        // nothing (as a new file's placeholder).
+        if (isEmptyFile(kept)) {
+            ::unlink(encoded(kept).constData());
+        } else {
+            keepAsConflictCopy(kept);
+        }
         return notPlaced(error);
     }
     if (platform::renameWithoutReplacing(kept, m_path) != 0) {

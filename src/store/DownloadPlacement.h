@@ -23,9 +23,10 @@
 //   compared; the same, the download goes into the empty place without replacing anything that
 //   appeared there meanwhile, otherwise the file goes back. Nothing is ever replaced unchecked.
 // What cannot go back to its place (something else stands there by then) is kept beside it in a
-// conflict copy. The placement is noted in the record of temporary files before any entry changes,
-// so that the sweep after a crash keeps a file found under the temporary name (see
-// TemporaryFiles.h and keepWordsOf()).
+// conflict copy; an empty file moved aside (a new file's placeholder) goes: it holds no words.
+// The placement is noted in the record of temporary files before any entry changes, so that the
+// sweep after a crash keeps a file found under the temporary name (see TemporaryFiles.h and
+// keepWordsOf()).
 //
 // A write made after the check through a descriptor opened before it still reaches the replaced
 // file, and is gone with it: no placement can see such a write.

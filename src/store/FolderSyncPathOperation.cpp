@@ -71,9 +71,10 @@ FolderSyncPathOperation *FolderSyncPathOperation::folderSyncPathOperation() cons
 }
 
 bool FolderSyncPathOperation::validateLocalPath() {
+    // The local root itself is reconciled too.
     PathController *controller = pathController();
     if (controller != nullptr &&
-        StringAdditions::isPathEqualOrInsideFolder(localPath(), controller->localRoot())) {
+        controller->placementOf(localPath()) == PathController::Placement::LocalRoot) {
         return true;
     }
     return PathOperation::validateLocalPath();
@@ -195,6 +196,8 @@ void FolderSyncPathOperation::entryReplied() {
     const dropbox::Reply<dropbox::Metadata> reply = *std::exchange(m_entryReply, std::nullopt);
     if (isStale()) {
         finishWith();
+    } else if (finishIfLocalRootNotSynced()) {
+        return;
     } else if (reply.result) {
         metadataLoaded(*reply.result);
     } else {
@@ -489,7 +492,11 @@ void FolderSyncPathOperation::listingLoaded() {
         finishIfSyncOperationsAreFinished();
         return;
     }
-    // The folder may have been replaced by a link while the listing came.
+    // The folder may have been replaced by a link while the listing came, or the Documents
+    // folder moved away.
+    if (finishIfLocalRootNotSynced()) {
+        return;
+    }
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
         return;

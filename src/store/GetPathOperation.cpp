@@ -168,7 +168,11 @@ std::optional<QByteArray> GetPathOperation::mergedBytes(
 
 void GetPathOperation::downloaded(const dropbox::Metadata &entry) {
     const platform::StageTimes::Scope timed("download: handled on the loop (all below)");
-    // A body can take long to come: the folder may have been replaced by a link meanwhile.
+    // A body can take long to come: the folder may have been replaced by a link meanwhile, or the
+    // Documents folder moved away.
+    if (finishIfLocalRootNotSynced()) {
+        return;
+    }
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
         return;

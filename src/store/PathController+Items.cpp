@@ -89,7 +89,7 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
     if (target.isNull()) {
         return {};
     }
-    if (localPathToRemembered(target).isNull() || isLocalRoot(target)) {
+    if (placementOf(target) != Placement::Item) {
         platform::Error::assign(error, outsideStoreError(target));
         return {};
     }
@@ -138,14 +138,18 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
 }
 
 bool PathController::canRemoveItemAtPath(const QString &target, platform::Error *error) const {
-    if (localPathToRemembered(target).isNull() || isLocalRoot(target)) {
+    switch (placementOf(target)) {
+    case Placement::LocalRoot:
         platform::Error::assign(
-            error, isLocalRoot(target)
-                       ? posixError(EPERM, QCoreApplication::translate(
-                                               "PathController", "The Documents folder can't be "
-                                                                 "removed."))
-                       : outsideStoreError(target));
+            error,
+            posixError(EPERM, QCoreApplication::translate(
+                                  "PathController", "The Documents folder can't be removed.")));
         return false;
+    case Placement::Outside:
+        platform::Error::assign(error, outsideStoreError(target));
+        return false;
+    case Placement::Item:
+        break;
     }
     if (!SyncFiles::entryExists(target)) {
         platform::Error::assign(
@@ -265,7 +269,7 @@ QStringList PathController::filesToReadForSyncedVersion(const QString &path) con
 
 // Walks the entries removeUnchangedItemsAtPath() would judge.
 void PathController::addFilesToReadForSyncedVersion(const QString &path, QStringList *files) const {
-    if (!SyncFiles::entryExists(path) || localPathToRemembered(path).isNull()) {
+    if (!SyncFiles::entryExists(path) || placementOf(path) == Placement::Outside) {
         return;
     }
     const ShadowMetadata *record = ownedShadowMetadata(path);
@@ -318,7 +322,7 @@ bool PathController::removeUnchangedItemsAtPath(const QString &path, platform::E
     bool gone = false;
     if (!SyncFiles::entryExists(target)) {
         gone = true;
-    } else if (!localPathToRemembered(target).isNull()) {
+    } else if (placementOf(target) != Placement::Outside) {
         const ShadowMetadata *record = ownedShadowMetadata(target);
         const QFileInfo info(target);
         if (!info.isDir() || info.isSymLink()) {
@@ -343,13 +347,16 @@ bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPa
                                     platform::Error *error, const RememberingWindow &window) {
     const QString from = QDir::cleanPath(fromPath);
     const QString to = QDir::cleanPath(toPath);
-    if (isLocalRoot(from) || isLocalRoot(to)) {
+    // The one gate of every rename and move, whichever screen or command asks for it.
+    const Placement fromPlacement = placementOf(from);
+    const Placement toPlacement = placementOf(to);
+    if (fromPlacement == Placement::LocalRoot || toPlacement == Placement::LocalRoot) {
         platform::Error::assign(error, documentsFolderCannotBeRenamedError());
         return false;
     }
-    if (localPathToRemembered(from).isNull() || localPathToRemembered(to).isNull()) {
-        platform::Error::assign(
-            error, outsideStoreError(localPathToRemembered(from).isNull() ? from : to));
+    if (fromPlacement == Placement::Outside || toPlacement == Placement::Outside) {
+        platform::Error::assign(error,
+                                outsideStoreError(fromPlacement == Placement::Outside ? from : to));
         return false;
     }
     // A folder that exists on the server: moving it here would make the next sync delete the

@@ -3,6 +3,7 @@
 #include "platform/DamagedFile.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
+#include "store/FolderIdentity.h"
 #include "store/PathControllerManagedObjectContext.h"
 #include "store/ShadowMetadata.h"
 #include "store/ShadowMetadataDatabase.h"
@@ -225,6 +226,29 @@ bool PathController::commitSave(const PreparedShadowSave &prepared, platform::Er
         platform::Error::assign(error, failure);
     }
     return false;
+}
+
+PathController::LocalRootState PathController::localRootState() {
+    const std::optional<FolderIdentity> standing = FolderIdentity::ofFolderAt(m_localRoot);
+    if (!standing) {
+        return LocalRootState::Missing;
+    }
+    if (!m_context || !m_context->isOpen()) {
+        // No records: nothing of them can be read wrongly.
+        return LocalRootState::TheRecordedFolder;
+    }
+    if (const std::optional<FolderIdentity> &recorded = m_context->localRoot()) {
+        return standing->isFolder(*recorded) ? LocalRootState::TheRecordedFolder
+                                             : LocalRootState::Replaced;
+    }
+    platform::Error failure;
+    if (!m_context->setLocalRoot(*standing, &failure)) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("The Documents folder could not be recorded in the shadow "
+                                   "store: %1")
+                        .arg(failure.description()));
+    }
+    return LocalRootState::TheRecordedFolder;
 }
 
 bool PathController::resetShadowStore(platform::Error *error) {

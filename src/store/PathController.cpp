@@ -143,9 +143,12 @@ void PathController::settleServerRootFromKeychain() {
     }
 }
 
-bool PathController::isLocalRoot(const QString &path) const {
-    const QString tail = localPathToRemembered(path);
-    return !tail.isNull() && tail.isEmpty();
+PathController::Placement PathController::placementOf(const QString &path) const {
+    const QString tail = path.isEmpty() ? QString() : localPathToRemembered(QDir::cleanPath(path));
+    if (tail.isNull()) {
+        return Placement::Outside;
+    }
+    return tail.isEmpty() ? Placement::LocalRoot : Placement::Item;
 }
 
 QString PathController::localPathToRemembered(const QString &localPath) const {

@@ -103,6 +103,12 @@ public:
     QString serverPathForLocalPath(const QString &localPath) const;
     // The tail after the local root, beginning with "/"; "" for the root; null outside it.
     QString localPathToRemembered(const QString &localPath) const;
+    // Where path lies: the local root itself, an item below it, or outside it, judged by its
+    // components ("." and ".." resolved as written, NFC). Symbolic links are not followed: a path
+    // that reaches the local root through a link lies outside. Only an item is ever created,
+    // moved, renamed or removed by the store; the local root never is.
+    enum class Placement { LocalRoot, Item, Outside };
+    Placement placementOf(const QString &path) const;
 
     // Remembered open folder and file ------------------------------------------------------
 
@@ -221,6 +227,15 @@ public:
     // an empty store.
     bool resetShadowStore(platform::Error *error = nullptr);
 
+    // What stands at the local root, against the folder the store's records were made in: that
+    // folder (also moved back after it was away), nothing (it was moved away or deleted, or it
+    // lies on a disk that is not mounted), or another folder (an empty one made in its place,
+    // one restored or copied there). A Documents folder that is a symbolic link is the folder it
+    // leads to. While the store names no folder yet (the first sync, and the first after an
+    // unlink or a rebuilt store) the folder standing there becomes the one.
+    enum class LocalRootState { TheRecordedFolder, Missing, Replaced };
+    LocalRootState localRootState();
+
     // Per-path state and activity ----------------------------------------------------------
 
     // PathStateLocal without a record (or when the record belongs to another entry of the same
@@ -255,7 +270,9 @@ private:
     static void ensureClassInitialized();
     static QString joinPathComponent(const QString &base, const QString &component);
 
-    bool isLocalRoot(const QString &path) const;
+    bool isLocalRoot(const QString &path) const {
+        return placementOf(path) == Placement::LocalRoot;
+    }
     bool ownsShadowMetadata(const QString &localPath, const ShadowMetadata *record) const;
     void copyShadowMetadata(const ShadowMetadata &from, const QString &toPath);
     bool rebuildDamagedShadowStore();

@@ -50,8 +50,10 @@ bool PathControllerManagedObjectContext::open(const QString &path, platform::Err
     QList<ShadowMetadataRow> rows;
     QList<PendingDownloadRow> pending;
     if (!m_database.open(path, &m_openError) || !m_database.loadRows(&rows, &m_openError) ||
-        !m_database.loadPendingDownloads(&pending, &m_openError)) {
+        !m_database.loadPendingDownloads(&pending, &m_openError) ||
+        !m_database.loadLocalRoot(&m_localRoot, &m_openError)) {
         m_database.close();
+        m_localRoot.reset();
         platform::Error::assign(error, m_openError);
         return false;
     }
@@ -126,6 +128,13 @@ void PathControllerManagedObjectContext::close() {
     m_records.clear();
     m_pendingDownloads.clear();
     m_changedPendingDownloads.clear();
+    m_localRoot.reset();
+}
+
+bool PathControllerManagedObjectContext::setLocalRoot(const FolderIdentity &identity,
+                                                      platform::Error *error) {
+    m_localRoot = identity;
+    return m_database.writeLocalRoot(identity, error);
 }
 
 void PathControllerManagedObjectContext::setPendingDownload(const PendingDownloadRow &row) {
@@ -341,6 +350,9 @@ bool PathControllerManagedObjectContext::rewriteInNewFile(const platform::Error 
     }
     for (auto it = m_pendingDownloads.cbegin(); it != m_pendingDownloads.cend(); ++it) {
         m_changedPendingDownloads.insert(it.key());
+    }
+    if (m_localRoot && !m_database.writeLocalRoot(*m_localRoot, error)) {
+        return false;
     }
     return save(error);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PathController;
@@ -66,6 +67,10 @@ public:
     void setPendingDownload(const PendingDownloadRow &row);
     void removePendingDownload(const QString &localPath);
 
+    // The folder the records were made in: none until it is first set. Written at once.
+    const std::optional<FolderIdentity> &localRoot() const { return m_localRoot; }
+    bool setLocalRoot(const FolderIdentity &identity, platform::Error *error = nullptr);
+
     bool hasChanges() const;
     // Writes the changes. A file that turns out damaged as it is written is set aside and every
     // record written into a new one.
@@ -98,6 +103,7 @@ private:
     QList<qint64> m_deletedRowIds;
     QHash<QString, PendingDownloadRow> m_pendingDownloads;
     QSet<QString> m_changedPendingDownloads;
+    std::optional<FolderIdentity> m_localRoot;
     bool m_rewritingFile = false;
     // Counts the changes of each pending download, and the times the file was closed.
     QHash<QString, quint64> m_pendingGenerations;

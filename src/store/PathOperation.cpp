@@ -5,7 +5,6 @@
 #include "components/dropbox/UserClient.h"
 #include "platform/StageTimes.h"
 #include "shell/support/Logger.h"
-#include "shell/support/StringAdditions.h"
 #include "store/FolderSyncPathOperation.h"
 #include "store/PathController.h"
 #include "store/ShadowMetadata.h"
@@ -82,11 +81,25 @@ void PathOperation::start() {
         finishWith();
         return;
     }
+    if (finishIfLocalRootNotSynced()) {
+        return;
+    }
     if (const platform::Error refused = containmentError()) {
         finishWith(refused);
         return;
     }
     main();
+}
+
+bool PathOperation::finishIfLocalRootNotSynced() {
+    if (m_syncController.isNull() || m_syncController->localRootMaySync()) {
+        return false;
+    }
+    // The records are another folder's: nothing is written into them either.
+    m_createShadowMetadataOnFinish = false;
+    m_filesMetaData.reset();
+    finishWith();
+    return true;
 }
 
 platform::Error PathOperation::containmentError() const {
@@ -132,7 +145,7 @@ bool PathOperation::validateLocalPath() {
     Q_ASSERT_X(controller != nullptr, "PathOperation::validateLocalPath",
                "Path Controller local root is nil");
     if (controller != nullptr &&
-        StringAdditions::isPathInsideFolder(m_localPath, controller->localRoot())) {
+        controller->placementOf(m_localPath) == PathController::Placement::Item) {
         return true;
     }
     const platform::Error error(
@@ -296,6 +309,9 @@ void PathOperation::retryWithDBError(const platform::Error &requestError) {
         }
         if (isStale()) {
             finishWith();
+            return;
+        }
+        if (finishIfLocalRootNotSynced()) {
             return;
         }
         main();

@@ -81,6 +81,10 @@ protected:
     // instead: quietly when stale or cancelled, with the unreachable error when the service
     // cannot be reached or no account is linked.
     dropbox::UserClient *clientToStart();
+    // Ends the operation, touching no record, file or server item, when the Documents folder is
+    // not the one the records were made in (SyncController::localRootMaySync()); true then.
+    // Checked before each run of main() and before a pass decides or a download is placed.
+    bool finishIfLocalRootNotSynced();
     // True when the controller is gone or an unlink happened since the operation was scheduled:
     // the caller ends the operation at once (finishWith()), touching nothing.
     bool isStale() const;

@@ -10,7 +10,7 @@
 namespace {
 
 const QString ShadowStoreErrorDomain = QStringLiteral("ShadowStoreErrorDomain");
-constexpr int SchemaVersion = 4;
+constexpr int SchemaVersion = 5;
 constexpr int BusyTimeoutMilliseconds = 1000;
 // Every SQLite database begins with a header of this size; a shorter file was cut off.
 constexpr qint64 HeaderSize = 100;
@@ -52,6 +52,8 @@ const QStringList PendingDownloadColumns = {
     QStringLiteral("lastSyncText")};
 // Which file the download is, added in version 4.
 const QString PendingDownloadInodeColumn = QStringLiteral("temporaryInode");
+// The folder the records were made in, added in version 5.
+const QStringList LocalRootColumns = {QStringLiteral("inode"), QStringLiteral("birthTime")};
 
 void bindText(sqlite3_stmt *statement, int index, const QString &text) {
     if (text.isNull()) {
@@ -190,18 +192,20 @@ bool ShadowMetadataDatabase::createSchema(platform::Error *error) {
         (storedVersion >= 2 && !hasColumns("PendingDownload", PendingDownloadColumns, error)) ||
         (storedVersion >= 3 && !hasColumns("ShadowMetadata", StampColumns, error)) ||
         (storedVersion >= 4 &&
-         !hasColumns("PendingDownload", {PendingDownloadInodeColumn}, error))) {
+         !hasColumns("PendingDownload", {PendingDownloadInodeColumn}, error)) ||
+        (storedVersion >= 5 && !hasColumns("LocalRoot", LocalRootColumns, error))) {
         return false;
     }
     if (storedVersion == SchemaVersion) {
         return true;
     }
     return execute("BEGIN IMMEDIATE", error) &&
-           (storedVersion >= 2
-                ? execute("ALTER TABLE PendingDownload ADD COLUMN temporaryInode INTEGER", error)
-                : createPendingDownloadTable(error)) &&
-           (storedVersion >= 3 || addStampColumns(error)) &&
-           execute("PRAGMA user_version = 4", error) && execute("COMMIT", error);
+           (storedVersion >= 4 ||
+            (storedVersion >= 2
+                 ? execute("ALTER TABLE PendingDownload ADD COLUMN temporaryInode INTEGER", error)
+                 : createPendingDownloadTable(error))) &&
+           (storedVersion >= 3 || addStampColumns(error)) && createLocalRootTable(error) &&
+           execute("PRAGMA user_version = 5", error) && execute("COMMIT", error);
 }
 
 bool ShadowMetadataDatabase::createTables(platform::Error *error) {
@@ -232,8 +236,8 @@ bool ShadowMetadataDatabase::createTables(platform::Error *error) {
                    error) &&
            addStampColumns(error) &&
            execute("CREATE INDEX ShadowMetadataParent ON ShadowMetadata(parent)", error) &&
-           createPendingDownloadTable(error) && execute("PRAGMA user_version = 4", error) &&
-           execute("COMMIT", error);
+           createPendingDownloadTable(error) && createLocalRootTable(error) &&
+           execute("PRAGMA user_version = 5", error) && execute("COMMIT", error);
 }
 
 bool ShadowMetadataDatabase::addStampColumns(platform::Error *error) {
@@ -281,6 +285,39 @@ bool ShadowMetadataDatabase::createPendingDownloadTable(platform::Error *error) 
                    "lastSyncText TEXT, "
                    "temporaryInode INTEGER)",
                    error);
+}
+
+bool ShadowMetadataDatabase::createLocalRootTable(platform::Error *error) {
+    // One row at most.
+    return execute("CREATE TABLE LocalRoot ("
+                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                   "inode INTEGER NOT NULL, "
+                   "birthTime INTEGER)",
+                   error);
+}
+
+bool ShadowMetadataDatabase::loadLocalRoot(std::optional<FolderIdentity> *identity,
+                                           platform::Error *error) {
+    identity->reset();
+    return selectRows(
+        "SELECT inode, birthTime FROM LocalRoot WHERE id = 1",
+        [identity](sqlite3_stmt *select) {
+            *identity =
+                FolderIdentity{quint64(sqlite3_column_int64(select, 0)), columnOptional(select, 1)};
+        },
+        error);
+}
+
+bool ShadowMetadataDatabase::writeLocalRoot(const FolderIdentity &identity,
+                                            platform::Error *error) {
+    Statement insert;
+    if (!prepare("INSERT OR REPLACE INTO LocalRoot (id, inode, birthTime) VALUES (1, ?1, ?2)",
+                 &insert.handle, error)) {
+        return false;
+    }
+    sqlite3_bind_int64(insert.handle, 1, qint64(identity.inode));
+    bindOptional(insert.handle, 2, identity.birthTime);
+    return runToEnd(insert.handle, error);
 }
 
 bool ShadowMetadataDatabase::loadPendingDownloads(QList<PendingDownloadRow> *rows,

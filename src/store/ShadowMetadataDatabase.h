@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "store/FolderIdentity.h"
 
 #include <QList>
 #include <QString>
@@ -77,6 +78,9 @@ public:
     bool loadPendingDownloads(QList<PendingDownloadRow> *rows, platform::Error *error = nullptr);
     bool writePendingDownload(const PendingDownloadRow &row, platform::Error *error = nullptr);
     bool deletePendingDownload(const QString &localPath, platform::Error *error = nullptr);
+    // The folder the records were made in (none before the first sync); written at once.
+    bool loadLocalRoot(std::optional<FolderIdentity> *identity, platform::Error *error = nullptr);
+    bool writeLocalRoot(const FolderIdentity &identity, platform::Error *error = nullptr);
 
     bool beginTransaction(platform::Error *error = nullptr);
     bool commitTransaction(platform::Error *error = nullptr);
@@ -110,6 +114,7 @@ private:
     // Whether the table has the columns; a damage error (SQLITE_NOTADB) when it lacks one.
     bool hasColumns(const char *table, const QStringList &columns, platform::Error *error);
     bool createPendingDownloadTable(platform::Error *error);
+    bool createLocalRootTable(platform::Error *error);
     platform::Error lastError(const QString &what) const;
 
     sqlite3 *m_db = nullptr;

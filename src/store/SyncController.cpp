@@ -72,8 +72,8 @@ SyncController::SyncController(PathController &pathController, dropbox::ClientsM
                        [this](const platform::Notification &notification) {
                            endingSyncNotification(notification.userInfo.value(PathKey).toString());
                        });
-    // A keychain file found damaged while running: the user is told when the link is gone.
-    center.addObserver(this, platform::KeychainFileSetAsideNotification,
+    // A keychain file found damaged while running: the user is told.
+    center.addObserver(this, platform::KeychainFileDamagedNotification,
                        [this](const platform::Notification &) { presentPendingNotices(); });
     // A link that could not be read at the start is back: the sync it held back starts, in the
     // Dropbox folder the keychain holds beside the link.
@@ -156,27 +156,17 @@ void SyncController::presentPendingNotices() {
                      QFileInfo(rebuild->damagedCopyPath).fileName()));
         m_pathController->forgetShadowStoreRebuild();
     }
-    for (const QString &path : platform::Keychain::takeDamagedFilesSetAside()) {
-        if (isLinked()) {
-            // The client still holds its authorisation, and stores it again (ClientsManager).
-            KELVORA_LOG(Logger::LevelWarn,
-                        QStringLiteral("The keychain file was damaged and kept as %1; Dropbox "
-                                       "stays linked")
-                            .arg(path));
-        } else {
-            presentKeychainSetAside(path);
-        }
-    }
+    for (const QString &path : platform::Keychain::takeDamagedFilesFound())
+        presentKeychainDamaged(path);
 }
 
-void SyncController::presentKeychainSetAside(const QString &damagedCopyPath) {
+void SyncController::presentKeychainDamaged(const QString &path) {
     m_presenter->presentSyncNotice(
-        localized("Dropbox must be linked again"),
-        localized("%1's keychain file was damaged, so the Dropbox link it held is lost and "
-                  "nothing syncs until Dropbox is linked again. The damaged file was kept as "
-                  "“%2”.\n\nTo link again, open Settings, choose Dropbox and press “Link to "
-                  "Dropbox Account”.")
-            .arg(QCoreApplication::applicationName(), QFileInfo(damagedCopyPath).fileName()));
+        localized("Keychain file damaged"),
+        localized("%1's keychain file “%2” is damaged. It is kept as it is: the Dropbox link and "
+                  "the passcode it holds are not lost, but they cannot be read, and nothing is "
+                  "stored in it, until the file is mended. Until then nothing syncs.")
+            .arg(QCoreApplication::applicationName(), path));
 }
 
 bool SyncController::canSync() {
@@ -191,6 +181,46 @@ bool SyncController::canSync() {
         KELVORA_LOG(Logger::LevelError,
                     QStringLiteral("Not syncing: the shadow store cannot be opened (%1)")
                         .arg(m_pathController->storeError().description()));
+    }
+    return false;
+}
+
+namespace {
+
+QString localRootRefusal() {
+    return localized("The Documents folder is missing or was replaced, so %1 is not syncing it.")
+        .arg(QCoreApplication::applicationName());
+}
+
+} // namespace
+
+bool SyncController::localRootIsTheRecordedFolder() {
+    if (m_pathController.isNull()) {
+        return false;
+    }
+    const PathController::LocalRootState state = m_pathController->localRootState();
+    if (state == PathController::LocalRootState::TheRecordedFolder) {
+        m_localRootRefusalTold = false;
+        return true;
+    }
+    if (!m_localRootRefusalTold) {
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("Not syncing: the Documents folder %1 is %2")
+                        .arg(m_pathController->localRoot(),
+                             state == PathController::LocalRootState::Missing
+                                 ? QStringLiteral("missing")
+                                 : QStringLiteral("another folder than the one synced")));
+    }
+    return false;
+}
+
+bool SyncController::localRootMaySync() {
+    if (localRootIsTheRecordedFolder()) {
+        return true;
+    }
+    if (!m_localRootRefusalTold && m_presenter != nullptr) {
+        m_localRootRefusalTold = true;
+        m_presenter->presentSyncNotice(localized("Sync Stopped"), localRootRefusal());
     }
     return false;
 }
@@ -286,7 +316,8 @@ bool SyncController::isQueued(const QString &folder) const {
 
 void SyncController::enqueueFolderSyncPathOperationRequest(const QString &localFolderPath) {
     Q_ASSERT_X(!localFolderPath.isNull(), "SyncController", "no folder to sync");
-    if (localFolderPath.isNull() || !canSync() || !isLinked() || !isServerReachable()) {
+    if (localFolderPath.isNull() || !canSync() || !isLinked() || !isServerReachable() ||
+        !localRootMaySync()) {
         return;
     }
     // The folder is worked on under its name on disk, whatever normalisation the caller used.
@@ -404,6 +435,14 @@ void SyncController::beginFullSync(FullSyncAlert alert) {
                 localized("Dropbox is unreachable"),
                 localized("To sync you must first have network access to ") + DropboxWebDomain +
                     QLatin1Char('.'));
+        }
+        return;
+    }
+    if (!localRootIsTheRecordedFolder()) {
+        // The user asks: the answer comes each time (a sync that begins by itself says it once).
+        if (m_presenter != nullptr) {
+            m_localRootRefusalTold = true;
+            m_presenter->presentSyncAlert(localized("Sync Stopped"), localRootRefusal());
         }
         return;
     }
@@ -634,28 +673,17 @@ void SyncController::unlink(bool resetClient) {
         controller.deleteShadowMetadataForLocalPath(path);
     }
     controller.resetShadowStore();
+    m_localRootRefusalTold = false;
     if (resetClient) {
         m_clients.unlinkAndResetClients();
     }
-    forgetOpenPathsRemovedByUnlink();
+    // The device goes back to where it stood before its first sync: no folder or file is
+    // remembered as open, while the windows go on showing what they show.
+    controller.setOpenFilePath(QString());
+    controller.setOpenFolderPath(QString());
     platform::UserDefaults::standard().synchronize();
     if (m_fullSyncRunning) {
         endFullSync();
-    }
-}
-
-// A folder or file that a window shows and that unlinking left in place (it holds or is the user's
-// own unsynced work) stays remembered, so the windows keep showing it and the next launch reopens
-// it; what unlinking removed is forgotten.
-void SyncController::forgetOpenPathsRemovedByUnlink() {
-    PathController &controller = *m_pathController;
-    const QString file = controller.openFilePath();
-    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
-        controller.setOpenFilePath(QString());
-    }
-    const QString folder = controller.openFolderPath();
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        controller.setOpenFolderPath(QString());
     }
 }
 

@@ -85,6 +85,11 @@ public:
     bool isServerReachable() const;
 
     void enqueueFolderSyncPathOperationRequest(const QString &localFolderPath);
+    // Whether the Documents folder may be synced now: it is the folder the records were made in
+    // (PathController::localRootState()). Gone, or another folder in its place, nothing of it is
+    // synced (its documents would read as deleted, and Dropbox's would come down into the wrong
+    // folder); the window is told once, until the folder is back.
+    bool localRootMaySync();
     void enqueueSyncOperationsForVisiblePaths();
     // A folder's pass begins: a waiting folder whose prefetched listing that pass may change (one
     // of the two lies inside the other) forgets it, and the folder next in the queue asks for its
@@ -102,7 +107,7 @@ public:
     void cancelSync();
     // Forgets the link on this device: cancels everything, removes what is unchanged since its
     // last sync, empties the shadow store and, with resetClient, unlinks the Dropbox client. The
-    // remembered open folder and file are forgotten only where the removal took them away.
+    // remembered open folder and file are forgotten.
     void unlink(bool resetClient);
     void loginSuccess();
     void loginFailed();
@@ -150,17 +155,19 @@ private:
     // What a run that was killed left: downloads half moved into place, then its temporary files,
     // none of which holds words that are nowhere else.
     void sweepLeftovers();
-    void presentKeychainSetAside(const QString &damagedCopyPath);
+    void presentKeychainDamaged(const QString &path);
     // False (logged, once) while the shadow store is not open: without its records every file
     // would count as never synced, and deletions would be undone.
     bool canSync();
+    // Whether the local root is the folder the records were made in; once it is, a later absence
+    // is told again.
+    bool localRootIsTheRecordedFolder();
     void reachabilityChanged();
     void beginingSyncNotification(const QString &folder);
     void endingSyncNotification(const QString &folder);
     void folderQueueFinished();
     void setNetworkActivity(bool visible);
     void endFullSync();
-    void forgetOpenPathsRemovedByUnlink();
     bool isQueued(const QString &folder) const;
     void prefetchNextFolder();
 
@@ -187,6 +194,8 @@ private:
     bool m_networkActivity = false;
     bool m_savePending = false;
     bool m_storeRefusalLogged = false;
+    // The window was told that the Documents folder is not synced, and it has not been back since.
+    bool m_localRootRefusalTold = false;
     // Conflict copies made at the start of text a killed run left under a temporary name, not yet
     // told to the user.
     QStringList m_textsKeptAside;

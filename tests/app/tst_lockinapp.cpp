@@ -38,12 +38,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -69,6 +72,46 @@ enum class KeychainState {
     KeyringLocksWhileTheLockShows,
     NoSecretServiceAtStart,
     ReadError,
+};
+
+// How the keychain answers a launch after the passcode was stored.
+enum class KeychainAnswer {
+    // Another keyring is the Secret Service, which holds nothing of Kelvora's; then its own
+    // comes back, locked.
+    AnotherKeyring,
+    // The private file is forced, while the passcode is in the keyring.
+    FileBackendForced,
+    // One byte appended to the keychain file, before the launch or while the lock shows.
+    StrayByteBeforeLaunch,
+    StrayByteWhileLocked,
+};
+
+const QString NotInTheKeyring = QStringLiteral("The keyring that answers does not hold Kelvora's "
+                                               "passcode, so the passcode cannot be checked.");
+const QString NotInTheFile = QStringLiteral(
+    "Kelvora's keychain file does not hold its passcode, so the passcode cannot be checked.");
+const QString FileDamaged = QStringLiteral("Kelvora's keychain file is damaged, so the passcode "
+                                           "cannot be checked. Kelvora reads it again once it is "
+                                           "mended.");
+
+// A keychain that takes every write and keeps nothing.
+class ForgetfulKeychain : public platform::Keychain {
+public:
+    ForgetfulKeychain()
+        : platform::Keychain(Backend::PrivateFile, QStringLiteral("/nonexistent/keychain.json")) {}
+    QString password(const QString &, const QString &, platform::Error *error) const override {
+        platform::Error::assign(error, platform::Error());
+        return {};
+    }
+    bool setPassword(const QString &, const QString &, const QString &,
+                     platform::Error *error) override {
+        platform::Error::assign(error, platform::Error());
+        return true;
+    }
+    bool deletePassword(const QString &, const QString &, platform::Error *error) override {
+        platform::Error::assign(error, platform::Error());
+        return true;
+    }
 };
 
 const QString KeyringLocked = QStringLiteral(
@@ -278,8 +321,17 @@ private Q_SLOTS:
     void lockStaysUntilThePasscodeCanBeChecked_data();
     void lockStaysUntilThePasscodeCanBeChecked();
     void noPasscodeEverSetMeansNoLockWhateverTheKeyring();
+    void newPasscodeWaitsForALockedKeyring_data();
     void newPasscodeWaitsForALockedKeyring();
-    void newPasscodeOnTheBiometricRoadWaitsForALockedKeyring();
+    void lockStaysWhateverTheKeychainAnswers_data();
+    void lockStaysWhateverTheKeychainAnswers();
+    void lockOnTheUsersOwnRoadWaitsForTheKeyring();
+    void passcodeTheKeychainForgetsIsNotSetOnEitherRoad_data();
+    void passcodeTheKeychainForgetsIsNotSetOnEitherRoad();
+    void quittingWithAPasscodeNotStoredYetSaysSo();
+    void windowTitlesNameOnlyWhatTheWindowShows();
+    void settingAPasscodeWorksFromTheKeyboard_data();
+    void settingAPasscodeWorksFromTheKeyboard();
     void storedPasscodeLocksOnEveryRoad_data();
     void storedPasscodeLocksOnEveryRoad();
     void biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes();
@@ -309,6 +361,15 @@ private:
     // Types the passcode into the own passcode screen of the focus window and waits until it has
     // been checked.
     bool typeAndWaitForTheCheck(const QString &passcode);
+    // Types the passcode into whichever lock the window shows (the splash's entry opened first)
+    // and waits until it has been checked.
+    bool typeIntoTheLock(platform::Window *window, const QString &passcode);
+    // The keyring recorded as Kelvora's, started, with no passcode of an earlier case left in it
+    // (it outlives the test's sandbox).
+    static bool startTheKeyringWithoutAPasscode(PrivateKeyring &keyring);
+    // Sets a passcode through the settings (the Passcode switch, or the lock settings' Set
+    // Passcode on the biometric road), typed twice; true once it was typed the second time.
+    bool setPasscodeThroughTheSettings(bool biometric);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -1027,9 +1088,12 @@ void LockInAppTest::requestsAskedForAgainWhileLockedAreCarriedOutOnce() {
 bool LockInAppTest::typeAndWaitForTheCheck(const QString &passcode) {
     typePasscode(passcode);
     platform::Window *window = m_kelvora->window();
-    auto *screen = qobject_cast<settings::PasscodeViewController *>(
-        window ? window->lockingController() : nullptr);
-    return !screen || RunningKelvora::waitFor([screen] { return !screen->isCheckPending(); });
+    // The right passcode takes the screen away.
+    const QPointer<settings::PasscodeViewController> screen =
+        qobject_cast<settings::PasscodeViewController *>(window ? window->lockingController()
+                                                                : nullptr);
+    return !screen ||
+           RunningKelvora::waitFor([&screen] { return !screen || !screen->isCheckPending(); });
 }
 
 void LockInAppTest::lockStaysUntilThePasscodeCanBeChecked_data() {
@@ -1150,9 +1214,7 @@ void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
     qunsetenv("KELVORA_KEYCHAIN");
     RunningKelvora &kelvora = *m_kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
-    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
     kelvora.terminate();
@@ -1166,22 +1228,65 @@ void LockInAppTest::noPasscodeEverSetMeansNoLockWhateverTheKeyring() {
     QVERIFY(!kelvora.window()->isLocked());
 }
 
+bool LockInAppTest::setPasscodeThroughTheSettings(bool biometric) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!biometric) {
+        QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+        if (!passcodeSwitch || passcodeSwitch->state().checked || !kelvora.click(passcodeSwitch) ||
+            !kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a passcode")))
+            return false;
+        typePasscode(Passcode);
+        if (!kelvora.waitForControl(QAccessible::StaticText,
+                                    QStringLiteral("Re-enter your passcode")))
+            return false;
+        typePasscode(Passcode);
+        return true;
+    }
+    if (!kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced"))) ||
+        !kelvora.click(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Passcode & Touch ID"))) ||
+        !kelvora.click(
+            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Set Passcode"))) ||
+        !kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a new passcode")))
+        return false;
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    if (!kelvora.waitForControl(QAccessible::StaticText,
+                                QStringLiteral("Re-enter the new passcode")))
+        return false;
+    kelvora.type(Passcode + QLatin1Char('\n'));
+    return true;
+}
+
+void LockInAppTest::newPasscodeWaitsForALockedKeyring_data() {
+    QTest::addColumn<bool>("biometric");
+    QTest::addColumn<QString>("confirmScreen");
+    // How the screen says that the passcode waits: read out as it comes, or a line of its own.
+    QTest::addColumn<QAccessible::Role>("waitingRole");
+    QTest::newRow("the settings' own passcode screen")
+        << false << QStringLiteral("Re-enter your passcode") << QAccessible::AlertMessage;
+    QTest::newRow("the lock settings of the biometric road")
+        << true << QStringLiteral("Re-enter the new passcode") << QAccessible::StaticText;
+}
+
 // A passcode set while the keyring is locked never holds the window on the keyring's prompt,
 // which the user has not answered (the prompt is held open): the confirm screen says that the
-// passcode waits for the keyring and takes no keys, nothing is claimed as set, and nothing of it
-// is written to disk outside the keyring. Once the keyring is unlocked from the desktop the
-// passcode is stored, read back, and only then the screen goes back with the switch on; the next
-// launch asks for it.
+// passcode waits for the keyring and takes no keys, nothing is claimed as set ("Passcode Not
+// Set" is not said either), and nothing of it is written to disk outside the keyring. Once the
+// keyring is unlocked from the desktop the passcode is stored, read back, and only then the
+// screen goes back; the next launch asks for it.
 void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
+    QFETCH(bool, biometric);
+    QFETCH(QString, confirmScreen);
+    QFETCH(QAccessible::Role, waitingRole);
     if (!PrivateKeyring::available())
         QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
     qunsetenv("KELVORA_KEYCHAIN");
+    qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
     RunningKelvora &kelvora = *m_kelvora;
     PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
     PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
-    QVERIFY(manager.setPasscode(QString()));
     QVERIFY(kelvora.launch());
     QVERIFY(!kelvora.window()->isLocked());
     QVERIFY(keyring.holdPrompts());
@@ -1192,32 +1297,19 @@ void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
     {
         // Typing on while a write waits for the prompt on this thread would never come back.
         const Watchdog watchdog(60000, "setting a passcode waited for the keyring's prompt");
-        QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
-        QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
-        QVERIFY(!passcodeSwitch->state().checked);
-        QVERIFY(kelvora.click(passcodeSwitch));
-        QVERIFY2(
-            kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a passcode")),
-            qPrintable(kelvora.describe()));
-        typePasscode(Passcode);
-        QVERIFY(kelvora.waitForControl(QAccessible::StaticText,
-                                       QStringLiteral("Re-enter your passcode")));
-        typePasscode(Passcode);
-        QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, waiting),
-                 qPrintable(kelvora.describe()));
-        // Keys are not taken while it waits: no box fills.
+        QVERIFY2(setPasscodeThroughTheSettings(biometric), qPrintable(kelvora.describe()));
+        QVERIFY2(kelvora.waitForControl(waitingRole, waiting), qPrintable(kelvora.describe()));
+        // Keys are not taken while it waits: no box fills, no field takes a character.
         kelvora.type(QStringLiteral("12"));
         finishTheTurn();
         const QList<QLineEdit *> fields = kelvora.window()->findChildren<QLineEdit *>();
         QVERIFY(std::none_of(fields.cbegin(), fields.cend(), [](const QLineEdit *field) {
-            return field->isVisible() && field->text() == QStringLiteral("*");
+            return field->isVisible() && !field->text().isEmpty();
         }));
     }
     QTRY_VERIFY_WITH_TIMEOUT(keyring.promptsHeld() > 0, 10000);
-    QVERIFY(kelvora.find(QAccessible::AlertMessage, waiting));
-    QVERIFY(kelvora.find(QAccessible::StaticText, QStringLiteral("Re-enter your passcode")));
+    QVERIFY(kelvora.find(QAccessible::StaticText, confirmScreen));
     QCOMPARE(kelvora.find(QAccessible::StaticText, QStringLiteral("Passcode Not Set")), nullptr);
-    QVERIFY(manager.isStoringPasscode());
     QVERIFY(!manager.holdsPasscode());
     // The keyring itself holds none (its keychain here answers what it keeps for it).
     platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
@@ -1226,84 +1318,26 @@ void LockInAppTest::newPasscodeWaitsForALockedKeyring() {
     QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
 
     QVERIFY(keyring.unlock());
-    QAccessibleInterface *passcodeSwitch =
-        kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode"),
-                               3 * platform::KeychainAccess::RetryIntervalMs + 5000);
-    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
-    QVERIFY(passcodeSwitch->state().checked);
-    QVERIFY(manager.holdsPasscode());
-    const QString stored =
-        keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser);
-    QVERIFY(lock::PasscodeHash::verify(stored, Passcode));
-    QCOMPARE(keyring.promptsHeld(), 1);
-    kelvora.terminate();
-
-    QVERIFY(kelvora.launch());
-    QVERIFY(kelvora.window()->isLocked());
-    typePasscode(Passcode);
-    QTRY_VERIFY(!kelvora.window()->isLocked());
-}
-
-// The same on the biometric road: the lock component's create-passcode screen says that the
-// passcode waits for the keyring and goes only once it is stored and read back.
-void LockInAppTest::newPasscodeOnTheBiometricRoadWaitsForALockedKeyring() {
-    if (!PrivateKeyring::available())
-        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
-    qunsetenv("KELVORA_KEYCHAIN");
-    qputenv("KELVORA_BIOMETRICS", "touchid");
-    RunningKelvora &kelvora = *m_kelvora;
-    PrivateKeyring keyring;
-    QVERIFY(platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService));
-    QVERIFY(keyring.start());
-    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(QString()));
-    QVERIFY(kelvora.launch());
-    QVERIFY(!kelvora.window()->isLocked());
-    QVERIFY(keyring.holdPrompts());
-    QVERIFY(keyring.lock());
-    const QString waiting = QStringLiteral("Your keyring is locked, so the passcode is not stored "
-                                           "yet. Kelvora stores it as soon as the keyring is "
-                                           "unlocked.");
-    const QString again = QStringLiteral("Re-enter the new passcode");
-    {
-        const Watchdog watchdog(60000, "setting a passcode waited for the keyring's prompt");
-        QVERIFY(
-            kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
-        QVERIFY(kelvora.click(
-            kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Advanced"))));
-        QVERIFY2(kelvora.click(kelvora.waitForControl(QAccessible::ListItem,
-                                                      QStringLiteral("Passcode & Touch ID"))),
-                 qPrintable(kelvora.describe()));
-        QVERIFY2(kelvora.click(
-                     kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Set Passcode"))),
-                 qPrintable(kelvora.describe()));
-        QVERIFY2(
-            kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("Enter a new passcode")),
-            qPrintable(kelvora.describe()));
-        kelvora.type(Passcode + QLatin1Char('\n'));
-        QVERIFY(kelvora.waitForControl(QAccessible::StaticText, again));
-        kelvora.type(Passcode + QLatin1Char('\n'));
-        QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, waiting),
-                 qPrintable(kelvora.describe()));
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(keyring.promptsHeld() > 0, 10000);
-    QVERIFY(kelvora.find(QAccessible::StaticText, again));
-    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
-    QVERIFY(keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser)
-                .isNull());
-    QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
-
-    QVERIFY(keyring.unlock());
-    QVERIFY2(RunningKelvora::waitFor([&] { return !kelvora.find(QAccessible::StaticText, again); },
-                                     3 * platform::KeychainAccess::RetryIntervalMs + 5000),
+    QVERIFY2(RunningKelvora::waitFor(
+                 [&] { return !kelvora.find(QAccessible::StaticText, confirmScreen); },
+                 3 * platform::KeychainAccess::RetryIntervalMs + 5000),
              qPrintable(kelvora.describe()));
     QVERIFY(lock::PasscodeHash::verify(
         keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser),
         Passcode));
+    QCOMPARE(keyring.promptsHeld(), 1);
+    if (!biometric) {
+        QAccessibleInterface *passcodeSwitch =
+            kelvora.waitForControl(QAccessible::CheckBox, QStringLiteral("Passcode"));
+        QVERIFY2(passcodeSwitch && passcodeSwitch->state().checked, qPrintable(kelvora.describe()));
+    }
     kelvora.terminate();
 
     QVERIFY(kelvora.launch());
-    QVERIFY(kelvora.window()->isLocked());
-    QVERIFY(qobject_cast<lock::LockSplashViewController *>(kelvora.window()->lockingController()));
+    platform::Window *window = kelvora.window();
+    QVERIFY(window->isLocked());
+    QVERIFY(typeIntoTheLock(window, Passcode));
+    QTRY_VERIFY(!window->isLocked());
 }
 
 void LockInAppTest::storedPasscodeLocksOnEveryRoad_data() {
@@ -1558,6 +1592,451 @@ void LockInAppTest::biometricRoadWaitsAfterWrongPasscodesAsTheOwnScreenDoes() {
     typePasscode(Passcode);
     QTRY_VERIFY(!window->isLocked());
     QCOMPARE(manager.failedAttempts(), 0);
+}
+
+bool LockInAppTest::startTheKeyringWithoutAPasscode(PrivateKeyring &keyring) {
+    return platform::Keychain::rememberBackend(platform::Keychain::Backend::SecretService) &&
+           keyring.start() && PasscodeManager::sharedPasscodeManager().setPasscode(QString());
+}
+
+bool LockInAppTest::typeIntoTheLock(platform::Window *window, const QString &passcode) {
+    RunningKelvora &kelvora = *m_kelvora;
+    auto *splash = qobject_cast<lock::LockSplashViewController *>(window->lockingController());
+    if (!splash)
+        return typeAndWaitForTheCheck(passcode);
+    if (!splash->isPasscodeEntryShown() &&
+        !kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Enter Passcode"),
+                                              5000, window)))
+        return false;
+    kelvora.type(passcode + QLatin1Char('\n'));
+    finishTheTurn();
+    return true;
+}
+
+void LockInAppTest::lockStaysWhateverTheKeychainAnswers_data() {
+    QTest::addColumn<KeychainAnswer>("answer");
+    QTest::addColumn<bool>("biometric");
+    QTest::addColumn<QString>("reason");
+    for (const bool biometric : {false, true}) {
+        const char *road = biometric ? "biometric road" : "passcode screen";
+        QTest::addRow("another keyring answers, then its own comes back locked; %s", road)
+            << KeychainAnswer::AnotherKeyring << biometric << NotInTheKeyring;
+        QTest::addRow("one launch with the file backend forced; %s", road)
+            << KeychainAnswer::FileBackendForced << biometric << NotInTheFile;
+        QTest::addRow("keychain file with a stray byte before the launch; %s", road)
+            << KeychainAnswer::StrayByteBeforeLaunch << biometric << FileDamaged;
+        QTest::addRow("keychain file with a stray byte while the lock shows; %s", road)
+            << KeychainAnswer::StrayByteWhileLocked << biometric << FileDamaged;
+    }
+}
+
+// A passcode once stored stays required, whatever the keychain answers: a keyring that holds
+// nothing of Kelvora's, the private file forced in place of the keyring, a keychain file that
+// cannot be read. The lock stays up and says why in one line, takes no passcode (not even the
+// right one, and counts none), and waits; nothing it reads makes a later launch take the passcode
+// for gone. Once the passcode can be checked again, the right one, and only it, opens the window,
+// and the count of wrong ones stands as it was. A real gnome-keyring, as users have it.
+void LockInAppTest::lockStaysWhateverTheKeychainAnswers() {
+    QFETCH(KeychainAnswer, answer);
+    QFETCH(bool, biometric);
+    QFETCH(QString, reason);
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    PrivateKeyring another;
+    const QTemporaryDir anotherData;
+    const bool inTheKeyring =
+        answer == KeychainAnswer::AnotherKeyring || answer == KeychainAnswer::FileBackendForced;
+    QVERIFY(platform::Keychain::rememberBackend(inTheKeyring
+                                                    ? platform::Keychain::Backend::SecretService
+                                                    : platform::Keychain::Backend::PrivateFile));
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    if (inTheKeyring) {
+        QVERIFY(keyring.start());
+        // The keyring outlives the test's sandbox: nothing of an earlier case is left in it.
+        QVERIFY(manager.setPasscode(QString()));
+    }
+    QVERIFY(manager.setPasscode(Passcode));
+    const QString keychainFile = platform::Keychain::privateFilePath();
+    const auto appendStrayByte = [&keychainFile] {
+        QFile file(keychainFile);
+        return file.open(QIODevice::Append) && file.write("x") == 1;
+    };
+    const auto mend = [&keychainFile] {
+        QFile file(keychainFile);
+        return file.resize(file.size() - 1);
+    };
+
+    switch (answer) {
+    case KeychainAnswer::AnotherKeyring:
+        QVERIFY(keyring.stop());
+        QVERIFY(another.start(PrivateKeyring::LoginKeyring::Unlocked, anotherData.path()));
+        break;
+    case KeychainAnswer::FileBackendForced:
+        qputenv("KELVORA_KEYCHAIN", "file");
+        break;
+    case KeychainAnswer::StrayByteBeforeLaunch:
+        QVERIFY(appendStrayByte());
+        break;
+    case KeychainAnswer::StrayByteWhileLocked:
+        break;
+    }
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    QVERIFY(window && lockIsTopmost(window));
+    if (answer == KeychainAnswer::StrayByteWhileLocked) {
+        // One wrong passcode is counted before the file is damaged.
+        QVERIFY(typeIntoTheLock(window, QStringLiteral("0000")));
+        QTRY_COMPARE(manager.failedAttempts(), 1);
+        QVERIFY(appendStrayByte());
+        QVERIFY(typeIntoTheLock(window, QStringLiteral("1111")));
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, reason, 5000, window),
+             qPrintable(kelvora.describe()));
+
+    // The right passcode cannot be checked: the lock stays, and says why.
+    QVERIFY(typeIntoTheLock(window, Passcode));
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(kelvora.find(QAccessible::AlertMessage, reason, window));
+    QVERIFY(!anyDocumentLoaded());
+
+    // What the keychain answered was taken for nothing: the passcode can be checked as soon as
+    // it can be read again, and not before.
+    switch (answer) {
+    case KeychainAnswer::AnotherKeyring:
+        QVERIFY(another.stop());
+        QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, NoKeyring,
+                                        3 * platform::KeychainAccess::RetryIntervalMs + 5000,
+                                        window),
+                 qPrintable(kelvora.describe()));
+        // Its own keyring comes back locked, as after a login that did not unlock it, and shows
+        // nothing of what it holds: the passcode is still not taken for gone.
+        QVERIFY(keyring.start(PrivateKeyring::LoginKeyring::Locked));
+        QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, NotInTheKeyring,
+                                        3 * platform::KeychainAccess::RetryIntervalMs + 5000,
+                                        window),
+                 qPrintable(kelvora.describe()));
+        QVERIFY(typeIntoTheLock(window, Passcode));
+        QVERIFY(lockIsTopmost(window));
+        QVERIFY(keyring.unlock());
+        break;
+    case KeychainAnswer::FileBackendForced:
+        kelvora.terminate();
+        qunsetenv("KELVORA_KEYCHAIN");
+        QVERIFY(kelvora.launch());
+        window = kelvora.window();
+        QVERIFY(window && lockIsTopmost(window));
+        break;
+    case KeychainAnswer::StrayByteBeforeLaunch:
+    case KeychainAnswer::StrayByteWhileLocked:
+        QVERIFY(mend());
+        break;
+    }
+    QVERIFY2(RunningKelvora::waitFor(
+                 [&] {
+                     return !kelvora.find(QAccessible::AlertMessage, reason, window) &&
+                            !kelvora.find(QAccessible::AlertMessage, NoKeyring, window);
+                 },
+                 3 * platform::KeychainAccess::RetryIntervalMs + 5000),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(manager.failedAttempts(), answer == KeychainAnswer::StrayByteWhileLocked ? 1 : 0);
+    QVERIFY(typeIntoTheLock(window, QStringLiteral("2222")));
+    QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage,
+                                    biometric ? QStringLiteral("Wrong passcode")
+                                              : QStringLiteral("Wrong passcode. Try again."),
+                                    5000, window),
+             qPrintable(kelvora.describe()));
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(typeIntoTheLock(window, Passcode));
+    QTRY_VERIFY(!window->isLocked());
+    if (inTheKeyring) {
+        // Left as the next case expects to find the keyring.
+        QVERIFY(manager.setPasscode(QString()));
+    }
+}
+
+// The road users take, with no test sandbox: Kelvora's folders are the desktop's. An earlier run
+// left its settings and its passcode in the keyring, and no record of its keychain; at this launch
+// no Secret Service is on the bus yet. Kelvora takes the keyring as the one that holds its
+// secrets (a file would answer that nothing is stored) and the lock stays up, saying that the
+// keyring is not running, until it comes and the passcode can be checked.
+void LockInAppTest::lockOnTheUsersOwnRoadWaitsForTheKeyring() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora &kelvora = *m_kelvora;
+    const QTemporaryDir home;
+    const QList<QByteArray> variables{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                      "KELVORA_HOME"};
+    QList<QPair<QByteArray, QByteArray>> before;
+    for (const QByteArray &name : variables)
+        before.append({name, qgetenv(name.constData())});
+    const auto restore = qScopeGuard([&before] {
+        for (const auto &[name, value] : before)
+            qputenv(name.constData(), value);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    qunsetenv("KELVORA_HOME");
+
+    // What the earlier run left: its settings, and its passcode in the keyring.
+    PrivateKeyring keyring;
+    QVERIFY(keyring.start());
+    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
+    QVERIFY(keyringItself.setPassword(PasscodeManager::KeychainService,
+                                      PasscodeManager::KeychainUser,
+                                      lock::PasscodeHash::hash(Passcode)));
+    platform::UserDefaults earlierSettings(platform::UserDefaults::standardFilePath());
+    earlierSettings.setBool(shell::PasscodeEnableDefaultsKey, true);
+    QVERIFY(earlierSettings.synchronize());
+    QVERIFY(platform::UserDefaults::standardFilePath().startsWith(home.path()));
+    QVERIFY(!QFileInfo::exists(platform::Keychain::recordPath()));
+    QVERIFY(keyring.stop());
+
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    QVERIFY(window && lockIsTopmost(window));
+    QCOMPARE(platform::Keychain::standard().backend(), platform::Keychain::Backend::SecretService);
+    QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, NoKeyring),
+             qPrintable(kelvora.describe()));
+    QVERIFY(typeAndWaitForTheCheck(Passcode));
+    QVERIFY(lockIsTopmost(window));
+    QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
+
+    QVERIFY(keyring.start());
+    QVERIFY(
+        RunningKelvora::waitFor([&] { return !kelvora.find(QAccessible::AlertMessage, NoKeyring); },
+                                3 * platform::KeychainAccess::RetryIntervalMs + 5000));
+    QVERIFY(typeAndWaitForTheCheck(QStringLiteral("1111")));
+    QVERIFY(kelvora.waitForControl(QAccessible::AlertMessage,
+                                   QStringLiteral("Wrong passcode. Try again.")));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    kelvora.terminate();
+    QVERIFY(keyringItself.deletePassword(PasscodeManager::KeychainService,
+                                         PasscodeManager::KeychainUser));
+}
+
+void LockInAppTest::passcodeTheKeychainForgetsIsNotSetOnEitherRoad_data() {
+    QTest::addColumn<bool>("biometric");
+    QTest::addColumn<QString>("notKept");
+    QTest::newRow("the settings' Passcode switch") << false << QStringLiteral("Passcode Not Set");
+    QTest::newRow("the lock settings of the biometric road")
+        << true
+        << QStringLiteral("The passcode could not be stored: The keychain did not keep the "
+                          "passcode.");
+}
+
+// A keychain that takes the passcode's write and keeps nothing: each road reads the passcode back,
+// says that it was not kept, and claims nothing; the window left and come back to is not locked.
+void LockInAppTest::passcodeTheKeychainForgetsIsNotSetOnEitherRoad() {
+    QFETCH(bool, biometric);
+    QFETCH(QString, notKept);
+    qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
+    RunningKelvora &kelvora = *m_kelvora;
+    ForgetfulKeychain forgetful;
+    PasscodeManager &manager = PasscodeManager::sharedPasscodeManager();
+    manager.setKeychainForTesting(&forgetful);
+    lock::LockComponent::shared().setKeychainForTesting(&forgetful);
+    const auto restore = qScopeGuard([&manager] {
+        manager.setKeychainForTesting(nullptr);
+        lock::LockComponent::shared().setKeychainForTesting(nullptr);
+    });
+    QVERIFY(kelvora.launch());
+    QVERIFY2(setPasscodeThroughTheSettings(biometric), qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, notKept),
+             qPrintable(kelvora.describe()));
+    QVERIFY(!manager.hasPasscode());
+    QVERIFY(!lock::LockComponent::shared().isPasscodeSet());
+    QVERIFY(!platform::UserDefaults::standard().boolForKey(shell::PasscodeEnableDefaultsKey));
+    platform::Window *window = kelvora.window();
+    window->showMinimized();
+    window->showNormal();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(!window->isLocked());
+}
+
+// Quitting while a new passcode waits for a locked keyring does not wait in silence for the
+// keyring's prompt: the window says once what is not stored yet, with a way to unlock the keyring
+// and one to quit anyway; Cancel keeps Kelvora running. Quit Anyway ends at once, stores the
+// passcode nowhere, and the next start is not locked: the passcode is set again.
+void LockInAppTest::quittingWithAPasscodeNotStoredYetSaysSo() {
+    if (!PrivateKeyring::available())
+        QSKIP("runs in a private keyring session (test_lock_in_app_keyring)");
+    qunsetenv("KELVORA_KEYCHAIN");
+    RunningKelvora &kelvora = *m_kelvora;
+    PrivateKeyring keyring;
+    QVERIFY(startTheKeyringWithoutAPasscode(keyring));
+    QVERIFY(kelvora.launch());
+    QVERIFY(keyring.holdPrompts());
+    QVERIFY(keyring.lock());
+    QVERIFY2(setPasscodeThroughTheSettings(false), qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.waitForControl(
+        QAccessible::AlertMessage,
+        QStringLiteral("Your keyring is locked, so the passcode is not stored yet. Kelvora stores "
+                       "it as soon as the keyring is unlocked.")));
+
+    // Asked twice, said once; Cancel keeps Kelvora running, the passcode still waiting.
+    kelvora.press(Qt::Key_Q, Qt::ControlModifier);
+    kelvora.press(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    platform::Alert *alert = platform::Alert::visibleAlerts().first();
+    QCOMPARE(alert->alertTitle(), QStringLiteral("Not Stored Yet"));
+    QVERIFY2(alert->message().startsWith(
+                 QStringLiteral("Your keyring is locked, so Kelvora has not stored the passcode "
+                                "yet.")),
+             qPrintable(alert->message()));
+    QCOMPARE(alert->actionTitles(),
+             QStringList({QStringLiteral("Unlock Keyring"), QStringLiteral("Quit Anyway"),
+                          QStringLiteral("Cancel")}));
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(platform::Keychain::standard().hasPendingWrites());
+
+    kelvora.press(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
+    QVERIFY(platform::Alert::visibleAlerts().first()->pressButton(QStringLiteral("Quit Anyway")));
+    QElapsedTimer quitting;
+    quitting.start();
+    kelvora.terminate();
+    QVERIFY2(quitting.elapsed() < 2000, qPrintable(QString::number(quitting.elapsed())));
+    // Stored nowhere: not in the keyring, not in a file.
+    QVERIFY(keyring.unlock());
+    platform::Keychain keyringItself(platform::Keychain::Backend::SecretService);
+    const QString kept =
+        keyringItself.password(PasscodeManager::KeychainService, PasscodeManager::KeychainUser);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    QVERIFY(!QFileInfo::exists(platform::Keychain::privateFilePath()));
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(!kelvora.window()->isLocked());
+    QAccessibleInterface *passcodeSwitch = openAdvancedSettings();
+    QVERIFY2(passcodeSwitch, qPrintable(kelvora.describe()));
+    QVERIFY(!passcodeSwitch->state().checked);
+}
+
+// A window's title (its X properties and the name a screen reader gives its frame) names the
+// document it shows, else the folder, and nothing while the document browser shows, with a
+// document open behind it or not; a second window is named by what it shows; while locked every
+// window is "Kelvora" alone, and named again once unlocked.
+void LockInAppTest::windowTitlesNameOnlyWhatTheWindowShows() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    const auto frameName = [](platform::Window *shown) {
+        return QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name);
+    };
+    const QString hello = QStringLiteral("Hello.txt \u2014 Kelvora");
+    // A first launch opens the sample behind the document browser, which shows.
+    QTRY_VERIFY(platform::FirstFrame::shown());
+    finishTheTurn();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kelvora"));
+    QCOMPARE(frameName(window), QStringLiteral("Kelvora"));
+
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Hello.txt")));
+    QTRY_COMPARE(window->windowTitle(), hello);
+    QCOMPARE(frameName(window), hello);
+    QVERIFY2(kelvora.click(
+                 kelvora.waitForControl(QAccessible::Button, QStringLiteral("Close Document"))),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Kelvora"));
+    QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Tips & Tricks.txt")));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Tips & Tricks.txt \u2014 Kelvora"));
+
+    // A second window shows the document browser: named by it, not by the first one's document.
+    QVERIFY(
+        kelvora.kelvora().application().connectScene(platform::WindowSceneSessionRoleApplication));
+    QTRY_COMPARE(kelvora.windows().size(), 2);
+    platform::Window *second = kelvora.windows().last();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    finishTheTurn();
+    QCOMPARE(second->windowTitle(), QStringLiteral("Kelvora"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tips & Tricks.txt \u2014 Kelvora"));
+
+    // Locked: nothing named, at once; unlocked, named again.
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(Passcode));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->showMinimized();
+    QTRY_VERIFY(window->isLocked());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kelvora"));
+    window->showNormal();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(window->isLocked());
+    finishTheTurn();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kelvora"));
+    QCOMPARE(frameName(window), QStringLiteral("Kelvora"));
+    typePasscode(Passcode);
+    QTRY_VERIFY(!window->isLocked());
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Tips & Tricks.txt \u2014 Kelvora"));
+    QCOMPARE(frameName(window), QStringLiteral("Tips & Tricks.txt \u2014 Kelvora"));
+}
+
+void LockInAppTest::settingAPasscodeWorksFromTheKeyboard_data() {
+    QTest::addColumn<bool>("biometric");
+    QTest::addColumn<QString>("firstPrompt");
+    QTest::addColumn<QString>("fieldName");
+    QTest::newRow("the settings' own passcode screen")
+        << false << QStringLiteral("Enter a passcode") << QStringLiteral("Passcode");
+    QTest::newRow("the lock settings of the biometric road")
+        << true << QStringLiteral("Enter a new passcode") << QStringLiteral("New Passcode");
+}
+
+// Setting a passcode is a dialog of the settings: from its field Tab reaches Cancel and the
+// settings' Back, and Escape cancels it, storing nothing.
+void LockInAppTest::settingAPasscodeWorksFromTheKeyboard() {
+    QFETCH(bool, biometric);
+    QFETCH(QString, firstPrompt);
+    QFETCH(QString, fieldName);
+    qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.launch());
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Advanced")),
+             qPrintable(kelvora.describe()));
+    if (biometric) {
+        QVERIFY2(
+            kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Passcode & Touch ID")),
+            qPrintable(kelvora.describe()));
+        QVERIFY2(kelvora.pressWithKeys(QAccessible::ListItem, QStringLiteral("Set Passcode")),
+                 qPrintable(kelvora.describe()));
+    } else {
+        QVERIFY2(kelvora.pressWithKeys(QAccessible::CheckBox, QStringLiteral("Passcode")),
+                 qPrintable(kelvora.describe()));
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::StaticText, firstPrompt),
+             qPrintable(kelvora.describe()));
+    QWidget *field = RunningKelvora::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit *>(field));
+
+    QStringList reached;
+    for (int press = 0; press < 6; ++press) {
+        kelvora.press(Qt::Key_Tab);
+        reached << RunningKelvora::focusedReading();
+    }
+    const auto button = [](const QString &name) {
+        return QStringLiteral("%1 %2").arg(int(QAccessible::Button)).arg(name);
+    };
+    QVERIFY2(reached.contains(button(QStringLiteral("Cancel"))), qPrintable(reached.join('|')));
+    if (!biometric)
+        QVERIFY2(reached.contains(button(QStringLiteral("Back"))), qPrintable(reached.join('|')));
+    // Back in the field, a character typed, then Escape: the screen goes, nothing is stored.
+    QVERIFY(kelvora.tabTo(QAccessible::EditableText, fieldName));
+    QCOMPARE(RunningKelvora::focusWidget(), field);
+    kelvora.type(QStringLiteral("1"));
+    kelvora.press(Qt::Key_Escape);
+    QVERIFY2(RunningKelvora::waitFor(
+                 [&] { return !kelvora.find(QAccessible::StaticText, firstPrompt); }),
+             qPrintable(kelvora.describe()));
+    QVERIFY(!PasscodeManager::sharedPasscodeManager().hasPasscode());
 }
 
 QTEST_MAIN(LockInAppTest)

@@ -500,8 +500,8 @@ private Q_SLOTS:
 
     void oneEngineListsAndDownloadsEachPathOnce();
     void unlinkAnotherFolderAndRelinkActOnTheOneEngine();
-    void unlinkingKeepsTheFolderAWindowShows_data();
-    void unlinkingKeepsTheFolderAWindowShows();
+    void unlinkingForgetsTheOpenFolderAndFile_data();
+    void unlinkingForgetsTheOpenFolderAndFile();
     void aWindowShowingOnlyTheBrowserNeitherSavesNorSyncs();
     void settingsReachBothWindowsWhoeverWritesThem_data();
     void settingsReachBothWindowsWhoeverWritesThem();
@@ -677,16 +677,17 @@ void WindowsInAppTest::unlinkAnotherFolderAndRelinkActOnTheOneEngine() {
     QCOMPARE(emulator.fileContents(QStringLiteral("/Pennrow/a.txt")), QByteArray("a\n"));
 }
 
-void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows_data() {
+void WindowsInAppTest::unlinkingForgetsTheOpenFolderAndFile_data() {
     QTest::addColumn<bool>("unsyncedWork"); // the folder holds a document never synced
-    QTest::newRow("a folder with the user's own work") << true;
+    QTest::newRow("a folder with the user's own work, open in the editor") << true;
     QTest::newRow("a folder of synced documents only") << false;
 }
 
-// Window 2 shows a subfolder when the account is unlinked there: while the folder is still there
-// (it holds the user's unsynced work) the window keeps showing it and the next launch reopens it;
-// a folder the unlink removed is forgotten.
-void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows() {
+// Window 2 shows a subfolder (and, where it holds the user's unsynced work, that document in its
+// editor) when the account is unlinked there: the remembered open folder and file are forgotten,
+// whether or not the unlink removed them, so the next launch opens Documents; meanwhile the
+// window goes on showing what is still there.
+void WindowsInAppTest::unlinkingForgetsTheOpenFolderAndFile() {
     QFETCH(bool, unsyncedWork);
     TestSandbox sandbox;
     DropboxEmulator &emulator = linkedEmulator();
@@ -700,6 +701,7 @@ void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows() {
         QVERIFY(engine && engine->isLinked());
         const QString documents = engine->localRoot();
         notes = documents + QStringLiteral("/Notes");
+        const QString mine = notes + QStringLiteral("/mine.txt");
         shell::ApplicationViewController *second = app.showRoot(1);
         second->openItem(documents, false);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(notes), 20000);
@@ -707,29 +709,35 @@ void WindowsInAppTest::unlinkingKeepsTheFolderAWindowShows() {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(notes + QStringLiteral("/a.txt")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isSyncInProgress(), 20000);
         QCOMPARE(engine->openFolderPath(), notes);
-        if (unsyncedWork)
-            QVERIFY(writeFile(notes + QStringLiteral("/mine.txt"), "mine\n"));
+        if (unsyncedWork) {
+            QVERIFY(writeFile(mine, "mine\n"));
+            QVERIFY(app.editInWindow2(mine));
+            QCOMPARE(engine->openFilePath(), mine);
+        }
 
         QVERIFY(unlinkInDropboxSettings(second));
         QVERIFY(!engine->isLinked());
         second->dismissViewController(false);
         QCOMPARE(QFileInfo::exists(notes), unsyncedWork);
         QVERIFY(!QFileInfo::exists(notes + QStringLiteral("/a.txt")));
-        QCOMPARE(engine->openFolderPath(), unsyncedWork ? notes : QString());
+        QCOMPARE(engine->openFolderPath(), QString());
+        QCOMPARE(engine->openFilePath(), QString());
         if (unsyncedWork) {
             QCOMPARE(app.folderList(1)->path(), notes);
             QTRY_COMPARE(app.rowNames(1), QStringList{QStringLiteral("mine")});
+            QVERIFY(app.editorView(1));
+            QCOMPARE(app.editorView(1)->text(), QStringLiteral("mine\n"));
         }
-        // The window goes to the back and comes to the front again.
-        app.scene(1)->window()->hide();
-        app.scene(1)->window()->show();
-        QCOMPARE(engine->openFolderPath(), unsyncedWork ? notes : QString());
     }
-    // The next launch opens the folder the window showed, or Documents.
+    // The next launch opens Documents, and no document.
     TwoWindows app;
     QVERIFY(app.launch());
     const QString documents = engineOf(app)->localRoot();
-    QCOMPARE(app.folderList(0)->path(), unsyncedWork ? notes : documents);
+    QCOMPARE(app.folderList(0)->path(), documents);
+    shell::BrowserViewController *documentPane =
+        app.scene(0)->applicationViewController()->secondaryBrowser();
+    QVERIFY(documentPane);
+    QCOMPARE(documentPane->currentItemViewController(), nullptr);
 
     // Linked again for the tests that follow (the Dropbox client is the process's).
     auto *screen = new DropboxSettingsViewController;

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void titleBarGivesTheTitleFieldTheKeyboardForRenaming();
     void renameRoute_data();
     void renameRoute();
+    void noTitleRenamesTheDocumentsFolderOrAFolderOutsideIt_data();
+    void noTitleRenamesTheDocumentsFolderOrAFolderOutsideIt();
     void rowColourAndAccessory_data();
     void rowColourAndAccessory();
     void screenshots();
@@ -514,6 +516,40 @@ void FolderScreenTest::renameRoute() {
     QTRY_VERIFY(markerSeen);
     QCOMPARE(moved, reportedMove);
     if (besideDocuments)
+        QDir(folder).removeRecursively();
+}
+
+void FolderScreenTest::noTitleRenamesTheDocumentsFolderOrAFolderOutsideIt_data() {
+    QTest::addColumn<bool>("documentsFolder"); // else a folder beside it
+    QTest::addColumn<bool>("outside");         // the kind of document the window shows
+    QTest::newRow("the Documents folder") << true << false;
+    QTest::newRow("the Documents folder, an outside document shown") << true << true;
+    QTest::newRow("a folder beside the Documents folder") << false << false;
+}
+
+// However the title's text came to differ (typing is refused in the Documents folder's title), the
+// end of its editing renames neither the Documents folder nor a folder outside it.
+void FolderScreenTest::noTitleRenamesTheDocumentsFolderOrAFolderOutsideIt() {
+    QFETCH(bool, documentsFolder);
+    QFETCH(bool, outside);
+    const QString folder =
+        documentsFolder ? documents() : documents() + "Beside" + QString::number(++m_folderSerial);
+    QDir().mkpath(folder);
+    const QString parent = QFileInfo(folder).path();
+    const QStringList before = diskNames(parent);
+    m_delegate->setDocumentKind(outside ? shell::WindowHost::DocumentKind::Outside
+                                        : shell::WindowHost::DocumentKind::Local);
+    PathViewController controller;
+    controller.setPath(folder, true);
+    controller.view();
+    controller.pathView()->setText("q");
+    controller.textFieldDidEndEditing();
+    m_delegate->setDocumentKind(shell::WindowHost::DocumentKind::Local);
+    dismissAlerts();
+    QCOMPARE(diskNames(parent), before);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(controller.pathView()->text(), QFileInfo(folder).fileName());
+    if (!documentsFolder)
         QDir(folder).removeRecursively();
 }
 

@@ -7,7 +7,9 @@
 #include "platform/ui/Window.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -23,6 +25,13 @@ namespace JourneySteps {
 inline QString readText(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Writes a whole file, as another program does, its folders made as needed.
+inline bool writeText(const QString &path, const QByteArray &text) {
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(text) == text.size();
 }
 
 inline QString textOf(QWidget *field) {

@@ -63,8 +63,8 @@ private:
 // Dropbox as a new user sets it up: linked through the settings screen against the emulator, the
 // sample documents synced up, then one document changed on both sides at once; the folder list
 // shows the conflict copy, and neither side's words are lost. And as a user whose keychain file
-// was damaged meets it: told at launch that Dropbox must be linked again and how, and linking
-// again from the settings works.
+// was damaged meets it: told at launch that the file is damaged and kept as it is, and once it is
+// mended the link it holds comes back and syncs.
 class DropboxJourney : public QObject {
     Q_OBJECT
 
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void cleanup();
     // First: the process's Dropbox client reads the keychain once, as the first launch sets it
     // up.
-    void damagedKeychainAsksToLinkAgain();
+    void damagedKeychainIsKeptUntilItIsMended();
     void linkSyncAndFindTheConflictCopyInTheList();
 
 private:
@@ -90,6 +90,8 @@ private:
     std::unique_ptr<DropboxEmulator> m_emulator;
     std::unique_ptr<RunningKelvora> m_kelvora;
     std::unique_ptr<Browser> m_browser;
+    // The keychain file as it was before it was damaged.
+    QByteArray m_keychainBytes;
 };
 
 void DropboxJourney::initTestCase() {
@@ -107,10 +109,13 @@ void DropboxJourney::init() {
     QVERIFY(m_emulator->reset());
     m_browser = std::make_unique<Browser>();
     m_kelvora = std::make_unique<RunningKelvora>();
-    if (QTest::currentTestFunction() == QByteArrayLiteral("damagedKeychainAsksToLinkAgain")) {
+    if (QTest::currentTestFunction() == QByteArrayLiteral("damagedKeychainIsKeptUntilItIsMended")) {
         // Linked on an earlier run; since then the keychain file was cut off.
         QVERIFY(m_emulator->storeIssuedTokens(platform::Keychain::standard()));
         QFile keychain(platform::Keychain::privateFilePath());
+        QVERIFY(keychain.open(QIODevice::ReadOnly));
+        m_keychainBytes = keychain.readAll();
+        keychain.close();
         QVERIFY(keychain.size() > 2);
         QVERIFY(keychain.resize(keychain.size() / 2));
     }
@@ -265,29 +270,39 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
             200);
 }
 
-void DropboxJourney::damagedKeychainAsksToLinkAgain() {
+void DropboxJourney::damagedKeychainIsKeptUntilItIsMended() {
     RunningKelvora &kelvora = *m_kelvora;
-    // Told once, as the window shows, what happened and what to do.
+    // Told once, as the window shows, what happened.
     const Notices::Shown notice =
-        Notices::waitFor(QStringLiteral("Dropbox must be linked again"), SyncTimeoutMs);
+        Notices::waitFor(QStringLiteral("Keychain file damaged"), SyncTimeoutMs);
     QVERIFY2(notice.row, qPrintable(kelvora.describe()));
-    QVERIFY2(notice.message.contains(QStringLiteral("Link to Dropbox Account")),
+    const QString keychainFile = platform::Keychain::privateFilePath();
+    QVERIFY2(notice.message.contains(keychainFile) &&
+                 notice.message.contains(QStringLiteral("not lost")),
              qPrintable(notice.message));
-    const QStringList setAside = QDir(QFileInfo(platform::Keychain::privateFilePath()).path())
-                                     .entryList({QStringLiteral("keychain.json.damaged-*")});
-    QCOMPARE(setAside.size(), 1);
-    QVERIFY2(notice.message.contains(setAside.first()), qPrintable(notice.message));
     QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     QVERIFY(!engine()->isLinked());
+    // Kept as it is, where it is.
+    QFile keychain(keychainFile);
+    QCOMPARE(keychain.size(), m_keychainBytes.size() / 2);
+    QCOMPARE(QDir(QFileInfo(keychainFile).path()).entryList({QStringLiteral("keychain.json.*")}),
+             QStringList());
 
-    // Linking again works, and the sync with it.
-    linkThroughTheSettings();
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(engine()->isLinked());
-    const QString serverHello =
-        engine()->pathController()->serverRoot() + QStringLiteral("/Hello.txt");
-    QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverHello); }, SyncTimeoutMs));
+    // Mended, the link it holds comes back by itself, and syncs.
+    QVERIFY(keychain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    keychain.write(m_keychainBytes);
+    keychain.close();
+    QVERIFY(RunningKelvora::waitFor([this] { return engine()->isLinked(); }, SyncTimeoutMs));
+    // The folder of a document the user opens syncs.
+    QFile mine(kelvora.documentsPath() + QStringLiteral("/Mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("written before the keychain was damaged\n");
+    mine.close();
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Mine.txt")),
+             qPrintable(kelvora.describe()));
+    const QString serverMine =
+        engine()->pathController()->serverRoot() + QStringLiteral("/Mine.txt");
+    QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverMine); }, SyncTimeoutMs));
     QVERIFY(Notices::shown().isEmpty());
 }
 

@@ -61,6 +61,9 @@ enum class FirstKeyring {
     NoneWhenAsked,
 };
 
+// How a keychain comes to answer without an item Kelvora stored.
+enum class EmptyRead { ItemGoneBehind, OtherBackendForced };
+
 // Stands for a call into the keyring that never comes back until the test lets it go.
 struct HeldUnlock {
     QSemaphore letGo;
@@ -70,6 +73,7 @@ struct HeldUnlock {
 } // namespace
 
 Q_DECLARE_METATYPE(FirstKeyring)
+Q_DECLARE_METATYPE(EmptyRead)
 
 class KeychainTest : public QObject {
     Q_OBJECT
@@ -78,10 +82,12 @@ private Q_SLOTS:
     void itemsAreKeptByServiceAndAccount_data();
     void itemsAreKeptByServiceAndAccount();
     void privateFileIsTheUsersAlone();
-    void damagedFileIsSetAsideAndNothingSecretIsLogged();
+    void damagedFileIsKeptAsItIsAndNothingSecretIsLogged();
     void standardKeychainOfASandboxIsItsPrivateFile();
     void theKeychainThatHoldsTheSecretsIsRemembered();
     void itemsKnownToHoldNothingAreToldApart();
+    void readsNeverTakeAStoredItemForNone_data();
+    void readsNeverTakeAStoredItemForNone();
     void secretServiceReadsSayWhyTheyFail();
     void writesToALockedKeyringNeverWaitForTheUser();
     void nextKeyringIsAskedWhenTheOneAskedIsGone_data();
@@ -160,7 +166,7 @@ void KeychainTest::privateFileIsTheUsersAlone() {
     QCOMPARE(modeOf(path), mode_t(0600));
 }
 
-void KeychainTest::damagedFileIsSetAsideAndNothingSecretIsLogged() {
+void KeychainTest::damagedFileIsKeptAsItIsAndNothingSecretIsLogged() {
     TestSandbox sandbox;
     const QString secret = QStringLiteral("hunter2-do-not-log");
     const QString path = sandbox.path() + QStringLiteral("/keys/keychain.json");
@@ -171,46 +177,52 @@ void KeychainTest::damagedFileIsSetAsideAndNothingSecretIsLogged() {
         QtMessageHandler handler;
         ~Restore() { qInstallMessageHandler(handler); }
     } restore{previous};
-    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
+    QVERIFY(Keychain::takeDamagedFilesFound().isEmpty());
 
     QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("a"), secret));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QByteArray damaged =
-        "{\"items\": [ {\"service\": \"s\", \"password\": \"" + secret.toUtf8() + "\"";
-    file.write(damaged);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
     file.close();
-    ::chmod(QFile::encodeName(path).constData(), 0644);
+    const QByteArray strayByte = whole + "x";
+    const QByteArray cutOff = whole.left(whole.indexOf(secret.toUtf8()) + secret.size());
+    const auto damage = [&file](const QByteArray &bytes) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(bytes);
+        file.close();
+        return true;
+    };
+    const auto onDisk = [&file] {
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
 
-    // What it held is gone; the file is kept beside, the user's alone, and reported once.
-    Error error;
-    QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("a"), &error).isNull());
-    QVERIFY2(!error, qPrintable(error.description()));
-    const QStringList setAside = Keychain::takeDamagedFilesSetAside();
-    QCOMPARE(setAside.size(), 1);
-    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
-    QCOMPARE(QFileInfo(setAside.first()).path(), QFileInfo(path).path());
-    QVERIFY2(
-        QFileInfo(setAside.first()).fileName().startsWith(QStringLiteral("keychain.json.damaged-")),
-        qPrintable(setAside.first()));
-    QFile aside(setAside.first());
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), damaged);
-    QCOMPARE(modeOf(setAside.first()), mode_t(0600));
+    for (const QByteArray &damaged : {strayByte, cutOff}) {
+        QVERIFY(damage(damaged));
+        // Nothing in it counts as absent: reads, writes and removals fail, and the file stays
+        // as it is, told once.
+        Error error;
+        QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("a"), &error).isNull());
+        QCOMPARE(error.code(), int(platform::KeychainDamagedError));
+        QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("b"), &error).isNull());
+        QCOMPARE(error.code(), int(platform::KeychainDamagedError));
+        QVERIFY(!keychain.setPassword(QStringLiteral("s"), QStringLiteral("b"), secret, &error));
+        QCOMPARE(error.code(), int(platform::KeychainDamagedError));
+        QVERIFY(!keychain.deletePassword(QStringLiteral("s"), QStringLiteral("a"), &error));
+        QCOMPARE(error.code(), int(platform::KeychainDamagedError));
+        QCOMPARE(onDisk(), damaged);
+        QCOMPARE(Keychain::takeDamagedFilesFound(), QStringList{path});
+        QVERIFY(Keychain::takeDamagedFilesFound().isEmpty());
 
-    // New items are kept again.
-    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("b"), secret, &error));
-    QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("b")), secret);
-    QVERIFY(Keychain::takeDamagedFilesSetAside().isEmpty());
-
-    // Damaged again, and met first by a write (relinking stores its tokens): the write succeeds.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(damaged);
-    file.close();
-    QVERIFY(keychain.setPassword(QStringLiteral("s"), QStringLiteral("c"), secret, &error));
-    QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("c")), secret);
-    QVERIFY(keychain.password(QStringLiteral("s"), QStringLiteral("b")).isNull());
-    QCOMPARE(Keychain::takeDamagedFilesSetAside().size(), 1);
+        // Mended by hand, it is read again as it was, and a later damage is told again.
+        QVERIFY(damage(whole));
+        QCOMPARE(keychain.password(QStringLiteral("s"), QStringLiteral("a"), &error), secret);
+        QVERIFY(!error);
+    }
     for (const QString &message : std::as_const(capturedMessages)) {
         QVERIFY2(!message.contains(secret), qPrintable(message));
     }
@@ -287,6 +299,65 @@ void KeychainTest::itemsKnownToHoldNothingAreToldApart() {
         Keychain file(Keychain::Backend::PrivateFile);
         QVERIFY(file.setPassword(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("p")));
         QVERIFY(Keychain::standard().mayHold(QStringLiteral("Lorvent"), QStringLiteral("x")));
+    }
+}
+
+void KeychainTest::readsNeverTakeAStoredItemForNone_data() {
+    QTest::addColumn<EmptyRead>("read");
+    QTest::newRow("the item gone behind Kelvora's back") << EmptyRead::ItemGoneBehind;
+    QTest::newRow("the other backend forced") << EmptyRead::OtherBackendForced;
+}
+
+// The record says what was stored here: a read that finds nothing leaves it saying so, and a
+// backend forced in place of the recorded one writes nothing into it. Only a removal made here,
+// through the recorded backend, forgets the item.
+void KeychainTest::readsNeverTakeAStoredItemForNone() {
+    QFETCH(EmptyRead, read);
+    qunsetenv("KELVORA_KEYCHAIN");
+    TestSandbox sandbox;
+    const QString service = QStringLiteral("Lorvent");
+    const QString account = QStringLiteral("kPasscode");
+    if (read == EmptyRead::OtherBackendForced) {
+        // Stored in the keyring by the runs before.
+        QVERIFY(QDir().mkpath(QFileInfo(Keychain::recordPath()).path()));
+        QFile written(Keychain::recordPath());
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(R"({"backend": "secret-service", "itemsKnown": true, "items": [
+                          {"service": "Lorvent", "account": "kPasscode", "holds": true}]})");
+        written.close();
+        qputenv("KELVORA_KEYCHAIN", "file");
+    }
+    Keychain &keychain = Keychain::standard();
+    if (read == EmptyRead::ItemGoneBehind)
+        QVERIFY(keychain.setPassword(service, account, QStringLiteral("hash")));
+    QVERIFY(keychain.recordedAsHolding(service, account));
+    QFile record(Keychain::recordPath());
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray recordBefore = record.readAll();
+    record.close();
+
+    if (read == EmptyRead::ItemGoneBehind) {
+        Keychain sameFile(Keychain::Backend::PrivateFile, keychain.filePath());
+        QVERIFY(sameFile.deletePassword(service, account));
+    } else {
+        QVERIFY(keychain.setPassword(service, account, QString()));
+        QVERIFY(keychain.deletePassword(service, account));
+    }
+    Error error;
+    QVERIFY(keychain.password(service, account, &error).isNull());
+    QVERIFY(!error);
+    QVERIFY(keychain.recordedAsHolding(service, account));
+    QVERIFY(keychain.mayHold(service, account));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll(), recordBefore);
+    record.close();
+    qunsetenv("KELVORA_KEYCHAIN");
+
+    if (read == EmptyRead::ItemGoneBehind) {
+        // The removal made here is the one that counts.
+        QVERIFY(keychain.deletePassword(service, account));
+        QVERIFY(!keychain.recordedAsHolding(service, account));
+        QVERIFY(!keychain.mayHold(service, account));
     }
 }
 

@@ -390,7 +390,7 @@ void SafeFileWriteTest::finishedDownloadsTakeTheDocumentsMode() {
 
 void SafeFileWriteTest::privateFilesAreMadeNewInAFolderOfTheUsersOwn_data() {
     QTest::addColumn<QString>("standing"); // what stands at the name beforehand
-    QTest::addColumn<QString>("folder");   // own, shared (others may write), link
+    QTest::addColumn<QString>("folder");   // own, group or others (who may write too), link
     QTest::addColumn<int>("error");        // 0: made
     QTest::newRow("a free name") << ""
                                  << "own" << 0;
@@ -402,8 +402,10 @@ void SafeFileWriteTest::privateFilesAreMadeNewInAFolderOfTheUsersOwn_data() {
                                          << "own" << EEXIST;
     QTest::newRow("a file in the way") << "file"
                                        << "own" << EEXIST;
+    QTest::newRow("a folder its group may write to") << ""
+                                                     << "group" << EPERM;
     QTest::newRow("a folder others may write to") << ""
-                                                  << "shared" << EPERM;
+                                                  << "others" << EPERM;
     QTest::newRow("a folder reached through a link") << ""
                                                      << "link" << ENOTDIR;
 }
@@ -419,7 +421,8 @@ void SafeFileWriteTest::privateFilesAreMadeNewInAFolderOfTheUsersOwn() {
     QVERIFY(writeFile(victim, "the user's letter"));
     QString place = path(QStringLiteral("scratch"));
     QVERIFY(QDir().mkpath(place));
-    QCOMPARE(::chmod(QFile::encodeName(place).constData(), folder == u"shared" ? 0777 : 0700), 0);
+    const mode_t mode = folder == u"group" ? 0770 : folder == u"others" ? 0703 : 0700;
+    QCOMPARE(::chmod(QFile::encodeName(place).constData(), mode), 0);
     if (folder == u"link") {
         QVERIFY(QFile::link(place, path(QStringLiteral("linked"))));
         place = path(QStringLiteral("linked"));

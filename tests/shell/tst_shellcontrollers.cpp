@@ -162,6 +162,8 @@ class ShellControllersTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The name the application gives itself, which its windows carry.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Kelvora")); }
     void folderNavigationKeepsStackAndPathInStep_data();
     void folderNavigationKeepsStackAndPathInStep();
     void filesOpenBesideTheListOnAWidePad();

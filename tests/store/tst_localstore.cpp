@@ -483,6 +483,14 @@ void LocalStoreTest::moveRefusals_data() {
     QTest::newRow("onto root") << "a.txt"
                                << ""
                                << "" << 1 << "The Documents folder can't be renamed";
+    QTest::newRow("rename root written with a dot")
+        << "."
+        << "Other"
+        << "" << 1 << "The Documents folder can't be renamed";
+    QTest::newRow("onto root through a subfolder")
+        << "a.txt"
+        << "Notes/.."
+        << "" << 1 << "The Documents folder can't be renamed";
     QTest::newRow("synced folder") << "Notes"
                                    << "Renamed"
                                    << "folder-id" << 1 << "Synced folders cannot be renamed";

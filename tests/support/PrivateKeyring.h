@@ -74,11 +74,16 @@ public:
 
     // Starts the daemon; true once it owns the Secret Service's name. Its login keyring is
     // unlocked with the password, or, once made, left locked as after a login that did not unlock
-    // it.
-    bool start(LoginKeyring login = LoginKeyring::Unlocked) {
+    // it. dataHome: the keyrings are kept there (another keyring than the test's own one).
+    bool start(LoginKeyring login = LoginKeyring::Unlocked, const QString &dataHome = {}) {
         if (running())
             return true;
         m_daemon = std::make_unique<QProcess>();
+        if (!dataHome.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+            m_daemon->setProcessEnvironment(environment);
+        }
         m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon->setStandardOutputFile(QProcess::nullDevice());
         QStringList arguments = {QStringLiteral("--foreground"),

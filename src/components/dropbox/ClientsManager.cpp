@@ -37,17 +37,6 @@ ClientsManager::ClientsManager(platform::Keychain &keychain, QObject *parent)
     , m_tokenStore(keychain)
     , m_network(new QNetworkAccessManager(this))
     , m_tokenService(new TokenService(m_network, this)) {
-    // A damaged keychain file was set aside while linked: the authorisation this client holds is
-    // stored again, so that the link outlives the file.
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::KeychainFileSetAsideNotification, [this](const platform::Notification &) {
-            platform::Error error;
-            if (m_client && !m_tokenStore.save(m_client->credentials(), &error)) {
-                qCWarning(lcDropbox).noquote()
-                    << "the Dropbox authorisation could not be stored again:"
-                    << error.description();
-            }
-        });
     connect(&platform::KeychainAccess::shared(), &platform::KeychainAccess::changed, this, [this] {
         if (m_storedLinkUnreadable)
             readStoredLink();

@@ -44,9 +44,12 @@ bool LockComponent::isConfigured() const {
     return !m_configuration.keychainService.isEmpty() && !m_configuration.keychainAccount.isEmpty();
 }
 
+platform::Keychain &LockComponent::keychain() const {
+    return m_keychain ? *m_keychain : platform::Keychain::standard();
+}
+
 StoredPasscode LockComponent::readPasscode() const {
-    m_lastRead = isConfigured() ? StoredPasscode::read(platform::Keychain::standard(),
-                                                       m_configuration.keychainService,
+    m_lastRead = isConfigured() ? StoredPasscode::read(keychain(), m_configuration.keychainService,
                                                        m_configuration.keychainAccount)
                                 : StoredPasscode();
     return m_lastRead;
@@ -59,8 +62,8 @@ bool LockComponent::isPasscodeSet() const {
 bool LockComponent::deletePasscode(platform::Error *error) {
     if (!isConfigured())
         return true;
-    const bool deleted = platform::Keychain::standard().deletePassword(
-        m_configuration.keychainService, m_configuration.keychainAccount, error);
+    const bool deleted = keychain().deletePassword(m_configuration.keychainService,
+                                                   m_configuration.keychainAccount, error);
     if (deleted) {
         m_failedAttempts = 0;
         if (const std::optional<WrongPasscodeCount> count = wrongPasscodes())
@@ -81,7 +84,7 @@ bool LockComponent::setPasscode(const QString &passcode, platform::Error *error)
     const QString hashed = PasscodeHash::hash(passcode, error);
     if (hashed.isNull())
         return false;
-    platform::Keychain &keychain = platform::Keychain::standard();
+    platform::Keychain &keychain = this->keychain();
     if (!keychain.setPassword(m_configuration.keychainService, m_configuration.keychainAccount,
                               hashed, error))
         return false;
@@ -95,8 +98,7 @@ bool LockComponent::setPasscode(const QString &passcode, platform::Error *error)
 
 bool LockComponent::isStoringPasscode() const {
     return !m_storingHash.isEmpty() &&
-           platform::Keychain::standard().isPending(m_configuration.keychainService,
-                                                    m_configuration.keychainAccount);
+           keychain().isPending(m_configuration.keychainService, m_configuration.keychainAccount);
 }
 
 std::optional<bool> LockComponent::storingEnded(platform::Error *error) {
@@ -109,9 +111,8 @@ std::optional<bool> LockComponent::storingEnded(platform::Error *error) {
 
 bool LockComponent::readBack(const QString &hashed, platform::Error *error) {
     platform::Error readError;
-    if (platform::Keychain::standard().password(m_configuration.keychainService,
-                                                m_configuration.keychainAccount,
-                                                &readError) != hashed) {
+    if (keychain().password(m_configuration.keychainService, m_configuration.keychainAccount,
+                            &readError) != hashed) {
         platform::Error::assign(
             error, readError ? readError
                              : platform::Error(PasscodeHashErrorDomain, 4,
@@ -128,7 +129,7 @@ bool LockComponent::readBack(const QString &hashed, platform::Error *error) {
 std::optional<WrongPasscodeCount> LockComponent::wrongPasscodes() const {
     if (!isConfigured() || m_configuration.attemptsKeychainAccount.isEmpty())
         return std::nullopt;
-    return WrongPasscodeCount(platform::Keychain::standard(), m_configuration.keychainService,
+    return WrongPasscodeCount(keychain(), m_configuration.keychainService,
                               m_configuration.attemptsKeychainAccount);
 }
 

@@ -11,8 +11,9 @@
 #include <optional>
 
 namespace platform {
+class Keychain;
 class NavigationController;
-}
+} // namespace platform
 
 namespace lock {
 
@@ -103,6 +104,8 @@ public:
     qint64 retryWaitMs() const;
 
     void setBiometricEvaluator(BiometricEvaluator evaluator);
+    // The keychain the passcode is kept in (null: the standard one).
+    void setKeychainForTesting(platform::Keychain *keychain) { m_keychain = keychain; }
     // Asks for biometrics with the configured reason; reply runs on the main thread, once.
     void evaluateBiometrics(BiometricReply reply);
 
@@ -121,6 +124,7 @@ Q_SIGNALS:
 private:
     LockComponent() = default;
 
+    platform::Keychain &keychain() const;
     StoredPasscode readPasscode() const;
     bool readBack(const QString &hashed, platform::Error *error);
     // Null when no item counts the wrong passcodes.
@@ -132,6 +136,7 @@ private:
     QString m_storingHash;
     BiometricEvaluator m_biometricEvaluator;
     int m_failedAttempts = 0;
+    platform::Keychain *m_keychain = nullptr;
 };
 
 } // namespace lock

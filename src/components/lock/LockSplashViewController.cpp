@@ -73,6 +73,8 @@ void LockSplashViewController::loadView() {
     connect(m_waitTimer, &QTimer::timeout, this, &LockSplashViewController::updateWait);
     setView(view);
     updateWait();
+    // Read as the lock comes: whether the passcode can be checked now.
+    LockComponent::shared().isPasscodeSet();
     const StoredPasscode &stored = LockComponent::shared().lastRead();
     if (stored.isUnreadable()) {
         showProblem(stored.reason());

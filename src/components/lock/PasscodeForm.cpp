@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace lock {
@@ -31,6 +32,10 @@ PasscodeForm PasscodeForm::build(QWidget *view, const QString &prompt, const QSt
         new QPushButton(QCoreApplication::translate("lock::PasscodeForm", "Cancel"), view);
     form.doneButton = new QPushButton(doneTitle, view);
     form.doneButton->setDefault(true);
+    // Escape cancels, as in a desktop dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, form.cancelButton, &QPushButton::click);
     buttons->addStretch(1);
     buttons->addWidget(form.cancelButton);
     buttons->addWidget(form.doneButton);

@@ -15,7 +15,8 @@ namespace lock {
 
 // What the lock's passcode screens show, laid out in their view: a prompt, the field the passcode
 // is typed in (its characters hidden), a line for what went wrong (hidden until there is
-// something to say) and the buttons Cancel and doneTitle, the second taking Return.
+// something to say) and the buttons Cancel, which Escape presses, and doneTitle, which Return
+// presses.
 struct PasscodeForm {
     QLabel *prompt = nullptr;
     QLineEdit *field = nullptr;

@@ -21,8 +21,20 @@ StoredPasscode StoredPasscode::read(const platform::Keychain &keychain, const QS
     if (PasscodeHash::looksLikeHash(stored)) {
         found.state = State::Stored;
         found.hash = stored;
+    } else if (keychain.recordedAsHolding(service, account)) {
+        found.state = State::Unreadable;
+        found.error = notHeld(keychain);
     }
     return found;
+}
+
+platform::Error StoredPasscode::notHeld(const platform::Keychain &keychain) {
+    const bool file = keychain.backend() == platform::Keychain::Backend::PrivateFile;
+    return platform::Error(platform::KeychainErrorDomain, NotHeldError,
+                           file ? tr("Kelvora's keychain file does not hold its passcode, so the "
+                                     "passcode cannot be checked.")
+                                : tr("The keyring that answers does not hold Kelvora's passcode, "
+                                     "so the passcode cannot be checked."));
 }
 
 bool StoredPasscode::keyringLocked() const {
@@ -36,10 +48,15 @@ QString StoredPasscode::reason() const {
     if (keyringLocked())
         return tr("Your keyring is locked, so the passcode cannot be checked. Unlock the keyring "
                   "to go on.");
-    if (error.domain() == platform::KeychainErrorDomain &&
-        error.code() == platform::KeychainUnavailableError)
+    const bool keychainError = error.domain() == platform::KeychainErrorDomain;
+    if (keychainError && error.code() == platform::KeychainUnavailableError)
         return tr("The keyring is not running yet, so the passcode cannot be checked. Kelvora "
                   "waits for it.");
+    if (keychainError && error.code() == NotHeldError)
+        return error.description();
+    if (keychainError && error.code() == platform::KeychainDamagedError)
+        return tr("Kelvora's keychain file is damaged, so the passcode cannot be checked. Kelvora "
+                  "reads it again once it is mended.");
     return tr("The keyring could not be read, so the passcode cannot be checked. Kelvora tries "
               "again.");
 }
@@ -64,7 +81,11 @@ void StoredPasscode::seekAccess(QObject *waiter, const QString &service, const Q
         return;
     }
     access.startWaiting(waiter);
-    if (askToUnlock && keyringLocked())
+    // A keyring that answers without the passcode may be one that hides what it holds until it
+    // is unlocked (as after a login that did not unlock it): it is asked too.
+    const bool notHeld =
+        error.domain() == platform::KeychainErrorDomain && error.code() == NotHeldError;
+    if (askToUnlock && (keyringLocked() || notHeld))
         access.requestUnlock(service, account);
 }
 

@@ -464,14 +464,6 @@ auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<T
         if (!line.empty() && edited.find(line) != View::npos)
             return std::nullopt;
     }
-    // A line an edit takes that stands again among them or next to them could be the copy that
-    // the other side's diff took.
-    const Index from = first - length(before);
-    const Index to = last + length(after);
-    for (const Placed &placed : edits) {
-        if (takesRepeatedLine(*placed.edit, from, to))
-            return std::nullopt;
-    }
     Text text;
     Index at = group.start;
     for (const Placed &placed : edits) {
@@ -483,36 +475,6 @@ auto BasicEditMerge<Char>::combined(const Group &group) const -> std::optional<T
     text.append(
         m_base.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(group.end - at)));
     return text;
-}
-
-// Whether a whole line with a word that the edit deletes stands again in the base within
-// [from, to), outside the edit.
-template <typename Char>
-bool BasicEditMerge<Char>::takesRepeatedLine(const Edit &edit, Index from, Index to) const {
-    const auto newline = Char('\n');
-    const View region =
-        m_base.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    Index lineStart = edit.start;
-    while (lineStart < edit.end && !isLineStart(lineStart))
-        ++lineStart;
-    while (lineStart < edit.end) {
-        const std::size_t lineEnd = m_base.find(newline, static_cast<std::size_t>(lineStart));
-        if (lineEnd == View::npos || Index(lineEnd) >= edit.end)
-            break;
-        const View line = m_base.substr(static_cast<std::size_t>(lineStart),
-                                        lineEnd + 1 - static_cast<std::size_t>(lineStart));
-        if (hasWord(line)) {
-            for (std::size_t at = region.find(line); at != View::npos;
-                 at = region.find(line, at + 1)) {
-                const Index position = from + Index(at);
-                if (isLineStart(position) &&
-                    (position < edit.start || position + length(line) > edit.end))
-                    return true;
-            }
-        }
-        lineStart = Index(lineEnd) + 1;
-    }
-    return false;
 }
 
 // Whether the base text [start, end), which both sides kept between their changes, is a sure

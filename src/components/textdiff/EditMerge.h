@@ -56,7 +56,7 @@ public:
     // the two texts given), or nothing where the place of an edit relative to the other side's
     // would be a guess. Edits of the two sides whose reaches meet must make the same text there,
     // or else stand still and apart, only a line break between them and one of them on whole
-    // lines, and take no line that stands again among them or next to them. Edits further apart
+    // lines, and no line next to them may stand again among them. Edits further apart
     // need a sure anchor between them: a line of the kept text that stands once in each text. No
     // edit may change kept words that an edit of the other side could have deleted in place of
     // their copy among its own.
@@ -81,7 +81,6 @@ private:
     static bool changesTakeable(const Edits &edits, const Edits &others);
     Text version(const Group &group, EditIterator begin, EditIterator end) const;
     std::optional<Text> combined(const Group &group) const;
-    bool takesRepeatedLine(const Edit &edit, Index from, Index to) const;
     bool isAnchor(Index start, Index end) const;
     // Whether the text stands once in each of the three texts.
     bool standsOnce(View kept) const;

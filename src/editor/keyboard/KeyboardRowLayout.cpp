@@ -1,5 +1,6 @@
 #include "editor/keyboard/KeyboardRowLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -14,13 +15,21 @@ double KeyboardRowLayout::height(bool isPad, bool windowFillsScreen, Orientation
     return orientation == Orientation::Portrait ? 40 : 38;
 }
 
+double KeyboardRowLayout::widestFitting(const Inputs &in, double tabShare) {
+    const auto count = [&in](Key key) { return double(in.keys.count(key)); };
+    const double shares = count(Key::Character) + tabShare + count(Key::Left) + count(Key::Right);
+    const double free = in.width - count(Key::Divider) * in.dividerWidth;
+    return shares > 0 ? std::max(0.0, free / shares) : free;
+}
+
 KeyboardRowLayout::Widths KeyboardRowLayout::widths(const Inputs &in) {
     const double n = double(in.keys.size());
     const bool portrait = in.orientation == Orientation::Portrait;
     const bool landscape = in.orientation == Orientation::Landscape;
+    const bool known = portrait || landscape;
     const bool padFilling = in.isPad && in.windowFillsScreen;
     Widths result;
-    if (!portrait && !landscape) {
+    if (!known) {
         result.character = 80;
     } else if (padFilling) {
         const bool many = in.keys.size() >= 12;
@@ -33,13 +42,12 @@ KeyboardRowLayout::Widths KeyboardRowLayout::widths(const Inputs &in) {
     } else {
         result.character = n > 0 ? in.width / n : in.width;
     }
+    const double tabShare = !known || padFilling ? 1.5 : (landscape ? 1.28 : 1.0);
+    // The widths above assume a row as wide as the screen (a desktop window's editor is
+    // narrower) or, in a window beside another, leave too little for a wider tab key.
+    result.character = std::min(result.character, widestFitting(in, tabShare));
     const double w = result.character;
-    if (!portrait && !landscape)
-        result.tab = rounded(1.5 * w);
-    else if (padFilling)
-        result.tab = rounded(1.5 * w);
-    else
-        result.tab = landscape ? rounded(1.28 * w) : rounded(w);
+    result.tab = rounded(tabShare * w);
     result.caret = rounded((in.width - w * (n - 4) - (result.tab + in.dividerWidth)) * 0.5);
     return result;
 }
@@ -50,6 +58,9 @@ QList<QRect> KeyboardRowLayout::frames(const Inputs &in) {
     double x = 0;
     const double top = 2;
     const double bottom = in.height;
+    // Rounding (a tab of 49 for 48.75, carets rounded up) may carry the last key a point past
+    // the row's edge, where it would be cut.
+    const int rowRight = int(std::floor(in.width));
     for (const Key key : in.keys) {
         double width = sizes.character;
         if (key == Key::Tab)
@@ -59,8 +70,8 @@ QList<QRect> KeyboardRowLayout::frames(const Inputs &in) {
         else if (key == Key::Divider)
             width = in.dividerWidth;
         const int left = int(std::floor(x));
-        const int right =
-            key == Key::Divider ? left + int(std::ceil(width)) : int(std::ceil(x + width));
+        const int right = std::min(rowRight, key == Key::Divider ? left + int(std::ceil(width))
+                                                                 : int(std::ceil(x + width)));
         frames << QRect(QPoint(left, int(top)), QPoint(right - 1, int(std::ceil(bottom)) - 1));
         x += width;
     }

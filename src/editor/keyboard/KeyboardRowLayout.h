@@ -5,7 +5,10 @@
 
 namespace editor {
 
-// The geometry of the extended keyboard row: its height and where each key goes.
+// The geometry of the extended keyboard row: its height and where each key goes. Whatever the
+// window's size every key stands whole inside the row: a character key is never wider than leaves
+// room for the tab key at its share and each caret key at least a character key wide, and no key
+// reaches past the row's right edge.
 class KeyboardRowLayout {
 public:
     enum class Orientation { Unknown, Portrait, Landscape };
@@ -38,6 +41,11 @@ public:
     // Rounds as the layout does: to single precision, then to the nearest whole number with
     // halves away from zero.
     static double rounded(double value);
+
+private:
+    // The widest character key with which the keys fit the row, the tab key tabShare times as
+    // wide as a character key and each caret key as wide as one.
+    static double widestFitting(const Inputs &inputs, double tabShare);
 };
 
 } // namespace editor

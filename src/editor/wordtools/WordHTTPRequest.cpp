@@ -39,8 +39,13 @@ WordHTTPRequest::WordHTTPRequest(QObject *parent)
 }
 
 WordHTTPRequest::~WordHTTPRequest() {
-    if (m_reply)
+    // A lookup that goes away unanswered (its editor closed) tells no one: aborting the reply
+    // would otherwise answer the delegate, which may be going away itself.
+    m_delegate = nullptr;
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
+    }
 }
 
 QString WordHTTPRequest::offlineMessage() {

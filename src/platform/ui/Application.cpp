@@ -226,13 +226,24 @@ void Application::terminate() {
     m_terminated = true;
     if (m_delegate)
         m_delegate->willTerminate();
-    // What the keychain could not take yet (a locked keyring) is not to end with the process.
+    // What the keychain can take now is written; what it cannot is not waited for.
     KeychainAccess::shared().writePendingBeforeQuit();
     m_state = State::NotRunning;
 }
 
 void Application::quit() {
+    const Application *application = shared();
+    if (application && !application->mayQuit(application->keyWindow()))
+        return;
     QCoreApplication::quit();
+}
+
+void Application::quitAnyway() {
+    QCoreApplication::quit();
+}
+
+bool Application::mayQuit(Window *window) const {
+    return !m_quitGuard || m_quitGuard(window);
 }
 
 bool Application::keepEverythingAsTheSessionEnds() {

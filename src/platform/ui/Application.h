@@ -68,8 +68,17 @@ public:
     void terminate();
     // Quits as the desktop's Quit command does: every window closes, the event loop stops, and
     // termination runs as the loop ends. The one road out for the Quit key and the last window
-    // closing.
+    // closing. The quit guard is asked first: it may keep the application running, and say why
+    // in a window.
     static void quit();
+    // Quits without asking the guard.
+    static void quitAnyway();
+    // Asked before the application quits, with the window the user quits from: true lets it
+    // quit; false keeps it running (the guard has said why, in that window).
+    using QuitGuard = std::function<bool(Window *window)>;
+    void setQuitGuard(QuitGuard guard) { m_quitGuard = std::move(guard); }
+    // What the guard says (true without one).
+    bool mayQuit(Window *window) const;
     // The session ends the application (a logout, a shutdown: a termination signal), which will
     // not wait for its windows: each keeps what it holds now, while it can still say what it
     // could not keep (sessionEnding). False when something could be kept nowhere; its window
@@ -154,6 +163,7 @@ private:
     ApplicationDelegate *m_delegate = nullptr;
     State m_state = State::NotRunning;
     bool m_terminated = false;
+    QuitGuard m_quitGuard;
     QList<QPointer<Window>> m_windows;
     QPointer<Window> m_keyWindow;
     bool m_statusBarHidden = false;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QResizeEvent>
@@ -101,6 +102,19 @@ QRect Window::placeNoticeBar() {
     return frame;
 }
 
+void Window::closeEvent(QCloseEvent *event) {
+    Application *application = Application::shared();
+    const QList<Window *> windows = application ? application->windows() : QList<Window *>();
+    const bool last = std::none_of(windows.cbegin(), windows.cend(), [this](const Window *other) {
+        return other != this && other->isVisible();
+    });
+    if (application && last && !application->mayQuit(this)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 Window::~Window() {
     disconnect(m_focusGuard);
     if (isLocked()) {
@@ -179,6 +193,7 @@ void Window::setRootViewController(ViewController *controller) {
             FocusReturn::enter(view);
     }
     restack();
+    Q_EMIT shownChanged();
 }
 
 void Window::transitionToRootViewController(ViewController *controller, double delay,
@@ -252,6 +267,7 @@ void Window::attachPresented(ViewController *controller) {
     if (controller->locksWindow() && !isLocked())
         lock(controller);
     restack();
+    Q_EMIT shownChanged();
 }
 
 void Window::detachPresented(ViewController *controller) {
@@ -263,6 +279,7 @@ void Window::detachPresented(ViewController *controller) {
     }
     if (controller != m_lock) {
         keepKeyboardInSight();
+        Q_EMIT shownChanged();
         return;
     }
     // A second lock presented meanwhile (the passcode screen over the splash) keeps it locked.
@@ -336,6 +353,7 @@ void Window::lock(ViewController *controller) {
         if (QWidget *inside = lockView->focusWidget())
             inside->setFocus(Qt::OtherFocusReason);
     }
+    Q_EMIT shownChanged();
 }
 
 void Window::keepUnderLock(QWidget *view) {
@@ -413,6 +431,7 @@ void Window::unlock() {
     // window closing), and nothing that waited may run into that.
     if (!m_waitingForUnlock.isEmpty())
         QTimer::singleShot(0, this, &Window::runWaitingForUnlock);
+    Q_EMIT shownChanged();
 }
 
 void Window::keepKeyboardInSight() {

@@ -97,9 +97,14 @@ Q_SIGNALS:
     // What performWhenUnlocked() was handed waits for the unlock (or was found waiting already):
     // the turn a request, a command or a presentation takes while the window is locked.
     void heldUntilUnlocked();
+    // What the window shows changed: its root, what is presented over it, its lock (sent at
+    // once as it locks, before anything else can happen).
+    void shownChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Closing the last window shown quits: the application's quit guard is asked first.
+    void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

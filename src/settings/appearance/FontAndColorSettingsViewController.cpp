@@ -21,6 +21,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 using ColorRowHandlers::PreviewPart;
 
 namespace {
@@ -43,9 +45,11 @@ QString plainNumber(double value) {
     return QLocale().toString(value, 'g', 12);
 }
 
+// As a decimal number formatter writes it: the locale's grouping and at most three decimals,
+// without trailing zeros ("10.3" for the 10.3 the stepper stored in single precision).
 QString decimalNumber(double value) {
-    QLocale locale;
-    return locale.toString(value, 'f', value == std::floor(value) ? 0 : 3);
+    const double thousandths = std::round(value * 1000) / 1000;
+    return QLocale().toString(thousandths, 'f', QLocale::FloatingPointShortest);
 }
 
 QColor rootColor(QColor (shell::ApplicationViewController::*getter)() const) {

@@ -40,10 +40,12 @@ bool PasscodeManager::setPasscode(const QString &passcode, platform::Error *erro
     m_lastRead = {};
     if (passcode.isEmpty()) {
         // Cleared even when nothing was read this run, so that an old passcode never lingers; one
-        // that cannot be read is written over all the same.
+        // that cannot be read is written over all the same, and so is the record of one stored
+        // that the keychain does not answer with: the user's own removal is the one that counts.
         bool cleared = true;
         platform::Error readError;
-        if (!keychain().password(KeychainService, KeychainUser, &readError).isEmpty() || readError)
+        if (!keychain().password(KeychainService, KeychainUser, &readError).isEmpty() ||
+            readError || keychain().recordedAsHolding(KeychainService, KeychainUser))
             cleared = keychain().setPassword(KeychainService, KeychainUser, QString(), error);
         if (cleared)
             cleared =

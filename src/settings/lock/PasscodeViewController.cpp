@@ -272,9 +272,10 @@ bool PasscodeViewController::shouldChangeCharacters(int location, int length,
 bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_hiddenTextField && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
-    // Taken as a key of the field's own, so that no shortcut of the window acts.
+    // Taken as a key of the field's own, so that no shortcut of the window acts (Escape, which
+    // cancels, included).
     if (watched == m_hiddenTextField && event->type() == QEvent::ShortcutOverride &&
-        asksForPasscode()) {
+        (asksForPasscode() || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)) {
         event->accept();
         return true;
     }
@@ -282,10 +283,20 @@ bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool PasscodeViewController::handleKey(QKeyEvent *event) {
+    const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (m_viewState != EnterState && !m_checkPending) {
+        // Setting or changing a passcode is a dialog of the settings: Tab goes on to its buttons
+        // (Cancel, Back) and Escape cancels it. The lock keeps the keyboard in the field.
+        if (focusKey)
+            return false;
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
     if (m_checkPending || waiting() || m_waitingToStore)
         return true;
-    // The keyboard focus stays in the field.
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    if (focusKey)
         return true;
     if (isEditingShortcut(event))
         return true;

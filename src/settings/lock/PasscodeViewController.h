@@ -23,8 +23,10 @@ namespace settings {
 // The application's own four-box passcode screen: state 0 asks for the passcode to unlock,
 // state 1 chooses a new one and state 2 confirms it; state 3 asks for the passcode before the
 // settings clear or replace it. The characters are typed into a hidden field; each box shows "*"
-// for one character. While it asks for the passcode the screen keeps every key to itself (Tab,
-// shortcuts), and after repeated wrong ones it takes nothing until the wait is over. A wrong
+// for one character. As the lock (state 0) the screen keeps every key to itself (Tab, Escape,
+// shortcuts); in the settings (states 1 to 3) Tab reaches Cancel and the settings' Back, and
+// Escape cancels, as in a desktop dialog. After repeated wrong passcodes it takes nothing until
+// the wait is over. A wrong
 // passcode (or a confirmation that does not match) shakes the boxes, sounds the desktop's bell
 // and says so below them, in a line a screen reader reads out as it appears; the hidden field,
 // which a screen reader follows, describes it too. The characters typed are kept by the screen,

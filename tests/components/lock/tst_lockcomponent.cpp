@@ -118,11 +118,13 @@ void LockComponentTest::storedPasscodeIsAHashNeverTheText() {
     QFile file(platform::Keychain::standard().filePath());
     if (file.open(QIODevice::ReadOnly))
         QVERIFY(!file.readAll().contains("Zebra42"));
-    // A value that is not a hash (a damaged item) is no passcode, and nothing matches it.
+    // A value that is not a hash (a damaged item) is no passcode that anything matches: where a
+    // passcode was stored, the lock stands, and nothing is checked against it.
     platform::Keychain::standard().setPassword(Service, Account, QStringLiteral("Zebra42"));
-    QVERIFY(!component.isPasscodeSet());
+    QVERIFY(component.isPasscodeSet());
+    QVERIFY(component.lastRead().isUnreadable());
     QCOMPARE(component.checkPasscode(QStringLiteral("Zebra42")),
-             LockComponent::PasscodeCheck::NoPasscode);
+             LockComponent::PasscodeCheck::CannotCheck);
 }
 
 void LockComponentTest::wrongPasscodesCountUpToTheLimit() {

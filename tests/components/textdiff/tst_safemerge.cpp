@@ -406,6 +406,12 @@ void SafeMergeTest::merges_data() {
     QTest::newRow("two equal lines, the second changed here, both rewritten there")
         << QStringLiteral("yes\nyes\n") << QStringLiteral("yes\nno\n")
         << QStringLiteral("Yes\nyes\nmaybe\n") << QString();
+    // "Thank You" may be a line written above the pair, whose second line went: the line added
+    // after the first "thank you" would then follow the "thank you" this side kept.
+    QTest::newRow("one of two equal lines capitalised here, a line added after the first there")
+        << QStringLiteral("Dear Ann,\nthank you\nthank you\nLove\n")
+        << QStringLiteral("Dear Ann,\nThank You\nthank you\nLove\n")
+        << QStringLiteral("Dear Ann,\nthank you\nfor the letter\nthank you\nLove\n") << QString();
     // The line after the rewritten one is its twin: the rewrite could be of either.
     QTest::newRow("one of two equal lines rewritten here, a line added between them there")
         << QStringLiteral("Knock, knock.\nKnock, knock.\n")

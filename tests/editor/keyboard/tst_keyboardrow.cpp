@@ -108,12 +108,21 @@ void KeyboardRowTest::widths_data() {
         << Layout::rounded(((1194 - 80 * 8 - 121) * 0.5));
     QTest::newRow("large pad portrait") << 1024.0 << 7 << true << true << true << portrait << 88.0
                                         << 132.0 << Layout::rounded(((1024 - 616 - 133) * 0.5));
+    // A desktop window counts as filling the screen, its editor's row is narrower than one: the
+    // character keys give way until each caret key is one of them wide.
+    QTest::newRow("filling pad, a row narrower than the screen")
+        << 616.0 << 7 << true << false << true << landscape << 615 / 10.5 << 88.0 << 59.0;
+    QTest::newRow("filling pad, a row just wide enough")
+        << 1023.0 << 7 << true << false << true << landscape << 93.0 << 140.0 << 116.0;
     QTest::newRow("pad in split view, portrait")
         << 320.0 << 7 << true << false << false << portrait << 320 / 11.0
         << Layout::rounded((320 / 11.0)) << -1.0;
     QTest::newRow("pad in split view, landscape")
         << 507.0 << 7 << true << false << false << landscape << 507 / 11.0
         << Layout::rounded((1.28 * 507 / 11.0)) << -1.0;
+    // A tab key 1.28 keys wide where each key has an even share: they give way to it.
+    QTest::newRow("phone beside another window, landscape")
+        << 600.0 << 7 << false << false << false << landscape << 600 / 8.28 << 93.0 << -1.0;
     QTest::newRow("unknown orientation")
         << 800.0 << 7 << false << false << true << int(Layout::Orientation::Unknown) << 80.0
         << 120.0 << -1.0;
@@ -160,8 +169,8 @@ void KeyboardRowTest::framesRunLeftToRight() {
     QCOMPARE(frames[10], QRect(711, 2, 123, 48));
     QCOMPARE(frames.last().right() + 1, 834);
 
-    // Fractional widths: integral frames that leave no gaps. The tab is 49 points for 48.75,
-    // so the row runs a quarter point past its width.
+    // Fractional widths: integral frames that leave no gaps. The tab is 49 points for 48.75, a
+    // quarter point more than its share: the last key ends at the row's edge all the same.
     inputs.isPad = false;
     inputs.keys = rowKeys(7, false);
     inputs.width = 390;
@@ -169,7 +178,7 @@ void KeyboardRowTest::framesRunLeftToRight() {
     QCOMPARE(phone.first(), QRect(0, 2, 49, 48));
     for (qsizetype i = 1; i < phone.size(); ++i)
         QVERIFY(phone[i].left() <= phone[i - 1].right() + 1);
-    QCOMPARE(phone.last().right() + 1, 391);
+    QCOMPARE(phone.last().right() + 1, 390);
 }
 
 void KeyboardRowTest::height_data() {

@@ -25,12 +25,15 @@
 #include "shell/views/MenuView.h"
 #include "store/PathController.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <memory>
@@ -126,6 +129,9 @@ private Q_SLOTS:
     void openInHandsTheSavedFileOver();
     void exportOfAnOutsideDocument();
     void wordToolsReplaceTheSelection();
+    void theEditMenuOffersTheWordTools_data();
+    void theEditMenuOffersTheWordTools();
+    void anEditorClosedDuringALookupEndsItQuietly();
     void wordToolsFailureShowsAnAlert();
     void keyboardRowFollowsItsSetting();
 
@@ -162,6 +168,8 @@ void EditorToolsTest::init() {
 }
 
 void EditorToolsTest::cleanup() {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     dismissAlerts();
     shell::MenuView::sharedInstance()->closeIfShowing();
 }
@@ -410,6 +418,79 @@ void EditorToolsTest::wordToolsReplaceTheSelection() {
     QVERIFY(QMetaObject::invokeMethod(view, "replaceAntWord"));
     QTRY_COMPARE(menuRows(), (QStringList{"Antonyms...", "No Antonyms Found"}));
     QCOMPARE(service.targets.last(), QByteArray("/words?rel_ant=content"));
+}
+
+void EditorToolsTest::theEditMenuOffersTheWordTools_data() {
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("a right click on the word") << QStringLiteral("right click");
+    QTest::newRow("the Menu key") << QStringLiteral("Menu");
+    QTest::newRow("Shift+F10") << QStringLiteral("Shift+F10");
+}
+
+// Whatever opens it, the edit menu over a word the user double-clicked is one menu: the text's
+// own entries, then the selection's word count and the word tools; its "Synonyms" looks the word
+// up.
+void EditorToolsTest::theEditMenuOffersTheWordTools() {
+    QFETCH(QString, opening);
+    WordServiceStub service;
+    service.answer(200, R"([{"word":"glad"},{"word":"content"}])");
+    platform::UserDefaults::standard().setString(editor::WordServiceURLDefaultsKey,
+                                                 service.baseUrl().toString());
+    editor::FileViewController *editor = open(QStringLiteral("Menu.txt"), "I am Happy today");
+    QVERIFY(editor);
+    QTextEdit *text = editor->fileView()->textEdit();
+    QTextCursor insideTheWord(text->document());
+    insideTheWord.setPosition(7);
+    QWidget *window = text->window();
+    const QPoint word = text->viewport()->mapTo(window, text->cursorRect(insideTheWord).center());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, word);
+    QTRY_COMPARE(editor->fileView()->selectedRange(), (platform::TextRange{5, 5}));
+
+    if (opening == QLatin1String("right click"))
+        m_app.running().clickAt(window, word, Qt::RightButton);
+    else if (opening == QLatin1String("Menu"))
+        m_app.press(Qt::Key_Menu);
+    else
+        m_app.press(Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    const auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QStringList lastGroup;
+    bool copy = false;
+    for (const QAction *action : menu->actions()) {
+        copy |= action->objectName() == QLatin1String("edit-copy");
+        if (action->isSeparator())
+            lastGroup.clear();
+        else
+            lastGroup << action->text();
+    }
+    QVERIFY(copy);
+    QCOMPARE(lastGroup, (QStringList{"Words (1)", "Synonyms", "Antonyms", "Rhymes"}));
+
+    QVERIFY(!shell::MenuView::sharedInstance()->showing());
+    QVERIFY(m_app.running().click(
+        m_app.running().waitForControl(QAccessible::MenuItem, QStringLiteral("Synonyms"))));
+    QTRY_COMPARE(service.targets, QList<QByteArray>{"/words?rel_syn=happy"});
+    QTRY_VERIFY(shell::MenuView::sharedInstance()->showing());
+    QCOMPARE(menuRows(), (QStringList{"Synonyms...", "glad", "content"}));
+}
+
+// The editor goes (another document takes its place) while its word lookup is still under way:
+// the lookup ends quietly, with no alert and nothing replaced.
+void EditorToolsTest::anEditorClosedDuringALookupEndsItQuietly() {
+    WordServiceStub service;
+    service.beSilent();
+    platform::UserDefaults::standard().setString(editor::WordServiceURLDefaultsKey,
+                                                 service.baseUrl().toString());
+    editor::FileViewController *editor = open(QStringLiteral("Slow.txt"), "a slow word");
+    QVERIFY(editor);
+    editor->fileView()->setSelectedRange({2, 4});
+    QVERIFY(QMetaObject::invokeMethod(editor->fileView(), "replaceWord"));
+    QTRY_COMPARE(service.targets, QList<QByteArray>{"/words?rel_syn=slow"});
+
+    QVERIFY(open(QStringLiteral("Next.txt"), "next"));
+    QVERIFY(visibleAlertTexts().isEmpty());
+    QVERIFY(!shell::MenuView::sharedInstance()->showing());
+    QCOMPARE(readBytes(m_folder + QStringLiteral("/Slow.txt")), QByteArray("a slow word"));
 }
 
 void EditorToolsTest::wordToolsFailureShowsAnAlert() {

@@ -61,6 +61,21 @@ QRect rowPlace(QWidget *window, const QString &title) {
     return {};
 }
 
+// The Fonts & Colors screen opened on its own over app's root (null when it does not show).
+FontAndColorSettingsViewController *presentFontsAndColors(SettingsFixture &app) {
+    MyFCNavigationController *navigation =
+        FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
+    app.present(navigation);
+    return qobject_cast<FontAndColorSettingsViewController *>(navigation->topViewController());
+}
+
+// The stepper of a row of the Fonts & Colors screen's first group (null when it has none).
+UpDownControl *stepperInRow(FontAndColorSettingsViewController *screen, int row) {
+    auto *cell =
+        static_cast<IFControlTableViewCell *>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+    return qobject_cast<UpDownControl *>(cell->view());
+}
+
 // A family with at least two faces whose names the font lists can give back.
 QString familyWithFaces() {
     for (const QString &family : QFontDatabase::families()) {
@@ -82,6 +97,8 @@ private Q_SLOTS:
     void rowsFollowTheSystemVersion_data();
     void rowsFollowTheSystemVersion();
     void sizeChangesMarkTheScreen();
+    void spacingAndMarginShowTheirFigures_data();
+    void spacingAndMarginShowTheirFigures();
     void colourRowOpensTheWheelAndStoresEveryChange();
     void colourScreensListTheirRows_data();
     void colourScreensListTheirRows();
@@ -159,9 +176,7 @@ void AppearanceScreensTest::sizeChangesMarkTheScreen() {
     auto *screen =
         qobject_cast<FontAndColorSettingsViewController *>(navigation->topViewController());
     const double size = app.root()->font().pointSizeF();
-    auto *cell =
-        static_cast<IFControlTableViewCell *>(screen->tableView()->cellForRowAtIndexPath({0, 1}));
-    auto *stepper = qobject_cast<UpDownControl *>(cell->view());
+    UpDownControl *stepper = stepperInRow(screen, 1);
     QVERIFY(stepper);
     QCOMPARE(stepper->minimumAllowedValue(), 8.0);
     QCOMPARE(stepper->maximumAllowedValue(), 40.0);
@@ -180,12 +195,60 @@ void AppearanceScreensTest::sizeChangesMarkTheScreen() {
         FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();
     app.present(again);
     auto *second = qobject_cast<FontAndColorSettingsViewController *>(again->topViewController());
-    auto *marginCell =
-        static_cast<IFControlTableViewCell *>(second->tableView()->cellForRowAtIndexPath({0, 3}));
-    auto *margin = qobject_cast<UpDownControl *>(marginCell->view());
+    UpDownControl *margin = stepperInRow(second, 3);
+    QVERIFY(margin);
     QCOMPARE(margin->stepValue(), 2.0);
     QCOMPARE(margin->minimumAllowedValue(), 4.0);
     QCOMPARE(margin->maximumAllowedValue(), 200.0);
+}
+
+void AppearanceScreensTest::spacingAndMarginShowTheirFigures_data() {
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QVariant>("stored"); // none: the registered default
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shownAfterAStep");
+    const QVariant registered;
+    QTest::newRow("line spacing, a pad's default") << QByteArray("pad") << 2 << registered << "10.3"
+                                                   << "11.3";
+    QTest::newRow("line spacing, a phone's default")
+        << QByteArray("phone") << 2 << registered << "5.1"
+        << "6.1";
+    QTest::newRow("line spacing, as a step stored it")
+        << QByteArray("pad") << 2 << QVariant(double(12.3f)) << "12.3"
+        << "13.3";
+    QTest::newRow("line spacing, thousandths")
+        << QByteArray("pad") << 2 << QVariant(7.125) << "7.125"
+        << "8.125";
+    QTest::newRow("line spacing, whole") << QByteArray("pad") << 2 << QVariant(49.0) << "49"
+                                         << "50";
+    QTest::newRow("margin, a pad's default") << QByteArray("pad") << 3 << registered << "50"
+                                             << "52";
+}
+
+// The Line Spacing and Margin rows write their figures as a decimal number formatter does: the
+// few decimals the value has, never a tail of zeros, before and after a step.
+void AppearanceScreensTest::spacingAndMarginShowTheirFigures() {
+    QFETCH(QByteArray, device);
+    QFETCH(int, row);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, shownAfterAStep);
+    const QLocale before;
+    const auto restoreLocale = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SettingsFixture app(device, 1024);
+    const QString key =
+        row == 2 ? shell::LineHeightMultipleDefaultsKey : shell::SpaceMarginMultipleDefaultsKey;
+    if (stored.isValid())
+        SettingsFixture::defaults().setDouble(key, stored.toDouble());
+    FontAndColorSettingsViewController *screen = presentFontsAndColors(app);
+    QVERIFY(screen);
+    UpDownControl *stepper = stepperInRow(screen, row);
+    QVERIFY(stepper);
+    QCOMPARE(stepper->valueText(), shown);
+    stepper->stepUp();
+    QCOMPARE(stepper->valueText(), shownAfterAStep);
 }
 
 void AppearanceScreensTest::colourRowOpensTheWheelAndStoresEveryChange() {

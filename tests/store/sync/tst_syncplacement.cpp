@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 // A download takes its file's place while the user (or another program) writes into the file:
-// before the sync reads it, between that reading and the placement, and just after. Whatever
+// before the sync reads it, between that reading and the placement, while the file stands aside
+// (where it cannot be exchanged with the download in one step), and just after. Whatever
 // the moment, the way of writing (a new file renamed into place, as Kelvora's editor saves, or a
 // write into the file itself) and the file system (one that exchanges two entries in one step,
 // one that cannot), every word written ends up in the file or in a conflict copy, here and on the
@@ -50,9 +51,9 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The user adds a line at the end of what the file holds then.
-bool type(const QString &path, const QByteArray &line, bool inPlace) {
-    const QByteArray text = readFile(path) + line;
+// The user adds a line at the end of shown, the text the editor holds, and saves it into path.
+bool type(const QString &path, const QByteArray &shown, const QByteArray &line, bool inPlace) {
+    const QByteArray text = shown + line;
     if (!inPlace) {
         return platform::SafeFileWrite::replace(path, text);
     }
@@ -105,15 +106,22 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept_data() {
     QTest::addColumn<bool>("exchange");
     QTest::addColumn<int>("step");
     QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<bool>("conflictCopy"); // whether the typed words end in a conflict copy
+    QTest::addColumn<bool>("typedInCopy"); // whether the typed words end in a conflict copy
+    // Whether the file moved aside ends in a conflict copy: a file that took its place meanwhile
+    // stays there, and is merged with the server's text by the next pass. An empty placeholder
+    // holds nothing to keep.
+    QTest::addColumn<bool>("keptAside");
     const QList<std::pair<const char *, Step>> moments = {
         {"before the check", Step::Checking},
         {"between the check and the placement", Step::Placing},
+        {"while the file stands aside", Step::MovedAside},
         {"just after the placement", Step::Placed},
     };
     for (const bool newFile : {false, true}) {
         for (const bool exchange : {true, false}) {
             for (const auto &[moment, step] : moments) {
+                if (exchange && step == Step::MovedAside)
+                    continue; // exchanged in one step: nothing stands aside
                 for (const bool inPlace : {false, true}) {
                     // A placeholder has no text to merge with: what was typed into it before
                     // the server's text came is kept beside it.
@@ -121,7 +129,8 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept_data() {
                     QTest::addRow("%s, %s, typed %s, %s", newFile ? "new file" : "update",
                                   exchange ? "exchange" : "no exchange", moment,
                                   inPlace ? "in place" : "renamed into place")
-                        << newFile << exchange << int(step) << inPlace << copy;
+                        << newFile << exchange << int(step) << inPlace << copy
+                        << (!newFile && step == Step::MovedAside);
                 }
             }
         }
@@ -133,7 +142,8 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept() {
     QFETCH(bool, exchange);
     QFETCH(int, step);
     QFETCH(bool, inPlace);
-    QFETCH(bool, conflictCopy);
+    QFETCH(bool, typedInCopy);
+    QFETCH(bool, keptAside);
     SyncFixture f(*m_emulator);
     QVERIFY(f.writeServer("Notes/other.txt", "another note\n"));
     if (!newFile) {
@@ -144,13 +154,16 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept() {
     const QByteArray serverWords = newFile ? QByteArray("line 12 of the letter") : ServerWords;
 
     const QByteArray typed = "typed while the download came\n";
+    // What the editor shows: what the file held when the sync began.
+    const QByteArray shown = newFile ? QByteArray() : baseText();
     int typedAt = 0;
-    DownloadPlacement::setTestHooks({!exchange, [&](Step reached, const QString &path) {
-                                         if (int(reached) == step && path == f.local(Letter) &&
-                                             typedAt++ == 0) {
-                                             QVERIFY(type(path, typed, inPlace));
-                                         }
-                                     }});
+    DownloadPlacement::setTestHooks(
+        {!exchange, [&](Step reached, const QString &path) {
+             if (int(reached) == step && path == f.local(Letter) && typedAt++ == 0) {
+                 QVERIFY(type(path, reached == Step::MovedAside ? shown : readFile(path), typed,
+                              inPlace));
+             }
+         }});
     QVERIFY(f.syncFolder("Notes"));
     QCOMPARE(typedAt > 0, true);
     DownloadPlacement::setTestHooks({});
@@ -162,13 +175,18 @@ void SyncPlacementTest::wordsWrittenAroundAPlacementAreKept() {
     const QByteArray letter = f.readLocal(Letter);
     QVERIFY2(letter.contains(serverWords), letter.constData());
     const QStringList copies = f.conflictCopies("Notes");
-    if (conflictCopy) {
+    if (typedInCopy) {
         QCOMPARE(copies.size(), 1);
         QVERIFY(f.readLocal("Notes/" + copies.first()).contains(typed));
     } else {
-        QCOMPARE(copies, QStringList());
         QVERIFY2(letter.contains(typed), letter.constData());
         QVERIFY2(letter.contains(baseText().left(30)), letter.constData());
+        if (keptAside) {
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(f.readLocal("Notes/" + copies.first()), shown);
+        } else {
+            QCOMPARE(copies, QStringList());
+        }
     }
     QCOMPARE(f.controller->stateForPath(f.local(Letter)), PathStateSynced);
     QCOMPARE(temporaryFilesBelow(f.root()), QStringList());

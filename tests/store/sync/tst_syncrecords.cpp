@@ -13,7 +13,7 @@
 // size and time is still a change (nothing a later server edit replaces unseen), a file touched
 // without a change transfers nothing, a damaged shadow store is set aside and rebuilt without
 // losing a word, copying equal files or deleting anything for want of a record, and a keychain
-// file damaged while linked does not cost the link.
+// file damaged while linked is kept as it is, told of, and does not cost the link.
 namespace {
 
 const QByteArray Original = "one two three\nfour five six\n";
@@ -324,16 +324,24 @@ void SyncRecordsTest::keychainDamagedWhileLinkedKeepsTheLink() {
     QVERIFY(!linked.accessToken.isEmpty());
     QFile file(f.keychain.filePath());
     QVERIFY(file.resize(file.size() / 2));
-    platform::Keychain::takeDamagedFilesSetAside();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+    platform::Keychain::takeDamagedFilesFound();
 
-    // Met by whatever reads the keychain next; the client stores its authorisation again.
-    QVERIFY(dropbox::TokenStore(f.keychain).load().isEmpty());
-    QTRY_COMPARE(dropbox::TokenStore(f.keychain).load().refreshToken, linked.refreshToken);
+    // Met by whatever reads the keychain next: the file is kept as it is, nothing in it taken
+    // for absent, and the user is told once; the client still holds its authorisation.
+    platform::Error error;
+    QVERIFY(dropbox::TokenStore(f.keychain).load(&error).isEmpty());
+    QCOMPARE(error.code(), int(platform::KeychainDamagedError));
+    QTRY_COMPARE(f.presenter.notices.size(), 1);
     QVERIFY(f.sync->isLinked());
-    QCOMPARE(f.presenter.notices, QStringList());
     QVERIFY(f.writeServer(QStringLiteral("a.txt"), Original));
     QVERIFY(f.syncUntilQuiet());
     QCOMPARE(f.readLocal(QStringLiteral("a.txt")), Original);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    QCOMPARE(f.presenter.notices.size(), 1);
 }
 
 void SyncRecordsTest::storeOutOfReachSyncsNothing() {

@@ -89,7 +89,8 @@ QByteArray allServerText(SyncFixture &f) {
 } // namespace
 
 // What the sync does where someone else decides what it meets: symbolic links in Documents, a
-// server that lies about its downloads, and the user's umask.
+// Documents folder moved away or replaced, a server that lies about its downloads, and the user's
+// umask.
 class SyncSafetyTest : public QObject {
     Q_OBJECT
 
@@ -108,6 +109,10 @@ private Q_SLOTS:
     void downloadsTakeTheUmask();
     void placeholdersAreMadeOnlyWhereNothingStands_data();
     void placeholdersAreMadeOnlyWhereNothingStands();
+    void aDocumentsFolderNotTheOneSyncedIsNotSynced_data();
+    void aDocumentsFolderNotTheOneSyncedIsNotSynced();
+    void aDocumentsFolderMovedAwayWhileItsListingComesIsNotSynced();
+    void aNewLinkTakesTheDocumentsFolderAsItStands();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -473,6 +478,133 @@ void SyncSafetyTest::placeholdersAreMadeOnlyWhereNothingStands() {
     } else {
         QCOMPARE(SyncFiles::readFile(path), before.toUtf8());
     }
+}
+
+namespace {
+
+// The notice, as the presenter records it (title, then message).
+QString notSyncing() {
+    return QStringLiteral("Sync Stopped\nThe Documents folder is missing or was replaced, so %1 "
+                          "is not syncing it.")
+        .arg(QCoreApplication::applicationName());
+}
+
+// The documents a case starts with, synced: the records are made in the Documents folder as it
+// stands then. Dropbox has a new document afterwards, which any sync would bring down.
+bool syncDocuments(SyncFixture &f) {
+    return f.writeLocal("Notes/a.txt", "a\n") && f.writeLocal("b.txt", "b\n") &&
+           f.syncUntilQuiet() && f.writeServer("c.txt", "from Dropbox\n") &&
+           f.emulator.clearRequestLog();
+}
+
+// Makes the fixture's Documents folder a link to a folder on another "disk" (a folder of the
+// sandbox), as a user with Documents elsewhere has it; returns that folder.
+QString documentsAsALink(SyncFixture &f) {
+    const QString disk = f.sandbox.path() + "/Disk/Documents";
+    f.quit();
+    if (!QDir().mkpath(QFileInfo(disk).path()) || !QDir().rename(f.documents, disk) ||
+        !QFile::link(disk, f.documents)) {
+        return {};
+    }
+    f.launch();
+    return disk;
+}
+
+} // namespace
+
+void SyncSafetyTest::aDocumentsFolderNotTheOneSyncedIsNotSynced_data() {
+    QTest::addColumn<bool>("link"); // Documents is a link to the folder that holds the documents
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("relaunch"); // the change is made while the program does not run
+    QTest::newRow("moved away") << false << "away" << false;
+    QTest::newRow("moved away between two runs") << false << "away" << true;
+    QTest::newRow("an empty folder in its place") << false << "empty" << false;
+    QTest::newRow("a copy in its place") << false << "copy" << false;
+    QTest::newRow("a link to a disk not mounted") << true << "away" << false;
+    QTest::newRow("a link to an empty folder") << true << "empty" << false;
+}
+
+// Gone, or another folder in its place: its documents are not deleted on Dropbox, Dropbox's do not
+// come down into the folder that stands there, and the user is told once; back, it syncs again.
+void SyncSafetyTest::aDocumentsFolderNotTheOneSyncedIsNotSynced() {
+    QFETCH(bool, link);
+    QFETCH(QString, change);
+    QFETCH(bool, relaunch);
+    SyncFixture f(*m_emulator);
+    const QString folder = link ? documentsAsALink(f) : f.documents;
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(syncDocuments(f));
+    const QMap<QString, QByteArray> synced = treeOf(folder);
+    const QString away = folder + " (away)";
+    if (relaunch) {
+        f.quit();
+    }
+    QVERIFY(QDir().rename(folder, away));
+    if (change == u"empty") {
+        QVERIFY(QDir().mkdir(folder));
+    } else if (change == u"copy") {
+        QVERIFY(f.writeLocal("Notes/a.txt", "a\n") && f.writeLocal("b.txt", "b\n"));
+    }
+    if (relaunch) {
+        f.launch(); // which makes the Documents folder that is missing, empty
+    }
+    const QMap<QString, QByteArray> standing = treeOf(folder);
+
+    QVERIFY(f.syncFolder({}));
+    QVERIFY(f.syncFolder("Notes"));
+    QVERIFY(f.syncAll());
+    QCOMPARE(f.transfers(), QStringList());
+    QCOMPARE(treeOf(folder), standing);
+    QCOMPARE(treeOf(away), synced);
+    QCOMPARE(f.readServer("b.txt"), QByteArray("b\n"));
+    QCOMPARE(f.presenter.notices, QStringList{notSyncing()});
+    QCOMPARE(f.presenter.alerts, QStringList{"Sync Stopped"}); // the answer to Sync All Now
+
+    // Back, it syncs again.
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().rename(away, folder));
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("c.txt"), QByteArray("from Dropbox\n"));
+    QCOMPARE(f.readServer("Notes/a.txt"), QByteArray("a\n"));
+    QCOMPARE(f.presenter.notices, QStringList{notSyncing()});
+}
+
+// The folder goes while its pass waits for Dropbox's listing: the pass decides nothing.
+void SyncSafetyTest::aDocumentsFolderMovedAwayWhileItsListingComesIsNotSynced() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(syncDocuments(f));
+    QVERIFY(f.emulator.addFault(
+        QJsonObject{{"route", "files/list_folder"}, {"hold", true}, {"count", 1}}));
+    QSignalSpy idle(f.sync, &SyncController::syncIdle);
+    f.sync->enqueueFolderSyncPathOperationRequest(f.root());
+    QTRY_VERIFY_WITH_TIMEOUT(f.emulator.heldReplies() == 1, 20000);
+    const QString away = f.documents + " (away)";
+    QVERIFY(QDir().rename(f.documents, away));
+    QVERIFY(f.emulator.releaseHeldReplies());
+    // The release may answer after the sync went idle.
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 30000);
+
+    QVERIFY(f.emulator.waitUntilQuiet());
+    QCOMPARE(f.transfers(), QStringList());
+    QVERIFY(!QFileInfo::exists(f.documents));
+    QCOMPARE(f.presenter.notices, QStringList{notSyncing()});
+}
+
+// Unlinked and linked again, the folder that stands there now is the one the new records are made
+// in: a Documents folder replaced while unlinked syncs as a new one, and nothing is told.
+void SyncSafetyTest::aNewLinkTakesTheDocumentsFolderAsItStands() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(syncDocuments(f));
+    f.sync->unlink(false);
+    QVERIFY(QDir().rename(f.documents, f.documents + " (away)"));
+    QVERIFY(QDir().mkdir(f.documents));
+    QVERIFY(f.writeLocal("d.txt", "new here\n"));
+
+    QVERIFY(f.syncUntilQuiet());
+    QCOMPARE(f.readLocal("b.txt"), QByteArray("b\n"));
+    QCOMPARE(f.readLocal("c.txt"), QByteArray("from Dropbox\n"));
+    QCOMPARE(f.readServer("d.txt"), QByteArray("new here\n"));
+    QVERIFY(f.presenter.notices.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SyncSafetyTest)

@@ -124,6 +124,12 @@ void TextEditSurface::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    if (opensEditMenu(event)) {
+        const QPoint caret = cursorRect().center();
+        showEditMenu(caret, viewport()->mapToGlobal(caret));
+        event->accept();
+        return;
+    }
     // A modifier pressed on its own (Shift before a capital, Caps Lock, AltGr) edits nothing
     // and leaves the typing run going.
     if (isModifierAlone(event)) {
@@ -156,11 +162,25 @@ bool TextEditSurface::isModifierAlone(const QKeyEvent *event) {
     }
 }
 
+// The desktop's keys for the menu of what has the keyboard.
+bool TextEditSurface::opensEditMenu(const QKeyEvent *event) {
+    return event->key() == Qt::Key_Menu ||
+           (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+}
+
 void TextEditSurface::contextMenuEvent(QContextMenuEvent *event) {
+    // A click reaches the menu through the viewport, a key through the text edit itself.
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->pos()
+                          : viewport()->mapFrom(this, event->pos());
+    showEditMenu(at, event->globalPos());
+}
+
+void TextEditSurface::showEditMenu(const QPoint &viewportPosition, const QPoint &globalPosition) {
     m_owner->userEditMayBegin();
-    QMenu *menu = m_owner->createStandardEditMenu(event->pos());
+    QMenu *menu = m_owner->createEditMenu(viewportPosition);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPosition);
 }
 
 // On an empty line whose paragraph carries a format (every line here has the view's line

@@ -7,8 +7,8 @@ namespace platform {
 class TextView;
 
 // The QTextEdit inside a TextView. It edits and lays out the text; the TextView decides where it
-// scrolls, draws around the text and hears of focus changes and drops. Wheel turns go up to the
-// TextView, whose scroll model owns the offset.
+// scrolls, draws around the text, makes its edit menu and hears of focus changes and drops. Wheel
+// turns go up to the TextView, whose scroll model owns the offset.
 class TextEditSurface : public QTextEdit {
     Q_OBJECT
 
@@ -33,6 +33,8 @@ protected:
 private:
     bool insertsParagraphIntoEmptyLine(QKeyEvent *event);
     static bool isModifierAlone(const QKeyEvent *event);
+    static bool opensEditMenu(const QKeyEvent *event);
+    void showEditMenu(const QPoint &viewportPosition, const QPoint &globalPosition);
     void keepTextOnOnePage();
 
     TextView *m_owner;

@@ -325,6 +325,10 @@ QMenu *TextView::createStandardEditMenu(const QPoint &viewportPosition) {
     return menu;
 }
 
+QMenu *TextView::createEditMenu(const QPoint &viewportPosition) {
+    return createStandardEditMenu(viewportPosition);
+}
+
 void TextView::contentsChanged() {
     // The text edit repaints what the change moved, the caret included (it is drawn with the
     // text); a caret that moves is repainted when the selection reports it.

@@ -190,6 +190,9 @@ public:
     // The text edit's standard menu for a point of its viewport, its Undo and Redo stepping the
     // view's history as the keys do (the document's own steps the appearance kept there too).
     QMenu *createStandardEditMenu(const QPoint &viewportPosition);
+    // The edit menu, whatever opens it (a right click, the Menu key, Shift+F10): the standard
+    // menu here; subclasses add their own items.
+    virtual QMenu *createEditMenu(const QPoint &viewportPosition);
 
     // Marks the view for redrawing.
     void setNeedsDisplay();

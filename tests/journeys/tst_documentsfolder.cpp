@@ -1,0 +1,400 @@
+#include "JourneySteps.h"
+#include "Notices.h"
+#include "RunningKelvora.h"
+#include "dropbox/DropboxEmulator.h"
+
+#include "app/KelvoraApplication.h"
+#include "app/StorePathServices.h"
+#include "platform/Keychain.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "shell/ApplicationController.h"
+#include "store/PathController.h"
+#include "store/SyncController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <optional>
+
+using namespace JourneySteps;
+
+namespace {
+
+enum class Titled { Documents, Subfolder, Document };
+enum class Ending { Return, FocusElsewhere, Escape, WindowClosed };
+
+const QString DocumentsRefusal = QStringLiteral(
+    "The Documents folder can't be renamed. You can rename all files and non-synced folders.");
+const QString NotSyncing = QStringLiteral(
+    "The Documents folder is missing or was replaced, so Kelvora is not syncing it.");
+
+// The alerts shown over the windows whose message is message.
+int alertsSaying(const QString &message) {
+    int count = 0;
+    for (const platform::Alert *alert : platform::Alert::visibleAlerts())
+        count += alert->message() == message ? 1 : 0;
+    return count;
+}
+
+QStringList entriesOf(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace
+
+// The Documents folder as a user meets it in the running application, linked to the Dropbox
+// emulator or not: its title takes no new name however the editing ends, while a subfolder and a
+// document are renamed as before; and a Documents folder that another program moved away or
+// replaced is not synced until it is back, so nothing is deleted on either side.
+class DocumentsFolderJourney : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    // The process links once, so the linked cases go first.
+    void aDocumentsFolderGoneOrReplacedIsNotSynced_data();
+    void aDocumentsFolderGoneOrReplacedIsNotSynced();
+    void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data();
+    void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds();
+
+private:
+    StorePathServices *engine() const {
+        return dynamic_cast<StorePathServices *>(m_kelvora->kelvora().delegate().pathController());
+    }
+    QString documents() const { return m_kelvora->documentsPath(); }
+    QString serverPath(const QString &relative) const {
+        return engine()->pathController()->serverRoot() + QLatin1Char('/') + relative;
+    }
+    // A Kelvora whose first window shows Documents, linked to the emulator or not, with the
+    // documents of Rounds rows in place (synced when linked).
+    bool launch(bool linked);
+    // A row of the title menu named menu in window, chosen as the user does.
+    bool chooseTitleMenuRow(const QString &menu, const QString &row,
+                            platform::Window *window = nullptr);
+    // A sync command from the first window's folder list; true once the sync is over.
+    bool syncFromTheFolderMenu(const QString &command);
+    // A second window showing relativePath, opened from its document browser.
+    platform::Window *openInSecondWindow(const QString &relativePath);
+    // The routes of the requests served since the log was last cleared that begin with prefix.
+    QStringList requestsTo(const QString &prefix);
+    // Presses button on the one alert saying message once it shows; false when none shows or it
+    // stays.
+    bool answerAlertSaying(const QString &message, const QString &button = QStringLiteral("OK"));
+
+    static constexpr int Rounds = 12;
+
+    std::unique_ptr<DropboxEmulator> m_emulator;
+    std::unique_ptr<RunningKelvora> m_kelvora;
+    std::optional<bool> m_linked;
+    int m_round = 0;
+};
+
+// One emulator for the process: the program's Dropbox client reads its address and the link once.
+void DocumentsFolderJourney::initTestCase() {
+    m_emulator = std::make_unique<DropboxEmulator>();
+    QVERIFY2(m_emulator->isRunning(), qPrintable(m_emulator->errorString()));
+}
+
+void DocumentsFolderJourney::cleanupTestCase() {
+    m_kelvora.reset();
+    m_emulator.reset();
+}
+
+// What a failed case leaves over the first window goes, so that the next one starts as usual.
+void DocumentsFolderJourney::cleanup() {
+    if (!m_kelvora)
+        return;
+    for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
+        if (!alert->pressButton(QStringLiteral("OK")))
+            alert->pressButton(QStringLiteral("Cancel"));
+    }
+    const QList<platform::Window *> windows = m_kelvora->windows();
+    for (qsizetype index = 1; index < windows.size(); ++index)
+        windows[index]->close();
+}
+
+bool DocumentsFolderJourney::launch(bool linked) {
+    m_kelvora.reset();
+    m_linked = linked;
+    m_round = 0;
+    for (const QJsonObject &entry : m_emulator->tree()) {
+        const QString path = entry.value(QLatin1String("path_display")).toString();
+        if (path.count(QLatin1Char('/')) == 1 && !m_emulator->remove(path))
+            return false;
+    }
+    m_kelvora = std::make_unique<RunningKelvora>();
+    // Linked (in the sandbox's keychain) before the program first reads the link.
+    if ((linked && !m_emulator->storeIssuedTokens(platform::Keychain::standard())) ||
+        !writeText(documents() + QStringLiteral("/Start.txt"), "start\n"))
+        return false;
+    for (int round = 0; round < Rounds; ++round) {
+        if (!writeText(documents() + QStringLiteral("/Folder %1/Note %1.txt").arg(round),
+                       "note\n") ||
+            !writeText(documents() + QStringLiteral("/Draft %1.txt").arg(round), "draft\n"))
+            return false;
+    }
+    if (!m_kelvora->launch())
+        return false;
+    // The user unlinks in the Dropbox settings, which does this.
+    if (!linked && engine()->isLinked())
+        engine()->syncController()->unlink(true);
+    return engine()->isLinked() == linked &&
+           m_kelvora->openFromDocumentBrowser(QStringLiteral("Start.txt")) &&
+           (!linked || syncFromTheFolderMenu(QStringLiteral("Sync All Now")));
+}
+
+bool DocumentsFolderJourney::chooseTitleMenuRow(const QString &menu, const QString &row,
+                                                platform::Window *window) {
+    RunningKelvora &kelvora = *m_kelvora;
+    return kelvora.click(kelvora.waitForControl(QAccessible::Button, menu, 5000, window)) &&
+           kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
+}
+
+bool DocumentsFolderJourney::syncFromTheFolderMenu(const QString &command) {
+    if (!chooseTitleMenuRow(QStringLiteral("Folder Menu"), command, m_kelvora->window()))
+        return false;
+    return RunningKelvora::waitFor([this] { return !engine()->isSyncInProgress(); }, 60000) &&
+           m_emulator->waitUntilQuiet();
+}
+
+platform::Window *DocumentsFolderJourney::openInSecondWindow(const QString &relativePath) {
+    RunningKelvora &kelvora = *m_kelvora;
+    const qsizetype before = kelvora.windows().size();
+    if (!kelvora.kelvora().application().connectScene(
+            platform::WindowSceneSessionRoleApplication) ||
+        !RunningKelvora::waitFor([&] { return kelvora.windows().size() == before + 1; }))
+        return nullptr;
+    platform::Window *second = kelvora.windows().last();
+    second->resize(1024, 700);
+    if (!QTest::qWaitForWindowActive(second) ||
+        !kelvora.openFromDocumentBrowser(relativePath, second))
+        return nullptr;
+    return second;
+}
+
+QStringList DocumentsFolderJourney::requestsTo(const QString &prefix) {
+    QStringList requests;
+    for (const QJsonObject &request : m_emulator->requestLog()) {
+        const QString route = request.value(QLatin1String("route")).toString();
+        if (route.startsWith(prefix))
+            requests.append(route + QLatin1Char(' ') +
+                            request.value(QLatin1String("path")).toString());
+    }
+    return requests;
+}
+
+bool DocumentsFolderJourney::answerAlertSaying(const QString &message, const QString &button) {
+    return RunningKelvora::waitFor([&] { return alertsSaying(message) == 1; }) &&
+           m_kelvora->click(m_kelvora->waitForControl(QAccessible::Button, button)) &&
+           RunningKelvora::waitFor([&] { return alertsSaying(message) == 0; });
+}
+
+void DocumentsFolderJourney::theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data() {
+    QTest::addColumn<Titled>("titled");
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<bool>("linked");
+    const std::pair<Titled, const char *> titles[] = {{Titled::Documents, "Documents folder"},
+                                                      {Titled::Subfolder, "subfolder"},
+                                                      {Titled::Document, "document"}};
+    const std::pair<Ending, const char *> endings[] = {{Ending::Return, "Return"},
+                                                       {Ending::FocusElsewhere, "focus elsewhere"},
+                                                       {Ending::Escape, "Escape"},
+                                                       {Ending::WindowClosed, "window closed"}};
+    for (const bool linked : {true, false}) {
+        for (const auto &[titled, title] : titles) {
+            for (const auto &[ending, end] : endings) {
+                QTest::addRow("%s, %s, %s", title, end, linked ? "linked" : "not linked")
+                    << titled << ending << linked;
+            }
+        }
+    }
+}
+
+// The rename begins from the title's menu and the name is typed, as a user does; then the
+// editing ends one way or another in a second window, the first one staying for the sync.
+void DocumentsFolderJourney::theDocumentsFolderKeepsItsNameHoweverTheRenameEnds() {
+    QFETCH(Titled, titled);
+    QFETCH(Ending, ending);
+    QFETCH(bool, linked);
+    if (m_linked != linked || m_round == Rounds)
+        QVERIFY2(launch(linked), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    RunningKelvora &kelvora = *m_kelvora;
+    const int round = m_round++;
+    const QString folder = documents() + QStringLiteral("/Folder %1").arg(round);
+    const QString parent = QFileInfo(documents()).path();
+    const QStringList besideDocuments = entriesOf(parent);
+    const QStringList inDocuments = entriesOf(documents());
+    m_emulator->clearRequestLog();
+
+    platform::Window *second = openInSecondWindow(
+        titled == Titled::Documents ? QStringLiteral("Draft %1.txt").arg(round)
+                                    : QStringLiteral("Folder %1/Note %1.txt").arg(round));
+    QVERIFY2(second, qPrintable(kelvora.describe()));
+    const bool folderTitle = titled != Titled::Document;
+    QVERIFY2(chooseTitleMenuRow(folderTitle ? QStringLiteral("Folder Menu")
+                                            : QStringLiteral("Document Menu"),
+                                QStringLiteral("Rename"), second),
+             qPrintable(kelvora.describe()));
+    QPointer<QLineEdit> title;
+    QTRY_VERIFY(title = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    QCOMPARE(title->accessibleName(),
+             folderTitle ? QStringLiteral("Folder title") : QStringLiteral("Document title"));
+    const QString name = QStringLiteral("Renamed %1").arg(round);
+    if (titled == Titled::Documents) {
+        // The key is refused, and the alert says why; the user answers it and goes on.
+        kelvora.type(QStringLiteral("q"));
+        QTRY_COMPARE(alertsSaying(DocumentsRefusal), 1);
+        QCOMPARE(title->text(), QStringLiteral("Documents"));
+        kelvora.press(Qt::Key_Return);
+        QTRY_COMPARE(alertsSaying(DocumentsRefusal), 0);
+    } else {
+        kelvora.type(name);
+    }
+
+    switch (ending) {
+    case Ending::Return:
+        kelvora.press(Qt::Key_Return);
+        break;
+    case Ending::FocusElsewhere:
+        QVERIFY(kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), second)));
+        break;
+    case Ending::Escape:
+        kelvora.press(Qt::Key_Escape);
+        break;
+    case Ending::WindowClosed:
+        second->close();
+        break;
+    }
+    const bool renamed = titled != Titled::Documents && ending != Ending::Escape &&
+                         !(titled == Titled::Subfolder && linked);
+    if (ending != Ending::WindowClosed) {
+        // Refused, the alert says why; the title shows the name it had.
+        if (titled == Titled::Subfolder && linked && ending != Ending::Escape) {
+            QVERIFY2(answerAlertSaying(
+                         PathController::syncedFoldersCannotBeRenamedError().description()),
+                     qPrintable(kelvora.describe()));
+        }
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(title);
+        QTRY_VERIFY(!title->hasFocus());
+        const QString shown = renamed                       ? name
+                              : titled == Titled::Documents ? QStringLiteral("Documents")
+                              : titled == Titled::Subfolder ? QStringLiteral("Folder %1").arg(round)
+                                                            : QStringLiteral("Note %1").arg(round);
+        QTRY_COMPARE(title->text(), shown);
+        second->close();
+    }
+    QTRY_COMPARE(kelvora.windows().size(), 1);
+
+    // The Documents folder stays where it was, with all it holds.
+    QCOMPARE(entriesOf(parent), besideDocuments);
+    const QString renamedFolder = documents() + QLatin1Char('/') + name;
+    switch (titled) {
+    case Titled::Documents:
+        QCOMPARE(entriesOf(documents()), inDocuments);
+        break;
+    case Titled::Subfolder:
+        QTRY_COMPARE(QFileInfo::exists(renamedFolder + QStringLiteral("/Note %1.txt").arg(round)),
+                     renamed);
+        QCOMPARE(QFileInfo::exists(folder), !renamed);
+        break;
+    case Titled::Document:
+        QTRY_COMPARE(QFileInfo::exists(folder + QLatin1Char('/') + name + QStringLiteral(".txt")),
+                     renamed);
+        QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/Note %1.txt").arg(round)), !renamed);
+        break;
+    }
+    QCOMPARE(readText(documents() + QStringLiteral("/Start.txt")), QStringLiteral("start\n"));
+
+    if (!linked)
+        return;
+    // Synced afterwards, Dropbox deletes nothing but a renamed document's old name.
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    const QStringList deletes = requestsTo(QStringLiteral("files/delete"));
+    if (titled == Titled::Document && renamed) {
+        QCOMPARE(deletes.size(), 1);
+        QVERIFY2(deletes.first().endsWith(QStringLiteral("/Note %1.txt").arg(round)),
+                 qPrintable(deletes.join(u'\n')));
+    } else {
+        QVERIFY2(deletes.isEmpty(), qPrintable(deletes.join(u'\n')));
+    }
+    for (const QString &kept :
+         {QStringLiteral("Start.txt"), QStringLiteral("Draft %1.txt").arg(round)})
+        QVERIFY2(m_emulator->fileContents(serverPath(kept)), qPrintable(kept));
+}
+
+void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced_data() {
+    QTest::addColumn<bool>("emptyFolderInItsPlace");
+    QTest::newRow("moved away") << false;
+    QTest::newRow("moved away, an empty folder in its place") << true;
+}
+
+// Another program moves the Documents folder away (and makes an empty one in its place) while
+// Kelvora runs linked: what the sync would have taken for deleted documents stays on Dropbox,
+// what Dropbox holds does not come down into the wrong folder, the window is told once, and once
+// the folder is back the sync goes on.
+void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
+    QFETCH(bool, emptyFolderInItsPlace);
+    QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    m_round = Rounds; // the next rename row starts afresh
+    RunningKelvora &kelvora = *m_kelvora;
+    // Asked for, the sandbox's Documents folder is made again: its path is taken once.
+    const QString documents = this->documents();
+    QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
+    const QString away = documents + QStringLiteral(" (moved away)");
+    QVERIFY(QDir().rename(documents, away));
+    if (emptyFolderInItsPlace)
+        QVERIFY(QDir().mkdir(documents));
+    const QStringList moved = entriesOf(away);
+    m_emulator->clearRequestLog();
+
+    // Asked to sync this folder twice, Kelvora says why it does not, once, in a notice.
+    QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync This Folder"),
+                               kelvora.window()));
+    const Notices::Shown stopped = Notices::waitFor(QStringLiteral("Sync Stopped"));
+    QVERIFY2(stopped.row, qPrintable(kelvora.describe()));
+    QCOMPARE(stopped.message, NotSyncing);
+    QVERIFY(Notices::answer(stopped, QStringLiteral("OK")));
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync This Folder")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(Notices::shown().isEmpty());
+    QCOMPARE(alertsSaying(NotSyncing), 0);
+    // Sync All Now answers why.
+    QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync All Now"),
+                               kelvora.window()));
+    QVERIFY2(answerAlertSaying(NotSyncing, QStringLiteral("Cancel")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(m_emulator->waitUntilQuiet());
+
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    QCOMPARE(requestsTo(QStringLiteral("files/download")), QStringList());
+    QCOMPARE(requestsTo(QStringLiteral("files/upload")), QStringList());
+    QCOMPARE(entriesOf(away), moved);
+    QCOMPARE(entriesOf(documents), QStringList());
+    QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
+
+    // Back in its place, it syncs again.
+    if (emptyFolderInItsPlace)
+        QVERIFY(QDir().rmdir(documents));
+    QVERIFY(QDir().rename(away, documents));
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
+             QStringLiteral("new there\n"));
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
+    QCOMPARE(alertsSaying(NotSyncing), 0);
+    QVERIFY(Notices::shown().isEmpty());
+}
+
+QTEST_MAIN(DocumentsFolderJourney)
+#include "tst_documentsfolder.moc"

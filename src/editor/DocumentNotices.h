@@ -4,6 +4,7 @@
 #include "platform/ui/NoticeBar.h"
 
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <functional>
@@ -31,10 +32,16 @@ public:
 
     DocumentNotices(DocumentSession *session, RootLookup alertRoot, QObject *parent = nullptr);
 
-    // While the text is kept on the way out of a window that is going away, what the session
-    // reports goes to the log alone.
-    bool isQuiet() const { return m_quiet; }
-    void setQuiet(bool quiet) { m_quiet = quiet; }
+    // While one lives, what the session reports goes to the log alone (quiet: the text is kept on
+    // the way out of a window that is going away), or is told (not quiet).
+    class Quiet {
+    public:
+        Quiet(DocumentNotices &notices, bool quiet)
+            : m_rollback(notices.m_quiet, quiet) {}
+
+    private:
+        QScopedValueRollback<bool> m_rollback;
+    };
     // The document shows again: saving it in UTF-8 may be offered again.
     void appeared() { m_utf8Offered = false; }
 

@@ -425,11 +425,8 @@ void FileViewController::fileViewWillBeDestroyed(QObject *sender) {
 bool FileViewController::keepTextBeforeLeaving(Leaving leaving) {
     if (!isViewLoaded())
         return true;
-    const bool quiet = m_notices->isQuiet();
-    m_notices->setQuiet(leaving == Leaving::Quietly);
-    const bool kept = m_session->keepTextBeforeLeaving();
-    m_notices->setQuiet(quiet);
-    return kept;
+    const DocumentNotices::Quiet told(*m_notices, leaving == Leaving::Quietly);
+    return m_session->keepTextBeforeLeaving();
 }
 
 // ---- Telling the user ----

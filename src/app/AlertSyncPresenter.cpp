@@ -1,6 +1,7 @@
 #include "app/AlertSyncPresenter.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/NoticeBar.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
 #include "shell/WindowHost.h"
@@ -39,9 +40,9 @@ void AlertSyncPresenter::presentSyncNotice(const QString &title, const QString &
 void AlertSyncPresenter::presentWaitingNotices() {
     while (!m_waitingNotices.isEmpty()) {
         const Notice &notice = m_waitingNotices.constFirst();
-        auto *alert = new platform::Alert(notice.title, notice.message);
-        alert->addAction(localized("OK"), platform::Alert::ActionStyle::Default);
-        if (!present(alert)) {
+        shell::WindowHost *host = m_window();
+        platform::Window *window = host ? host->window() : nullptr;
+        if (!window) {
             if (!m_waitForWindow && qGuiApp != nullptr) {
                 m_waitForWindow = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
                                                    qGuiApp, [this](QWindow *window) {
@@ -52,6 +53,8 @@ void AlertSyncPresenter::presentWaitingNotices() {
             }
             return;
         }
+        // In the window's notices, which never take the keys of someone typing.
+        window->noticeBar()->post({notice.title, notice.message, {{localized("OK")}}});
         m_waitingNotices.removeFirst();
     }
     QObject::disconnect(m_waitForWindow);

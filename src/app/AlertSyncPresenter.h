@@ -17,9 +17,12 @@ namespace shell {
 class WindowHost;
 }
 
-// Shows what the sync asks of the user interface as alerts in the window where the user works.
-// That window is looked up at each call, since windows come and go while the sync runs; an alert
-// goes over whatever it shows (and waits for the unlock of a locked window).
+// Shows what the sync asks of the user interface in the window where the user works: what answers
+// the user's own request (a sync that cannot start, the progress of Sync All Now) as alerts over
+// whatever it shows, and what happened without the user (a report, damaged settings, recovered
+// text) in its notices, which never take the keys being typed. That window is looked up at each
+// call, since windows come and go while the sync runs; both wait for the unlock of a locked
+// window.
 class AlertSyncPresenter : public SyncPresenter {
 public:
     using WindowLookup = std::function<shell::WindowHost *()>;

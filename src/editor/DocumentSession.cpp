@@ -362,6 +362,11 @@ void DocumentSession::setPath(const QString &path) {
     m_path = path;
 }
 
+void DocumentSession::followInto(const QString &copy) {
+    setPath(copy);
+    Q_EMIT moved(copy);
+}
+
 void DocumentSession::fileKeptInSyncCopy(const QString &copy) {
     if (!m_closed && !m_outside)
         m_syncCopy = copy;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace editor {
 
 class DocumentStore;
@@ -35,6 +37,8 @@ public:
     // Whoever shows the text settles a long first read once it is on screen
     // (DocumentSession::firstReadShown()); otherwise the pass that reads it settles it.
     virtual bool settlesLongReadsLater() const { return false; }
+    // The view that shows the text (null while there is none): the user's window is its window.
+    virtual QWidget *shownIn() const { return nullptr; }
 };
 
 // One open document apart from the screen that shows it. It keeps the text where it belongs:
@@ -79,6 +83,11 @@ public:
     // The document moved (renamed, moved by the sync, into another window's conflict copy): its
     // text is kept at path from now on.
     void setPath(const QString &path);
+    // Another window's session of the same text met a conflict and goes on in copy: this one
+    // goes on there too (moved() says so).
+    void followInto(const QString &copy);
+    // What the user edits.
+    EditedText *editedText() const { return m_text; }
 
     // A document kept outside the Documents folder: its document object (taken over) holds the
     // text; the session never writes or reports its file. Set before the first pass.

@@ -3,11 +3,11 @@
 #include "components/snippets/TextViewExpansionController.h"
 #include "components/textdiff/TextDiff.h"
 #include "editor/DocumentExporter.h"
-#include "editor/DocumentFiles.h"
+#include "editor/DocumentNotices.h"
+#include "editor/DocumentSiblings.h"
 #include "editor/EditorSettings.h"
 #include "editor/FileSearchController.h"
 #include "editor/FileView.h"
-#include "editor/RecoveryReserve.h"
 #include "folders/FolderServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -31,10 +31,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLocale>
 #include <QMimeData>
-#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -45,19 +43,6 @@
 
 namespace editor {
 
-namespace {
-
-// Every editor of the process, for the windows that show one document.
-QList<QPointer<FileViewController>> &openEditors() {
-    static QList<QPointer<FileViewController>> editors;
-    return editors;
-}
-
-// Set while a text is carried from one window's editor into the others'.
-bool carryingText = false;
-
-} // namespace
-
 FileViewController::FileViewController(const QString &path, DocumentStore *store, Clock *clock,
                                        QObject *parent)
     : shell::ItemViewController(Kind::File, path, parent)
@@ -65,7 +50,11 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
     , m_exporter(new DocumentExporter(this, m_session))
     , m_searchController(new FileSearchController(this)) {
     setSearchViewController(m_searchController->searchViewController());
-    openEditors().append(this);
+    // Before the notices: a conflict's copy is where every window's text goes on before it is
+    // told of.
+    DocumentSiblings::join(m_session);
+    m_notices = new DocumentNotices(
+        m_session, [this] { return alertRootController(); }, this);
     connectSession();
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
@@ -74,10 +63,11 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
         // window can still say that it could not be.
         if (platform::Application *shared = platform::Application::shared()) {
             connect(shared, &platform::Application::sessionEnding, this, [this](bool *keptNowhere) {
-                if (keepTextBeforeLeaving(Notice::LogOnly))
+                if (keepTextBeforeLeaving(Leaving::Quietly))
                     return;
                 *keptNowhere = true;
-                presentNotKept(m_session->lastSaveError(), NotKeptAt::SessionEnd);
+                m_notices->tellNotKept(m_session->lastSaveError(),
+                                       DocumentNotices::NotKeptAt::SessionEnd);
             });
         }
         if (auto *gui = qobject_cast<QGuiApplication *>(application)) {
@@ -92,8 +82,7 @@ FileViewController::FileViewController(const QString &path, DocumentStore *store
 
 FileViewController::~FileViewController() {
     saveBeforeLeaving();
-    openEditors().removeAll(this);
-    openEditors().removeAll(nullptr);
+    DocumentSiblings::leave(m_session);
     m_session->cancelAutosave();
     detachTextExpander();
     if (isViewLoaded()) {
@@ -107,31 +96,10 @@ void FileViewController::connectSession() {
     // open file and the user activity follow.
     connect(m_session, &DocumentSession::moved, this,
             [this](const QString &path) { setPath(path); });
-    connect(m_session, &DocumentSession::wrote, this, [this](const QString &text) {
-        for (FileViewController *sibling : siblings())
-            sibling->m_session->fileWrittenElsewhere(text);
-    });
-    connect(m_session, &DocumentSession::synced, this, [this] {
-        if (!m_session->lastSaveError())
-            m_saveFailureShown = false;
-        shell::ItemViewController::syncViewWithDisk(false);
-        // What the pass met of the room kept for the text, once the pass has told of its own
-        // failures.
-        QTimer::singleShot(0, this, &FileViewController::tellRecoveryRoomNews);
-    });
+    connect(m_session, &DocumentSession::synced, this,
+            [this] { shell::ItemViewController::syncViewWithDisk(false); });
     connect(m_session, &DocumentSession::conflicted, this,
-            [this](const QString &original, const QString &copy) {
-                // One conflict makes one copy: the other windows' editors of the document, which
-                // show the same text, go on in it too.
-                for (FileViewController *sibling : editorsShowing(original))
-                    sibling->followInto(copy);
-                shell::WindowTitles::refreshSoon();
-                tellOfConflict(ConflictShows::Yours, original, copy);
-            });
-    connect(m_session, &DocumentSession::otherVersionTakenIn, this,
-            [this](const QString &file, const QString &copy) {
-                tellOfConflict(ConflictShows::Theirs, file, copy);
-            });
+            [] { shell::WindowTitles::refreshSoon(); });
     // The sync kept this document's text in a copy, as the other computer's comes in: the pass
     // that takes that in tells of it, once, as what the window then shows.
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -148,7 +116,7 @@ void FileViewController::connectSession() {
         // What shows is not the file's text: nothing typed may land in it on the way out.
         if (isViewLoaded())
             fileView()->setEditingLocked(true);
-        presentError(error);
+        m_notices->tellError(error);
         closeEditor();
     });
     // A long text shows first; its read settles once it is on screen, or before it changes.
@@ -159,32 +127,6 @@ void FileViewController::connectSession() {
                 session->settleFirstRead();
         });
     });
-    connect(m_session, &DocumentSession::saveFailed, this, &FileViewController::presentSaveFailure);
-    connect(m_session, &DocumentSession::encodingTooNarrow, this,
-            &FileViewController::offerToSaveAsUtf8);
-    connect(m_session, &DocumentSession::keptInRecoveryCopy, this,
-            [this](const QString &original, const QString &copy, const platform::Error &reason) {
-                // One text kept makes one copy: the other windows' editors of the document that
-                // show the same text go on in it too, with nothing left to keep.
-                const QString text = fileView()->text();
-                for (FileViewController *sibling : editorsShowing(original)) {
-                    if (sibling->fileView()->text() != text)
-                        continue;
-                    sibling->followInto(copy);
-                    sibling->m_session->fileWrittenElsewhere(text);
-                }
-                if (m_notice == Notice::Alert)
-                    presentRecoveryNotice(original, copy, reason);
-            });
-    connect(m_session, &DocumentSession::notKept, this,
-            [this](const QString &, const platform::Error &error) {
-                if (m_notice != Notice::Alert)
-                    return;
-                if (m_session->isOutside())
-                    presentError(error);
-                else if (!std::exchange(m_saveFailureShown, true))
-                    presentNotKept(error, NotKeptAt::Save);
-            });
     connect(m_session, &DocumentSession::outsideDocumentRead, this, [this] {
         if (isViewLoaded())
             fileView()->setEditingLocked(false);
@@ -195,7 +137,7 @@ void FileViewController::connectSession() {
                 // of the view (margin clicks, links, the title's return key) may make it
                 // editable.
                 fileView()->setEditingLocked(true);
-                presentError(error);
+                m_notices->tellError(error);
             });
 }
 
@@ -260,63 +202,13 @@ void FileViewController::replaceText(const QString &oldText, const QString &newT
     } else {
         requestLiveWordCount();
     }
-    carryTextToSiblings();
+    DocumentSiblings::carryText(m_session);
 }
 
 // ---- One document in several windows ----
 
-QList<FileViewController *> FileViewController::siblings() const {
-    return editorsShowing(path());
-}
-
-QList<FileViewController *> FileViewController::editorsShowing(const QString &path) const {
-    QList<FileViewController *> found;
-    if (m_session->isOutside() || m_session->isClosed())
-        return found;
-    const QString file = QDir::cleanPath(path);
-    for (FileViewController *editor : openEditors()) {
-        // An editor not loaded yet reads the file itself at its first pass.
-        if (editor && editor != this && editor->isViewLoaded() && editor->m_session->hasBase() &&
-            !editor->m_session->isOutside() && !editor->m_session->isClosed() &&
-            QDir::cleanPath(editor->path()) == file)
-            found.append(editor);
-    }
-    return found;
-}
-
-void FileViewController::carryTextToSiblings() {
-    if (carryingText || !isViewLoaded())
-        return;
-    const QList<FileViewController *> others = siblings();
-    if (others.isEmpty())
-        return;
-    const QScopedValueRollback<bool> carrying(carryingText, true);
-    const QString text = fileView()->text();
-    for (FileViewController *sibling : others) {
-        const QString before = sibling->fileView()->text();
-        if (before == text)
-            continue;
-        // As a merge comes in: the sibling's own steps stay undoable across it.
-        sibling->replaceText(before, text, true);
-        // Its session hears of it as of typing, so that it saves what it shows.
-        sibling->m_session->textChanged();
-    }
-}
-
-void FileViewController::followInto(const QString &copy) {
-    m_session->setPath(copy);
-    setPath(copy);
-}
-
-FileViewController *FileViewController::teller() {
-    // Where the user is: the window that has the keys, when one of them shows the document.
-    if (!isViewLoaded() || !view()->window()->isActiveWindow()) {
-        for (FileViewController *sibling : siblings()) {
-            if (sibling->view()->window()->isActiveWindow())
-                return sibling;
-        }
-    }
-    return this;
+QWidget *FileViewController::shownIn() const {
+    return isViewLoaded() ? const_cast<FileViewController *>(this)->view() : nullptr;
 }
 
 QList<platform::TextReplacement> FileViewController::replacementsBetween(const QString &oldText,
@@ -434,7 +326,7 @@ void FileViewController::detachTextExpander() {
 void FileViewController::viewWillAppear(bool animated) {
     // The base's own pass is replaced by the one scheduled below.
     shell::ViewController::viewWillAppear(animated);
-    m_utf8Offered = false;
+    m_notices->appeared();
     FileView *textView = fileView();
     textView->setContentOffset(QPointF(0, -textView->model()->contentInset().top()));
     m_searchController->prepareForAppearance(textView);
@@ -460,7 +352,7 @@ void FileViewController::viewWillDisappear(bool animated) {
     shell::ItemViewController::viewWillDisappear(animated);
     // A window that is going away shows no alert any more.
     const bool windowShown = isViewLoaded() && view()->window()->isVisible();
-    keepTextBeforeLeaving(windowShown ? Notice::Alert : Notice::LogOnly);
+    keepTextBeforeLeaving(windowShown ? Leaving::Telling : Leaving::Quietly);
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded())
             root->applicationView()->removeLiveWordCountButton();
@@ -493,10 +385,10 @@ bool FileViewController::eventFilter(QObject *watched, QEvent *event) {
         alertStandsOver())
         return true;
     if (event->type() == QEvent::Close && watched == m_watchedWindow &&
-        !keepTextBeforeLeaving(Notice::LogOnly)) {
+        !keepTextBeforeLeaving(Leaving::Quietly)) {
         // The text is only here: the window stays, and says why.
         event->ignore();
-        presentNotKept(m_session->lastSaveError(), NotKeptAt::Close);
+        m_notices->tellNotKept(m_session->lastSaveError(), DocumentNotices::NotKeptAt::Close);
         return true;
     }
     return shell::ItemViewController::eventFilter(watched, event);
@@ -522,18 +414,18 @@ bool FileViewController::alertStandsOver() const {
 }
 
 void FileViewController::saveBeforeLeaving() {
-    keepTextBeforeLeaving(Notice::LogOnly);
+    keepTextBeforeLeaving(Leaving::Quietly);
 }
 
 void FileViewController::fileViewWillBeDestroyed(QObject *sender) {
     Q_UNUSED(sender);
-    keepTextBeforeLeaving(Notice::LogOnly);
+    keepTextBeforeLeaving(Leaving::Quietly);
 }
 
-bool FileViewController::keepTextBeforeLeaving(Notice notice) {
+bool FileViewController::keepTextBeforeLeaving(Leaving leaving) {
     if (!isViewLoaded())
         return true;
-    const QScopedValueRollback<Notice> leavingNotice(m_notice, notice);
+    const DocumentNotices::Quiet told(*m_notices, leaving == Leaving::Quietly);
     return m_session->keepTextBeforeLeaving();
 }
 
@@ -547,97 +439,14 @@ shell::ApplicationViewController *FileViewController::alertRootController() {
     return FolderServices::rootController(isViewLoaded() ? view() : nullptr);
 }
 
-void FileViewController::presentError(const platform::Error &error) {
-    if (!error)
-        return;
-    if (shell::ApplicationViewController *root = alertRootController())
-        root->presentError(error);
-}
-
-void FileViewController::tellRecoveryRoomNews() {
-    // In a window the user sees, and not while a failed save has its say: that it was not saved
-    // says more than that no room is kept for it.
-    if (m_notice != Notice::Alert || !isViewLoaded() || !view()->window()->isVisible() ||
-        m_session->lastSaveError())
-        return;
-    for (const platform::Error &news : RecoveryReserve::takeNews())
-        presentError(news);
-}
-
-void FileViewController::presentSaveFailure(const platform::Error &error) {
-    // Told once: the next saves of the file, failing alike, leave the user typing until one
-    // succeeds.
-    if (!m_session->isOutside()) {
-        if (m_saveFailureShown)
-            return;
-        m_saveFailureShown = true;
-    }
-    presentError(error);
-}
-
-void FileViewController::presentNotKept(const platform::Error &error, NotKeptAt when) {
-    shell::ApplicationViewController *root = alertRootController();
-    if (!root)
-        return;
-    // Told: the saves that fail alike after it (the autosave still armed) say nothing more.
-    m_saveFailureShown = true;
-    QString message;
-    switch (when) {
-    case NotKeptAt::Save:
-        message = tr("The text could be saved nowhere, not even in a copy, so it is only in this "
-                     "window. Make room on the disk, or copy the text elsewhere.");
-        break;
-    case NotKeptAt::Close:
-        message = tr("The text could be saved nowhere, not even in a copy, so it is only in this "
-                     "window, which stays open. Make room on the disk, or copy the text "
-                     "elsewhere.");
-        break;
-    case NotKeptAt::SessionEnd:
-        message = tr("The session is ending (a logout or a shutdown), and the text could be saved "
-                     "nowhere, not even in a copy: it is only in this window, and it is lost when "
-                     "%1 is ended. Copy the text elsewhere now.")
-                      .arg(QCoreApplication::applicationName());
-        break;
-    }
-    if (error)
-        message = error.description() + QStringLiteral("\n\n") + message;
-    auto *alert = new platform::Alert(
-        tr("“%1” Could Not Be Saved").arg(QFileInfo(path()).fileName()), message);
-    alert->addAction(QStringLiteral("OK"));
-    root->presentViewController(alert, true);
-}
-
-void FileViewController::offerToSaveAsUtf8(const platform::Error &error) {
-    if (m_utf8Offered)
-        return;
-    shell::ApplicationViewController *root = alertRootController();
-    if (!root)
-        return;
-    m_utf8Offered = true;
-    auto *alert = new platform::Alert(
-        tr("Save “%1” as UTF-8?").arg(QFileInfo(path()).fileName()),
-        error.description() + QStringLiteral("\n\n") +
-            tr("UTF-8 holds every character. Until the document is saved, its text stays "
-               "unsaved here."));
-    QPointer<FileViewController> self(this);
-    alert->addAction(tr("Not Now"), platform::Alert::ActionStyle::Cancel);
-    alert->addAction(tr("Save as UTF-8"), platform::Alert::ActionStyle::Default, [self] {
-        if (!self)
-            return;
-        self->m_utf8Offered = false;
-        self->m_session->saveAsUtf8();
-    });
-    root->presentViewController(alert, true);
-}
-
 // Past the layout's measure the text's end cannot be scrolled to, nor its lines placed for the
 // caret or drawn: the editor does not go on with it. The text itself is whole, and kept first.
 void FileViewController::closeTextTooTallToShow() {
     if (std::exchange(m_tooTallToShow, true))
         return;
-    if (!m_session->isOutside() && !keepTextBeforeLeaving(Notice::Alert))
+    if (!m_session->isOutside() && !keepTextBeforeLeaving(Leaving::Telling))
         return;
-    presentError(platform::Error::posix(
+    m_notices->tellError(platform::Error::posix(
         EFBIG, tr("The file “%1” can’t be shown because its text is too long to lay out at this "
                   "window width and font size. Make the window wider or the font smaller, or "
                   "split the text into shorter documents.")
@@ -648,95 +457,11 @@ void FileViewController::closeTextTooTallToShow() {
         closeEditor();
 }
 
-void FileViewController::presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
-                                               const platform::Error &reason) {
-    shell::ApplicationViewController *root = alertRootController();
-    if (!root)
-        return;
-    const QString name = QFileInfo(originalPath).fileName();
-    const QFileInfo copy(copyPath);
-    const QString where = tr("Your text is kept in “%1” in the folder %2.")
-                              .arg(copy.fileName(), QDir::toNativeSeparators(copy.absolutePath()));
-    QString title = tr("“%1” Could Not Be Saved").arg(name);
-    QString message = reason ? reason.description() + QStringLiteral("\n\n") + where : where;
-    if (DocumentFiles::cannotBeChangedInPlace(reason)) {
-        title = tr("“%1” Cannot Be Changed").arg(name);
-        message = tr("“%1” cannot be changed in its place: the file, its folder or its disk is "
-                     "read-only.")
-                      .arg(name) +
-                  QStringLiteral("\n\n") + where + QLatin1Char(' ') +
-                  tr("What you type is saved there from now on.");
-    }
-    auto *alert = new platform::Alert(title, message);
-    // The writer was typing when the save failed: the typing goes on once the alert is answered.
-    const bool typing = isViewLoaded() && fileView()->isFirstResponder();
-    QPointer<FileViewController> self(this);
-    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default, [self, typing] {
-        if (self && typing && self->isViewLoaded())
-            self->fileView()->becomeFirstResponder();
-    });
-    root->presentViewController(alert, true);
-}
-
-void FileViewController::tellOfConflict(ConflictShows shows, const QString &original,
-                                        const QString &copy) {
-    // Once the pass that met the conflict is over, so that what it sets off (the window showing
-    // the text anew) is done before the notice takes the keys.
-    QPointer<FileViewController> self(this);
-    QTimer::singleShot(0, this, [self, shows, original, copy] {
-        if (self)
-            self->teller()->presentConflictNotice(shows, original, copy);
-    });
-}
-
-void FileViewController::presentConflictNotice(ConflictShows shows, const QString &original,
-                                               const QString &copy) {
-    shell::ApplicationViewController *root = alertRootController();
-    if (!root || !isViewLoaded())
-        return;
-    const QString name = QFileInfo(original).fileName();
-    const QFileInfo kept(copy);
-    const QString where = QDir::toNativeSeparators(kept.absolutePath());
-    QString message;
-    QString openTitle;
-    QString other;
-    if (shows == ConflictShows::Yours) {
-        message = tr("“%1” was changed elsewhere while you were writing, and the changes could not "
-                     "be merged with yours. This window shows your version, now kept in “%2” in "
-                     "the folder %3. The other version stays in “%1”.")
-                      .arg(name, kept.fileName(), where);
-        openTitle = tr("Open Other Version");
-        other = original;
-    } else {
-        message = tr("Another computer changed “%1”, and its changes could not be merged with "
-                     "yours. This window now shows the other computer’s version, with those of "
-                     "your changes that could be placed. Your version is kept in “%2” in the "
-                     "folder %3.")
-                      .arg(name, kept.fileName(), where);
-        openTitle = tr("Open Your Version");
-        other = copy;
-    }
-    auto *alert = new platform::Alert(tr("“%1” Has a Conflict").arg(name), message);
-    // The writer goes on typing once the alert is answered.
-    const bool typing = fileView()->isFirstResponder();
-    QPointer<FileViewController> self(this);
-    QPointer<shell::ApplicationViewController> rootController(root);
-    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Cancel, [self, typing] {
-        if (self && typing && self->isViewLoaded())
-            self->fileView()->becomeFirstResponder();
-    });
-    alert->addAction(openTitle, platform::Alert::ActionStyle::Default, [rootController, other] {
-        if (rootController)
-            rootController->openItem(other, true);
-    });
-    root->presentViewController(alert, true);
-}
-
 // ---- Editing ----
 
 void FileViewController::textViewDidChange(platform::TextView *textView) {
     m_session->textChanged();
-    carryTextToSiblings();
+    DocumentSiblings::carryText(m_session);
     requestLiveWordCount();
     if (platform::UserDefaults::standard().boolForKey(shell::EnableTypewriterMode)) {
         shell::TextViewAdditions::adjustForTypewriterScrolling(

@@ -28,16 +28,18 @@ class TextViewExpansionController;
 namespace editor {
 
 class DocumentExporter;
+class DocumentNotices;
 class DocumentStore;
 class FileSearchController;
 class FileView;
 
 // The editing screen of one document. It shows the document that its DocumentSession keeps (the
 // file's text, saved three seconds after the last change and merged with what changed on disk;
-// or an outside document's), and tells the user what the session reports: failed saves, recovery
-// copies, conflict copies. It wires the text view to the search, the live word count, the
-// snippet expansion, text drops, the title menu and the word tools; DocumentExporter prints,
-// exports and mails.
+// or an outside document's); DocumentNotices tells the user what the session reports (failed
+// saves, recovery copies, conflict copies), and DocumentSiblings keeps the text one with the
+// other windows that show the document. It wires the text view to the search, the live word
+// count, the snippet expansion, text drops, the title menu and the word tools; DocumentExporter
+// prints, exports and mails.
 //
 // The text is kept whenever the editor lets it go: the editor disappears or goes away, its
 // view goes, its window closes, the application quits. Where the text can be kept nowhere, the
@@ -57,6 +59,7 @@ public:
     FileView *fileView();
     // The document shown.
     DocumentSession *session() const { return m_session; }
+    DocumentNotices *notices() const { return m_notices; }
     DocumentExporter *exporter() const { return m_exporter; }
 
     // The editor's own copy of the kind of document it edits. A document opened by path is
@@ -150,9 +153,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // How the editor tells the user of what happened to a text it could not save: in an alert,
-    // or (its window going away) only in the log.
-    enum class Notice { Alert, LogOnly };
+    // How the editor leaves its text: telling the user of what happens to it, or (its window
+    // going away) quietly, only in the log.
+    enum class Leaving { Telling, Quietly };
 
     // EditedText: what the session reads and merges into.
     QString text() const override;
@@ -161,51 +164,20 @@ private:
     void replaceText(const QString &oldText, const QString &newText, bool keepHistory) override;
     bool savesMayAskForSync() const override;
     bool settlesLongReadsLater() const override { return true; }
+    QWidget *shownIn() const override;
 
     void connectSession();
-    // The editors of the same document in the other windows of this process. Each shows the
-    // same text: what changes here is carried into them at once, as a change from elsewhere
-    // (never undone there), and what one writes is the base of all, so that no window's save
-    // meets another's as a conflict.
-    QList<FileViewController *> siblings() const;
-    // This editor's siblings as if it showed path.
-    QList<FileViewController *> editorsShowing(const QString &path) const;
-    void carryTextToSiblings();
-    // A sibling's merge kept the shared text in copy: this editor goes on there as well.
-    void followInto(const QString &copy);
-    // The editor that tells the user of what happened to the shared text: the one in the active
-    // window, else this one.
-    FileViewController *teller();
     void detachTextExpander();
     // Keeps the text on the way out; false when it could be kept nowhere.
-    bool keepTextBeforeLeaving(Notice notice);
+    bool keepTextBeforeLeaving(Leaving leaving);
     void watchWindow();
     static bool isKeyInput(const QEvent *event);
     // An alert stands over the editor's window, waiting for an answer.
     bool alertStandsOver() const;
     // The root controller that shows the editor's alerts.
     shell::ApplicationViewController *alertRootController();
-    void presentError(const platform::Error &error);
-    void presentSaveFailure(const platform::Error &error);
-    // Tells what the reserve has to say (RecoveryReserve::takeNews()).
-    void tellRecoveryRoomNews();
-    // When the text found no place: at a save (the window stays as it is), or as the window was
-    // to close (it stays open).
-    enum class NotKeptAt { Save, Close, SessionEnd };
-    void presentNotKept(const platform::Error &error, NotKeptAt when);
-    void offerToSaveAsUtf8(const platform::Error &error);
     // The text is laid out taller than the editor can measure: kept, and closed with word why.
     void closeTextTooTallToShow();
-    void presentRecoveryNotice(const QString &originalPath, const QString &copyPath,
-                               const platform::Error &reason);
-    // Which text a conflict left in the editor: the user's own (the editor's merge kept it in a
-    // copy), or the other side's (the sync kept the user's in a copy).
-    enum class ConflictShows { Yours, Theirs };
-    // Tells the user at once which text the window shows, where the other is kept, and offers to
-    // open that one.
-    void presentConflictNotice(ConflictShows shows, const QString &original, const QString &copy);
-    // Has the notice presented, in the window the user is in, once the pass is over.
-    void tellOfConflict(ConflictShows shows, const QString &original, const QString &copy);
     void requestLiveWordCount();
     // The outside document's road.
     shell::ApplicationViewController *outsideRootController();
@@ -216,18 +188,13 @@ private:
     void leaveOutsideDocument();
 
     DocumentSession *m_session;
+    DocumentNotices *m_notices = nullptr;
     DocumentExporter *m_exporter;
     FileSearchController *m_searchController;
     std::unique_ptr<snippets::TextViewExpansionController> m_textExpander;
     QString m_totalWords;
     // The window whose closing the editor watches (its own).
     QPointer<QWidget> m_watchedWindow;
-    // How the session's reports reach the user while the editor keeps its text on the way out.
-    Notice m_notice = Notice::Alert;
-    // Saving as UTF-8 was offered since the editor last appeared.
-    bool m_utf8Offered = false;
-    // A failed save was told of, and no save has succeeded since.
-    bool m_saveFailureShown = false;
     // The text was found too tall to show, and the editor is on its way out.
     bool m_tooTallToShow = false;
 };

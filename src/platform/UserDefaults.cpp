@@ -315,6 +315,8 @@ struct UserDefaults::Private {
     mutable QMutex mutex;
     QVariantMap registered;
     QVariantMap stored;
+    // The file has been read once: what is held comes from it.
+    bool hasRead = false;
     // Changes not yet written: a value to write, or nothing for a removal.
     std::map<QString, std::optional<QVariant>> pending;
     bool flushScheduled = false;
@@ -340,7 +342,15 @@ struct UserDefaults::Private {
         SettingsFile read = readSettingsFile(filePath);
         if (read.damaged) {
             keepDamagedFile(now);
+            // Damaged while Kelvora runs: what it holds (the remembered folder and document
+            // among it) was read whole before, and is what goes back into the file.
+            if (hasRead) {
+                for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+                    read.entries[escapedKey(it.key())] = DefaultsValueCoding::encode(it.value());
+                }
+            }
         }
+        hasRead = true;
         entries = std::move(read.entries);
         return takeFresh(decodedValues(entries));
     }

@@ -114,6 +114,8 @@ public:
     // Gives the keyboard to the text of the document at path where a pane shows it, so that the
     // words typed next go into it. False where no pane shows that document.
     bool moveKeyboardIntoDocument(const QString &path);
+    // The editor of a pane that shows the document at path, or null.
+    ItemViewController *documentShown(const QString &path) const;
 
     void newFile(QObject *sender = nullptr);
     void newFolder(QObject *sender = nullptr);

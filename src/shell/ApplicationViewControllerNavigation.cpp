@@ -90,18 +90,24 @@ ApplicationView *ApplicationViewController::applicationView() {
 }
 
 bool ApplicationViewController::moveKeyboardIntoDocument(const QString &path) {
+    ItemViewController *item = documentShown(path);
+    if (!item)
+        return false;
+    item->moveKeyboardIntoContent();
+    return true;
+}
+
+ItemViewController *ApplicationViewController::documentShown(const QString &path) const {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty())
-        return false;
+        return nullptr;
     for (BrowserViewController *pane : {m_secondaryBrowser.data(), m_primaryBrowser.data()}) {
         ItemViewController *item = pane ? pane->currentItemViewController() : nullptr;
         if (item && item->isFileViewController() &&
-            QFileInfo(item->path()).canonicalFilePath() == wanted) {
-            item->moveKeyboardIntoContent();
-            return true;
-        }
+            QFileInfo(item->path()).canonicalFilePath() == wanted)
+            return item;
     }
-    return false;
+    return nullptr;
 }
 
 bool ApplicationViewController::openItem(const QString &path, bool animated) {

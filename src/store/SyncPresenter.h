@@ -13,7 +13,8 @@ public:
     // An alert with a title, a message and one "Cancel" button that only closes it.
     virtual void presentSyncAlert(const QString &title, const QString &message) = 0;
     // A notice of something that happened without the user (with one "OK" button that closes
-    // it), shown as soon as a window can show it: one given before any window is shown waits.
+    // it), shown as soon as a window can show it, where it never takes the keys being typed: one
+    // given before any window is shown waits.
     virtual void presentSyncNotice(const QString &title, const QString &message) = 0;
     // The full-sync progress alert with one "Cancel" button; onCancel runs when it is pressed
     // (the alert closes itself then).

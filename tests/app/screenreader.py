@@ -650,6 +650,41 @@ def check_alert(kelvora, failures):
     check_focus(kelvora, failures, "an alert gone")
 
 
+def check_notice(kelvora, failures):
+    """Something happens while the user types (the settings mirror found damaged): the notice is
+    announced once as an alert, the keyboard stays in the text, and F6 then Return answers it."""
+    kelvora.wait_focused("text", "Document contents")
+    contents = kelvora.find("text", "Document contents")
+    kelvora.keys("End")
+    log = EventLog(["object:state-changed:showing"])
+    log.clear()
+    kelvora.type("Before")
+    mirror = os.path.join(kelvora.home, "Library", "Application Support", "kelvora", "Cloud",
+                          "kelvora-defaults.json")
+    with open(mirror, "wb") as damaged:
+        damaged.write(b'{"SortByDefaultsKey": \x01 garbled')
+    notice = kelvora.wait("alert", "Settings Damaged")
+    kelvora.type(" after")
+    log.pump(1.0)
+    announced = [event for event in log.events
+                 if event[0].startswith("object:state-changed:showing") and event[1] == "alert"
+                 and event[2] == "Settings Damaged" and event[3] == 1]
+    failures.check(len(announced) == 1, "the notice is announced once as an alert: %s" %
+                   [event[:4] for event in log.events])
+    log.end()
+    failures.check(kelvora.has_focus("text", "Document contents"),
+                   "the keyboard stays in the text as the notice comes")
+    wait_for(lambda: "Before after" in contents.queryText().getText(0, -1),
+             "the words typed as the notice came to be in the text")
+    failures.check(kelvora.find("push button", "OK", notice) is not None, "the notice has its OK")
+    kelvora.keys("F6")
+    kelvora.wait_focused("push button", "OK")
+    kelvora.keys("Return")
+    kelvora.wait_gone("alert", "Settings Damaged")
+    kelvora.wait_focused("text", "Document contents")
+    check_focus(kelvora, failures, "a notice answered")
+
+
 def check_title_menu(kelvora, failures):
     title = kelvora.wait("text", "Document title").parent
     button = kelvora.wait("push button", "Document Menu", title)
@@ -1321,6 +1356,7 @@ def main():
         check_title_menu(kelvora, failures)
         check_row_menu(kelvora, failures)
         check_document_search(kelvora, failures)
+        check_notice(kelvora, failures)
         folder_pane = kelvora.wait("list", "Folder contents").parent.parent
         check_search_bar(kelvora, failures, folder_pane, "folder search")
         check_settings(kelvora, failures)

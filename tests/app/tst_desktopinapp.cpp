@@ -2,6 +2,7 @@
 // where its first window starts, the typeface it writes in, and what screen readers find in its
 // windows.
 
+#include "Notices.h"
 #include "RunningKelvora.h"
 
 #include "app/KelvoraApplication.h"
@@ -27,6 +28,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
@@ -114,6 +116,8 @@ private Q_SLOTS:
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext_data();
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext();
     void noSingleKeyReplacesTheDocumentBeingWritten();
+    void aLinkThatAppendsMergesIntoTheDocumentBeingWritten_data();
+    void aLinkThatAppendsMergesIntoTheDocumentBeingWritten();
 
 private:
     PathController *store() const;
@@ -545,6 +549,83 @@ void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
     QFile info(kelvora.sandbox().trashPath() + QStringLiteral("/info/Story.txt.trashinfo"));
     QVERIFY(info.open(QIODevice::ReadOnly));
     QVERIFY(info.readAll().contains(QFile::encodeName(story)));
+}
+
+void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten_data() {
+    QTest::addColumn<bool>("atTheEnd");
+    // The text the editor shows once the link's words are in, its caret marked "|".
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("conflicts");
+    QTest::newRow("typed at the start")
+        << false << QStringLiteral("Hello. |Dear reader\n\nPS") << false;
+    QTest::newRow("typed at the end, where the link appends")
+        << true << QStringLiteral("Dear reader\nYours truly|") << true;
+}
+
+// A link appends to the document being written: what it appends is a change from elsewhere,
+// merged into the text shown with the caret where the user left it and their unsaved words in
+// place; only where the two cannot be merged does the text go on in a conflict copy, and the user
+// is told so, as of any conflict.
+void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten() {
+    QFETCH(bool, atTheEnd);
+    QFETCH(QString, shown);
+    QFETCH(bool, conflicts);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString letter = kelvora.documentsPath() + QStringLiteral("/Letter.txt");
+    writeFile(letter, "Dear reader\n");
+    openInBrowser({}, QStringLiteral("Letter"));
+    QPointer<QTextEdit> text;
+    QTRY_VERIFY((text = qobject_cast<QTextEdit *>(RunningKelvora::focusWidget())) &&
+                text->toPlainText() == QStringLiteral("Dear reader\n"));
+    kelvora.press(atTheEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    RunningKelvora::type(atTheEnd ? QStringLiteral("Yours truly") : QStringLiteral("Hello. "));
+    const auto letterText = [&letter] {
+        QFile file(letter);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The words typed are not saved yet as the link comes.
+    QCOMPARE(letterText(), QByteArray("Dear reader\n"));
+
+    const platform::LaunchReply reply =
+        kelvora.kelvora().dispatchLaterLaunch(platform::LaunchMessage{
+            QDir::currentPath(), {QStringLiteral("kelvora://open/Letter?append=PS")}});
+    QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
+    // The editor the user writes in stays, with its text and caret.
+    const auto withCaret = [&text] {
+        if (!text)
+            return QStringLiteral("(the editor is gone)");
+        QString marked = text->toPlainText();
+        return marked.insert(text->textCursor().position(), QLatin1Char('|'));
+    };
+    QTRY_COMPARE(withCaret(), shown);
+    QCOMPARE(RunningKelvora::focusWidget(), text.data());
+    const QStringList copies =
+        QDir(kelvora.documentsPath()).entryList({QStringLiteral("Letter (*")}, QDir::Files);
+    QCOMPARE(copies.size(), conflicts ? 1 : 0);
+    if (conflicts) {
+        // Told as any conflict; the file keeps what the link appended, the copy the user's text.
+        const Notices::Shown notice =
+            Notices::waitFor(QStringLiteral("“Letter.txt” Has a Conflict"));
+        QVERIFY2(notice.row, qPrintable(Notices::titles().join(u'|')));
+        QVERIFY2(notice.message.contains(copies.constFirst()), qPrintable(notice.message));
+        QCOMPARE(letterText(), QByteArray("Dear reader\n\nPS"));
+    } else {
+        QVERIFY(Notices::shown().isEmpty());
+    }
+
+    // The next words land at the caret, and are saved with the rest.
+    RunningKelvora::type(QStringLiteral(" More"));
+    QString expected = shown;
+    expected.replace(QLatin1Char('|'), QStringLiteral(" More"));
+    QCOMPARE(text->toPlainText(), expected);
+    const QString saved =
+        conflicts ? kelvora.documentsPath() + QLatin1Char('/') + copies.constFirst() : letter;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&saved] {
+            QFile file(saved);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }(),
+        expected, 8000);
 }
 
 QTEST_MAIN(DesktopInAppTest)

@@ -286,8 +286,8 @@ void QuitInAppTest::aFullDiskAtTheEndKeepsEveryWordForTheNextLaunch() {
     DrivenKelvora later(home);
     QVERIFY2(later.started(), qPrintable(later.errorString()));
     // On a disk still full, the editor also says that it keeps no room for the new text.
-    const QString notice = QString::fromUtf8(later.ask("alert Unsaved Text Recovered"));
-    QVERIFY2(notice.startsWith(QStringLiteral("alert Unsaved Text Recovered\t")),
+    const QString notice = QString::fromUtf8(later.ask("notice Unsaved Text Recovered"));
+    QVERIFY2(notice.startsWith(QStringLiteral("notice Unsaved Text Recovered\t")),
              qPrintable(notice));
     // The notice names the file that holds the words.
     const qsizetype open = notice.indexOf(QChar(0x201C));

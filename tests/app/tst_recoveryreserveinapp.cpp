@@ -256,10 +256,11 @@ void RecoveryReserveInAppTest::everyTypedWordComesBackOnce() {
 
     std::unique_ptr<DrivenKelvora> later = launch();
     QVERIFY(later);
-    const QString notice = QString::fromUtf8(later->ask("alert"));
-    QVERIFY2(notice.startsWith(QStringLiteral("alert Unsaved Text Recovered\t")),
+    const QString notice = QString::fromUtf8(later->ask("notice Unsaved Text Recovered"));
+    QVERIFY2(notice.startsWith(QStringLiteral("notice Unsaved Text Recovered\t")),
              qPrintable(notice));
-    QCOMPARE(later->ask("alerts"), QByteArray("alerts 1"));
+    QCOMPARE(later->ask("notices"), QByteArray("notices 1"));
+    QCOMPARE(later->ask("alerts"), QByteArray("alerts 0"));
     const QStringList holding = later->documentsHolding(lastWords);
     QCOMPARE(holding.size(), 1);
     QVERIFY2(
@@ -273,9 +274,10 @@ void RecoveryReserveInAppTest::everyTypedWordComesBackOnce() {
         QDir(reserve + QStringLiteral("/Recovered Texts")).entryList(QDir::Files | QDir::System),
         QStringList());
 
-    QCOMPARE(later->ask("return-key"), QByteArray("pressed"));
+    // The notice takes no keys: typing goes on into the document, which tells nothing more.
     QVERIFY(typeAndSave(*later, "Typed after the relaunch."));
     QTRY_COMPARE(sharesIn(reserve).size(), 1);
+    QCOMPARE(later->ask("notices"), QByteArray("notices 1"));
     QCOMPARE(later->ask("alerts"), QByteArray("alerts 0"));
 }
 
@@ -345,8 +347,8 @@ void RecoveryReserveInAppTest::nothingAnotherUserPutsInTheWayIsTaken() {
     DrivenKelvora kelvora(shared, DrivenKelvora::Rights::AsStarted, QStringList{OpenHello});
     QVERIFY2(kelvora.started(), qPrintable(kelvora.errorString()));
     // Told at the launch: what was not used, and where the room is kept instead.
-    const QString notice = QString::fromUtf8(kelvora.ask("alert"));
-    QVERIFY2(notice.startsWith(QStringLiteral("alert Room for Unsaved Text\t")),
+    const QString notice = QString::fromUtf8(kelvora.ask("notice Room for Unsaved Text"));
+    QVERIFY2(notice.startsWith(QStringLiteral("notice Room for Unsaved Text\t")),
              qPrintable(notice));
     const QStringList places = QDir(shared).entryList(
         {QStringLiteral(".kelvora-recovery-reserve-*")}, QDir::Dirs | QDir::Hidden);

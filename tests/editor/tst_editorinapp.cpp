@@ -1,10 +1,14 @@
 #include "editor/RunningApplication.h"
 
+#include "MirrorFile.h"
+#include "Notices.h"
+
 #include "editor/BaseText.h"
 #include "editor/FileView.h"
 #include "editor/FileViewController.h"
 #include "folders/FolderView.h"
 #include "folders/FolderViewController.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/scroll/ScrollModel.h"
@@ -20,6 +24,7 @@
 #include "shell/views/Titlebar.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
+#include "store/SyncController.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +62,24 @@ bool caretInSight(editor::FileView *view, std::optional<QTextCursor> cursor = st
     const QMarginsF inset = view->model()->contentInset();
     return top.y() >= inset.top() && bottom.y() <= view->height() - inset.bottom();
 }
+
+// The alerts that appear, by name, one entry each time one shows: each is what a screen reader
+// reads out as it appears.
+class AlertsShown : public QObject {
+public:
+    AlertsShown() { qApp->installEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(watched);
+            if (shown && shown->role() == QAccessible::AlertMessage)
+                names.append(shown->text(QAccessible::Name));
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -97,6 +120,8 @@ private Q_SLOTS:
     void aLinkAtTheScratchNameOfALongTextIsNeverWrittenThrough();
     void aLongTextIsSoundWhileItsReadSettles_data();
     void aLongTextIsSoundWhileItsReadSettles();
+    void typingGoesOnThroughANotice_data();
+    void typingGoesOnThroughANotice();
 
 private:
     shell::ApplicationViewController *root() const { return m_app.root(); }
@@ -883,6 +908,104 @@ void EditorInAppTest::aLongTextIsSoundWhileItsReadSettles() {
         m_app.press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(view->text(), read);
     }
+}
+
+// ---- Notices while the user types ----
+
+void EditorInAppTest::typingGoesOnThroughANotice_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("title");
+    // The user turns to the notice with F6 and answers it with Return, rather than a click.
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("another program appends")
+        << QStringLiteral("append") << QStringLiteral("“append.txt” Has a Conflict") << false;
+    QTest::newRow("the sync brings a version that conflicts")
+        << QStringLiteral("sync") << QStringLiteral("“sync.txt” Has a Conflict") << true;
+    QTest::newRow("the settings mirror is damaged")
+        << QStringLiteral("mirror") << QStringLiteral("Settings Damaged") << false;
+    QTest::newRow("a save fails") << QStringLiteral("save")
+                                  << QStringLiteral("“save.txt” Could Not Be Saved") << true;
+}
+
+// Something happens that the user must hear of while they type: the notice says so, and every
+// key typed as it appears and after (Space and Return among them) goes on into the text, until
+// the user turns to the notice and answers it; a screen reader announces it once.
+void EditorInAppTest::typingGoesOnThroughANotice() {
+    QFETCH(QString, cause);
+    QFETCH(QString, title);
+    QFETCH(bool, byKeyboard);
+    // A document of its own for each row.
+    const QString name = cause + QStringLiteral(".txt");
+    const QString path = store()->localRoot() + QLatin1Char('/') + name;
+    editor::FileViewController *editor = open(name, "First line.");
+    QVERIFY(editor);
+    QVERIFY(Notices::shown().isEmpty());
+    editor::FileView *view = editor->fileView();
+    view->becomeFirstResponder();
+    m_app.press(Qt::Key_End, Qt::ControlModifier);
+    const QString writing = RunningKelvora::focusedReading();
+    QCOMPARE(writing, QStringLiteral("%1 Document contents").arg(int(QAccessible::EditableText)));
+    const AlertsShown announced;
+
+    m_app.type(QStringLiteral(" one"));
+    if (cause == QLatin1String("append")) {
+        // Another program adds a line at the end, where the user types; the autosave meets it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("\nFrom elsewhere.") > 0);
+    } else if (cause == QLatin1String("sync")) {
+        // The sync keeps the file's text in a copy, puts the other computer's in its place and
+        // reports it.
+        const QString copy = store()->localRoot() + QStringLiteral("/sync (conflict).txt");
+        QVERIFY(QFile::copy(path, copy));
+        platform::NotificationCenter::defaultCenter().post(
+            ConflictCopyMadeNotification, store(), {{PathKey, path}, {ConflictPathKey, copy}});
+        changeOnDisk(path, "First line, from the other computer.");
+    } else if (cause == QLatin1String("mirror")) {
+        QVERIFY(MirrorFile::write({{QStringLiteral("SortByDefaultsKey"), 1}}));
+        QFile mirror(platform::CloudKeyValueStore::shared().filePath());
+        QVERIFY(mirror.open(QIODevice::WriteOnly));
+        QVERIFY(mirror.write("{\"SortByDefaultsKey\": \x01 garbled") > 0);
+    } else {
+        // The document becomes a link to a file elsewhere, which Kelvora never writes through.
+        const QString target =
+            m_app.sandbox().writeFile(QStringLiteral("Elsewhere/save.txt"), "First line.");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+    }
+    const Notices::Shown notice = Notices::waitFor(title, 10000);
+    QVERIFY2(notice.row, qPrintable(Notices::titles().join(u'|')));
+    if (title.endsWith(QLatin1String("Has a Conflict"))) {
+        // One conflict, one copy, which the notice names.
+        const QStringList copies =
+            QDir(store()->localRoot()).entryList({cause + QStringLiteral(" (*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(notice.message.contains(QStringLiteral("“%1”").arg(copies.constFirst())),
+                 qPrintable(notice.message));
+    }
+
+    m_app.type(QStringLiteral(" two\nthree"));
+    QVERIFY2(view->text().contains(QStringLiteral("First line. one two\nthree")),
+             qPrintable(view->text()));
+    QCOMPARE(RunningKelvora::focusedReading(), writing);
+    QCOMPARE(Notices::titles(), QStringList{title});
+    QCOMPARE(announced.names, QStringList{title});
+
+    // Answered on purpose, the notice goes, and the keyboard is in the text.
+    if (byKeyboard) {
+        m_app.press(Qt::Key_F6);
+        QCOMPARE(RunningKelvora::focusedReading(),
+                 QStringLiteral("%1 OK").arg(int(QAccessible::Button)));
+        m_app.press(Qt::Key_Return);
+        QTRY_VERIFY(Notices::shown().isEmpty());
+    } else {
+        QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
+    }
+    QCOMPARE(RunningKelvora::focusedReading(), writing);
+    m_app.type(QStringLiteral(" four"));
+    QVERIFY2(m_app.shownEditor()->fileView()->text().contains(QStringLiteral("three four")),
+             qPrintable(m_app.shownEditor()->fileView()->text()));
+    QCOMPARE(announced.names, QStringList{title});
 }
 
 QTEST_MAIN(EditorInAppTest)

@@ -14,6 +14,7 @@
 #include "store/PathController.h"
 
 #include "NextTurn.h"
+#include "Notices.h"
 #include "WithoutAccessOverride.h"
 
 #include <QApplication>
@@ -36,14 +37,6 @@ bool answer(platform::Alert *alert, const QString &button) {
     QPointer<QWidget> shown = alert->view();
     return alert->pressButton(button) &&
            QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000);
-}
-
-platform::Alert *alertTitled(const QString &title) {
-    for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
-        if (alert->alertTitle() == title)
-            return alert;
-    }
-    return nullptr;
 }
 
 // The permission bits of the file at path (-1 when there is none).
@@ -165,16 +158,16 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     QSignalSpy failures(editor->session(), encoding ? &editor::DocumentSession::encodingTooNarrow
                                                     : &editor::DocumentSession::saveFailed);
     QTRY_VERIFY_WITH_TIMEOUT(editor->session()->lastSaveError(), 6000);
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
-    QVERIFY(answer(alert, encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
+    QTRY_COMPARE(Notices::shown().size(), 1);
+    QVERIFY(Notices::answer(Notices::shown().constFirst(),
+                            encoding ? QStringLiteral("Not Now") : QStringLiteral("OK")));
     QVERIFY(editor->session()->hasUnsavedChanges());
     QCOMPARE(RunningApplication::readBytes(path), original);
     // Typing on meets the same failure at the next autosave, which the user has been told of.
     m_app.type(QStringLiteral("!"));
     m_app.press(Qt::Key_Backspace);
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 2, 6000);
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
     QCOMPARE(editor->fileView()->text(), TypedText);
 
     if (leaving == QLatin1String("window closed")) {
@@ -201,20 +194,20 @@ void EditorRecoveryTest::failedSaveThenLeaving() {
     QCOMPARE(QFileInfo(path).isSymLink(), failure == QLatin1String("symbolic link"));
     if (leaving.startsWith(QLatin1String("another document"))) {
         // Still in the window: the user is told where the text went.
-        platform::Alert *notice = alertTitled(QStringLiteral("“Letter.txt” Could Not Be Saved"));
-        QVERIFY(notice);
-        QVERIFY2(notice->message().contains(copy), qPrintable(notice->message()));
-        QVERIFY(notice->message().contains(folder));
-        // It has the keyboard, though the document opened in its place took it as it showed:
-        // Return answers it, and typing goes on in that document.
-        m_app.press(Qt::Key_Return);
-        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        const Notices::Shown notice =
+            Notices::waitFor(QStringLiteral("“Letter.txt” Could Not Be Saved"));
+        QVERIFY(notice.row);
+        QVERIFY2(notice.message.contains(copy), qPrintable(notice.message));
+        QVERIFY(notice.message.contains(folder));
+        // It leaves the keyboard to the document opened in its place: typing goes on there at
+        // once, and the notice stays until it is answered.
+        editor::FileViewController *other = nullptr;
+        QTRY_VERIFY((other = m_app.shownEditor()) && other->path() == otherPath &&
+                    other->fileView()->isFirstResponder());
         m_app.type(QStringLiteral("Then "));
-        editor::FileViewController *other = m_app.shownEditor();
-        QVERIFY(other);
-        QCOMPARE(other->path(), otherPath);
         QTRY_VERIFY2(other->fileView()->text().contains(QStringLiteral("Then ")),
                      qPrintable(other->fileView()->text()));
+        QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     }
 }
 
@@ -224,12 +217,12 @@ void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
     editor::FileViewController *editor = openAndType(path);
     QVERIFY(editor);
 
-    platform::Alert *offer = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((offer = alertTitled(QStringLiteral("Save “Letter.txt” as UTF-8?"))),
-                             6000);
-    QVERIFY2(offer->message().contains(QStringLiteral("U+0142")), qPrintable(offer->message()));
+    const Notices::Shown offer =
+        Notices::waitFor(QStringLiteral("Save “Letter.txt” as UTF-8?"), 6000);
+    QVERIFY(offer.row);
+    QVERIFY2(offer.message.contains(QStringLiteral("U+0142")), qPrintable(offer.message));
     QCOMPARE(RunningApplication::readBytes(path), Windows1252Text);
-    QVERIFY(answer(offer, QStringLiteral("Save as UTF-8")));
+    QVERIFY(Notices::answer(offer, QStringLiteral("Save as UTF-8")));
     QTRY_COMPARE(RunningApplication::readBytes(path), TypedText.toUtf8());
     QVERIFY(!editor->session()->hasUnsavedChanges());
     QCOMPARE(editor->session()->encoding(), StringAdditions::TextEncoding::UTF8);
@@ -240,7 +233,7 @@ void EditorRecoveryTest::textOutsideTheEncodingSavesAsUtf8WhenAsked() {
     m_app.type(QStringLiteral("\u00E9\u0142 "));
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(path),
                               (QStringLiteral("\u00E9\u0142 ") + TypedText).toUtf8(), 6000);
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
     QCOMPARE(othersIn(QFileInfo(path).absolutePath(), QStringLiteral("Letter.txt")), QStringList());
 }
 
@@ -273,7 +266,7 @@ void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
     QPointer<editor::FileViewController> editor = openAndType(path);
     QVERIFY(editor);
     // The first autosave fails: the text goes to a copy at once, the editor goes on there, and
-    // one alert says why and where.
+    // one notice says why and where.
     QTRY_VERIFY_WITH_TIMEOUT(editor->path() != path, 6000);
     const QString copy = editor->path();
     QCOMPARE(QFileInfo(copy).absolutePath(), copyBeside ? folder : documents);
@@ -283,22 +276,22 @@ void EditorRecoveryTest::readOnlyDocumentGoesOnInACopy() {
     QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(RunningApplication::readBytes(path), original);
     QVERIFY(!editor->session()->hasUnsavedChanges());
-    QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
-    QCOMPARE(alert->alertTitle(), QStringLiteral("“Letter.txt” Cannot Be Changed"));
-    QVERIFY2(alert->message().contains(QStringLiteral("cannot be changed in its place")),
-             qPrintable(alert->message()));
-    QVERIFY2(alert->message().contains(QFileInfo(copy).fileName()), qPrintable(alert->message()));
-    QVERIFY(alert->message().contains(QFileInfo(copy).absolutePath()));
-    QVERIFY(answer(alert, QStringLiteral("OK")));
+    QTRY_COMPARE(Notices::shown().size(), 1);
+    const Notices::Shown notice = Notices::shown().constFirst();
+    QCOMPARE(notice.title, QStringLiteral("“Letter.txt” Cannot Be Changed"));
+    QVERIFY2(notice.message.contains(QStringLiteral("cannot be changed in its place")),
+             qPrintable(notice.message));
+    QVERIFY2(notice.message.contains(QFileInfo(copy).fileName()), qPrintable(notice.message));
+    QVERIFY(notice.message.contains(QFileInfo(copy).absolutePath()));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
 
-    // Typing goes on into the copy, with no alert again; the document stays as it was.
+    // Typing goes on into the copy, with no notice again; the document stays as it was.
     m_app.type(QStringLiteral(" Still here."));
     const QString more = TypedText.chopped(1) + QStringLiteral(" Still here.\n");
     QCOMPARE(editor->fileView()->text(), more);
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(copy), more.toUtf8(), 6000);
     QCOMPARE(editor->path(), copy);
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
     QCOMPARE(RunningApplication::readBytes(path), original);
     // One copy, wherever it went.
     const QStringList copies{QStringLiteral("Letter (*")};
@@ -333,20 +326,20 @@ void EditorRecoveryTest::textKeptNowhereKeepsTheWindowOpen() {
     }
     const WithoutAccessOverride asTheUser;
     // The first save finds no place for the text: the user is told it is only in the window.
-    QTRY_COMPARE_WITH_TIMEOUT(platform::Alert::visibleAlerts().size(), 1, 6000);
-    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
-    QCOMPARE(alert->alertTitle(), QStringLiteral("“Letter.txt” Could Not Be Saved"));
-    QVERIFY2(alert->message().contains(QStringLiteral("only in this window")),
-             qPrintable(alert->message()));
-    QVERIFY(answer(alert, QStringLiteral("OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(Notices::shown().size(), 1, 6000);
+    const Notices::Shown notice = Notices::shown().constFirst();
+    QCOMPARE(notice.title, QStringLiteral("“Letter.txt” Could Not Be Saved"));
+    QVERIFY2(notice.message.contains(QStringLiteral("only in this window")),
+             qPrintable(notice.message));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     QCOMPARE(editor->path(), path);
     QVERIFY(editor->session()->hasUnsavedChanges());
 
-    // Closing the window keeps it open, and says why.
+    // Closing the window keeps it open, and says why, in answer to that step.
     m_app.window()->close();
     QVERIFY(m_app.window()->isVisible());
     QTRY_COMPARE(platform::Alert::visibleAlerts().size(), 1);
-    alert = platform::Alert::visibleAlerts().constFirst();
+    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
     QVERIFY2(alert->message().contains(QStringLiteral("stays open")), qPrintable(alert->message()));
     QVERIFY(answer(alert, QStringLiteral("OK")));
     QVERIFY(editor);
@@ -386,20 +379,21 @@ void EditorRecoveryTest::roomThatCannotBeKeptAgainIsToldOnce() {
         QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
     std::optional<WithoutAccessOverride> asTheUser(std::in_place);
 
-    QTRY_COMPARE_WITH_TIMEOUT(platform::Alert::visibleAlerts().size(), 1, 6000);
-    platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
-    QVERIFY2(alert->message().startsWith(
+    QTRY_COMPARE_WITH_TIMEOUT(Notices::shown().size(), 1, 6000);
+    const Notices::Shown notice = Notices::shown().constFirst();
+    QCOMPARE(notice.title, QStringLiteral("Room for Unsaved Text"));
+    QVERIFY2(notice.message.startsWith(
                  QStringLiteral("No room could be kept on the disk that holds Documents for a "
                                 "copy of “Letter.txt”")),
-             qPrintable(alert->message()));
+             qPrintable(notice.message));
     QCOMPARE(RunningApplication::readBytes(path), TypedText.toUtf8());
-    QVERIFY(answer(alert, QStringLiteral("OK")));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
 
     m_app.type(QStringLiteral("Saved again."));
     QTRY_VERIFY_WITH_TIMEOUT(RunningApplication::readBytes(path).contains("Saved again."), 6000);
     // What the save met is told in the turn after it.
     QVERIFY(waitForNextTurn());
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
 
     asTheUser.reset();
     for (const QString &place : places)
@@ -409,6 +403,7 @@ void EditorRecoveryTest::roomThatCannotBeKeptAgainIsToldOnce() {
     QTRY_VERIFY_WITH_TIMEOUT(QDir(reserve).entryList({QStringLiteral("share-*")}).size() == 1,
                              6000);
     QVERIFY(waitForNextTurn());
+    QVERIFY(Notices::shown().isEmpty());
     QVERIFY(platform::Alert::visibleAlerts().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "Notices.h"
 #include "TestSandbox.h"
 #include "Watchdog.h"
 #include "WithoutAccessOverride.h"
@@ -12,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
 #include "shell/ApplicationController.h"
 #include "store/PathController.h"
 #include "store/StoreKeys.h"
@@ -420,22 +422,34 @@ void FileViewControllerTest::goneFileWithEditsGoesToARecoveryCopy() {
     const QString path = editing.file(QStringLiteral("Note.txt"));
     writeBytes(path, "precious");
     editing.open(path);
+    // In a window, where the user is told.
+    platform::Window window;
+    editing.view()->setParent(&window);
+    const auto release = qScopeGuard([&editing] { editing.view()->setParent(nullptr); });
+    window.resize(500, 400);
+    window.show();
     editing.typeAt(8, QStringLiteral(" words"));
-    QSignalSpy kept(editing.editor->session(), &editor::DocumentSession::keptInRecoveryCopy);
     QVERIFY(QFile::remove(path));
     if (becomesFolder)
         QVERIFY(QDir().mkpath(path));
     editing.clock.advance(3000);
-    // The notice says why, beside where the text went.
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(kept.first().at(2).value<platform::Error>().description(),
-             becomesFolder ? QStringLiteral("A folder now stands where “Note.txt” was.")
-                           : QStringLiteral("“Note.txt” was deleted or moved by another program."));
 
     QCOMPARE(QFileInfo(path).isDir(), becomesFolder);
     QCOMPARE(QFileInfo::exists(path), becomesFolder);
     const QString copy = editing.editor->path();
     QVERIFY(copy != path);
+    // The window says why, beside where the text went.
+    QCOMPARE(Notices::titles(), QStringList{QStringLiteral("“Note.txt” Could Not Be Saved")});
+    const QString told = Notices::shown().constFirst().message;
+    QVERIFY2(told.startsWith(becomesFolder
+                                 ? QStringLiteral("A folder now stands where “Note.txt” was.")
+                                 : QStringLiteral("“Note.txt” was deleted or moved by another "
+                                                  "program.")),
+             qPrintable(told));
+    QVERIFY2(
+        told.contains(
+            QStringLiteral("“%1” in the folder %2").arg(QFileInfo(copy).fileName(), editing.root)),
+        qPrintable(told));
     QCOMPARE(QFileInfo(copy).absolutePath(), editing.root);
     QCOMPARE(readBytes(copy), QByteArray("precious words"));
     QVERIFY(!editing.editor->session()->isClosed());

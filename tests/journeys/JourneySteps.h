@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notices.h"
 #include "RunningKelvora.h"
 
 #include "platform/ui/Alert.h"
@@ -196,33 +197,20 @@ inline QString readOutAsAlert(RunningKelvora &kelvora, const QString &title) {
     return texts.join(u'\n');
 }
 
-// The alert that tells of a conflict over document (a file name), once it shows (null when none
-// shows).
-inline platform::Alert *conflictNotice(const QString &document) {
-    const QString title = QStringLiteral("“%1” Has a Conflict").arg(document);
-    platform::Alert *notice = nullptr;
-    RunningKelvora::waitFor(
-        [&] {
-            for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
-                if (alert->alertTitle() == title)
-                    notice = alert;
-            }
-            return notice != nullptr;
-        },
-        30000);
-    return notice;
+// The notice that tells of a conflict over document (a file name), once it shows (no row when
+// none shows).
+inline Notices::Shown conflictNotice(const QString &document) {
+    return Notices::waitFor(QStringLiteral("“%1” Has a Conflict").arg(document), 30000);
 }
 
-// The alert that tells of a conflict over document (a file name), once it shows, answered with
-// Return as a user goes on writing; its message, or an empty string when none showed.
-inline QString answerConflictNotice(RunningKelvora &kelvora, const QString &document) {
-    platform::Alert *notice = conflictNotice(document);
-    if (!notice)
+// The notice that tells of a conflict over document (a file name), once it shows, answered with
+// a click as a user does once they have read it; its message, or an empty string when none
+// showed.
+inline QString answerConflictNotice(const QString &document) {
+    const Notices::Shown notice = conflictNotice(document);
+    if (!notice.row || !Notices::answer(notice, QStringLiteral("OK")))
         return {};
-    const QString message = notice->message();
-    kelvora.press(Qt::Key_Return);
-    RunningKelvora::waitFor([] { return platform::Alert::visibleAlerts().isEmpty(); });
-    return message;
+    return notice.message;
 }
 
 } // namespace JourneySteps

@@ -1,4 +1,5 @@
 #include "JourneySteps.h"
+#include "Notices.h"
 #include "RunningKelvora.h"
 #include "dropbox/DropboxEmulator.h"
 
@@ -357,13 +358,16 @@ void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
     const QStringList moved = entriesOf(away);
     m_emulator->clearRequestLog();
 
-    // Asked to sync this folder twice, Kelvora says why it does not, once.
+    // Asked to sync this folder twice, Kelvora says why it does not, once, in a notice.
     QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync This Folder"),
                                kelvora.window()));
-    QVERIFY2(answerAlertSaying(NotSyncing), qPrintable(kelvora.describe()));
-    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    const Notices::Shown stopped = Notices::waitFor(QStringLiteral("Sync Stopped"));
+    QVERIFY2(stopped.row, qPrintable(kelvora.describe()));
+    QCOMPARE(stopped.message, NotSyncing);
+    QVERIFY(Notices::answer(stopped, QStringLiteral("OK")));
     QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync This Folder")),
              qPrintable(kelvora.describe()));
+    QVERIFY(Notices::shown().isEmpty());
     QCOMPARE(alertsSaying(NotSyncing), 0);
     // Sync All Now answers why.
     QVERIFY(chooseTitleMenuRow(QStringLiteral("Folder Menu"), QStringLiteral("Sync All Now"),
@@ -389,6 +393,7 @@ void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
     QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
     QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
     QCOMPARE(alertsSaying(NotSyncing), 0);
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 QTEST_MAIN(DocumentsFolderJourney)

@@ -211,7 +211,7 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
 
     // The automatic sync after the save finds both changes: the window says so at once, and the
     // list shows the conflict copy.
-    const QString notice = answerConflictNotice(kelvora, QStringLiteral("Hello.txt"));
+    const QString notice = answerConflictNotice(QStringLiteral("Hello.txt"));
     QVERIFY2(notice.contains(QStringLiteral("“Hello (")), qPrintable(notice));
     QString copy;
     QVERIFY2(RunningKelvora::waitFor(
@@ -273,17 +273,14 @@ void DropboxJourney::linkSyncAndFindTheConflictCopyInTheList() {
 void DropboxJourney::damagedKeychainIsKeptUntilItIsMended() {
     RunningKelvora &kelvora = *m_kelvora;
     // Told once, as the window shows, what happened.
-    QAccessibleInterface *ok =
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), SyncTimeoutMs);
-    QVERIFY2(ok, qPrintable(kelvora.describe()));
-    const QStringList texts = alertShownWhole(ok);
-    QVERIFY2(texts.contains(QStringLiteral("Keychain file damaged")), qPrintable(texts.join(u'|')));
+    const Notices::Shown notice =
+        Notices::waitFor(QStringLiteral("Keychain file damaged"), SyncTimeoutMs);
+    QVERIFY2(notice.row, qPrintable(kelvora.describe()));
     const QString keychainFile = platform::Keychain::privateFilePath();
-    const QString message = texts.filter(QStringLiteral("keychain")).value(0);
-    QVERIFY2(message.contains(keychainFile) && message.contains(QStringLiteral("not lost")),
-             qPrintable(message));
-    QVERIFY(kelvora.click(ok));
-    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY2(notice.message.contains(keychainFile) &&
+                 notice.message.contains(QStringLiteral("not lost")),
+             qPrintable(notice.message));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     QVERIFY(!engine()->isLinked());
     // Kept as it is, where it is.
     QFile keychain(keychainFile);
@@ -306,7 +303,7 @@ void DropboxJourney::damagedKeychainIsKeptUntilItIsMended() {
     const QString serverMine =
         engine()->pathController()->serverRoot() + QStringLiteral("/Mine.txt");
     QVERIFY(RunningKelvora::waitFor([&] { return serverHas(serverMine); }, SyncTimeoutMs));
-    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 QTEST_MAIN(DropboxJourney)

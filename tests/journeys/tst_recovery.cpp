@@ -1,9 +1,15 @@
 #include "JourneySteps.h"
+#include "Notices.h"
 #include "RunningKelvora.h"
 #include "WithoutAccessOverride.h"
+#include "app/KelvoraApplication.h"
 #include "editor/RecoveryReserve.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowScene.h"
+#include "shell/ApplicationViewController.h"
+#include "shell/SceneController.h"
 #include "shell/ShellKeys.h"
 
 #include <QCoreApplication>
@@ -23,8 +29,8 @@
 using namespace JourneySteps;
 
 // A document that cannot be changed in its place, as a writer meets it: the first save that
-// fails puts the text in a copy at once and one alert says why and where; the alert holds the
-// keyboard until it is answered, and then the writing goes on in the copy.
+// fails puts the text in a copy at once and one notice says why and where; the writing goes on
+// in the copy meanwhile, and the notice stands until it is answered.
 class RecoveryJourney : public QObject {
     Q_OBJECT
 
@@ -93,17 +99,11 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
     RunningKelvora::type(QStringLiteral("Kept words. "));
     const QString typed = QStringLiteral("Kept words. ") + original;
 
-    // The first autosave fails: one alert, and the copy is written already.
-    QAccessibleInterface *ok =
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 6000);
-    QVERIFY2(ok, qPrintable(kelvora.describe()));
-    const auto alertsShown = [&kelvora] {
-        const QList<QAccessibleInterface *> buttons = kelvora.findAll(QAccessible::Button);
-        return std::count_if(buttons.cbegin(), buttons.cend(), [](QAccessibleInterface *button) {
-            return button->text(QAccessible::Name) == QLatin1String("OK");
-        });
-    };
-    QCOMPARE(alertsShown(), 1);
+    // The first autosave fails: one notice, and the copy is written already.
+    const Notices::Shown notice =
+        Notices::waitFor(QStringLiteral("“Letter.txt” Cannot Be Changed"), 6000);
+    QVERIFY2(notice.row, qPrintable(kelvora.describe()));
+    QCOMPARE(Notices::shown().size(), 1);
     QStringList copies;
     for (const QString &place : {folder, documents}) {
         for (const QString &name :
@@ -115,31 +115,25 @@ void RecoveryJourney::aReadOnlyDocumentGoesOnInACopy() {
     QCOMPARE(QFileInfo(copy).absolutePath(), folderReadOnly ? documents : folder);
     QCOMPARE(readText(copy), typed);
     QCOMPARE(readText(path), original);
-    const QStringList shown = alertShownWhole(ok);
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.constFirst(), QStringLiteral("“Letter.txt” Cannot Be Changed"));
-    QVERIFY2(shown.constLast().contains(QStringLiteral("cannot be changed in its place")),
-             qPrintable(shown.constLast()));
-    QVERIFY2(shown.constLast().contains(QFileInfo(copy).fileName()) &&
-                 shown.constLast().contains(QFileInfo(copy).absolutePath()),
-             qPrintable(shown.constLast()));
+    QVERIFY2(notice.message.contains(QStringLiteral("cannot be changed in its place")),
+             qPrintable(notice.message));
+    QVERIFY2(notice.message.contains(QFileInfo(copy).fileName()) &&
+                 notice.message.contains(QFileInfo(copy).absolutePath()),
+             qPrintable(notice.message));
 
-    // Keys pressed while it shows do not reach the text.
-    RunningKelvora::type(QStringLiteral("behind"));
-    QCOMPARE(textOf(text), typed);
-
-    QVERIFY(kelvora.click(ok));
-    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
-    // The editor goes on with the copy: its title, and the typing that follows.
+    // The editor goes on with the copy: its title, and the typing that follows, while the
+    // notice stands until it is answered.
     auto *title = qobject_cast<QLineEdit *>(RunningKelvora::widgetOf(
         kelvora.find(QAccessible::EditableText, QStringLiteral("Document title"))));
     QVERIFY(title);
     QCOMPARE(title->text(), QFileInfo(copy).completeBaseName());
     RunningKelvora::type(QStringLiteral("More. "));
     const QString more = QStringLiteral("Kept words. More. ") + original;
-    QCOMPARE(editorText(kelvora), more);
+    QCOMPARE(textOf(text), more);
     QTRY_COMPARE_WITH_TIMEOUT(readText(copy), more, 6000);
-    QCOMPARE(alertsShown(), 0);
+    QCOMPARE(Notices::titles(), QStringList{notice.title});
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
+    QCOMPARE(editorText(kelvora), more);
     QCOMPARE(readText(path), original);
 }
 
@@ -203,21 +197,17 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
 
     QVERIFY(kelvora.launch());
     // The notices of a launch come up as its window becomes active, before launch() returns.
-    QAccessibleInterface *ok = kelvora.find(QAccessible::Button, QStringLiteral("OK"));
-    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    const Notices::Shown notice = Notices::titled(QStringLiteral("Unsaved Text Recovered"));
+    QVERIFY2(notice.row, qPrintable(kelvora.describe()));
     const QStringList copies =
         QDir(documents).entryList({QStringLiteral("Letter (*")}, QDir::Files);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(readText(documents + QLatin1Char('/') + copies.constFirst()),
              QStringLiteral("Dear reader.\nLast words."));
-    const QStringList shown = alertShownWhole(ok);
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.constFirst(), QStringLiteral("Unsaved Text Recovered"));
-    QVERIFY2(shown.constLast().contains(
+    QVERIFY2(notice.message.contains(
                  QStringLiteral("It is now in Documents as “%1”.").arg(copies.constFirst())),
-             qPrintable(shown.constLast()));
-    QVERIFY(kelvora.click(ok));
-    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+             qPrintable(notice.message));
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     // Nothing is left outside Documents, and nothing is told again at the launch after.
     for (const QString &outside :
          {platform::Sandbox::cachesPath(), platform::Sandbox::runtimePath()})
@@ -225,8 +215,7 @@ void RecoveryJourney::textKeptOutsideDocumentsAtQuitComesBackAtTheNextLaunch() {
     kelvora.terminate();
     // A notice would be up once the window is active, as above.
     QVERIFY(kelvora.launch());
-    QVERIFY2(!kelvora.find(QAccessible::Button, QStringLiteral("OK")),
-             qPrintable(kelvora.describe()));
+    QVERIFY2(Notices::shown().isEmpty(), qPrintable(kelvora.describe()));
 }
 
 void RecoveryJourney::aDocumentThatCannotBeReadSaysWhy_data() {
@@ -357,7 +346,9 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce_data() {
 }
 
 // The settings file, garbled on the disk: Kelvora says so once, in its window, and names the copy
-// it kept of the whole file; the settings Kelvora wrote in it stay in force.
+// it kept of the whole file; the settings Kelvora wrote in it stay in force. Garbled while Kelvora
+// runs, the file is written anew from what Kelvora holds: the next launch opens the document the
+// user was writing in.
 void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     QFETCH(bool, whileRunning);
     // A sandbox of its own, whose settings file has not been read yet.
@@ -377,29 +368,34 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     if (whileRunning) {
         QFile document(kelvora.documentsPath() + QStringLiteral("/Letter.txt"));
         QVERIFY(document.open(QIODevice::WriteOnly));
+        QVERIFY(document.write("Dear reader\n") > 0);
         document.close();
-        QVERIFY(garble());
-        // Opening a document is remembered in the settings, which reads the file again.
         QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Letter.txt")),
                  qPrintable(kelvora.describe()));
+        // Garbled whole: the remembered folder and document are gone from the file.
+        QVERIFY(garble());
+        // The user turns to another program and back: Kelvora puts its settings on the disk as
+        // it is left, and reads the file again.
+        platform::Window *window = kelvora.window();
+        window->showMinimized();
+        window->showNormal();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
-    QAccessibleInterface *ok =
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"), 10000);
-    QVERIFY2(ok, qPrintable(kelvora.describe()));
-    const QStringList shown = alertShownWhole(ok);
-    QCOMPARE(shown.constFirst(), QStringLiteral("Settings Damaged"));
+    const Notices::Shown notice = Notices::waitFor(QStringLiteral("Settings Damaged"), 10000);
+    QVERIFY2(notice.row, qPrintable(kelvora.describe()));
     const QStringList copies =
         QDir(QFileInfo(path).absolutePath())
             .entryList({QStringLiteral("kelvora.ini.damaged-*")}, QDir::Files);
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(shown.constLast().contains(copies.constFirst()), qPrintable(shown.constLast()));
+    QVERIFY2(notice.message.contains(copies.constFirst()), qPrintable(notice.message));
     QFile copy(QFileInfo(path).absolutePath() + QLatin1Char('/') + copies.constFirst());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
     QCOMPARE(platform::UserDefaults::standard().integerForKey(QStringLiteral("SortByDefaultsKey")),
              1);
-    kelvora.press(Qt::Key_Return);
-    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QCOMPARE(Notices::titles(), QStringList{QStringLiteral("Settings Damaged")});
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
 
     // Told once: the file written anew is whole for the next launch, which says nothing.
     kelvora.terminate();
@@ -407,9 +403,18 @@ void RecoveryJourney::aDamagedSettingsFileIsKeptAndToldOnce() {
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(!written.readAll().contains("garbled"));
     QVERIFY(kelvora.launch());
+    if (whileRunning) {
+        // The window opens the document where the user left it, behind the document browser it
+        // starts on.
+        const auto *scene = dynamic_cast<shell::SceneController *>(
+            kelvora.kelvora().application().connectedScenes().value(0)->delegate());
+        QVERIFY(scene);
+        QTRY_VERIFY(scene->applicationViewController()->documentShown(
+            kelvora.documentsPath() + QStringLiteral("/Letter.txt")));
+    }
     QVERIFY(platform::UserDefaults::standard().synchronize());
     QCoreApplication::processEvents();
-    QVERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 QTEST_MAIN(RecoveryJourney)

@@ -1,4 +1,5 @@
 #include "JourneySteps.h"
+#include "Notices.h"
 #include "RunningKelvora.h"
 #include "dropbox/DropboxEmulator.h"
 
@@ -181,16 +182,12 @@ void SyncRowsJourney::aServerNameNoLocalNameMayHoldIsToldOnItsFolderAndBySyncAll
     QVERIFY(QFile::exists(kelvora.documentsPath() + QStringLiteral("/Mixed/plain.txt")));
     QCOMPARE(QDir(kelvora.documentsPath() + QStringLiteral("/Mixed")).entryList(QDir::Files),
              QStringList{QStringLiteral("plain.txt")});
-    platform::Alert *report = nullptr;
-    QVERIFY(RunningKelvora::waitFor([&] {
-        report = alertSaying(QStringLiteral("“Mixed”: "));
-        return report != nullptr;
-    }));
-    QCOMPARE(report->alertTitle(), QStringLiteral("Not Everything Was Synced"));
-    QVERIFY2(report->message().contains(QStringLiteral("Rename it in Dropbox")),
-             qPrintable(report->message()));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"))));
-    QTRY_VERIFY(!alertSaying(QStringLiteral("“Mixed”: ")));
+    const Notices::Shown report = Notices::waitFor(QStringLiteral("Not Everything Was Synced"));
+    QVERIFY2(report.row, qPrintable(kelvora.describe()));
+    QVERIFY2(report.message.startsWith(QStringLiteral("“Mixed”: ")), qPrintable(report.message));
+    QVERIFY2(report.message.contains(QStringLiteral("Rename it in Dropbox")),
+             qPrintable(report.message));
+    QVERIFY(Notices::answer(report, QStringLiteral("OK")));
 
     // The folder's row says it too.
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Mixed")));

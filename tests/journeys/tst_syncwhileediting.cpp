@@ -838,25 +838,15 @@ void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
     // Told at once, in this window, when and only when a copy was made: which text shows and
     // where the other is kept.
     if (overlaps) {
-        const auto notices = [] {
-            QList<platform::Alert *> found;
-            for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
-                if (alert->alertTitle() == QStringLiteral("“Story.txt” Has a Conflict"))
-                    found.append(alert);
-            }
-            return found;
-        };
-        QTRY_COMPARE(notices().size(), 1);
-        platform::Alert *notice = notices().constFirst();
-        QVERIFY2(notice->message().contains(QStringLiteral("now shows the other computer’s")),
-                 qPrintable(notice->message()));
-        QVERIFY2(notice->message().contains(QStringLiteral("“%1”").arg(copies.constFirst())),
-                 qPrintable(notice->message()));
-        QVERIFY(notice->actionTitles().contains(QStringLiteral("Open Your Version")));
+        QTRY_COMPARE(Notices::titles(), QStringList{QStringLiteral("“Story.txt” Has a Conflict")});
+        const Notices::Shown notice = Notices::shown().constFirst();
+        QVERIFY2(notice.message.contains(QStringLiteral("now shows the other computer’s")),
+                 qPrintable(notice.message));
+        QVERIFY2(notice.message.contains(QStringLiteral("“%1”").arg(copies.constFirst())),
+                 qPrintable(notice.message));
         QCOMPARE(readBytes(local(QStringLiteral("Notes/") + copies.constFirst())), mine.toUtf8());
-        QTRY_VERIFY(platform::Alert::visibleAlerts() == notices());
-        kelvora.press(Qt::Key_Return);
-        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     }
     QTRY_VERIFY2(editorText(kelvora).contains(theirWords),
                  qPrintable(editorText(kelvora) + QStringLiteral(" file: ") +
@@ -864,7 +854,7 @@ void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
     if (!overlaps) {
         QCOMPARE(editorText(kelvora),
                  QStringLiteral("Hello. Mine one. Mine two.\nSecond line, theirs.\n"));
-        QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(Notices::shown().isEmpty());
     }
     if (typingAfter) {
         QVERIFY(kelvora.click(
@@ -917,7 +907,7 @@ void SyncWhileEditingJourney::undoIsTheUsersOwnWhenWordsMeetWords() {
     for (const QString &words :
          {QStringLiteral("Mine one."), QStringLiteral("Mine two."), theirWords})
         QVERIFY2(everything.contains(words), qPrintable(words));
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice_data() {
@@ -1022,44 +1012,34 @@ void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
     QVERIFY(m_emulator->clearFaults() && m_emulator->releaseHeldReplies());
     QVERIFY(syncIsOver());
 
-    const auto notices = [] {
-        QList<platform::Alert *> found;
-        for (platform::Alert *alert : platform::Alert::visibleAlerts()) {
-            if (alert->alertTitle() == QStringLiteral("“Story.txt” Has a Conflict"))
-                found.append(alert);
-        }
-        return found;
-    };
-    QTRY_VERIFY2(!notices().isEmpty(), qPrintable(kelvora.describe()));
+    const QString title = QStringLiteral("“Story.txt” Has a Conflict");
+    QTRY_VERIFY2(!Notices::titles().isEmpty(), qPrintable(kelvora.describe()));
     const QString notes = local(QStringLiteral("Notes"));
     const QStringList copies = QDir(notes).entryList({QStringLiteral("Story (*")}, QDir::Files);
     QVERIFY2(copies.size() == 1, qPrintable(copies.join(u'|')));
     const QString copy = copies.constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(readBytes(notes + QLatin1Char('/') + copy), mine.toUtf8(), 10000);
     QCOMPARE(readBytes(local(story)), theirs.toUtf8());
-    QCOMPARE(notices().size(), 1);
-    platform::Alert *notice = notices().constFirst();
-    QCOMPARE(notice->window(), typing);
-    QVERIFY2(notice->message().contains(QStringLiteral("This window shows your version, now kept "
-                                                       "in “%1”")
-                                            .arg(copy)),
-             qPrintable(notice->message()));
-    QVERIFY(notice->actionTitles().contains(QStringLiteral("Open Other Version")));
-    const QString readOut = readOutAsAlert(kelvora, notice->alertTitle());
+    QCOMPARE(Notices::titles(), QStringList{title});
+    const Notices::Shown notice = Notices::shown().constFirst();
+    QCOMPARE(notice.row->window(), typing);
+    QVERIFY2(notice.message.contains(QStringLiteral("This window shows your version, now kept "
+                                                    "in “%1”")
+                                         .arg(copy)),
+             qPrintable(notice.message));
+    QVERIFY(kelvora.find(QAccessible::Button, QStringLiteral("Open Other Version"), typing));
+    const QString readOut = readOutAsAlert(kelvora, title);
     QVERIFY2(readOut.contains(QStringLiteral("“%1”").arg(copy)),
              qPrintable(readOut + QLatin1Char('\n') + kelvora.describe()));
-    QTRY_VERIFY(platform::Alert::visibleAlerts() == notices());
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
     if (otherOpened) {
-        QVERIFY(kelvora.click(
-            kelvora.find(QAccessible::Button, QStringLiteral("Open Other Version"), typing)));
-        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+        QVERIFY(Notices::answer(notice, QStringLiteral("Open Other Version")));
         QTRY_COMPARE(editorText(kelvora, typing), theirs);
         QCOMPARE(typing->windowTitle(), QStringLiteral("Story.txt \u2014 Kelvora"));
         QCOMPARE(readBytes(notes + QLatin1Char('/') + copy), mine.toUtf8());
         return;
     }
-    kelvora.press(Qt::Key_Return);
-    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::answer(notice, QStringLiteral("OK")));
     // Every window goes on in the copy, and says so.
     for (platform::Window *window : kelvora.windows()) {
         QCOMPARE(editorText(kelvora, window), mine);
@@ -1071,7 +1051,7 @@ void SyncWhileEditingJourney::oneConflictMakesOneCopyAndOneNotice() {
     QCOMPARE(m_emulator->fileContents(server(story)), theirs.toUtf8());
     QCOMPARE(m_emulator->fileContents(server(QStringLiteral("Notes/") + copy)), mine.toUtf8());
     QCOMPARE(QDir(notes).entryList({QStringLiteral("Story (*")}, QDir::Files), copies);
-    QVERIFY(notices().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
 }
 
 // A document its owner keeps from others (0600) goes up, comes down with a change made on the
@@ -1215,16 +1195,15 @@ void SyncWhileEditingJourney::wordsTypedIntoADocumentOnItsWayDownAreKept() {
              mine.toUtf8());
     // The user is told at once which text shows now and where theirs is kept, and opens theirs
     // from there.
-    platform::Alert *notice = conflictNotice(QStringLiteral("Letter.txt"));
-    QVERIFY(notice);
-    QVERIFY2(notice->message().contains(QStringLiteral("“%1”").arg(copies.first())),
-             qPrintable(notice->message()));
-    QVERIFY(kelvora.click(
-        kelvora.waitForControl(QAccessible::Button, QStringLiteral("Open Your Version"))));
+    const Notices::Shown notice = conflictNotice(QStringLiteral("Letter.txt"));
+    QVERIFY(notice.row);
+    QVERIFY2(notice.message.contains(QStringLiteral("“%1”").arg(copies.first())),
+             qPrintable(notice.message));
+    QVERIFY(Notices::answer(notice, QStringLiteral("Open Your Version")));
     QTRY_COMPARE(editorText(kelvora), mine);
     QCOMPARE(kelvora.window()->windowTitle(),
              QStringLiteral("%1 \u2014 Kelvora").arg(copies.first()));
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    QVERIFY(Notices::shown().isEmpty());
 
     // Back in the document, the user types on: that goes into the document and up.
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close Document"))));

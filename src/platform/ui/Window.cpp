@@ -6,6 +6,7 @@
 #include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/FocusProxyAccessible.h"
 #include "platform/ui/FocusReturn.h"
+#include "platform/ui/NoticeBar.h"
 #include "platform/ui/TabOrder.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowAccessible.h"
@@ -39,6 +40,7 @@ Window::Window(QWidget *parent)
     FocusProxyAccessible::install();
     setAttribute(Qt::WA_DeleteOnClose, false);
     addQuitAction();
+    addNoticeAction();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || windowOf(now) != this || keepKeyboardOnAlert(now))
             return;
@@ -60,6 +62,44 @@ void Window::addQuitAction() {
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, [] { Application::quit(); });
     addAction(quit);
+}
+
+void Window::addNoticeAction() {
+    auto *toNotices = new QAction(tr("Go to Notices"), this);
+    toNotices->setShortcut(QKeySequence(Qt::Key_F6));
+    toNotices->setShortcutContext(Qt::WindowShortcut);
+    connect(toNotices, &QAction::triggered, this, [this] {
+        if (m_noticeBar && !isLocked() && !isUnderPresented(m_noticeBar))
+            m_noticeBar->toggleKeyboard();
+    });
+    addAction(toNotices);
+}
+
+NoticeBar *Window::noticeBar() {
+    if (!m_noticeBar) {
+        m_noticeBar = new NoticeBar(this);
+        connect(m_noticeBar, &NoticeBar::rowsChanged, this, [this] {
+            if (m_root && m_root->isViewLoaded() && m_root->view()->parentWidget() == this)
+                layOut(m_root->view());
+        });
+        if (isLocked())
+            keepUnderLock(m_noticeBar);
+        restack();
+    }
+    return m_noticeBar;
+}
+
+QRect Window::placeNoticeBar() {
+    QRect frame = rect();
+    if (!m_noticeBar || m_noticeBar->isHidden())
+        return frame;
+    const int wanted = m_noticeBar->hasHeightForWidth() ? m_noticeBar->heightForWidth(width())
+                                                        : m_noticeBar->sizeHint().height();
+    // However many notices stand, half of the window stays for what it shows.
+    const int height = qMin(wanted, frame.height() / 2);
+    m_noticeBar->setGeometry(0, 0, width(), height);
+    frame.setTop(height);
+    return frame;
 }
 
 void Window::closeEvent(QCloseEvent *event) {
@@ -449,6 +489,8 @@ void Window::restack() {
     m_overlays.removeAll(nullptr);
     if (m_root && m_root->isViewLoaded())
         m_root->view()->lower();
+    if (m_noticeBar)
+        m_noticeBar->raise();
     for (const QPointer<ViewController> &controller : m_presented)
         controller->view()->raise();
     for (const QPointer<QWidget> &overlay : m_overlays)
@@ -456,11 +498,19 @@ void Window::restack() {
 }
 
 void Window::layOut(QWidget *view) {
-    if (view)
-        view->setGeometry(rect());
+    if (!view)
+        return;
+    const bool root = m_root && m_root->isViewLoaded() && view == m_root->view();
+    view->setGeometry(root ? placeNoticeBar() : rect());
 }
 
 bool Window::focusNextPrevChild(bool next) {
+    // Tab stays among the notices' buttons once the keyboard is there (F6 or Escape leaves).
+    if (m_noticeBar && m_noticeBar->isAncestorOf(QApplication::focusWidget()) &&
+        !isUnderPresented(m_noticeBar)) {
+        TabOrder::moveFocus(TabOrder::inFocusChain(m_noticeBar), next);
+        return true;
+    }
     for (auto it = m_presented.crbegin(); it != m_presented.crend(); ++it) {
         const QPointer<ViewController> &top = *it;
         // A view that takes no keyboard (one fading out as it is dismissed) keeps no Tab to

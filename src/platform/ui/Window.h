@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class NoticeBar;
 class WindowScene;
 
 // A top-level window showing one root view controller. Controllers presented over the root and
@@ -26,6 +27,9 @@ class WindowScene;
 // Tab and Shift+Tab stay within what is presented on top (an alert, a sheet), as in a dialog.
 //
 // Every window has the desktop's Quit command (Ctrl+Q), which quits the application.
+//
+// Notices of what happened without the user asking stand in a bar at the window's top
+// (noticeBar()); the root's view makes room below it, and what is presented goes over both.
 class Window : public QWidget {
     Q_OBJECT
 
@@ -59,6 +63,9 @@ public:
 
     // Lays view over everything else in the window until it is deleted.
     void addOverlay(QWidget *view);
+
+    // The bar of the window's notices, made on first use; F6 moves the keyboard to it and back.
+    NoticeBar *noticeBar();
 
     // The Window that shows view, if any.
     static Window *windowOf(const QWidget *view);
@@ -103,6 +110,9 @@ protected:
 private:
     friend class ViewController;
     void addQuitAction();
+    void addNoticeAction();
+    // Lays the notices out at the top; returns where the root's view goes, below them.
+    QRect placeNoticeBar();
     void attachPresented(ViewController *controller);
     void detachPresented(ViewController *controller);
     void restack();
@@ -127,6 +137,7 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     QList<QPointer<QWidget>> m_overlays;
+    NoticeBar *m_noticeBar = nullptr; // a child of the window
     QPointer<WindowScene> m_scene;
     QPointer<ViewController> m_lock;
     // The views the lock hid and disabled, and where the keyboard focus was before it came.

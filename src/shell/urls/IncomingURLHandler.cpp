@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationViewController.h"
+#include "shell/ItemViewController.h"
 #include "shell/PathServices.h"
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
@@ -255,10 +256,20 @@ bool IncomingURLHandler::open(const URLCommand &command) {
                                   "folder.")));
         return false;
     }
-    openLevels(command);
+    ApplicationViewController *root = m_context.applicationViewController();
+    // The document shown already stays where it is, with its caret and its unsaved words: what
+    // is appended is a change from elsewhere, which its editor merges into the text as any other.
+    ItemViewController *shown = root->documentShown(path);
+    if (!shown)
+        openLevels(command);
     if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
         return false;
-    openDocument(path);
+    if (!shown) {
+        openDocument(path);
+        return true;
+    }
+    shown->syncViewWithDisk(false);
+    root->moveKeyboardIntoDocument(path);
     return true;
 }
 

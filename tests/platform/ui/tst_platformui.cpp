@@ -2,11 +2,13 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NoticeBar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include "TestSandbox.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void theKeyboardStaysInSightWhenWhatIsOnTopGoes_data();
     void theKeyboardStaysInSightWhenWhatIsOnTopGoes();
     void accessibilityClientsReachNothingBehindTheLock();
+    void noticesMakeRoomAndLeaveTheKeyboard();
 };
 
 void PlatformUiTest::lifeCycleEventsFollowTheStates_data() {
@@ -401,6 +404,53 @@ void PlatformUiTest::accessibilityClientsReachNothingBehindTheLock() {
     QCOMPARE(reached(field), QStringLiteral("under the lock"));
     QCOMPARE(reached(dialogField), QStringLiteral("in a dialog"));
     QCOMPARE(reached(setAsideField), QStringLiteral("set aside"));
+}
+
+// A notice takes its room at the top of the window, above what it shows, and leaves the keyboard
+// where it is; F6 turns to it and back. One that comes while the window is locked waits for the
+// unlock, as everything else does.
+void PlatformUiTest::noticesMakeRoomAndLeaveTheKeyboard() {
+    Application application;
+    Window window;
+    window.resize(800, 600);
+    ViewController root;
+    auto *field = new QLineEdit(root.view());
+    window.setRootViewController(&root);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    window.noticeBar()->post({QStringLiteral("Saved Elsewhere"), QStringLiteral("In a copy.")});
+    platform::NoticeBar *bar = window.noticeBar();
+    QTRY_VERIFY(bar->isVisible() && bar->height() > 0);
+    QCOMPARE(root.view()->geometry(), QRect(0, bar->height(), 800, 600 - bar->height()));
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClick(&window, Qt::Key_F6);
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    QVERIFY(button && bar->isAncestorOf(button));
+    QCOMPARE(button->text(), QStringLiteral("OK"));
+    QTest::keyClick(button, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(bar->titles(), QStringList{QStringLiteral("Saved Elsewhere")});
+    // Answered from the keyboard, the newest gives the keyboard back, not to the notice left.
+    bar->post({QStringLiteral("Conflict"), QStringLiteral("Kept in a copy.")});
+    QTest::keyClick(&window, Qt::Key_F6);
+    QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(bar->titles(), QStringList{QStringLiteral("Saved Elsewhere")});
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    // Under the lock nothing of it shows, and what comes meanwhile waits for the unlock.
+    auto *lock = new LockController();
+    root.presentViewController(lock, false);
+    QVERIFY(!bar->isVisible());
+    bar->post({QStringLiteral("Sync Report"), QStringLiteral("Two folders.")});
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->titles(), QStringList{QStringLiteral("Saved Elsewhere")});
+    lock->dismissViewController(false);
+    QVERIFY(bar->isVisible());
+    QTRY_COMPARE(bar->titles(),
+                 (QStringList{QStringLiteral("Saved Elsewhere"), QStringLiteral("Sync Report")}));
 }
 
 QTEST_MAIN(PlatformUiTest)

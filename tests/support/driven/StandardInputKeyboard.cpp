@@ -1,5 +1,6 @@
 #include "StandardInputKeyboard.h"
 
+#include "Notices.h"
 #include "RunningKelvora.h"
 #include "editor/RecoveryReserve.h"
 #include "platform/ui/Alert.h"
@@ -117,6 +118,8 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
         answer("alert " + shown.toUtf8().replace("\n", "\\n"));
     } else if (line == "alerts") {
         answer("alerts " + QByteArray::number(platform::Alert::visibleAlerts().size()));
+    } else if (line == "notices") {
+        answer("notices " + QByteArray::number(Notices::shown().size()));
     } else if (line == "return-key") {
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
         answer("pressed");
@@ -129,6 +132,19 @@ void StandardInputKeyboard::carryOut(const QByteArray &line) {
                 ::pause();
         }});
         answer("armed");
+    } else if (line == "notice" || line.startsWith("notice ")) {
+        const QString title = QString::fromUtf8(line.mid(7));
+        Notices::Shown notice;
+        const auto titled = [&title, &notice] {
+            notice = title.isEmpty() ? Notices::shown().value(0) : Notices::titled(title);
+            return notice.row != nullptr;
+        };
+        if (!QTest::qWaitFor(titled, 20000)) {
+            answer("none");
+            return;
+        }
+        const QString shown = notice.title + QLatin1Char('\t') + notice.message;
+        answer("notice " + shown.toUtf8().replace("\n", "\\n"));
     } else if (line == "close-window") {
         if (QWidget *window = QApplication::activeWindow())
             window->close();

@@ -21,6 +21,8 @@ class QSocketNotifier;
 //   hold-at-rename answers "armed"; from then on, once a text's words are whole in the room kept
 //                  for them and before that file moves, the program writes "held PATH" (the file)
 //                  and waits there for good
+//   notice [TITLE] the same of the notices the windows show: "notice TITLE\tMESSAGE", or "none"
+//   notices        answers "notices N", N the notices shown now
 class StandardInputKeyboard : public QObject {
     Q_OBJECT
 

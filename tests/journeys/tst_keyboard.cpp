@@ -7,6 +7,7 @@
 #include "RunningKelvora.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/ShellKeys.h"
 
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void theDocumentBrowserStartsWithTheKeysInItsDocuments();
     void escapeClosesTheSettings_data();
     void escapeClosesTheSettings();
+    void returnInASettingsFieldKeepsTheKeyboardThere_data();
+    void returnInASettingsFieldKeepsTheKeyboardThere();
     void typingGoesOnWhereItWasAfterAFileDialog_data();
     void typingGoesOnWhereItWasAfterAFileDialog();
 
@@ -433,6 +436,71 @@ void KeyboardJourney::escapeClosesTheSettings() {
     QVERIFY(waitForNextTurn());
     QVERIFY(kelvora.find(QAccessible::ListItem, QStringLiteral("Hello")));
     QCOMPARE(RunningKelvora::focusWidget()->accessibleName(), QStringLiteral("Settings"));
+}
+
+void KeyboardJourney::returnInASettingsFieldKeepsTheKeyboardThere_data() {
+    QTest::addColumn<QStringList>("screens"); // the rows that lead to the field's screen
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Link Folder") << QStringList{QStringLiteral("Dropbox")}
+                                 << QStringLiteral("Link Folder") << QStringLiteral("Novel");
+    QTest::newRow("Sync File Types")
+        << QStringList{QStringLiteral("Dropbox")} << QStringLiteral("Sync File Types")
+        << QStringLiteral("txt,md");
+    QTest::newRow("New File Extension")
+        << QStringList{QStringLiteral("Advanced")} << QStringLiteral("New File Extension")
+        << QStringLiteral("md");
+    QTest::newRow("Extended Keyboard Keys")
+        << QStringList{QStringLiteral("Advanced"), QStringLiteral("Extended Keyboard")}
+        << QStringLiteral("Extended Keyboard Keys") << QStringLiteral("#*");
+    QTest::newRow("Hexadecimal Color")
+        << QStringList{QStringLiteral("Fonts & Colors"),
+                       QStringLiteral("Normal/ Light Mode Colors"),
+                       QStringLiteral("Background Color")}
+        << QStringLiteral("Hexadecimal Color") << QStringLiteral("FFF3D");
+}
+
+// What is typed in a text field of the settings is kept as it is typed; Return there leaves the
+// keyboard in the field, with the words, and sets nothing else off. Escape still closes the
+// settings.
+void KeyboardJourney::returnInASettingsFieldKeepsTheKeyboardThere() {
+    QFETCH(QStringList, screens);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
+             qPrintable(kelvora.describe()));
+    kelvora.press(Qt::Key_Return);
+    for (const QString &row : std::as_const(screens)) {
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        QVERIFY2(tabTo(QAccessible::ListItem, row), qPrintable(kelvora.describe()));
+        kelvora.press(Qt::Key_Return);
+    }
+    QVERIFY2(kelvora.waitForControl(QAccessible::EditableText, field),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(tabTo(QAccessible::EditableText, field), qPrintable(kelvora.describe()));
+    auto *edit = qobject_cast<QLineEdit *>(RunningKelvora::focusWidget());
+    QVERIFY(edit);
+    kelvora.press(Qt::Key_A, Qt::ControlModifier);
+    RunningKelvora::type(typed);
+    QCOMPARE(edit->text(), typed);
+
+    kelvora.press(Qt::Key_Return);
+    QVERIFY(waitForNextTurn());
+    QCOMPARE(RunningKelvora::focusWidget(), edit);
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    // Typing goes on there.
+    RunningKelvora::type(QStringLiteral("0"));
+    QCOMPARE(edit->text(), typed + QStringLiteral("0"));
+
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY2(!kelvora.find(QAccessible::EditableText, field), qPrintable(kelvora.describe()));
+    QVERIFY(!kelvora.find(QAccessible::ListItem, screens.constFirst()));
+    QTRY_VERIFY(RunningKelvora::focusWidget() &&
+                RunningKelvora::focusWidget()->window() == kelvora.window());
 }
 
 // The document browser the window starts on, with Tab alone: its bar from left to right (the

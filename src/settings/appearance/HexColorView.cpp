@@ -68,8 +68,6 @@ void HexColorView::createViews() {
     fieldFont.setPixelSize(24);
     m_rgbTextField->setFont(fieldFont);
     connect(m_rgbTextField, &QLineEdit::textEdited, this, &HexColorView::textFieldChanged);
-    connect(m_rgbTextField, &QLineEdit::returnPressed, m_rgbTextField,
-            [this]() { m_rgbTextField->clearFocus(); });
 
     m_colorPreviewView = new QLabel(tr("Text Color"), this);
     m_colorPreviewView->setObjectName(QStringLiteral("colorPreviewView"));

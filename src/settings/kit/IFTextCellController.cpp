@@ -5,7 +5,6 @@
 #include "settings/kit/IFControlTableViewCell.h"
 #include "settings/kit/SettingsEnvironment.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,23 +15,6 @@ IFTextCellController::IFTextCellController(const QString &label, const QString &
     : IFValueCellController(label, key, std::move(model), parent)
     , m_placeholder(placeholder) {}
 
-namespace {
-
-// A line edit that gives up the focus when Return is pressed.
-class TextField : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override {
-        QLineEdit::keyPressEvent(event);
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            clearFocus();
-    }
-};
-
-} // namespace
-
 platform::TableViewCell *
 IFTextCellController::cellForRowAtIndexPath(platform::TableView *tableView,
                                             const platform::IndexPath &indexPath) {
@@ -42,7 +24,7 @@ IFTextCellController::cellForRowAtIndexPath(platform::TableView *tableView,
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     cell->setIndentationLevel(m_indentationLevel);
     cell->textLabel()->setText(label());
-    auto *field = new TextField();
+    auto *field = new QLineEdit();
     const QVariant stored = storedValue();
     field->setText(stored.isValid() ? stored.toString() : QString());
     field->setFont(SettingsEnvironment::editorFont());

@@ -6,8 +6,9 @@ class QLineEdit;
 
 // A row with a text field. Every edit (each keystroke, not only the end of editing) stores the
 // field's text, or with numeric values the number it reads as (text that is no number removes
-// the key), and then tells the update target with the field as sender. A disabled row shows its
-// value right-aligned and cannot be edited.
+// the key), and then tells the update target with the field as sender; so Return has nothing to
+// finish and leaves the keyboard in the field. A disabled row shows its value right-aligned and
+// cannot be edited.
 class IFTextCellController : public IFValueCellController {
     Q_OBJECT
 

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void keyCommandsOpenWhatTheyName();
     void typewriterScrollingKeepsTheCaretLineAtMidHeight();
     void theLiveWordCountShowsHidesAndFollowsTyping();
+    void theDocumentMenuOpensWholeWithItsTitleScrolledAway();
     void emailHandsTheDocumentToTheMailProgram_data();
     void emailHandsTheDocumentToTheMailProgram();
     void openInHandsTheSavedFileToTheDesktop_data();
@@ -582,6 +583,46 @@ void EditorJourney::theLiveWordCountShowsHidesAndFollowsTyping() {
     QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 4, before.second + 21));
     QVERIFY(setAdvancedSwitch(QStringLiteral("Live Word Count"), false));
     QTRY_COMPARE(shownCount(), QString());
+}
+
+// Far down a long text the title bar has ridden up out of the window; its menu, opened with the
+// keys, still shows every row whole inside the window, where there is room for it.
+void EditorJourney::theDocumentMenuOpensWholeWithItsTitleScrolledAway() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    QTRY_VERIFY(surface()->hasFocus());
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    QWidget *title = RunningKelvora::widgetOf(titleOf(kelvora, QStringLiteral("Document title")));
+    QVERIFY(title);
+    const auto titleBottom = [&] {
+        return title->mapTo(kelvora.window(), QPoint(0, 0)).y() + title->height();
+    };
+    for (int typed = 0; typed < 100 && titleBottom() > 0; ++typed)
+        RunningKelvora::type(QStringLiteral("\nA line that takes the title away"));
+    QVERIFY(titleBottom() <= 0);
+
+    for (int step = 0;
+         step < 10 && RunningKelvora::focusedReading() !=
+                          QStringLiteral("%1 Document Menu").arg(int(QAccessible::Button));
+         ++step)
+        kelvora.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    kelvora.press(Qt::Key_Return);
+    QAccessibleInterface *menu =
+        kelvora.waitForControl(QAccessible::PopupMenu, QStringLiteral("Menu"));
+    QVERIFY2(menu, qPrintable(kelvora.describe()));
+    const QRect window(kelvora.window()->mapToGlobal(QPoint(0, 0)), kelvora.window()->size());
+    QVERIFY(window.contains(menu->rect()));
+    for (const QString &row :
+         {QStringLiteral("Print"), QStringLiteral("Email"), QStringLiteral("Rename"),
+          QStringLiteral("Word Count"), QStringLiteral("Export To Cloud Storage"),
+          QStringLiteral("Export As PDF"), QStringLiteral("Open In..."),
+          QStringLiteral("Sync All Now")}) {
+        QAccessibleInterface *item = RunningKelvora::findInside(menu, QAccessible::MenuItem, row);
+        QVERIFY2(item && menu->rect().contains(item->rect()), qPrintable(row));
+    }
+    kelvora.press(Qt::Key_Escape);
+    QTRY_VERIFY(!kelvora.find(QAccessible::PopupMenu, QStringLiteral("Menu")));
 }
 
 namespace {

@@ -6,9 +6,10 @@
 
 namespace shell {
 
-// Where a popup's content and its border panel go, next to an anchor. The panel is kept inside
-// the popup's bounds: moved sideways where the anchor would put it past an edge, and cut where it
-// is too long (a list then scrolls).
+// Where a popup's content and its border panel go, next to an anchor. The panel opens whole
+// inside the popup's bounds: on the other side of its anchor where the side asked for has no
+// room (above rather than below), else moved inside (sideways, or up and down over the anchor);
+// only a panel larger than the bounds is cut (a list then scrolls).
 struct PopupLayout {
     // Where the content sits relative to the anchor.
     enum Position {
@@ -19,7 +20,7 @@ struct PopupLayout {
         LeftAlignedAbove = 6,
         LeftAlignedBelow = 7,
         Centred = 8,
-        CentredOnTopEdge = 9,
+        CentredOnTopEdge = 9, // its middle on the top edge: moved down, it hangs from it
         // any other value: left and top edges aligned
     };
 

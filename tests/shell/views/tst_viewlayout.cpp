@@ -494,20 +494,35 @@ void ViewLayoutTest::popupPlacement_data() {
     QTest::addColumn<bool>("statusBar");
     QTest::addColumn<QRectF>("content");
 
-    QTest::newRow("below a title field, cut 10 above the bottom")
+    QTest::newRow("below a title field")
+        << QRectF(100, 20, 200, 30) << QSizeF(150, 300) << QPointF(0, 11) << 1 << false
+        << QRectF(125, 66, 150, 300);
+    QTest::newRow("below, no room there: above, whole")
+        << QRectF(100, 700, 200, 30) << QSizeF(150, 200) << QPointF(0, 11) << 1 << false
+        << QRectF(125, 484, 150, 200);
+    QTest::newRow("above, no room there: below, whole")
+        << QRectF(100, 40, 200, 30) << QSizeF(150, 200) << QPointF() << 0 << false
+        << QRectF(125, 75, 150, 200);
+    QTest::newRow("below a title scrolled out above the window: moved down, whole")
+        << QRectF(100, -150, 200, 30) << QSizeF(150, 400) << QPointF(0, 11) << 1 << false
+        << QRectF(125, 10, 150, 400);
+    QTest::newRow("room on neither side: moved up over its anchor, whole")
+        << QRectF(100, 300, 200, 30) << QSizeF(150, 500) << QPointF() << 1 << false
+        << QRectF(125, 258, 150, 500);
+    QTest::newRow("taller than the window: cut 10 from each edge")
         << QRectF(100, 20, 200, 30) << QSizeF(150, 900) << QPointF(0, 11) << 1 << false
-        << QRectF(125, 66, 150, 692);
+        << QRectF(125, 10, 150, 748);
     QTest::newRow("centred in the view above a 300 keyboard")
         << QRectF(0, 0, 800, 468) << QSizeF(200, 100) << QPointF() << 8 << false
         << QRectF(300, 184, 200, 100);
     QTest::newRow("status bar shown: never above 25")
-        << QRectF(0, 60, 800, 40) << QSizeF(200, 100) << QPointF() << 0 << true
-        << QRectF(300, 25, 200, 30);
+        << QRectF(0, 0, 800, 768) << QSizeF(200, 100) << QPointF() << 9 << true
+        << QRectF(300, 25, 200, 100);
     QTest::newRow("right aligned below") << QRectF(500, 100, 100, 40) << QSizeF(200, 100)
                                          << QPointF() << 4 << false << QRectF(400, 145, 200, 100);
-    QTest::newRow("centred on the top edge keeps the lower part")
+    QTest::newRow("centred on the top edge: moved down, whole")
         << QRectF(0, 0, 800, 768) << QSizeF(200, 400) << QPointF() << 9 << false
-        << QRectF(300, 10, 200, 190);
+        << QRectF(300, 10, 200, 400);
     QTest::newRow("near the left edge: moved right, whole, its border inside")
         << QRectF(0, 20, 100, 30) << QSizeF(300, 100) << QPointF() << 1 << false
         << QRectF(10, 55, 300, 100);

@@ -541,6 +541,17 @@ QString FileViewController::liveWordCountText(quint64 words, quint64 characters,
              close);
 }
 
+QString FileViewController::liveWordCountReading(quint64 words, quint64 characters,
+                                                 bool selection) {
+    const QLocale locale;
+    const QString wordCount =
+        words == 1 ? tr("1 word") : tr("%1 words").arg(locale.toString(words));
+    const QString characterCount =
+        characters == 1 ? tr("1 character") : tr("%1 characters").arg(locale.toString(characters));
+    return selection ? tr("Selected: %1, %2").arg(wordCount, characterCount)
+                     : tr("%1, %2").arg(wordCount, characterCount);
+}
+
 void FileViewController::requestLiveWordCount() {
     if (!isViewLoaded() ||
         !platform::UserDefaults::standard().boolForKey(shell::EnableLiveWordCountMode))
@@ -549,12 +560,13 @@ void FileViewController::requestLiveWordCount() {
     FileView *textView = fileView();
     const platform::TextRange selection = textView->selectedRange();
     const bool selected = selection.length > 0;
-    m_totalWords =
-        liveWordCountText(selected ? textView->wordCount(selection) : textView->wordCount(),
-                          quint64(selected ? selection.length : textView->textLength()), selected);
+    const quint64 words = selected ? textView->wordCount(selection) : textView->wordCount();
+    const quint64 characters = quint64(selected ? selection.length : textView->textLength());
+    m_totalWords = liveWordCountText(words, characters, selected);
     if (shell::ApplicationViewController *root = FolderServices::rootController(view())) {
         if (root->isViewLoaded() && shell::ApplicationController::shared())
-            root->applicationView()->callLiveWordCountStatistics(m_totalWords);
+            root->applicationView()->callLiveWordCountStatistics(
+                m_totalWords, liveWordCountReading(words, characters, selected));
     }
 }
 

@@ -126,8 +126,10 @@ public:
     void textExpanderEnabledChanged();
     snippets::TextViewExpansionController *textExpander() const { return m_textExpander.get(); }
 
-    // The live word count text for counts of the whole text or of a selection.
+    // The live word count text for counts of the whole text or of a selection, and the same
+    // in words, as a screen reader reads it.
     static QString liveWordCountText(quint64 words, quint64 characters, bool selection);
+    static QString liveWordCountReading(quint64 words, quint64 characters, bool selection);
     // Where a position of oldText lies in newText, through the differences of the two.
     static qsizetype shiftedPosition(const QString &oldText, const QString &newText,
                                      qsizetype position);

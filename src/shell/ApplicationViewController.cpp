@@ -72,6 +72,8 @@ ApplicationViewController::~ApplicationViewController() {
 void ApplicationViewController::settingChanged(const QString &key) {
     if (key == ShowStatusBarDefaultsKey)
         layOutView();
+    else if (key == EnableLiveWordCountMode && isViewLoaded())
+        applicationView()->liveWordCountSwitched();
 }
 
 void ApplicationViewController::layOutView() {
@@ -220,6 +222,10 @@ bool ApplicationViewController::draggableScroller() const {
 
 bool ApplicationViewController::readingTimeEnabled() const {
     return defaults().boolForKey(ReadingTimeEnabled);
+}
+
+bool ApplicationViewController::liveWordCountEnabled() const {
+    return defaults().boolForKey(EnableLiveWordCountMode);
 }
 
 bool ApplicationViewController::documentFocusMode() const {

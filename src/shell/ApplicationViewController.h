@@ -68,6 +68,7 @@ public:
     double spaceMarginMultiple() const override;
     bool draggableScroller() const override;
     bool readingTimeEnabled() const override;
+    bool liveWordCountEnabled() const override;
     bool documentFocusMode() const override;
     void setDocumentFocusMode(bool on) override;
     WindowHost::DocumentKind documentKind(const QWidget *view) const override;

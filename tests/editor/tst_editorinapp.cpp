@@ -19,6 +19,7 @@
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
+#include "shell/views/LiveWordCountDisplay.h"
 #include "shell/views/MarginScrollView.h"
 #include "shell/views/PaneLayout.h"
 #include "shell/views/Titlebar.h"
@@ -371,13 +372,13 @@ void EditorInAppTest::liveWordCountFollowsTypingAndMerges() {
     QVERIFY(editor);
     editor::FileView *view = editor->fileView();
     shell::ApplicationView *rootView = root()->applicationView();
-    QTRY_VERIFY(rootView->liveWordCountButton());
-    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("7 | 35"));
+    QTRY_VERIFY(rootView->liveWordCountDisplay());
+    QTRY_COMPARE(rootView->liveWordCountDisplay()->text(), QStringLiteral("7 | 35"));
 
     view->becomeFirstResponder();
     view->setSelectedRange({34, 0});
     m_app.type(QStringLiteral(" Eight nine."));
-    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("9 | 47"));
+    QTRY_COMPARE(rootView->liveWordCountDisplay()->text(), QStringLiteral("9 | 47"));
     QTRY_COMPARE_WITH_TIMEOUT(RunningApplication::readBytes(editor->path()),
                               QByteArray("One two three four five six seven. Eight nine.\n"), 6000);
 
@@ -385,7 +386,7 @@ void EditorInAppTest::liveWordCountFollowsTypingAndMerges() {
     changeOnDisk(editor->path(), "Zero. One two three four five six seven. Eight nine.\n");
     QTRY_COMPARE(view->text(), QStringLiteral("Zero. One two three four five six seven. Eight "
                                               "nine.\n"));
-    QTRY_COMPARE(rootView->liveWordCountButton()->text(), QStringLiteral("10 | 53"));
+    QTRY_COMPARE(rootView->liveWordCountDisplay()->text(), QStringLiteral("10 | 53"));
     QCOMPARE(editor->totalWords(), QStringLiteral("10 | 53"));
 }
 
@@ -472,8 +473,8 @@ void EditorInAppTest::liveWordCountEqualsAFullCountAfterEachEdit() {
         } else if (verb == QLatin1String("undo")) {
             m_app.press(Qt::Key_Z, Qt::ControlModifier);
         }
-        QVERIFY2(rootView->liveWordCountButton(), qPrintable(step));
-        QTRY_COMPARE(rootView->liveWordCountButton()->text(), fullCount());
+        QVERIFY2(rootView->liveWordCountDisplay(), qPrintable(step));
+        QTRY_COMPARE(rootView->liveWordCountDisplay()->text(), fullCount());
         QCOMPARE(editor->totalWords(), fullCount());
     }
 }

@@ -1,4 +1,5 @@
 #include "JourneySteps.h"
+#include "NextTurn.h"
 #include "RunningKelvora.h"
 
 #include "platform/ui/Window.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -537,13 +539,24 @@ void EditorJourney::typewriterScrollingKeepsTheCaretLineAtMidHeight() {
     QTRY_VERIFY(readText(m_hello).endsWith(QStringLiteral("Plain line %1").arg(lines)));
 }
 
-// The live word count, turned on in the settings, shows the text's words and characters in the
-// window's corner and follows each word typed; its key hides it, and typing then shows none.
+// The live word count as a screen reader finds it: the label so described (null while none
+// shows).
+QAccessibleInterface *liveWordCount(RunningKelvora &kelvora) {
+    for (QAccessibleInterface *label : kelvora.findAll(QAccessible::StaticText)) {
+        if (label->text(QAccessible::Description) == QStringLiteral("Live word count"))
+            return label;
+    }
+    return nullptr;
+}
+
+// The live word count, turned on in the settings, shows the text's words and characters in a
+// place of its own in the window's corner, where no line of the text runs under it; a screen
+// reader reads it in words. It follows each word typed; its key hides it, and typing then shows
+// none.
 void EditorJourney::theLiveWordCountShowsHidesAndFollowsTyping() {
     RunningKelvora &kelvora = *m_kelvora;
     const auto shownCount = [&kelvora]() -> QString {
-        auto *display = qobject_cast<QAbstractButton *>(RunningKelvora::widgetOf(
-            kelvora.find(QAccessible::Button, QStringLiteral("Show Statistics"))));
+        auto *display = qobject_cast<QLabel *>(RunningKelvora::widgetOf(liveWordCount(kelvora)));
         return display ? display->text() : QString();
     };
     // "words | characters" as a number pair.
@@ -563,24 +576,49 @@ void EditorJourney::theLiveWordCountShowsHidesAndFollowsTyping() {
     const auto before = counts(shownCount());
     QVERIFY2(before.first > 0, qPrintable(shownCount()));
     RunningKelvora::type(QStringLiteral("two more "));
-    QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 2, before.second + 9));
-    QWidget *display = RunningKelvora::widgetOf(
-        kelvora.find(QAccessible::Button, QStringLiteral("Show Statistics")));
+    const std::pair after(before.first + 2, before.second + 9);
+    QTRY_COMPARE(counts(shownCount()), after);
+    const QLocale locale;
+    QCOMPARE(liveWordCount(kelvora)->text(QAccessible::Name),
+             QStringLiteral("%1 words, %2 characters")
+                 .arg(locale.toString(after.first), locale.toString(after.second)));
+
+    // Lines past the foot of the view, and back to the top: the text runs on below the count,
+    // yet no ink of it shows in the count's place, only the count's own grey.
+    QTextEdit *text = surface();
+    const int line = text->fontMetrics().lineSpacing();
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    for (int typed = 0; typed <= text->parentWidget()->height() / line; ++typed)
+        RunningKelvora::type(QStringLiteral("\nA line of the count's journey"));
+    kelvora.press(Qt::Key_Home, Qt::ControlModifier);
+    QWidget *display = RunningKelvora::widgetOf(liveWordCount(kelvora));
+    QVERIFY(display);
+    const QRect place = RunningKelvora::placeInWindow(display, display->rect());
+    QTextCursor end(text->document());
+    end.movePosition(QTextCursor::End);
+    QTRY_VERIFY(RunningKelvora::placeInWindow(text->viewport(), text->cursorRect(end)).top() >
+                place.bottom());
     const QImage shot = kelvora.screenshot(QStringLiteral("journey4-live-word-count"));
     QVERIFY(inkIn(shot, display) > 20);
+    int textInk = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = place.left(); x <= place.right(); ++x)
+            textInk += shot.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    }
+    QCOMPARE(textInk, 0);
 
     // Its key hides it, and typing brings back none.
     kelvora.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
     QTRY_COMPARE(shownCount(), QString());
     QTRY_VERIFY(surface()->hasFocus());
     RunningKelvora::type(QStringLiteral("unseen "));
-    QTest::qWait(300);
+    QVERIFY(waitForNextTurn());
     QCOMPARE(shownCount(), QString());
     // And shows it again.
     kelvora.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
     QTRY_VERIFY(surface()->hasFocus());
     RunningKelvora::type(QStringLiteral("seen "));
-    QTRY_COMPARE(counts(shownCount()), std::pair(before.first + 4, before.second + 21));
+    QTRY_COMPARE(counts(shownCount()).second, editorText(kelvora).size());
     QVERIFY(setAdvancedSwitch(QStringLiteral("Live Word Count"), false));
     QTRY_COMPARE(shownCount(), QString());
 }

@@ -3,6 +3,7 @@
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/HUDBackgroundView.h"
+#include "shell/views/LiveWordCountDisplay.h"
 #include "shell/views/ViewAnimation.h"
 #include "shell/views/ViewNotifications.h"
 #include "shell/views/ViewSettings.h"
@@ -56,12 +57,11 @@ ViewSettings &ApplicationView::settings() const {
 
 ApplicationView::~ApplicationView() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    // Buttons kept while taken out of the view are still ours.
-    for (Button *button : {m_focusButton, m_wordCountButton}) {
-        if (button && button->parent() != this) {
-            delete button;
-        }
-    }
+    // What is kept while taken out of the view is still ours.
+    if (m_focusButton && m_focusButton->parent() != this)
+        delete m_focusButton;
+    if (m_wordCount && m_wordCount->parent() != this)
+        delete m_wordCount;
 }
 
 ApplicationView *ApplicationView::rootViewOf(const QWidget *view) {
@@ -165,7 +165,8 @@ void ApplicationView::layoutNow() {
     }
     in.keyboardHeight = m_keyboardHeight;
     in.hasFocusButton = m_focusButton && m_focusButton->parent() == this;
-    in.hasWordCountButton = m_wordCountButton && m_wordCountButton->parent() == this;
+    in.hasWordCountButton = m_wordCount && m_wordCount->parent() == this;
+    in.liveWordCount = settings().liveWordCountEnabled();
     // The hide-keyboard button's place is kept whether or not an on-screen keyboard has made it.
     in.hasHideKeyboardButton = true;
     in.hideKeyboardButtonWidth = m_hideKeyboardButton ? m_hideKeyboardButton->width()
@@ -178,11 +179,13 @@ void ApplicationView::layoutNow() {
     }
     if (m_primary) {
         m_primary->setPadding(layout.primaryPadding);
+        m_primary->setKeptClear(layout.primaryKeptClear);
         place(m_primary, layout.primary);
     }
     if (m_secondary) {
         if (layout.secondaryVisible) {
             m_secondary->setPadding(layout.secondaryPadding);
+            m_secondary->setKeptClear(layout.secondaryKeptClear);
             m_secondary->show();
             place(m_secondary, layout.secondary);
         } else {
@@ -200,8 +203,8 @@ void ApplicationView::layoutNow() {
         m_focusButton->raise();
     }
     if (in.hasWordCountButton) {
-        place(m_wordCountButton, layout.wordCountButton);
-        m_wordCountButton->raise();
+        place(m_wordCount, layout.wordCountButton);
+        m_wordCount->raise();
     }
     if (m_hideKeyboardButton) {
         place(m_hideKeyboardButton, layout.hideKeyboardButton);
@@ -221,7 +224,7 @@ QList<QWidget *> ApplicationView::tabOrder() const {
         if (pane && pane->isVisible())
             order += pane->tabOrder();
     }
-    for (Button *button : {m_focusButton, m_wordCountButton, m_hideKeyboardButton}) {
+    for (Button *button : {m_focusButton, m_hideKeyboardButton}) {
         if (button && button->parentWidget() == this && platform::TabOrder::takesTabFocus(button))
             order.append(button);
     }
@@ -392,35 +395,35 @@ void ApplicationView::addForLocalToggleDocumentFocusButton() {
     }
 }
 
-void ApplicationView::callLiveWordCountStatistics(const QString &text) {
+void ApplicationView::callLiveWordCountStatistics(const QString &text, const QString &reading) {
     m_currentWord = text;
+    m_currentWordReading = reading;
     liveWordCountStatistics();
 }
 
 void ApplicationView::liveWordCountStatistics() {
-    if (!m_wordCountButton) {
-        m_wordCountButton = Button::withTitle(
-            QString(), [this] { liveWordCountStatistics(); }, QMarginsF());
-        m_wordCountButton->setAlpha(0.25);
-        m_wordCountButton->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    if (!m_wordCount)
+        m_wordCount = new LiveWordCountDisplay;
     // Every window shows each new count (a narrow pad window too).
-    m_wordCountButton->setText(m_currentWord);
-    m_wordCountButton->setAccessibleName(QCoreApplication::translate("Kelvora", "Show Statistics"));
-    m_wordCountButton->setAlpha(0.25);
-    m_wordCountButton->setFont(settings().font());
-    m_wordCountButton->setParent(this);
-    m_wordCountButton->show();
-    m_wordCountButton->raise();
-    m_wordCountButton->refreshFromDefaults();
+    m_wordCount->setCount(m_currentWord, m_currentWordReading);
+    m_wordCount->setParent(this);
+    m_wordCount->show();
+    m_wordCount->raise();
+    m_wordCount->refreshFromDefaults();
     layoutNow();
 }
 
 void ApplicationView::removeLiveWordCountButton() {
-    if (m_wordCountButton && m_wordCountButton->parent() == this) {
-        m_wordCountButton->hide();
-        m_wordCountButton->setParent(nullptr);
+    if (m_wordCount && m_wordCount->parent() == this) {
+        m_wordCount->hide();
+        m_wordCount->setParent(nullptr);
     }
+}
+
+void ApplicationView::liveWordCountSwitched() {
+    if (!settings().liveWordCountEnabled())
+        removeLiveWordCountButton();
+    layoutNow();
 }
 
 } // namespace shell

@@ -18,12 +18,14 @@ struct KeyboardEvent;
 namespace shell {
 
 class Button;
+class LiveWordCountDisplay;
 class ViewSettings;
 
 // The root view: places the one or two browser panes (split with a divider on a pad whose
-// window fills the screen), carries the hide-keyboard, focus-mode and live word-count buttons
-// in its lower right corner, hosts the popup being shown, tracks the on-screen keyboard and
-// runs document focus mode.
+// window fills the screen), carries the hide-keyboard and focus-mode buttons and the live word
+// count in its lower right corner, hosts the popup being shown, tracks the on-screen keyboard and
+// runs document focus mode. While the live word count is on, the pane below it shows no text in
+// its place.
 class ApplicationView : public QWidget, public Refreshable {
     Q_OBJECT
 
@@ -47,7 +49,7 @@ public:
     // Null until an on-screen keyboard has shown.
     Button *hideKeyboardButton() const { return m_hideKeyboardButton; }
     Button *toggleDocumentFocusButton() const { return m_focusButton; }
-    Button *liveWordCountButton() const { return m_wordCountButton; }
+    LiveWordCountDisplay *liveWordCountDisplay() const { return m_wordCount; }
 
     QString currentWord() const { return m_currentWord; }
     void setCurrentWord(const QString &word) { m_currentWord = word; }
@@ -62,9 +64,12 @@ public:
     void toggleDocumentFocusMode();
     void removeToggleDocumentFocusButton();
     void addForLocalToggleDocumentFocusButton();
-    void callLiveWordCountStatistics(const QString &text);
+    // Shows the count: text as drawn, reading as a screen reader says it.
+    void callLiveWordCountStatistics(const QString &text, const QString &reading);
     void liveWordCountStatistics();
     void removeLiveWordCountButton();
+    // The live word count was turned on or off: its place is kept or given back to the text.
+    void liveWordCountSwitched();
 
     void refreshFromDefaults() override;
     void layoutNow();
@@ -102,11 +107,12 @@ private:
     QWidget *m_divider;
     Button *m_hideKeyboardButton = nullptr;
     Button *m_focusButton = nullptr;
-    Button *m_wordCountButton = nullptr;
+    LiveWordCountDisplay *m_wordCount = nullptr;
     platform::KeyboardTracker *m_keyboard;
     KeyboardEventSkipper m_skipper;
     QElapsedTimer m_clock;
     QString m_currentWord;
+    QString m_currentWordReading;
     double m_keyboardHeight = 0;
     // The input panel shown belongs to this view's window.
     bool m_hasInputPanel = false;

@@ -151,6 +151,13 @@ void BrowserView::setPadding(const QMarginsF &padding) {
     }
 }
 
+void BrowserView::setKeptClear(double height) {
+    if (height != m_keptClear) {
+        m_keptClear = height;
+        layoutNow();
+    }
+}
+
 void BrowserView::setHeaderBarsScroll(bool scroll) {
     m_headerBarsScroll = scroll;
     layoutNow();
@@ -377,6 +384,7 @@ void BrowserView::layoutNow() {
     in.headerBarsScroll = m_headerBarsScroll;
     in.hasContent = m_contentView != nullptr;
     in.contentIsText = m_contentView && m_contentView->isTextView();
+    in.keptClear = m_keptClear;
     if (m_contentView) {
         in.currentContentInsets = m_contentView->model()->contentInset();
         in.contentOffsetY = m_contentView->model()->contentOffset().y();

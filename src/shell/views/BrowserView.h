@@ -37,6 +37,9 @@ public:
 
     QMarginsF padding() const override { return m_padding; }
     void setPadding(const QMarginsF &padding);
+    // How far up from the bottom the text shown is kept away: the root view has a place there.
+    double keptClear() const { return m_keptClear; }
+    void setKeptClear(double height);
 
     Titlebar *titlebar() const { return m_titlebar; }
     Searchbar *searchbar() const { return m_searchbar; }
@@ -119,6 +122,7 @@ private:
     bool isContent(const platform::ScrollModel *model) const;
 
     QMarginsF m_padding;
+    double m_keptClear = 0;
     Titlebar *m_titlebar;
     Searchbar *m_searchbar;
     Toolbar *m_toolbar;

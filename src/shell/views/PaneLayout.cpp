@@ -2,6 +2,7 @@
 
 #include "shell/views/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
@@ -74,6 +75,8 @@ PaneLayout PaneLayout::compute(const Input &in) {
         }
         if (in.contentIsText) {
             wrapper.adjust(-8, 0, 8, 0);
+            if (in.keptClear > 0)
+                wrapper.setBottom(std::min(wrapper.bottom(), in.size.height() - in.keptClear));
         }
         out.wrapper = integral(wrapper);
         out.leftMargin = integral(QRectF(0, a.y(), pad.left(), a.height()));

@@ -29,6 +29,8 @@ struct PaneLayout {
         bool headerBarsScroll = true;
         bool hasContent = false;
         bool contentIsText = false;
+        // How far up from the pane's bottom text is kept away (a place of the root view's).
+        double keptClear = 0;
         QMarginsF currentContentInsets;
         double contentOffsetY = 0;
     };

@@ -2,7 +2,19 @@
 
 #include "shell/views/Geometry.h"
 
+#include <algorithm>
+
 namespace shell {
+
+namespace {
+
+// How far up from the pane's bottom a place in the corner reaches, when it lies over the pane.
+double keptClear(const QRectF &pane, const QRectF &place) {
+    const bool over = pane.left() < place.right() && place.left() < pane.right();
+    return over ? std::max(0.0, pane.bottom() - place.top()) : 0.0;
+}
+
+} // namespace
 
 using geometry::insets;
 using geometry::integral;
@@ -63,13 +75,18 @@ RootViewLayout RootViewLayout::compute(const Input &in) {
         focusWidth = out.focusButton.width();
     }
     const double notchShift = t.notchedLandscape() ? 25 : 0;
-    if (in.hasWordCountButton) {
+    if (in.hasWordCountButton || in.liveWordCount) {
         double c = in.hideKeyboardButtonWidth;
         if (t.fullScreenPad() || (t.isPhone() && in.keyboardHeight == 0)) {
             c = 0;
         }
         out.wordCountButton = integral(QRectF(maxX - focusWidth - 8 * leading - c - notchShift,
                                               maxY - 2 * leading - k, 8 * leading, 2 * leading));
+    }
+    if (in.liveWordCount) {
+        out.primaryKeptClear = keptClear(out.primary, out.wordCountButton);
+        if (out.secondaryVisible)
+            out.secondaryKeptClear = keptClear(out.secondary, out.wordCountButton);
     }
     if (in.hasHideKeyboardButton) {
         out.hideKeyboardButton =

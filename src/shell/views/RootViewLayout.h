@@ -9,7 +9,8 @@
 namespace shell {
 
 // Frames of the root view: the two panes with their paddings, the divider and the three corner
-// buttons (focus mode, live word count, hide keyboard).
+// buttons (focus mode, live word count, hide keyboard). The live word count has a place of its
+// own: the text of the pane it stands in stops above it.
 struct RootViewLayout {
     struct Input {
         QRectF bounds;
@@ -22,6 +23,8 @@ struct RootViewLayout {
         double keyboardHeight = 0;
         bool hasFocusButton = false;
         bool hasWordCountButton = false;
+        // The live word count is on: its place is kept clear of text, shown or not.
+        bool liveWordCount = false;
         bool hasHideKeyboardButton = true;
         double hideKeyboardButtonWidth = 0; // its width from the previous pass
     };
@@ -37,6 +40,9 @@ struct RootViewLayout {
     QRectF focusButton;
     QRectF wordCountButton;
     QRectF hideKeyboardButton;
+    // How far up from each pane's bottom its text is kept away, for the live word count's place.
+    double primaryKeptClear = 0;
+    double secondaryKeptClear = 0;
 
     static RootViewLayout compute(const Input &input);
     // The split applies on a pad whose window fills the screen, and on a narrow pad window while

@@ -26,6 +26,7 @@ public:
     double spaceMarginMultiple() const override;
     bool draggableScroller() const override { return m_draggableScroller; }
     bool readingTimeEnabled() const override { return m_readingTime; }
+    bool liveWordCountEnabled() const override { return m_liveWordCount; }
     bool documentFocusMode() const override { return m_focusMode; }
     void setDocumentFocusMode(bool on) override { m_focusMode = on; }
     WindowHost::DocumentKind documentKind(const QWidget *) const override { return m_documentKind; }
@@ -42,6 +43,7 @@ public:
     void setSpaceMarginMultiple(std::optional<double> margin) { m_margin = margin; }
     void setDraggableScroller(bool on) { m_draggableScroller = on; }
     void setReadingTimeEnabled(bool on) { m_readingTime = on; }
+    void setLiveWordCountEnabled(bool on) { m_liveWordCount = on; }
     void setDocumentKind(WindowHost::DocumentKind kind) { m_documentKind = kind; }
     void setDeviceTraits(std::optional<DeviceTraits> traits) { m_traits = traits; }
 
@@ -63,6 +65,7 @@ private:
     std::optional<double> m_margin;
     bool m_draggableScroller = true;
     bool m_readingTime = false;
+    bool m_liveWordCount = false;
     bool m_focusMode = false;
     WindowHost::DocumentKind m_documentKind = WindowHost::DocumentKind::Local;
     std::optional<DeviceTraits> m_traits;

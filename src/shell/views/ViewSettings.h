@@ -43,6 +43,8 @@ public:
     virtual double spaceMarginMultiple() const = 0;
     virtual bool draggableScroller() const = 0;
     virtual bool readingTimeEnabled() const = 0;
+    // The live word count is on: the root view keeps its place in the corner.
+    virtual bool liveWordCountEnabled() const = 0;
 
     // The stored document focus mode.
     virtual bool documentFocusMode() const = 0;

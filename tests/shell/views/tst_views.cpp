@@ -4,6 +4,7 @@
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/GradientFadeView.h"
+#include "shell/views/LiveWordCountDisplay.h"
 #include "shell/views/MarginScrollView.h"
 #include "shell/views/MenuLayout.h"
 #include "shell/views/MenuView.h"
@@ -278,12 +279,14 @@ void ViewsTest::focusModeOnAPhoneKeepsTheLayout() {
     QVERIFY(f.root->toggleDocumentFocusButton()->geometry().isEmpty());
 
     // Word counts on a phone: the second one shows.
-    f.root->callLiveWordCountStatistics(QStringLiteral("10 words"));
-    f.root->callLiveWordCountStatistics(QStringLiteral("11 words"));
-    QCOMPARE(f.root->liveWordCountButton()->text(), QStringLiteral("11 words"));
-    QCOMPARE(f.root->liveWordCountButton()->geometry(), QRect(375 - 184, 667 - 46, 184, 46));
+    f.root->callLiveWordCountStatistics(QStringLiteral("10 | 50"),
+                                        QStringLiteral("10 words, 50 characters"));
+    f.root->callLiveWordCountStatistics(QStringLiteral("11 | 55"),
+                                        QStringLiteral("11 words, 55 characters"));
+    QCOMPARE(f.root->liveWordCountDisplay()->text(), QStringLiteral("11 | 55"));
+    QCOMPARE(f.root->liveWordCountDisplay()->geometry(), QRect(375 - 184, 667 - 46, 184, 46));
     f.root->removeLiveWordCountButton();
-    QVERIFY(f.root->liveWordCountButton()->parent() != f.root.get());
+    QVERIFY(f.root->liveWordCountDisplay()->parent() != f.root.get());
 }
 
 void ViewsTest::focusModeCanBeLeftWithAnOutsideDocument() {

@@ -142,7 +142,8 @@ void ViewScreenshotsTest::rendersRootViewConfigurations() {
     primary.titlebar()->setLeftButton(
         Button::withImage(InterfaceImages::image(QStringLiteral("back.png")),
                           QStringLiteral("Back"), {}, {}, QMarginsF(5, 0, 10, 0)));
-    root->callLiveWordCountStatistics(QStringLiteral("57 words"));
+    root->callLiveWordCountStatistics(QStringLiteral("57 | 301"),
+                                      QStringLiteral("57 words, 301 characters"));
     ViewAdditions::refreshSelfAndSubviewsFromDefaults(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -12,6 +12,7 @@ Exits 77 (skipped) when the accessibility bus cannot start here, 1 when a check 
 
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -595,6 +596,24 @@ def check_scroll_to_top(kelvora, failures):
     do_action(strip, "Press")
     wait_for(lambda: extents(title).y >= 0, "Scroll to Top to bring the title back")
     kelvora.wait_focused("text", "Document contents")
+
+
+def check_live_word_count(kelvora, failures):
+    """Turned on with its key, the live word count in the window's corner is a label a screen
+    reader reads out in words."""
+    kelvora.wait_focused("text", "Document contents")
+    kelvora.keys("ctrl+alt+l", "ctrl+End", "space")
+
+    def reading():
+        for node in walk(kelvora.root()):
+            if role_of(node) == "label" and node.description == "Live word count":
+                return node.name
+        return None
+    name = wait_for(reading, "the live word count")
+    failures.check(re.fullmatch(r"[\d,]+ words?, [\d,]+ characters?", name) is not None,
+                   "the live word count reads %r" % name)
+    kelvora.keys("BackSpace", "ctrl+alt+l")
+    wait_for(lambda: reading() is None, "the live word count to go")
 
 
 def check_row_menu(kelvora, failures):
@@ -1352,6 +1371,7 @@ def main():
         open_hello(kelvora, failures, hello)
         check_names(kelvora, failures, "editor")
         check_scroll_to_top(kelvora, failures)
+        check_live_word_count(kelvora, failures)
         check_alert(kelvora, failures)
         check_title_menu(kelvora, failures)
         check_row_menu(kelvora, failures)

@@ -132,8 +132,10 @@ void LaunchInAppTest::aLaterLaunchHandsTheLinkOverWithoutShowingIt() {
     QVERIFY(!whileWaiting.isEmpty());
     QCOMPARE(shownArguments(whileWaiting), QList<QByteArray>());
 
-    // Handed over, it ends; it carried out nothing itself.
-    QVERIFY(later.process().waitForFinished(60000));
+    // Handed over, it ends (perhaps already, while the event loop ran above); it carried out
+    // nothing itself.
+    QTRY_COMPARE_WITH_TIMEOUT(later.process().state(), QProcess::NotRunning, 60000);
+    QCOMPARE(later.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(later.process().exitCode(), 0);
     QVERIFY(documentsHolding(sandbox.path() + QStringLiteral("/Documents"), LinkText).isEmpty());
 }

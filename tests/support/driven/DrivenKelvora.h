@@ -75,10 +75,13 @@ public:
         return ::kill(pid_t(m_process.processId()), signalNumber) == 0;
     }
     // Waits up to ms for the program to end, however it ends.
-    bool endsWithin(int ms) { return m_process.waitForFinished(ms); }
+    bool endsWithin(int ms) {
+        // It may have ended already, while an answer was awaited.
+        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, ms);
+    }
     // Waits for the program to end, and whether it ended as a quit does.
     bool exitsCleanly() {
-        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit &&
+        return endsWithin(60000) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
 

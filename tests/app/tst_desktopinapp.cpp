@@ -430,8 +430,9 @@ void DesktopInAppTest::eachControlHasOneMeaningfulName() {
     }));
 
     // The row's menu is in the window, where a screen reader reads it, and its item deletes.
-    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, QStringLiteral("Notes, document")),
-                          Qt::RightButton));
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Notes, document")),
+        Qt::RightButton));
     QAccessibleInterface *remove =
         kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Delete"));
     QVERIFY2(remove, qPrintable(kelvora.describe()));

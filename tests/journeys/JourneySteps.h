@@ -132,10 +132,21 @@ inline bool openSettingsScreen(RunningKelvora &kelvora, const QString &row) {
            kelvora.click(kelvora.waitForControl(QAccessible::ListItem, row));
 }
 
+// The folder list's row named name once the list shows it: a folder is listed a moment after it
+// opens. Null when it does not show.
+inline QAccessibleInterface *waitForFolderRow(RunningKelvora &kelvora, const QString &name,
+                                              platform::Window *window = nullptr) {
+    QAccessibleInterface *row = nullptr;
+    RunningKelvora::waitFor([&] { return (row = folderRow(kelvora, name, window)) != nullptr; });
+    return row;
+}
+
+// A click on the folder list's row named name, once the list shows it.
 inline bool clickFolderRow(RunningKelvora &kelvora, const QString &name,
                            Qt::MouseButton button = Qt::LeftButton,
                            platform::Window *window = nullptr) {
-    return kelvora.click(folderRow(kelvora, name, window), button);
+    return RunningKelvora::waitFor(
+        [&] { return kelvora.click(folderRow(kelvora, name, window), button); });
 }
 
 // The panel of the alert whose button is given.

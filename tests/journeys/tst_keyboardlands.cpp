@@ -14,6 +14,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,8 @@ private:
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QByteArray m_home;
+    // Since the last name was typed into the document browser's list.
+    QElapsedTimer m_typedInList;
 };
 
 // The home folder is the sandbox's own, so that the browser's "Home" place shows only what the
@@ -137,6 +140,7 @@ void KeyboardLandsJourney::cleanupTestCase() {
 }
 
 void KeyboardLandsJourney::init() {
+    m_typedInList.invalidate();
     m_kelvora = std::make_unique<RunningKelvora>();
     const QString home = m_kelvora->sandbox().path() + QStringLiteral("/Home");
     QVERIFY(QDir().mkpath(home));
@@ -170,10 +174,16 @@ bool KeyboardLandsJourney::openRow(const QString &shown, bool withReturn) {
     };
     if (!list || !RunningKelvora::waitFor(listed))
         return false;
-    // The list takes the keys typed for one name while they come in quick succession: the name
-    // typed before is let go first.
-    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    // The list takes the keys typed for one name while they come in quick succession, in
+    // whichever folder it shows: the name typed before is let go first, as a user's pause lets
+    // it go.
+    if (!RunningKelvora::waitFor([this] {
+            return !m_typedInList.isValid() ||
+                   m_typedInList.elapsed() > QApplication::keyboardInputInterval();
+        }))
+        return false;
     RunningKelvora::type(shown);
+    m_typedInList.start();
     QAccessibleInterface *current = list->focusChild();
     if (!current || current->text(QAccessible::Name) != shown)
         return false;
@@ -275,7 +285,8 @@ void KeyboardLandsJourney::aDocumentOpenedByAnyRoadTakesTheWordsTypedNext() {
             QVERIFY(clickFolderRow(kelvora, QStringLiteral("Scene")));
         } else {
             // The keyboard in the list, on the row: Return.
-            QVERIFY(RunningKelvora::focusWidget() == RunningKelvora::widgetOf(folderList(kelvora)));
+            QTRY_VERIFY(RunningKelvora::focusWidget() ==
+                        RunningKelvora::widgetOf(folderList(kelvora)));
             kelvora.press(Qt::Key_Down);
             kelvora.press(Qt::Key_Return);
         }
@@ -419,6 +430,8 @@ void KeyboardLandsJourney::escapeFromTheSearchLeavesTheMatchSelectedInTheText() 
     QVERIFY2(field, qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Return);
     QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("2/2")));
+    // The text scrolls to the match found.
+    QTRY_VERIFY(shownInText(second));
     if (inTheText) {
         // The user clicks into the text beside the match, the search still open, and takes the
         // match again with the arrows.
@@ -471,6 +484,7 @@ void KeyboardLandsJourney::theSearchCommandTwiceSelectsTheSearchedWords() {
     QVERIFY(kelvora.waitForControl(QAccessible::StaticText, QStringLiteral("1/1")));
     const int found = int(before.indexOf(QStringLiteral("second")));
     QCOMPARE(text()->textCursor().selectionStart(), found);
+    QTRY_VERIFY(shownInText(found));
 
     // From the text, the search still open.
     QTextCursor cursor(text()->document());

@@ -254,7 +254,13 @@ void SettingsJourney::fontSizeSpacingAndPaperReachTheEditorAndTheList() {
             .top();
     };
     const double spacing = secondParagraphTop();
-    const int rowHeight = folderRow(kelvora, QStringLiteral("Hello"))->rect().height();
+    // The height of Hello's row in the folder list, once it is listed.
+    const auto helloRowHeight = [&kelvora] {
+        QAccessibleInterface *row = folderRow(kelvora, QStringLiteral("Hello"));
+        return row ? row->rect().height() : 0;
+    };
+    QVERIFY2(waitForFolderRow(kelvora, QStringLiteral("Hello")), qPrintable(kelvora.describe()));
+    const int rowHeight = helloRowHeight();
 
     QVERIFY(openSettingsScreen(kelvora, QStringLiteral("Fonts & Colors")));
     for (const QString &row : {QStringLiteral("Font Size"), QStringLiteral("Line Spacing")}) {
@@ -283,7 +289,7 @@ void SettingsJourney::fontSizeSpacingAndPaperReachTheEditorAndTheList() {
     // Larger type, wider spacing, taller rows; the new paper behind the text and the list.
     QTRY_VERIFY(QFontInfo(text->font()).pixelSize() > fontPixels);
     QTRY_VERIFY(secondParagraphTop() > spacing);
-    QTRY_VERIFY(folderRow(kelvora, QStringLiteral("Hello"))->rect().height() > rowHeight);
+    QTRY_VERIFY(helloRowHeight() > rowHeight);
     const Places places = placesOf(kelvora, text);
     const QImage shot = kelvora.screenshot(QStringLiteral("journey5-size-spacing-paper"));
     const QColor paper(0xFF, 0xF3, 0xD6);

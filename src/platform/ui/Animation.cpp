@@ -79,30 +79,32 @@ void Animation::animate(double duration, double delay, Curve curve, Step step,
     }
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
+    // Owned by the application, so one still running when it ends goes with it. Made at once, so
+    // that one waiting out its delay is there to be seen as well.
+    auto *animation = new QVariantAnimation(QCoreApplication::instance());
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(std::max(1, int(duration * 1000)));
+    animation->setEasingCurve(easingFor(curve));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, [=](const QVariant &value) {
+        if ((!hasContext || guard) && step)
+            step(value.toDouble());
+    });
+    QObject::connect(animation, &QVariantAnimation::finished, [=]() {
+        if (completion)
+            completion(!hasContext || !guard.isNull());
+    });
     auto start = [=]() {
         if (hasContext && !guard) {
+            animation->deleteLater();
             if (completion)
                 completion(false);
             return;
         }
-        // Owned by the application, so one still running when it ends goes with it.
-        auto *animation = new QVariantAnimation(QCoreApplication::instance());
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(std::max(1, int(duration * 1000)));
-        animation->setEasingCurve(easingFor(curve));
-        QObject::connect(animation, &QVariantAnimation::valueChanged, [=](const QVariant &value) {
-            if ((!hasContext || guard) && step)
-                step(value.toDouble());
-        });
-        QObject::connect(animation, &QVariantAnimation::finished, [=]() {
-            if (completion)
-                completion(!hasContext || !guard.isNull());
-        });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     };
     if (delay > 0)
-        QTimer::singleShot(int(delay * 1000), start);
+        QTimer::singleShot(int(delay * 1000), animation, start);
     else
         start();
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>
 
@@ -416,14 +417,26 @@ QImage RunningKelvora::screenshot(const QString &name, QWidget *topLevel) const 
     if (!topLevel)
         return {};
     topLevel = topLevel->window();
-    // The screen at rest: the panes have finished sliding, and nothing is half faded in or out.
+    // The screen at rest: the panes have finished sliding, nothing is half faded in or out, and
+    // no timed change of a view is under way or waiting out its delay (the new root's cross-fade
+    // at launch shows the old one's picture, wholly opaque, until it begins). Endless animations
+    // (a spinner) never come to rest and are not waited for.
     waitFor([topLevel] {
         const auto slides = topLevel->findChildren<platform::SlideTransition *>();
         const auto fades = topLevel->findChildren<QGraphicsOpacityEffect *>();
-        return std::none_of(slides.cbegin(), slides.cend(),
+        const auto moving = topLevel->findChildren<QVariantAnimation *>();
+        const auto timed = QCoreApplication::instance()->findChildren<QVariantAnimation *>(
+            Qt::FindDirectChildrenOnly);
+        return timed.isEmpty() &&
+               std::none_of(slides.cbegin(), slides.cend(),
                             [](const QWidget *slide) { return slide->isVisible(); }) &&
-               std::none_of(fades.cbegin(), fades.cend(), [](const QGraphicsOpacityEffect *fade) {
-                   return fade->opacity() > 0.0 && fade->opacity() < 1.0;
+               std::none_of(fades.cbegin(), fades.cend(),
+                            [](const QGraphicsOpacityEffect *fade) {
+                                return fade->opacity() > 0.0 && fade->opacity() < 1.0;
+                            }) &&
+               std::none_of(moving.cbegin(), moving.cend(), [](const QVariantAnimation *change) {
+                   return change->state() == QAbstractAnimation::Running &&
+                          change->loopCount() >= 0;
                });
     });
     QCoreApplication::processEvents();

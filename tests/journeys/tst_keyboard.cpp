@@ -87,6 +87,8 @@ private:
     // Presses Tab (Ctrl+Tab in the text, where Tab writes a tab) until the focus is on the
     // control with this role and name; false when it is not reached.
     bool tabTo(QAccessible::Role role, const QString &name);
+    // From the document browser the window starts on, the settings opened with Tab and Return.
+    bool openSettingsWithTheKeys();
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QString m_hello;
@@ -162,6 +164,15 @@ bool KeyboardJourney::tabTo(QAccessible::Role role, const QString &name) {
         kelvora.press(Qt::Key_Tab, inText ? Qt::ControlModifier : Qt::NoModifier);
     }
     return false;
+}
+
+bool KeyboardJourney::openSettingsWithTheKeys() {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")) ||
+        !tabTo(QAccessible::Button, QStringLiteral("Settings")))
+        return false;
+    kelvora.press(Qt::Key_Return);
+    return kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors"));
 }
 
 void KeyboardJourney::typingGoesOnInTheTextAfterAPopupCloses_data() {
@@ -410,13 +421,7 @@ void KeyboardJourney::escapeClosesTheSettings_data() {
 void KeyboardJourney::escapeClosesTheSettings() {
     QFETCH(QString, screen);
     RunningKelvora &kelvora = *m_kelvora;
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
-             qPrintable(kelvora.describe()));
-    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
-             qPrintable(kelvora.describe()));
-    kelvora.press(Qt::Key_Return);
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Fonts & Colors")),
-             qPrintable(kelvora.describe()));
+    QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
     QString shown = QStringLiteral("Fonts & Colors");
     if (!screen.isEmpty()) {
         QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
@@ -468,11 +473,7 @@ void KeyboardJourney::returnInASettingsFieldKeepsTheKeyboardThere() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     RunningKelvora &kelvora = *m_kelvora;
-    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
-             qPrintable(kelvora.describe()));
-    QVERIFY2(tabTo(QAccessible::Button, QStringLiteral("Settings")),
-             qPrintable(kelvora.describe()));
-    kelvora.press(Qt::Key_Return);
+    QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
     for (const QString &row : std::as_const(screens)) {
         QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
         QVERIFY2(tabTo(QAccessible::ListItem, row), qPrintable(kelvora.describe()));

@@ -123,6 +123,10 @@ private:
     PathController *store() const;
     // Opens a document as the user does: double-clicks in the document browser.
     void openInBrowser(const QStringList &folders, const QString &document);
+    // Opens the settings' list of font families, as the user does; null when it does not show.
+    QAccessibleInterface *openFontFamilies();
+    // Presses the arrows in list until its row is whole in sight; false when it never is.
+    bool bringIntoSight(QAccessibleInterface *list, int row);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -243,41 +247,62 @@ void DesktopInAppTest::windowCarriesTheIconChosen() {
     QTRY_COMPARE(corner(window->icon()), chosen);
 }
 
-// The font lists with the mouse: a click on a family chooses it; a double-click on a family's
-// detail button opens its faces once and chooses nothing, neither the family nor a face.
+QAccessibleInterface *DesktopInAppTest::openFontFamilies() {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Fonts & Colors")) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Font")))
+        return nullptr;
+    return kelvora.waitForControl(QAccessible::List, "Font");
+}
+
+bool DesktopInAppTest::bringIntoSight(QAccessibleInterface *list, int row) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.tabTo(QAccessible::List, list->text(QAccessible::Name)))
+        return false;
+    for (int step = 0; step <= list->childCount(); ++step) {
+        const QRect place = list->child(row)->rect();
+        if (list->rect().contains(place))
+            return true;
+        kelvora.press(place.top() < list->rect().top() ? Qt::Key_Up : Qt::Key_Down);
+    }
+    return false;
+}
+
+// The font lists with the mouse: a click on a family chooses it; a click on a family's detail
+// button opens its faces and chooses nothing.
 void DesktopInAppTest::fontListsAnswerTheMouse() {
     RunningKelvora &kelvora = *m_kelvora;
     const QString bundled = BundledTypeface::familyName();
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, QStringLiteral("Settings"))));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Fonts & Colors")));
-    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Font")));
-    QAccessibleInterface *families = kelvora.waitForControl(QAccessible::List, "Font");
+    QAccessibleInterface *families = openFontFamilies();
     QVERIFY2(families, qPrintable(kelvora.describe()));
-    QAccessibleInterface *single = nullptr;
-    QAccessibleInterface *bundledRow = nullptr;
+    int single = -1;
+    int bundledRow = -1;
     for (int index = 0; index < families->childCount(); ++index) {
         QAccessibleInterface *row = families->child(index);
         if (row->text(QAccessible::Name) == bundled)
-            bundledRow = row;
-        else if (!single && row->actionInterface()->actionNames().size() == 1)
-            single = row;
+            bundledRow = index;
+        else if (single < 0 && row->actionInterface()->actionNames().size() == 1)
+            single = index;
     }
-    if (!single)
-        QSKIP("no installed family of one face");
-    QVERIFY(bundledRow && bundledRow->state().checked);
+    // scripts/bootstrap installs one (Noto Mono).
+    QVERIFY2(single >= 0, "no installed font family has a single face");
+    QVERIFY(bundledRow >= 0 && families->child(bundledRow)->state().checked);
 
-    const QString family = single->text(QAccessible::Name);
-    QVERIFY(kelvora.click(single));
+    // The family may lie out of sight among the others: the user brings it into sight first.
+    QVERIFY(bringIntoSight(families, single));
+    const QString family = families->child(single)->text(QAccessible::Name);
+    QVERIFY(kelvora.click(families->child(single)));
     QTRY_COMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey),
                  family);
-    QVERIFY(single->state().checked && single->state().selected);
-    QVERIFY(!bundledRow->state().checked);
+    QVERIFY(families->child(single)->state().checked && families->child(single)->state().selected);
+    QVERIFY(!families->child(bundledRow)->state().checked);
 
     // The detail button stands at the right end of the row.
+    QVERIFY(bringIntoSight(families, bundledRow));
     QWidget *window = RunningKelvora::widgetOf(families)->window();
-    const QRect row = bundledRow->rect();
-    const QPoint detail = window->mapFromGlobal(QPoint(row.right() - 20, row.center().y()));
-    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, detail);
+    const QRect row = families->child(bundledRow)->rect();
+    kelvora.clickAt(window, window->mapFromGlobal(QPoint(row.right() - 20, row.center().y())));
     QAccessibleInterface *faces =
         kelvora.waitForControl(QAccessible::List, bundled + QStringLiteral(" Faces"));
     QVERIFY2(faces, qPrintable(kelvora.describe()));

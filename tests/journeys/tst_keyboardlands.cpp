@@ -695,8 +695,9 @@ void KeyboardLandsJourney::theFontListsChooseWithTheKeysAlone() {
         if (several < 0 && actions.size() == 2)
             several = index;
     }
-    if (single < 0 || several < 0)
-        QSKIP("no other installed family with one face and with several faces");
+    // scripts/bootstrap installs both (Noto Mono; DejaVu Sans).
+    QVERIFY2(single >= 0 && several >= 0,
+             "no other installed font family with one face and with several faces");
     const QString singleName = families->child(single)->text(QAccessible::Name);
     const QString severalName = families->child(several)->text(QAccessible::Name);
 

@@ -333,8 +333,8 @@ void AppearanceScreensTest::colourScreensListTheirRows() {
 
 void AppearanceScreensTest::familyAndFacePicksStoreTheFontName() {
     const QString family = familyWithFaces();
-    if (family.isEmpty())
-        QSKIP("no installed font family with several faces");
+    // scripts/bootstrap installs one (DejaVu Sans).
+    QVERIFY2(!family.isEmpty(), "no installed font family with several faces");
     SettingsFixture app("phone", 400);
     QPointer<MyFCNavigationController> navigation =
         FontAndColorSettingsViewController::viewControllerForDisplayingFCSettings();

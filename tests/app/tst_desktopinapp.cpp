@@ -1,7 +1,8 @@
 // Kelvora as a desktop application, launched as main launches it and driven through its windows:
-// where its first window starts, the typeface it writes in, and what screen readers find in its
-// windows.
+// where its first window starts, the typeface it writes in, what a double-click opens, and what
+// screen readers find in its windows.
 
+#include "NextTurn.h"
 #include "Notices.h"
 #include "RunningKelvora.h"
 
@@ -29,8 +30,11 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
@@ -98,7 +102,43 @@ QStringList childNames(QAccessibleInterface *list) {
     return names;
 }
 
+// The control that a click at a point of the screen acts on (a row, a button), as the window's
+// tree places it: the innermost there that offers an action. Null when there is none.
+QAccessibleInterface *controlAt(QWidget *window, QPoint global) {
+    QList<QAccessibleInterface *> below{QAccessible::queryAccessibleInterface(window)};
+    while (QAccessibleInterface *inner = below.last()->childAt(global.x(), global.y()))
+        below << inner;
+    for (auto each = below.crbegin(); each != below.crend(); ++each) {
+        if ((*each)->actionInterface() && !(*each)->actionInterface()->actionNames().isEmpty())
+            return *each;
+    }
+    return nullptr;
+}
+
+// What a double-click opens.
+enum class Opener {
+    SettingsRow,
+    FontFamilyDetails,
+    Back,
+    FolderListRow,
+    DocumentBrowserRow,
+    DocumentBrowserFolderOnOneClick
+};
+
+// A desktop whose lists open an item on one click (a setting of some desktops).
+class OneClickStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Opener)
 
 class DesktopInAppTest : public QObject {
     Q_OBJECT
@@ -110,6 +150,8 @@ private Q_SLOTS:
     void defaultFontIsTheBundledTypeface();
     void windowCarriesTheIconChosen();
     void fontListsAnswerTheMouse();
+    void aDoubleClickOpensOnceAndChoosesNothingOnWhatItOpens_data();
+    void aDoubleClickOpensOnceAndChoosesNothingOnWhatItOpens();
     void storedFontThatIsMissingShowsAsSuch();
     void folderRowsAreListItemsForScreenReaders();
     void eachControlHasOneMeaningfulName();
@@ -312,6 +354,132 @@ void DesktopInAppTest::fontListsAnswerTheMouse() {
     QVERIFY2(kelvora.waitForControl(QAccessible::List, QStringLiteral("Font")),
              qPrintable(kelvora.describe()));
     QCOMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey), family);
+}
+
+void DesktopInAppTest::aDoubleClickOpensOnceAndChoosesNothingOnWhatItOpens_data() {
+    QTest::addColumn<Opener>("opener");
+    // The control that shows what the double-click opened, by role and name (for a family's
+    // faces, after the family's name).
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("opened");
+    // The user defaults that opening it writes by itself: the window's open folder and document,
+    // the passcode switch as the lock stands.
+    QTest::addColumn<QStringList>("written");
+    // The second click lands on a row of the screen opened (Passcode Timeout, which opens one
+    // more).
+    QTest::newRow("settings row") << Opener::SettingsRow << QAccessible::Client
+                                  << QStringLiteral("Advanced")
+                                  << QStringList{shell::PasscodeEnableDefaultsKey};
+    // On a face, which it would choose.
+    QTest::newRow("font family's detail button") << Opener::FontFamilyDetails << QAccessible::List
+                                                 << QStringLiteral(" Faces") << QStringList();
+    // On Back again, which would leave Fonts & Colors too.
+    QTest::newRow("Back") << Opener::Back << QAccessible::Client << QStringLiteral("Fonts & Colors")
+                          << QStringList();
+    // On a document of the folder opened, which it would open.
+    QTest::newRow("folder list row")
+        << Opener::FolderListRow << QAccessible::ListItem << QStringLiteral("Outline, document")
+        << QStringList{OpenDirectoryPathKey};
+    // A document opens on the double-click itself.
+    QTest::newRow("document browser row") << Opener::DocumentBrowserRow << QAccessible::EditableText
+                                          << QStringLiteral("Document contents")
+                                          << QStringList{OpenDirectoryPathKey, OpenFilePathKey};
+    // The folder opens in the same list, and the second click lands on a document of it, which
+    // it would open. The browser remembers the folder it shows.
+    QTest::newRow("document browser folder, where a click opens")
+        << Opener::DocumentBrowserFolderOnOneClick << QAccessible::ListItem
+        << QStringLiteral("Song") << QStringList{QStringLiteral("DocumentBrowserLastFolder")};
+}
+
+// A double-click on a row or button that opens another screen opens it once; the second click,
+// which comes once that screen shows and lands on a control of it, chooses nothing there. Where
+// the double-click itself is what opens (a document of the document browser), it still opens.
+void DesktopInAppTest::aDoubleClickOpensOnceAndChoosesNothingOnWhatItOpens() {
+    QFETCH(Opener, opener);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, written);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    writeFile(documents + QStringLiteral("/Work/Chapter 1.txt"));
+    writeFile(documents + QStringLiteral("/Work/Drafts/Outline.txt"));
+    writeFile(documents + QStringLiteral("/Draft.txt"));
+    writeFile(documents + QStringLiteral("/Album/Song.txt"));
+    const QString style = QApplication::style()->name();
+    const auto styleBack = qScopeGuard([&style] {
+        if (QApplication::style()->name() != style)
+            QApplication::setStyle(QStyleFactory::create(style));
+    });
+
+    QAccessibleInterface *control = nullptr;
+    QPoint point;
+    switch (opener) {
+    case Opener::SettingsRow:
+        QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::Button, "Settings")));
+        control = kelvora.waitForControl(QAccessible::ListItem, "Advanced");
+        break;
+    case Opener::FontFamilyDetails: {
+        QAccessibleInterface *families = openFontFamilies();
+        QVERIFY2(families, qPrintable(kelvora.describe()));
+        // A family in sight with faces enough to reach down to its row.
+        const QRect list = families->rect();
+        for (int index = 0; !control && index < families->childCount(); ++index) {
+            QAccessibleInterface *row = families->child(index);
+            const QRect place = row->rect();
+            if (list.contains(place) && row->actionInterface()->actionNames().size() > 1 &&
+                QFontDatabase::styles(row->text(QAccessible::Name)).size() >
+                    (place.top() - list.top()) / place.height())
+                control = row;
+        }
+        QVERIFY2(control, qPrintable(kelvora.describe()));
+        opened.prepend(control->text(QAccessible::Name));
+        // Its detail button, at the right end.
+        point = QPoint(control->rect().right() - 20, control->rect().center().y());
+        break;
+    }
+    case Opener::Back:
+        QVERIFY(openFontFamilies());
+        control = kelvora.find(QAccessible::Button, QStringLiteral("Back"));
+        break;
+    case Opener::FolderListRow:
+        QVERIFY(kelvora.openFromDocumentBrowser(QStringLiteral("Work/Chapter 1.txt")));
+        control = kelvora.waitForControl(QAccessible::ListItem, "Drafts, folder");
+        break;
+    case Opener::DocumentBrowserRow:
+        QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Kelvora")));
+        control = kelvora.waitForControl(QAccessible::ListItem, "Draft");
+        break;
+    case Opener::DocumentBrowserFolderOnOneClick:
+        QApplication::setStyle(new OneClickStyle);
+        QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::ListItem, "Kelvora")));
+        control = kelvora.waitForControl(QAccessible::ListItem, "Album");
+        break;
+    }
+    QVERIFY2(control, qPrintable(kelvora.describe()));
+    if (point.isNull())
+        point = control->rect().center();
+    QWidget *window = kelvora.window();
+    QVariantMap before = platform::UserDefaults::standard().dictionaryRepresentation();
+
+    const bool opensOnTheFirstClick = opener != Opener::DocumentBrowserRow;
+    kelvora.doubleClickAt(window, window->mapFromGlobal(point), [&] {
+        if (!opensOnTheFirstClick)
+            return;
+        QVERIFY2(kelvora.waitForControl(role, opened), qPrintable(kelvora.describe()));
+        // The second click lands on a control of it.
+        QAccessibleInterface *landed = controlAt(window, point);
+        QVERIFY2(landed, qPrintable(kelvora.describe()));
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(kelvora.waitForControl(role, opened), qPrintable(kelvora.describe()));
+    QVERIFY(waitForNextTurn());
+    QVERIFY2(kelvora.find(role, opened), qPrintable(kelvora.describe()));
+    QVariantMap after = platform::UserDefaults::standard().dictionaryRepresentation();
+    for (const QString &key : std::as_const(written)) {
+        before.remove(key);
+        after.remove(key);
+    }
+    QCOMPARE(after, before);
 }
 
 void DesktopInAppTest::storedFontThatIsMissingShowsAsSuch() {

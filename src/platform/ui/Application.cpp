@@ -2,6 +2,7 @@
 
 #include "platform/Device.h"
 #include "platform/KeychainAccess.h"
+#include "platform/ui/SecondClickGuard.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowScene.h"
 
@@ -19,6 +20,7 @@ Application::Application(QObject *parent)
     : QObject(parent) {
     Q_ASSERT(!g_shared);
     g_shared = this;
+    new SecondClickGuard(this);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &Application::qtStateChanged);
         connect(app, &QCoreApplication::aboutToQuit, this, &Application::terminate);

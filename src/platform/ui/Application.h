@@ -29,6 +29,8 @@ class WindowScene;
 // connects one scene at launch; from then on the moves between foreground and background go to
 // the scene delegates (each scene follows the application and its own window), while the
 // application delegate keeps launch and termination.
+//
+// It also keeps the second click of a double-click where the first one acted (SecondClickGuard).
 class Application : public QObject {
     Q_OBJECT
 

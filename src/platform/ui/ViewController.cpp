@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/SecondClickGuard.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ QWidget *ViewController::view() {
         loadView();
         if (!m_view)
             m_view = new QWidget();
+        SecondClickGuard::markScreen(m_view);
         viewDidLoad();
     }
     return m_view;
@@ -47,6 +49,7 @@ void ViewController::setView(QWidget *view) {
         return;
     QWidget *old = m_view;
     m_view = view;
+    SecondClickGuard::markScreen(view);
     if (old && old->parent() == nullptr)
         old->deleteLater();
 }

@@ -87,9 +87,7 @@ void FontFamilyListController::accessoryButtonTappedForRow(int row) {
     if (row < 0 || row >= m_fontFamilyNames.size())
         return;
     platform::NavigationController *navigation = platform::NavigationController::of(this);
-    // Only from this list on top: the second click of a double-click on the button finds the
-    // face list there already.
-    if (!navigation || navigation->topViewController() != this)
+    if (!navigation)
         return;
     auto *faces = new FontFaceListController();
     faces->setFontFamilyName(m_fontFamilyNames.at(row));

@@ -333,6 +333,17 @@ bool RunningKelvora::doubleClick(QAccessibleInterface *control) {
     return true;
 }
 
+void RunningKelvora::doubleClickAt(QWidget *topLevel, QPoint point,
+                                   const std::function<void()> &betweenClicks) {
+    QWindow *window = topLevel->window()->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+    // A click moves the events' clock past the double-click time, so that the next is a click of
+    // its own; this one is the first of two.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    betweenClicks();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+}
+
 void RunningKelvora::clickAt(QWidget *topLevel, QPoint point, Qt::MouseButton button) {
     QTest::mouseClick(topLevel->window()->windowHandle(), button, Qt::NoModifier, point);
 }

@@ -76,6 +76,10 @@ public:
     // when the control is gone or not on screen.
     bool click(QAccessibleInterface *control, Qt::MouseButton button = Qt::LeftButton);
     bool doubleClick(QAccessibleInterface *control);
+    // A double-click at a point of window whose second click comes once betweenClicks has run
+    // (waiting for what the first click opens, say): the events keep the times of a quick
+    // double-click however long that takes, as a user's second click follows the first.
+    void doubleClickAt(QWidget *window, QPoint point, const std::function<void()> &betweenClicks);
     // A click at a point of window, in its coordinates.
     void clickAt(QWidget *window, QPoint point, Qt::MouseButton button = Qt::LeftButton);
     // Opens a document of the Documents folder from the document browser a window starts on, as

@@ -60,7 +60,6 @@ bool SecondClickGuard::swallows(QWindow *window, const QMouseEvent *event) {
         if (!event->flags().testFlag(Qt::MouseEventCreatedDoubleClick)) {
             m_firstPress = spotAt(window, event->position().toPoint());
             m_firstButton = button;
-            m_firstTopLevel = topLevelShowing(window);
             m_screenAppeared = false;
             m_swallowed &= ~button;
             return false;
@@ -84,14 +83,16 @@ bool SecondClickGuard::swallows(QWindow *window, const QMouseEvent *event) {
 }
 
 bool SecondClickGuard::whereTheFirstWas(QWindow *window, const QMouseEvent *event) const {
-    if (m_screenAppeared || event->button() != m_firstButton)
-        return false;
     const Spot now = spotAt(window, event->position().toPoint());
-    return now.widget && now.widget == m_firstPress.widget && now.row == m_firstPress.row;
+    // A window that shows none of this application's widgets is not for this guard to judge.
+    if (!now.topLevel)
+        return true;
+    return !m_screenAppeared && event->button() == m_firstButton &&
+           now.widget == m_firstPress.widget && now.row == m_firstPress.row;
 }
 
 void SecondClickGuard::noteShown(const QWidget *widget) {
-    if (m_firstTopLevel && widget->window() == m_firstTopLevel &&
+    if (m_firstPress.topLevel && widget->window() == m_firstPress.topLevel &&
         widget->property(ScreenProperty).toBool())
         m_screenAppeared = true;
 }
@@ -104,7 +105,7 @@ SecondClickGuard::Spot SecondClickGuard::spotAt(QWindow *window, QPoint point) {
     QWidget *widget = topLevel->childAt(point);
     if (!widget)
         widget = topLevel;
-    Spot spot{widget, {}};
+    Spot spot{topLevel, widget, {}};
     // A list's rows are drawn on its viewport: the row under the mouse is the control there.
     auto *list = qobject_cast<QAbstractItemView *>(widget->parentWidget());
     if (list && list->viewport() == widget)

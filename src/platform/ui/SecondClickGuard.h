@@ -41,9 +41,10 @@ private:
     bool whereTheFirstWas(QWindow *window, const QMouseEvent *event) const;
     void noteShown(const QWidget *widget);
 
-    // What a press at a point of a window lands on: the widget the window hands it to, and in a
-    // list the row there.
+    // What a press at a point of a window lands on: the window's widget, the widget it hands the
+    // press to, and in a list the row there.
     struct Spot {
+        QPointer<QWidget> topLevel;
         QPointer<QWidget> widget;
         QPersistentModelIndex row;
     };
@@ -52,7 +53,6 @@ private:
     // The last press that began a click.
     Spot m_firstPress;
     Qt::MouseButton m_firstButton = Qt::NoButton;
-    QPointer<QWidget> m_firstTopLevel;
     bool m_screenAppeared = false;
     // The buttons whose click goes nowhere until they are released.
     Qt::MouseButtons m_swallowed;

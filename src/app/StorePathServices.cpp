@@ -109,6 +109,10 @@ QString StorePathServices::localRoot() const {
     return m_controller->localRoot();
 }
 
+bool StorePathServices::ensureLocalRoot(platform::Error *error) {
+    return m_controller->ensureLocalRoot(error);
+}
+
 QString StorePathServices::defaultTextFileType() const {
     return PathController::defaultTextFileType();
 }

@@ -24,6 +24,7 @@ public:
     SyncController *syncController() const { return m_sync; }
 
     QString localRoot() const override;
+    bool ensureLocalRoot(platform::Error *error = nullptr) override;
     QString defaultTextFileType() const override;
     QString openFolderPath() const override;
     void setOpenFolderPath(const QString &path, const RememberingWindow &window) override;

@@ -61,7 +61,7 @@ QString runtimeRecoveredTextsFolder() {
 
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
                   platform::Error *error, int documentMode) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::Sandbox::ensureFolder(QFileInfo(path).absolutePath());
     const QFileInfo info(path);
     const bool existed = info.exists() || info.isSymLink();
     *created = !existed;
@@ -142,6 +142,11 @@ bool isRecoveryCopyName(const QString &name) {
 RecoveredTexts bringRecoveredTextsIntoDocuments() {
     RecoveredTexts recovered;
     const QString documents = FileManagerAdditions::documentDirectory();
+    // Documents is missing: everything stays where it is kept until it is back.
+    if (documents.isNull()) {
+        recovered.news = RecoveryReserve::takeNews();
+        return recovered;
+    }
     // A copy leaves its place only once it is whole in Documents, under a name no document there
     // has, and no more open than it was.
     const auto bringIn = [&](const QString &source, const QString &name, const QByteArray &bytes,

@@ -20,11 +20,12 @@ enum ErrorCode {
     ReadOnly = 1, // the document's file may be read but not changed (its mode, its file system)
 };
 
-// Writes bytes to the document's file at path (its folder made when missing); *created tells
-// whether nothing stood there before. A new file (a conflict or recovery copy) never replaces
-// what may have appeared there, and is no more open than the document it copies, whose mode was
-// documentMode (negative: unknown); a document that is a symbolic link is refused rather than
-// written through, and a read-only one is refused rather than replaced.
+// Writes bytes to the document's file at path (its folder made when missing, but never the
+// Documents folder: see Sandbox::ensureFolder()); *created tells whether nothing stood there
+// before. A new file (a conflict or recovery copy) never replaces what may have appeared there,
+// and is no more open than the document it copies, whose mode was documentMode (negative:
+// unknown); a document that is a symbolic link is refused rather than written through, and a
+// read-only one is refused rather than replaced.
 bool writeInPlace(const QString &path, const QByteArray &bytes, bool *created,
                   platform::Error *error, int documentMode = -1);
 
@@ -62,7 +63,8 @@ struct RecoveredTexts {
 // kept for them, to the top of Documents, under a name no document there has; a copy leaves its
 // place only once it is whole in its new place. Only what Kelvora wrote is taken: a regular file
 // of the user's, in a folder of the user's alone, named as a recovery copy (or a share of an
-// ended run's); a link is never followed, and a pipe or a device is not waited on.
+// ended run's); a link is never followed, and a pipe or a device is not waited on. While
+// Documents is missing, everything stays where it is.
 RecoveredTexts bringRecoveredTextsIntoDocuments();
 
 } // namespace DocumentFiles

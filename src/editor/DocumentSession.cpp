@@ -7,6 +7,7 @@
 #include "platform/CocoaErrors.h"
 #include "platform/FileModes.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/TextEncoder.h"
@@ -28,6 +29,11 @@ namespace {
 // program removed it, moved it away, or put a folder in its place.
 platform::Error goneError(const QFileInfo &file) {
     const QString name = file.fileName();
+    // Gone with the whole Documents folder: that is what the user has to put back.
+    const QString documents = platform::Sandbox::documentsPath();
+    if (!QFileInfo(documents).isDir() &&
+        StringAdditions::isPathInsideFolder(QDir::cleanPath(file.absoluteFilePath()), documents))
+        return platform::Sandbox::documentsFolderMissingError(documents);
     if (file.isDir())
         return platform::Error::posix(
             EISDIR,

@@ -412,6 +412,10 @@ bool Share::keepRoomFor(const QString &document, qint64 bytes) {
         news().noRoomTold = false;
         return true;
     }
+    // With Documents missing there is no disk to keep room on: that it is missing is what the
+    // user hears, from whoever needs it.
+    if (!QFileInfo(platform::Sandbox::documentsPath()).isDir())
+        return false;
     if (!std::exchange(news().noRoomTold, true))
         news().untold.append(why);
     return false;

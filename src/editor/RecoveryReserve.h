@@ -67,7 +67,7 @@ public:
     // The text of the document at document is bytes long (as a recovery copy writes it): the
     // share grows to hold it, or shrinks when it is far larger than needed. Where the disk has no
     // room to grow, the share stays as large as it was. False when the document holds no share
-    // at all (takeNews() says why, once).
+    // at all (takeNews() says why, once, unless Documents is missing, which is told otherwise).
     bool keepRoomFor(const QString &document, qint64 bytes);
 
     // The preallocated file (null while there is none) and its size.

@@ -3,6 +3,7 @@
 #include "platform/CocoaErrors.h"
 #include "platform/PrivateFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,13 +74,22 @@ QString Sandbox::madeFolder(const QString &path) {
 QString Sandbox::documentsPath() {
     const QString home = homeOverride();
     if (!home.isEmpty()) {
-        return madeFolder(home + QStringLiteral("/Documents"));
+        return home + QStringLiteral("/Documents");
     }
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty()) {
         documents = QDir::homePath() + QStringLiteral("/Documents");
     }
-    return madeFolder(QDir::cleanPath(documents) + QStringLiteral("/Kelvora"));
+    return QDir::cleanPath(documents) + QStringLiteral("/Kelvora");
+}
+
+Error Sandbox::documentsFolderMissingError(const QString &path) {
+    return Error(CocoaErrorDomain, FileNoSuchFileError,
+                 QCoreApplication::translate(
+                     "Sandbox", "The Documents folder “%1” is missing, so nothing can be put in "
+                                "it. Kelvora does not make a new one in its place: put the folder "
+                                "back where it was.")
+                     .arg(QDir::toNativeSeparators(path)));
 }
 
 QString Sandbox::applicationSupportPath() {
@@ -117,9 +127,14 @@ QString Sandbox::temporaryPath() {
 }
 
 QList<Sandbox::ReserveCandidate> Sandbox::reserveCandidates() {
-    const QString documents = QFileInfo(documentsPath()).canonicalFilePath();
-    return {{dataHome(), QStringLiteral("Recovery Reserve")},
-            {QFileInfo(documents).absolutePath(), QStringLiteral(".kelvora-recovery-reserve")}};
+    QList<ReserveCandidate> candidates{{dataHome(), QStringLiteral("Recovery Reserve")}};
+    // Beside Documents only while it stands: its place is known only then.
+    if (const QString documents = QFileInfo(documentsPath()).canonicalFilePath();
+        !documents.isEmpty()) {
+        candidates.append(
+            {QFileInfo(documents).absolutePath(), QStringLiteral(".kelvora-recovery-reserve")});
+    }
+    return candidates;
 }
 
 Sandbox::ReservePlace Sandbox::recoveryReserve() {
@@ -170,7 +185,17 @@ QStringList Sandbox::privateFolders() {
 }
 
 bool Sandbox::ensureFolder(const QString &path, Error *error) {
-    if (QDir(path).exists() || QDir().mkpath(path)) {
+    if (QDir(path).exists()) {
+        return true;
+    }
+    const QString documents = QDir::cleanPath(documentsPath());
+    const QString wanted = QDir::cleanPath(QDir(path).absolutePath());
+    if ((wanted == documents || wanted.startsWith(documents + QLatin1Char('/'))) &&
+        !QFileInfo(documents).isDir()) {
+        Error::assign(error, documentsFolderMissingError(documents));
+        return false;
+    }
+    if (QDir().mkpath(path)) {
         return true;
     }
     Error::assign(error, Error(CocoaErrorDomain, FileWriteNoPermissionError,

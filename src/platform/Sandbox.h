@@ -12,14 +12,20 @@ namespace platform {
 // and the private folders lie under the XDG data, cache and runtime folders of the application.
 // When $KELVORA_HOME is set, every folder lies below it (tests give each case its own).
 //
-// Every getter creates its folder when it is missing, except inboxPath(): the Inbox is made by
-// whoever hands a file over and removed after use. It lies outside Documents, so it is never
-// synced.
+// Every getter creates its folder when it is missing, except documentsPath() and inboxPath().
+// The Inbox is made by whoever hands a file over and removed after use; it lies outside
+// Documents, so it is never synced.
 class Sandbox {
 public:
     static QString executableName();
 
+    // Never made here, nor by ensureFolder(): an empty folder made where the user's synced one
+    // went missing would be taken for it, and the user who puts theirs back would find it nested
+    // inside. Only the document store knows whether a folder may be made there (PathController::
+    // ensureLocalRoot()).
     static QString documentsPath();
+    // What a road that needs the Documents folder at path says when it is missing.
+    static Error documentsFolderMissingError(const QString &path);
     static QString applicationSupportPath(); // ".../Application Support/<executable>"
     static QString cachesPath();
     // The user's runtime folder for Kelvora (in memory on most systems, emptied at logout); null
@@ -47,7 +53,8 @@ public:
     // nothing is the user's; not created.
     static QStringList privateFolders();
 
-    // Creates path and its parents when missing.
+    // Creates path and its parents when missing; never the Documents folder: a path at or below
+    // it while it is missing gets documentsFolderMissingError().
     static bool ensureFolder(const QString &path, Error *error = nullptr);
 
 private:

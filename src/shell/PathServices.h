@@ -20,6 +20,10 @@ public:
     virtual ~PathServices() = default;
 
     virtual QString localRoot() const = 0;
+    // For a road that puts something in the local root (a handed-over file, a URL command): true
+    // once the folder stands there, made where it may be; else false with the error to show
+    // (a Documents folder that was synced and is missing is never made anew in its place).
+    virtual bool ensureLocalRoot(platform::Error *error = nullptr) = 0;
     // The extension of new files, as the user set it.
     virtual QString defaultTextFileType() const = 0;
 

@@ -11,6 +11,10 @@ QString ScenePathServices::localRoot() const {
     return m_application ? m_application->localRoot() : QString();
 }
 
+bool ScenePathServices::ensureLocalRoot(platform::Error *error) {
+    return m_application && m_application->ensureLocalRoot(error);
+}
+
 QString ScenePathServices::defaultTextFileType() const {
     return m_application ? m_application->defaultTextFileType() : QString();
 }

@@ -16,6 +16,7 @@ public:
     PathServices *applicationPathController() const { return m_application; }
 
     QString localRoot() const override;
+    bool ensureLocalRoot(platform::Error *error = nullptr) override;
     QString defaultTextFileType() const override;
     QString openFolderPath() const override;
     void setOpenFolderPath(const QString &path, const RememberingWindow &window) override;

@@ -1,6 +1,7 @@
 #include "store/PathController.h"
 
 #include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
 #include "platform/Trash.h"
 #include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
@@ -85,6 +86,9 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
     Q_EMIT willCreateItem();
     postQueuedPathChangedNotifications();
 
+    if (!ensureLocalRoot(error)) {
+        return {};
+    }
     const QString target = path.isNull() ? untitledPath(folder, error) : QDir::cleanPath(path);
     if (target.isNull()) {
         return {};
@@ -105,11 +109,7 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
         platform::Error::assign(error, nameTakenError(target, sameKey));
         return {};
     }
-    if (!QDir().mkpath(info.path())) {
-        platform::Error::assign(
-            error, posixError(EACCES, QCoreApplication::translate(
-                                          "PathController", "The folder “%1” could not be made.")
-                                          .arg(info.path())));
+    if (!platform::Sandbox::ensureFolder(info.path(), error)) {
         return {};
     }
     if (folder) {

@@ -1,6 +1,7 @@
 #include "store/PathController.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/Sandbox.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/FolderIdentity.h"
@@ -8,10 +9,12 @@
 #include "store/ShadowMetadata.h"
 #include "store/ShadowMetadataDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -249,6 +252,32 @@ PathController::LocalRootState PathController::localRootState() {
                         .arg(failure.description()));
     }
     return LocalRootState::TheRecordedFolder;
+}
+
+bool PathController::mayMakeLocalRoot() const {
+    if (m_context && m_context->isOpen()) {
+        return !m_context->localRoot().has_value();
+    }
+    return !QFileInfo::exists(m_persistentStorePath);
+}
+
+bool PathController::ensureLocalRoot(platform::Error *error) {
+    if (QFileInfo(m_localRoot).isDir()) {
+        return true;
+    }
+    if (!mayMakeLocalRoot()) {
+        platform::Error::assign(error, platform::Sandbox::documentsFolderMissingError(m_localRoot));
+        return false;
+    }
+    if (QDir().mkpath(m_localRoot) && QFileInfo(m_localRoot).isDir()) {
+        return true;
+    }
+    platform::Error::assign(
+        error, platform::Error::posix(
+                   EACCES, QCoreApplication::translate(
+                               "PathController", "The Documents folder “%1” could not be made.")
+                               .arg(QDir::toNativeSeparators(m_localRoot))));
+    return false;
 }
 
 bool PathController::resetShadowStore(platform::Error *error) {

@@ -6,7 +6,6 @@
 #include "platform/KeychainAccess.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
-#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/Logger.h"
 #include "shell/support/StringAdditions.h"
 #include "store/KeychainManager.h"
@@ -28,14 +27,8 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
                                                        const QString &persistentStorePath,
                                                        QObject *parent) {
     ensureClassInitialized();
-    const QString root =
-        localRoot.isEmpty() ? FileManagerAdditions::documentDirectory() : localRoot;
-    platform::Error error;
-    if (root.isEmpty() || !platform::Sandbox::ensureFolder(root, &error)) {
-        KELVORA_LOG(Logger::LevelError, QStringLiteral("Failed to create local directory for %1 %2")
-                                            .arg(root, error.description()));
-        return nullptr;
-    }
+    // The Documents folder's place, whether or not a folder stands there now.
+    const QString root = localRoot.isEmpty() ? platform::Sandbox::documentsPath() : localRoot;
     std::unique_ptr<PathController> controller(
         new PathController(composed(QDir::cleanPath(QFileInfo(root).absoluteFilePath())), parent));
 
@@ -59,6 +52,21 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
                                 QStringLiteral("ShadowMetadata.sqlite"))
             : persistentStorePath;
     controller->initManagedObjectContext();
+    // The records tell whether a missing local root may be made: one that was synced stays
+    // missing until the user puts it back, and the controller works on without it.
+    platform::Error error;
+    if (!controller->ensureLocalRoot(&error)) {
+        if (controller->mayMakeLocalRoot()) {
+            KELVORA_LOG(Logger::LevelError,
+                        QStringLiteral("Failed to create local directory for %1 %2")
+                            .arg(root, error.description()));
+            return nullptr;
+        }
+        KELVORA_LOG(Logger::LevelWarn,
+                    QStringLiteral("The Documents folder %1 is missing; it is not made anew in "
+                                   "the place of the one synced")
+                        .arg(root));
+    }
     return controller;
 }
 

@@ -235,6 +235,13 @@ public:
     // unlink or a rebuilt store) the folder standing there becomes the one.
     enum class LocalRootState { TheRecordedFolder, Missing, Replaced };
     LocalRootState localRootState();
+    // For a road that puts something in the local root: true once a folder stands there. A
+    // missing one is made only while the records name no folder (a first launch, a machine never
+    // synced, the first sync after an unlink): in the place of the folder synced, an empty one
+    // would be taken for it emptied, and the user who puts theirs back would find it nested
+    // inside. False then with the error that asks the user to put it back. The one place where
+    // Kelvora makes its Documents folder.
+    bool ensureLocalRoot(platform::Error *error = nullptr);
 
     // Per-path state and activity ----------------------------------------------------------
 
@@ -270,6 +277,9 @@ private:
     static void ensureClassInitialized();
     static QString joinPathComponent(const QString &base, const QString &component);
 
+    // Whether a folder may be made at a missing local root: the records name none (a store
+    // that cannot be opened tells nothing, unless it was never made).
+    bool mayMakeLocalRoot() const;
     bool isLocalRoot(const QString &path) const {
         return placementOf(path) == Placement::LocalRoot;
     }

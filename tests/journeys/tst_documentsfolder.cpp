@@ -6,6 +6,9 @@
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
 #include "platform/Keychain.h"
+#include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
+#include "platform/instance/InstanceMessage.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -18,6 +21,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -63,6 +67,10 @@ private Q_SLOTS:
     // The process links once, so the linked cases go first.
     void aDocumentsFolderGoneOrReplacedIsNotSynced_data();
     void aDocumentsFolderGoneOrReplacedIsNotSynced();
+    void aDocumentsFolderMovedAwayIsNotMadeAnewWhileTheUserWorks();
+    void aLaunchFindsTheDocumentsFolderMissing();
+    void whatComesForTheMissingDocumentsFolderIsRefused_data();
+    void whatComesForTheMissingDocumentsFolderIsRefused();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds();
 
@@ -89,6 +97,9 @@ private:
     // Presses button on the one alert saying message once it shows; false when none shows or it
     // stays.
     bool answerAlertSaying(const QString &message, const QString &button = QStringLiteral("OK"));
+    // Moves the Documents folder back from away as `mv` does where nothing stands at its name:
+    // false when something stands there (a folder made in its place).
+    bool putBack(const QString &away);
 
     static constexpr int Rounds = 12;
 
@@ -96,6 +107,8 @@ private:
     std::unique_ptr<RunningKelvora> m_kelvora;
     std::optional<bool> m_linked;
     int m_round = 0;
+    // The running Kelvora may serve the next row of the test that launched it.
+    bool m_servesNextRow = false;
 };
 
 // One emulator for the process: the program's Dropbox client reads its address and the link once.
@@ -123,6 +136,7 @@ void DocumentsFolderJourney::cleanup() {
 }
 
 bool DocumentsFolderJourney::launch(bool linked) {
+    m_servesNextRow = false;
     m_kelvora.reset();
     m_linked = linked;
     m_round = 0;
@@ -196,6 +210,10 @@ bool DocumentsFolderJourney::answerAlertSaying(const QString &message, const QSt
     return RunningKelvora::waitFor([&] { return alertsSaying(message) == 1; }) &&
            m_kelvora->click(m_kelvora->waitForControl(QAccessible::Button, button)) &&
            RunningKelvora::waitFor([&] { return alertsSaying(message) == 0; });
+}
+
+bool DocumentsFolderJourney::putBack(const QString &away) {
+    return platform::renameWithoutReplacing(away, documents()) == 0;
 }
 
 void DocumentsFolderJourney::theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data() {
@@ -348,7 +366,6 @@ void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
     QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
     m_round = Rounds; // the next rename row starts afresh
     RunningKelvora &kelvora = *m_kelvora;
-    // Asked for, the sandbox's Documents folder is made again: its path is taken once.
     const QString documents = this->documents();
     QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
     const QString away = documents + QStringLiteral(" (moved away)");
@@ -381,12 +398,13 @@ void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
     QCOMPARE(requestsTo(QStringLiteral("files/upload")), QStringList());
     QCOMPARE(entriesOf(away), moved);
     QCOMPARE(entriesOf(documents), QStringList());
+    QCOMPARE(QFileInfo::exists(documents), emptyFolderInItsPlace);
     QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
 
     // Back in its place, it syncs again.
     if (emptyFolderInItsPlace)
         QVERIFY(QDir().rmdir(documents));
-    QVERIFY(QDir().rename(away, documents));
+    QVERIFY(putBack(away));
     QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
     QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
              QStringLiteral("new there\n"));
@@ -394,6 +412,152 @@ void DocumentsFolderJourney::aDocumentsFolderGoneOrReplacedIsNotSynced() {
     QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Start.txt"))));
     QCOMPARE(alertsSaying(NotSyncing), 0);
     QVERIFY(Notices::shown().isEmpty());
+}
+
+// Another program moves the Documents folder away while Kelvora runs linked, and the user goes on
+// working: what they type in the open document is kept outside Documents and they are told where,
+// the folder list shows the folder gone, a new document is refused with the reason. Nothing is
+// ever made in the folder's place, so the user's rename puts it back as Documents, and the sync
+// goes on from there, nothing deleted on either side.
+void DocumentsFolderJourney::aDocumentsFolderMovedAwayIsNotMadeAnewWhileTheUserWorks() {
+    QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    m_round = Rounds; // the next rename row starts afresh
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = this->documents();
+    const QString missing = platform::Sandbox::documentsFolderMissingError(documents).description();
+    QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
+    const QString away = documents + QStringLiteral(" (moved away)");
+    QVERIFY(QDir().rename(documents, away));
+    m_emulator->clearRequestLog();
+
+    // The user types in the open document: the words go to a copy outside Documents, and the
+    // notice says why and where.
+    QVERIFY(kelvora.click(
+        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(QStringLiteral("Typed while away."));
+    const Notices::Shown kept =
+        Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
+    QVERIFY2(kept.row, qPrintable(kelvora.describe()));
+    QVERIFY2(kept.message.startsWith(missing), qPrintable(kept.message));
+    const QString recovered = platform::Sandbox::cachesPath() + QStringLiteral("/Recovered Texts");
+    const QStringList copies = QDir(recovered).entryList({QStringLiteral("Start (*")});
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(kept.message.contains(QStringLiteral("Your text is kept in “%1” in the folder %2.")
+                                       .arg(copies.constFirst(), recovered)),
+             qPrintable(kept.message));
+    QCOMPARE(readText(recovered + QLatin1Char('/') + copies.constFirst()),
+             QStringLiteral("start\nTyped while away."));
+    QVERIFY(Notices::answer(kept, QStringLiteral("OK")));
+    QVERIFY(!QFileInfo::exists(documents));
+
+    // A folder of the folder list: nothing to open, and the sync says why it stopped.
+    QAccessibleInterface *folder = JourneySteps::folderRow(kelvora, QStringLiteral("Folder 0"));
+    QVERIFY2(kelvora.click(folder), qPrintable(kelvora.describe()));
+    const Notices::Shown stopped = Notices::waitFor(QStringLiteral("Sync Stopped"));
+    QVERIFY2(stopped.row, qPrintable(kelvora.describe()));
+    QCOMPARE(stopped.message, NotSyncing);
+    QVERIFY(Notices::answer(stopped, QStringLiteral("OK")));
+    QVERIFY(!QFileInfo::exists(documents));
+
+    // A new document is refused, with the reason.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("New document"))));
+    QVERIFY2(answerAlertSaying(missing), qPrintable(kelvora.describe()));
+    QVERIFY(!QFileInfo::exists(documents));
+    QVERIFY(m_emulator->waitUntilQuiet());
+    for (const QString &route : {QStringLiteral("files/delete"), QStringLiteral("files/download"),
+                                 QStringLiteral("files/upload")})
+        QCOMPARE(requestsTo(route), QStringList());
+
+    // The user's rename lands as Documents again, and the sync goes on.
+    QVERIFY(putBack(away));
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
+             QStringLiteral("new there\n"));
+    QCOMPARE(readText(documents + QStringLiteral("/Start.txt")), QStringLiteral("start\n"));
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    for (const QString &synced : {QStringLiteral("Start.txt"), QStringLiteral("Draft 0.txt"),
+                                  QStringLiteral("Folder 0/Note 0.txt")})
+        QVERIFY2(m_emulator->fileContents(serverPath(synced)), qPrintable(synced));
+    QCOMPARE(Notices::titles(), QStringList());
+}
+
+// Kelvora is launched linked while its Documents folder is away: the launch makes no folder in its
+// place, the Kelvora place of the document browser says it is missing, and once the user puts it
+// back it opens, and the sync goes on, nothing deleted on either side.
+void DocumentsFolderJourney::aLaunchFindsTheDocumentsFolderMissing() {
+    QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    m_round = Rounds; // the next rename row starts afresh
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = this->documents();
+    const QString away = documents + QStringLiteral(" (moved away)");
+    QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
+    kelvora.terminate();
+    QVERIFY(QDir().rename(documents, away));
+    m_emulator->clearRequestLog();
+
+    QVERIFY(kelvora.launch());
+    QVERIFY(!QFileInfo::exists(documents));
+    QVERIFY(kelvora.click(
+        kelvora.waitForControl(QAccessible::ListItem, QCoreApplication::applicationName())));
+    QVERIFY2(
+        answerAlertSaying(platform::Sandbox::documentsFolderMissingError(documents).description()),
+        qPrintable(kelvora.describe()));
+    QVERIFY(!QFileInfo::exists(documents));
+
+    QVERIFY(putBack(away));
+    QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Start.txt")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
+    QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
+             QStringLiteral("new there\n"));
+    QCOMPARE(requestsTo(QStringLiteral("files/delete")), QStringList());
+    QVERIFY(m_emulator->fileContents(serverPath(QStringLiteral("Draft 0.txt"))));
+}
+
+void DocumentsFolderJourney::whatComesForTheMissingDocumentsFolderIsRefused_data() {
+    // A later launch's argument: a file (written beside the sandbox's documents) or a link.
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("a file handed over") << QString();
+    QTest::newRow("a link that makes a document") << QStringLiteral("kelvora://new");
+    QTest::newRow("a link that creates a document")
+        << QStringLiteral("kelvora://create?body=Begun");
+    QTest::newRow("a link that makes a document in a folder")
+        << QStringLiteral("kelvora://new/Folder%200/Scene?body=Begun");
+    QTest::newRow("a link that appends") << QStringLiteral("kelvora://open/Start?append=PS");
+    QTest::newRow("a link that searches") << QStringLiteral("kelvora://search/note");
+}
+
+// While the Documents folder is away, what another program or a link brings for it is refused
+// with the reason, and nothing is made in its place: back, it holds what it held.
+void DocumentsFolderJourney::whatComesForTheMissingDocumentsFolderIsRefused() {
+    QFETCH(QString, argument);
+    if (!m_servesNextRow) {
+        QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+        m_servesNextRow = true;
+    }
+    m_round = Rounds; // the next rename row starts afresh
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = this->documents();
+    const QStringList held = entriesOf(documents);
+    if (argument.isEmpty())
+        argument = kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Start.txt"), "handed\n");
+    const QString away = documents + QStringLiteral(" (moved away)");
+    QVERIFY(QDir().rename(documents, away));
+    // Back for the next row, whatever this one meets.
+    auto back = qScopeGuard([&] { putBack(away); });
+
+    kelvora.kelvora().dispatchLaterLaunch(platform::LaunchMessage{QDir::currentPath(), {argument}});
+    QVERIFY2(
+        answerAlertSaying(platform::Sandbox::documentsFolderMissingError(documents).description()),
+        qPrintable(kelvora.describe()));
+    QVERIFY(!QFileInfo::exists(documents));
+    QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
+
+    back.dismiss();
+    QVERIFY(putBack(away));
+    QCOMPARE(entriesOf(documents), held);
+    QCOMPARE(readText(documents + QStringLiteral("/Start.txt")), QStringLiteral("start\n"));
 }
 
 QTEST_MAIN(DocumentsFolderJourney)

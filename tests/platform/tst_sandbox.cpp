@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using platform::Error;
 using platform::Sandbox;
 namespace PrivateFolder = platform::PrivateFolder;
 
@@ -65,6 +66,8 @@ class SandboxTest : public QObject {
 private Q_SLOTS:
     void foldersLieBelowTheHomeOverride();
     void inboxIsOutsideDocumentsAndNotCreated();
+    void aMissingDocumentsFolderIsNotMadeForAFolderInIt_data();
+    void aMissingDocumentsFolderIsNotMadeForAFolderInIt();
     void defaultsFollowTheXdgFolders();
     void temporaryFolderIsTheUsersAlone();
     void aFolderIsUsedOnlyWhenItIsTheUsersAlone_data();
@@ -77,14 +80,14 @@ private Q_SLOTS:
 void SandboxTest::foldersLieBelowTheHomeOverride() {
     TestSandbox sandbox;
     const QString home = sandbox.path();
-    const QStringList folders = {Sandbox::documentsPath(), Sandbox::applicationSupportPath(),
-                                 Sandbox::cachesPath(), Sandbox::temporaryPath(),
-                                 Sandbox::preferencesPath()};
+    const QStringList folders = {Sandbox::applicationSupportPath(), Sandbox::cachesPath(),
+                                 Sandbox::temporaryPath(), Sandbox::preferencesPath()};
     for (const QString &folder : folders) {
         QVERIFY2(folder.startsWith(home + QLatin1Char('/')), qPrintable(folder));
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     }
     QCOMPARE(Sandbox::documentsPath(), home + QStringLiteral("/Documents"));
+    QVERIFY(!QFileInfo::exists(Sandbox::documentsPath()));
     QVERIFY(Sandbox::applicationSupportPath().endsWith(QStringLiteral("/Application Support/") +
                                                        Sandbox::executableName()));
 }
@@ -94,6 +97,32 @@ void SandboxTest::inboxIsOutsideDocumentsAndNotCreated() {
     const QString inbox = Sandbox::inboxPath();
     QVERIFY(!inbox.startsWith(Sandbox::documentsPath() + QLatin1Char('/')));
     QVERIFY(!QFileInfo::exists(inbox));
+}
+
+void SandboxTest::aMissingDocumentsFolderIsNotMadeForAFolderInIt_data() {
+    QTest::addColumn<QString>("inDocuments");
+    QTest::newRow("the Documents folder") << QString();
+    QTest::newRow("a folder in it") << QStringLiteral("/Notes");
+    QTest::newRow("a folder deeper in it") << QStringLiteral("/Notes/Drafts");
+}
+
+// Whoever asks for a folder of Documents while it is missing is told so; nothing is made in its
+// place. Once the folder stands, what is asked for in it is made.
+void SandboxTest::aMissingDocumentsFolderIsNotMadeForAFolderInIt() {
+    QFETCH(QString, inDocuments);
+    TestSandbox sandbox;
+    const QString documents = Sandbox::documentsPath();
+    const QString wanted = documents + inDocuments;
+    Error error;
+    QVERIFY(!Sandbox::ensureFolder(wanted, &error));
+    QCOMPARE(error.description(), Sandbox::documentsFolderMissingError(documents).description());
+    QVERIFY(!QFileInfo::exists(documents));
+    // Beside it, folders are made as ever.
+    QVERIFY(Sandbox::ensureFolder(documents + QStringLiteral(" (moved away)") + inDocuments));
+
+    QVERIFY(QDir().mkdir(documents));
+    QVERIFY(Sandbox::ensureFolder(wanted, &error));
+    QVERIFY(QFileInfo(wanted).isDir());
 }
 
 void SandboxTest::defaultsFollowTheXdgFolders() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Sandbox.h"
 #include "shell/PathServices.h"
 
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -21,6 +23,12 @@ public:
         : m_root(root) {}
 
     QString localRoot() const override { return m_root; }
+    bool ensureLocalRoot(platform::Error *error = nullptr) override {
+        if (QFileInfo(m_root).isDir())
+            return true;
+        platform::Error::assign(error, platform::Sandbox::documentsFolderMissingError(m_root));
+        return false;
+    }
     QString defaultTextFileType() const override { return defaultType; }
     QString openFolderPath() const override { return openFolder; }
     void setOpenFolderPath(const QString &path, const RememberingWindow &window) override {

@@ -5,6 +5,7 @@
 #include "folders/PathModel.h"
 #include "folders/browser/Document.h"
 #include "platform/Device.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/DefaultsColor.h"
 #include "platform/ui/Alert.h"
@@ -19,7 +20,6 @@
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/drawing/CurrentAppearance.h"
-#include "shell/support/FileManagerAdditions.h"
 #include "shell/urls/UserActivityHandler.h"
 
 #include <QApplication>
@@ -70,7 +70,7 @@ platform::DocumentBrowserView *DocumentBrowserViewController::browserView() {
 }
 
 void DocumentBrowserViewController::loadView() {
-    auto *browser = new platform::DocumentBrowserView(FileManagerAdditions::documentDirectory());
+    auto *browser = new platform::DocumentBrowserView(platform::Sandbox::documentsPath());
     browser->setAllowedContentTypes(DocumentContentTypes);
     browser->installEventFilter(this);
     setView(browser);
@@ -272,6 +272,14 @@ void DocumentBrowserViewController::documentBrowserDidPickEntryWithoutTextName(
             else if (!folder)
                 self->presentDocumentToWriteIn(QUrl::fromLocalFile(renamed));
         });
+}
+
+void DocumentBrowserViewController::documentBrowserFailedToOpenPlace(
+    platform::DocumentBrowserView *browser, const platform::Error &error) {
+    Q_UNUSED(browser);
+    auto *alert = new platform::Alert(QString(), error.description());
+    alert->addAction(QStringLiteral("OK"), platform::Alert::ActionStyle::Default);
+    presentViewController(alert, true);
 }
 
 void DocumentBrowserViewController::documentBrowserFailedToImportDocument(

@@ -63,6 +63,8 @@ public:
     void documentBrowserDidPickEntryWithoutTextName(
         platform::DocumentBrowserView *browser,
         const platform::DocumentBrowserEntry &entry) override;
+    void documentBrowserFailedToOpenPlace(platform::DocumentBrowserView *browser,
+                                          const platform::Error &error) override;
 
     void presentDocumentAtURL(const QUrl &url) override;
 

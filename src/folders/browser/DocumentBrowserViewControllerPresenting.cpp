@@ -2,6 +2,7 @@
 #include "folders/browser/Document.h"
 #include "folders/browser/DocumentBrowserViewController.h"
 #include "platform/Device.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NavigationController.h"
@@ -11,7 +12,6 @@
 #include "shell/BrowserViewController.h"
 #include "shell/ItemViewController.h"
 #include "shell/ShellKeys.h"
-#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/views/ApplicationView.h"
 #include "shell/views/BrowserView.h"
@@ -26,8 +26,9 @@
 
 namespace {
 
+// Its place, whether or not it stands there now.
 QString documentsFolder() {
-    return FileManagerAdditions::documentDirectory();
+    return platform::Sandbox::documentsPath();
 }
 
 // A picture of the window as it looks now, to lay over what replaces it (null without a window).

@@ -11,7 +11,6 @@
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
-#include "shell/support/FileManagerAdditions.h"
 #include "shell/views/BrowserView.h"
 #include "shell/views/Button.h"
 #include "shell/views/Searchbar.h"
@@ -31,6 +30,12 @@ void hideSearchbar(BrowserViewController *pane) {
 bool padFillingScreen(const DelegateContext &context) {
     platform::Window *window = context.window();
     return platform::Device::isPad() && window && window->fillsScreen();
+}
+
+// The local root, shown whether or not a folder stands there now.
+QString documentsFolder(const DelegateContext &context) {
+    PathServices *paths = context.pathController();
+    return paths ? paths->localRoot() : QString();
 }
 
 } // namespace
@@ -90,13 +95,13 @@ void SplitViewReturn::returnWithFolder(const DelegateContext &context) {
     window->setRootViewController(root);
     hideSearchbar(root->secondaryBrowser());
     if (openFolder.isEmpty() || !root->openItem(openFolder, false))
-        root->openItem(FileManagerAdditions::documentDirectory(), false);
+        root->openItem(documentsFolder(context), false);
 }
 
 void SplitViewReturn::returnWithFile(const DelegateContext &context, const QString &path) {
     platform::Window *window = context.window();
     if (ApplicationViewController *outgoing = context.applicationViewController())
-        outgoing->openItem(FileManagerAdditions::documentDirectory(), false);
+        outgoing->openItem(documentsFolder(context), false);
     DocumentBrowserScreen *screen = context.documentBrowserViewController();
     if (!screen) {
         const auto &make = ShellServices::shared().makeDocumentBrowserViewController;
@@ -113,7 +118,7 @@ void SplitViewReturn::returnWithFile(const DelegateContext &context, const QStri
     }
     // Without a document browser screen the new root controller reopens the file by path.
     window->setRootViewController(root);
-    root->openItem(FileManagerAdditions::documentDirectory(), false);
+    root->openItem(documentsFolder(context), false);
     root->openItem(path, false);
 }
 

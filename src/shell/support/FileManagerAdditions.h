@@ -16,14 +16,17 @@ inline const QString DirectoryLocationDomain = QStringLiteral("DirectoryLocation
 enum DirectoryLocationError { NoPathFoundForDirectory = 0, FileExistsAtDirectoryLocation = 1 };
 
 // The folder of the given kind, with appendComponent added when not empty, created with its
-// parents when missing. A null string with *error when something that is not a folder stands
-// there or the folder cannot be made.
+// parents when missing (the Documents folder excepted: see Sandbox::ensureFolder()). A null
+// string with *error when something that is not a folder stands there or the folder cannot be
+// made.
 QString findOrCreateDirectory(SearchPathDirectory directory, const QString &appendComponent = {},
                               platform::Error *error = nullptr);
 
-// ".../Application Support/<executable>" and the Documents folder (the local root), created when
-// missing; a null string (and a console line) on failure.
+// ".../Application Support/<executable>", created when missing; a null string (and a console
+// line) on failure.
 QString applicationSupportDirectory();
+// The Documents folder (the local root) as it stands; never made here (Sandbox::documentsPath()
+// says why): a null string (and a console line) while it is missing.
 QString documentDirectory();
 
 // Where handed-over files arrive: the sandbox's Inbox, which lies outside Documents (so it is

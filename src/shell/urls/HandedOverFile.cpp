@@ -11,7 +11,6 @@
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
-#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/urls/URLFileWriting.h"
 
@@ -28,6 +27,17 @@ namespace {
 
 QString tr(const char *text) {
     return QCoreApplication::translate("HandedOverFile", text);
+}
+
+QString documentsFolder() {
+    PathServices *services = DelegateContext::syncController();
+    return services ? services->localRoot() : QString();
+}
+
+// A file from the Inbox goes into the Documents folder: true once it stands there.
+bool ensureDocumentsFolder(platform::Error *error) {
+    PathServices *services = DelegateContext::syncController();
+    return services && services->ensureLocalRoot(error);
 }
 
 } // namespace
@@ -49,7 +59,7 @@ HandedOverFile::Names HandedOverFile::namesFor(const QString &path) {
                          ? fileName
                          : fileName.left(fileName.size() - names.extension.size() - 1);
     if (isInInbox(path)) {
-        const QString documents = FileManagerAdditions::documentDirectory();
+        const QString documents = documentsFolder();
         names.destination = QDir(documents).filePath(fileName);
         names.stem = QDir(documents).filePath(names.baseName);
     } else {
@@ -70,7 +80,8 @@ bool HandedOverFile::handle(const QUrl &url) {
     const QString path = QDir::cleanPath(url.toLocalFile());
     Contents contents;
     platform::Error error;
-    if (!readContents(path, &contents, &error)) {
+    if (!readContents(path, &contents, &error) ||
+        (isInInbox(path) && !ensureDocumentsFolder(&error))) {
         URLFileWriting::removeInbox();
         m_context.presentError(error);
         return true;
@@ -190,10 +201,9 @@ void HandedOverFile::present(const DelegateContext &context, DocumentBrowserScre
         return;
     }
     // Without a document browser screen, a document of the Documents folder opens by path.
-    PathServices *services = DelegateContext::syncController();
     ApplicationViewController *root = context.applicationViewController();
     platform::Window *window = context.window();
-    const QString documents = services ? services->localRoot() : QString();
+    const QString documents = documentsFolder();
     if (!root || documents.isEmpty() ||
         !StringAdditions::isPathInsideFolder(QDir::cleanPath(path), QDir::cleanPath(documents)))
         return;

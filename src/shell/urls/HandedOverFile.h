@@ -16,7 +16,7 @@ class DocumentBrowserScreen;
 // through a fresh document browser screen. When the name is taken, the user chooses between
 // "Replace", "Keep Both" (a numbered copy) and "Stop"; nothing is replaced without that choice.
 // A file that cannot be read, is too large or is not text is refused with an alert, and nothing is
-// written.
+// written; so is one for the Documents folder while that is missing (it is not made anew).
 class HandedOverFile {
 public:
     explicit HandedOverFile(const DelegateContext &context);

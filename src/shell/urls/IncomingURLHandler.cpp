@@ -107,8 +107,15 @@ bool IncomingURLHandler::handleCommand(const QUrl &url) {
         return false;
     }
     ApplicationViewController *root = m_context.applicationViewController();
-    if (!root || localRoot().isEmpty())
+    PathServices *services = DelegateContext::syncController();
+    if (!root || !services)
         return false;
+    // Every command works in the Documents folder: one that is missing is said so, not made.
+    platform::Error missing;
+    if (!services->ensureLocalRoot(&missing)) {
+        refuse(missing);
+        return false;
+    }
     switch (command.kind()) {
     case URLCommand::Kind::NewFile:
         root->newFile(nullptr);

@@ -246,6 +246,10 @@ void FilesTest::moves() {
 
 void FilesTest::standardFolders() {
     TestSandbox sandbox;
+    // Found, never made: only the document store may make it.
+    QVERIFY(FileManagerAdditions::documentDirectory().isNull());
+    QVERIFY(!QFileInfo::exists(platform::Sandbox::documentsPath()));
+    QVERIFY(QDir().mkdir(platform::Sandbox::documentsPath()));
     QCOMPARE(FileManagerAdditions::documentDirectory(), platform::Sandbox::documentsPath());
     const QString support = FileManagerAdditions::applicationSupportDirectory();
     QVERIFY(support.endsWith(QStringLiteral("/Application Support/") +

@@ -3,6 +3,7 @@
 #include "components/dropbox/DownloadLimits.h"
 #include "platform/OperationQueue.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
 #include "store/DeleteLocalPathOperation.h"
 #include "store/DeletePathOperation.h"
 #include "store/GetPathOperation.h"
@@ -546,9 +547,17 @@ void SyncSafetyTest::aDocumentsFolderNotTheOneSyncedIsNotSynced() {
         QVERIFY(f.writeLocal("Notes/a.txt", "a\n") && f.writeLocal("b.txt", "b\n"));
     }
     if (relaunch) {
-        f.launch(); // which makes the Documents folder that is missing, empty
+        f.launch();
     }
     const QMap<QString, QByteArray> standing = treeOf(folder);
+    if (change == u"away") {
+        // Nothing is made in its place, not by a launch, not for a new document.
+        platform::Error error;
+        QVERIFY(f.controller->createItemAtPath({}, false, &error).isNull());
+        QCOMPARE(error.description(),
+                 platform::Sandbox::documentsFolderMissingError(f.documents).description());
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 
     QVERIFY(f.syncFolder({}));
     QVERIFY(f.syncFolder("Notes"));
@@ -597,7 +606,8 @@ void SyncSafetyTest::aNewLinkTakesTheDocumentsFolderAsItStands() {
     QVERIFY(syncDocuments(f));
     f.sync->unlink(false);
     QVERIFY(QDir().rename(f.documents, f.documents + " (away)"));
-    QVERIFY(QDir().mkdir(f.documents));
+    // No records name a folder any more: a new document makes one.
+    QVERIFY(!f.controller->createItemAtPath(f.documents + "/d.txt", false).isNull());
     QVERIFY(f.writeLocal("d.txt", "new here\n"));
 
     QVERIFY(f.syncUntilQuiet());

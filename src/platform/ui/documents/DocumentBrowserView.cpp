@@ -2,6 +2,7 @@
 
 #include "platform/CocoaErrors.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ReturnPresses.h"
 #include "platform/ui/documents/BrowserListView.h"
@@ -374,6 +375,7 @@ void DocumentBrowserView::buildBar() {
 }
 
 void DocumentBrowserView::buildPlaces(const QString &applicationDocumentsPath) {
+    m_applicationDocumentsPath = QDir::cleanPath(applicationDocumentsPath);
     const auto add = [this](const QString &title, const QString &path) {
         if (path.isEmpty())
             return;
@@ -681,7 +683,20 @@ void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
 }
 
 void DocumentBrowserView::openPlace(const QModelIndex &index) {
-    setCurrentFolder(index.data(PlacePathRole).toString());
+    const QString folder = index.data(PlacePathRole).toString();
+    if (setCurrentFolder(folder) || !m_delegate)
+        return;
+    const QString name = index.data(Qt::DisplayRole).toString();
+    Error why;
+    if (QFileInfo(folder).isDir())
+        why = Error(CocoaErrorDomain, FileReadNoPermissionError,
+                    tr("“%1” cannot be shown: its folder cannot be read.").arg(name));
+    else if (folder == m_applicationDocumentsPath)
+        why = Sandbox::documentsFolderMissingError(folder);
+    else
+        why = Error(CocoaErrorDomain, FileReadNoSuchFileError,
+                    tr("“%1” cannot be shown: its folder is missing.").arg(name));
+    m_delegate->documentBrowserFailedToOpenPlace(this, why);
 }
 
 void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition) {

@@ -71,6 +71,9 @@ public:
         Q_UNUSED(browser);
         Q_UNUSED(entry);
     }
+    // The place the user chose cannot be browsed: error says why.
+    virtual void documentBrowserFailedToOpenPlace(DocumentBrowserView *browser,
+                                                  const Error &error) = 0;
 };
 
 // An action offered in the menu of a document.
@@ -190,6 +193,7 @@ private:
     QString m_currentFolder;
     // The entries of the current folder whose names are not text, as its extra rows show them.
     QList<DocumentBrowserEntry> m_entriesWithoutTextNames;
+    QString m_applicationDocumentsPath;
 
     QWidget *m_bar = nullptr;
     QHBoxLayout *m_leadingButtons = nullptr;

@@ -6,6 +6,7 @@
 #include "folders/browser/Document.h"
 #include "platform/CocoaErrors.h"
 #include "platform/FileModes.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
@@ -225,9 +225,10 @@ bool DocumentSession::readDisk(QString *diskText, platform::Error *failure) {
     }
     if (!m_encodingChosen) {
         m_encoding = encoding;
-        QFile file(m_path);
-        m_byteOrderMark =
-            file.open(QIODevice::ReadOnly) && TextEncoder::hasUtf8ByteOrderMark(file.read(3));
+        platform::RegularFile file =
+            platform::RegularFile::openForReading(m_path, platform::RegularFile::Links::Follow);
+        const std::optional<QByteArray> start = file.isOpen() ? file.read(3) : std::nullopt;
+        m_byteOrderMark = start && TextEncoder::hasUtf8ByteOrderMark(*start);
     }
     // A link put in the document's place has no mode that says who may read the text: the mode
     // the document had stays, for the copies of its text.

@@ -1,6 +1,7 @@
 #include "platform/SafeFileWrite.h"
 
 #include "platform/FileModes.h"
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -21,6 +23,11 @@ namespace {
 
 QString tr(const char *text) {
     return QCoreApplication::translate("SafeFileWrite", text);
+}
+
+SafeFileWrite::TestHooks &testHooks() {
+    static SafeFileWrite::TestHooks hooks;
+    return hooks;
 }
 
 Error failure(SafeFileWrite::ErrorCode code, const QString &path, int systemError = 0) {
@@ -193,6 +200,9 @@ QString writeTemporary(const QString &path, const Filler &fill,
         }
         bool readFailed = false;
         int systemError = fill(fd, &readFailed);
+        if (systemError == 0 && testHooks().filled) {
+            testHooks().filled(temporary);
+        }
         // A mode that was asked for must hold. One that follows the document's is given where
         // the file system keeps modes at all (a memory stick's may not): the file then has the
         // one it was made with, or the file system's own.
@@ -281,17 +291,19 @@ bool write(const QString &path, bool replacing, const Filler &fill, int sourceMo
 
 bool writeCopy(const QString &source, const QString &path, bool replacing,
                const SafeFileWrite::Options &options, Error *error) {
-    const int fd = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int code = errno;
-        return fail(error, code == ELOOP ? SafeFileWrite::SymbolicLink : SafeFileWrite::ReadFailed,
-                    source, code == ELOOP ? 0 : code);
+    Error refused;
+    const RegularFile file =
+        RegularFile::openForReading(source, RegularFile::Links::Refuse, &refused);
+    if (!file.isOpen()) {
+        Error::assign(error, Error(SafeFileWriteErrorDomain,
+                                   refused.code() == RegularFile::SymbolicLink
+                                       ? SafeFileWrite::SymbolicLink
+                                       : SafeFileWrite::ReadFailed,
+                                   refused.description(), refused.userInfo()));
+        return false;
     }
-    struct stat status {};
-    const int sourceMode = ::fstat(fd, &status) == 0 ? int(status.st_mode & 0777) : -1;
-    const bool written = write(path, replacing, copyFiller(fd), sourceMode, options, error);
-    ::close(fd);
-    return written;
+    return write(path, replacing, copyFiller(file.descriptor()), file.permissions(), options,
+                 error);
 }
 
 } // namespace
@@ -303,6 +315,10 @@ QString SafeFileWrite::temporaryPathFor(const QString &path) {
 QString SafeFileWrite::writeBeside(const QString &path, const QByteArray &contents, Error *error,
                                    const Options &options) {
     return writeTemporary(path, bytesFiller(contents), options, modeFor(options, -1, -1), error);
+}
+
+void SafeFileWrite::setTestHooks(TestHooks hooks) {
+    testHooks() = std::move(hooks);
 }
 
 bool SafeFileWrite::isTemporaryName(const QString &name) {

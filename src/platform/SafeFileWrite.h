@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 inline const QString SafeFileWriteErrorDomain = QStringLiteral("SafeFileWriteErrorDomain");
@@ -61,8 +63,9 @@ public:
     static bool create(const QString &path, const QByteArray &contents, Error *error = nullptr,
                        const Options &options = {});
 
-    // The same with a copy of the file at source, read in pieces (a file of any size); a
-    // symbolic link at source is refused.
+    // The same with a copy of the file at source, read in pieces (a file of any size). A
+    // symbolic link at source is refused, and so, at once, is anything that is not a regular
+    // file (RegularFile): a pipe, a device, a socket, a folder.
     static bool replaceWithCopy(const QString &source, const QString &path, Error *error = nullptr,
                                 const Options &options = {});
     static bool createCopy(const QString &source, const QString &path, Error *error = nullptr,
@@ -94,6 +97,13 @@ public:
 
     // Whether name is one temporaryPathFor() gives (in this run or an earlier one).
     static bool isTemporaryName(const QString &name);
+
+    // The moment a temporary file holds all it was given and still has the mode it was made
+    // with, before it gets its own. Process-wide; for tests only.
+    struct TestHooks {
+        std::function<void(const QString &temporaryPath)> filled;
+    };
+    static void setTestHooks(TestHooks hooks);
 };
 
 // rename() that never replaces an entry standing at to: 0, or the errno value (EEXIST when

@@ -5,10 +5,13 @@
 #include "NextTurn.h"
 #include "Notices.h"
 #include "RunningKelvora.h"
+#include "Watchdog.h"
 
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
 #include "folders/FolderView.h"
+#include "platform/RegularFile.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/instance/InstanceMessage.h"
 #include "platform/ui/Alert.h"
@@ -29,6 +32,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QLocalServer>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,6 +163,8 @@ private Q_SLOTS:
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext_data();
     void aDocumentOpenedFromOutsideTakesTheWordsTypedNext();
     void noSingleKeyReplacesTheDocumentBeingWritten();
+    void whatIsNotARegularFileIsRefusedAtOnce_data();
+    void whatIsNotARegularFileIsRefusedAtOnce();
     void aLinkThatAppendsMergesIntoTheDocumentBeingWritten_data();
     void aLinkThatAppendsMergesIntoTheDocumentBeingWritten();
 
@@ -743,6 +750,66 @@ void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
     QFile info(kelvora.sandbox().trashPath() + QStringLiteral("/info/Story.txt.trashinfo"));
     QVERIFY(info.open(QIODevice::ReadOnly));
     QVERIFY(info.readAll().contains(QFile::encodeName(story)));
+}
+
+void DesktopInAppTest::whatIsNotARegularFileIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("standing"); // what is handed over
+    QTest::addColumn<QString>("kind");     // as the error calls it
+    QTest::newRow("a pipe") << "pipe"
+                            << "a pipe";
+    QTest::newRow("a device") << "device"
+                              << "a device";
+    QTest::newRow("a socket") << "socket"
+                              << "a socket";
+    QTest::newRow("a pipe put in a file's place as it is opened") << "late pipe"
+                                                                  << "a pipe";
+}
+
+// Another program hands over (as `kelvora PATH` does) what is not a regular file: it is refused
+// at once, saying what it is, nothing comes into Documents, and the window goes on working. Read
+// as a file, a pipe with no writer would hold the window for good.
+void DesktopInAppTest::whatIsNotARegularFileIsRefusedAtOnce() {
+    QFETCH(QString, standing);
+    QFETCH(QString, kind);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")));
+    const QStringList documents = QDir(kelvora.documentsPath()).entryList(QDir::AllEntries);
+    QString handed = kelvora.sandbox().path() + QStringLiteral("/Elsewhere/pipe.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(handed).path()));
+    const auto makePipe = [&handed] {
+        return ::mkfifo(QFile::encodeName(handed).constData(), 0600) == 0;
+    };
+    QLocalServer socket;
+    if (standing == u"pipe") {
+        QVERIFY(makePipe());
+    } else if (standing == u"device") {
+        handed = QStringLiteral("/dev/null");
+    } else if (standing == u"socket") {
+        QVERIFY2(socket.listen(handed), qPrintable(socket.errorString()));
+    } else {
+        // A text file when looked at, a pipe by the time it is opened.
+        writeFile(handed);
+        platform::RegularFile::setTestHooks(
+            {[&](const QString &) { QVERIFY(QFile::remove(handed) && makePipe()); }});
+    }
+    const auto unhooked = qScopeGuard([] { platform::RegularFile::setTestHooks({}); });
+
+    platform::LaunchReply reply;
+    {
+        const Watchdog refusedAtOnce(30000, "Kelvora waits on what was handed over");
+        reply = kelvora.kelvora().dispatchLaterLaunch(
+            platform::LaunchMessage{QDir::currentPath(), {handed}});
+    }
+    // Said where the later launch was asked for it.
+    QVERIFY2(reply.errors.join(QLatin1Char('\n'))
+                 .contains(QStringLiteral("“%1” is not a regular file but %2")
+                               .arg(QFileInfo(handed).fileName(), kind)),
+             qPrintable(reply.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(kelvora.documentsPath()).entryList(QDir::AllEntries), documents);
+    QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));
+    // The window goes on working: the user opens a document and writes in it.
+    openInBrowser({}, QStringLiteral("Hello"));
+    QTRY_VERIFY(qobject_cast<QTextEdit *>(RunningKelvora::focusWidget()));
 }
 
 void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten_data() {

@@ -1,5 +1,6 @@
 #include "JourneySteps.h"
 #include "RunningKelvora.h"
+#include "Watchdog.h"
 
 #include "folders/FolderServices.h"
 #include "platform/ui/Alert.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void eachTitleMenuRowDoesWhatItSays_data();
     void eachTitleMenuRowDoesWhatItSays();
     void importFromCloudStorageListsTheDocument();
+    void aPipePickedForImportIsRefusedAtOnce();
     void aNameClashAsksWithEveryButtonWhole_data();
     void aNameClashAsksWithEveryButtonWhole();
     void renameByTheTitleDeleteByTheRowsMenu();
@@ -362,6 +365,34 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
     QVERIFY(QFileInfo::exists(elsewhere));
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Recipe")));
     QTRY_COMPARE(editorText(kelvora), QStringLiteral("Flour, water, salt.\n"));
+}
+
+// A pipe picked for import (named as a document) is refused at once, saying what it is: nothing is
+// listed or written, and the window goes on working. Read as a file, a pipe with no writer would
+// hold the window for good.
+void FolderListJourney::aPipePickedForImportIsRefusedAtOnce() {
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString pipe = kelvora.sandbox().path() + QStringLiteral("/Downloads/Recipe.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(pipe).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QStringList listed = folderRowNames(kelvora);
+    const QStringList documents = QDir(kelvora.documentsPath()).entryList(QDir::AllEntries);
+    {
+        const Watchdog refusedAtOnce(30000, "the import waits on a pipe");
+        QVERIFY2(importThroughThePicker(pipe), qPrintable(kelvora.describe()));
+        QAccessibleInterface *ok =
+            kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+        QVERIFY2(ok, qPrintable(kelvora.describe()));
+        const QStringList shown = alertShownWhole(ok);
+        QVERIFY2(shown.join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("“Recipe.txt” is not a regular file but a pipe")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(kelvora.click(ok));
+    }
+    QCOMPARE(QDir(kelvora.documentsPath()).entryList(QDir::AllEntries), documents);
+    QCOMPARE(folderRowNames(kelvora), listed);
+    QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
+    QTRY_VERIFY(editorText(kelvora).contains(QStringLiteral("Tips")));
 }
 
 // Imports the file at path with the title menu's row and the picker, as a user does.

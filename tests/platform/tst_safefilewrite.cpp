@@ -2,12 +2,14 @@
 
 #include "platform/CloudKeyValueStore.h"
 #include "platform/PrivateKeychainFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Sandbox.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 
 #include "SmallDisk.h"
 #include "TestSandbox.h"
+#include "Watchdog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -28,7 +31,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using platform::SafeFileWrite;
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void privateFilesAreMadeNewInAFolderOfTheUsersOwn_data();
     void privateFilesAreMadeNewInAFolderOfTheUsersOwn();
     void copiesAreWrittenInPieces();
+    void aCopyOfWhatIsNotARegularFileIsRefusedAtOnce_data();
+    void aCopyOfWhatIsNotARegularFileIsRefusedAtOnce();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void settingsMirrorAndKeychainKeepTheirContents_data();
@@ -306,8 +310,8 @@ void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone_data() {
 }
 
 // A file is written into a temporary file beside it, which is the owner's alone until it is whole:
-// never as open as the file it becomes may be, never more open than the document. The copy is read
-// from a pipe, so that it is held half written while its mode is looked at.
+// never as open as the file it becomes may be, never more open than the document. Its mode is
+// looked at once it holds every byte, before it gets its own.
 void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone() {
     QFETCH(bool, replacing);
     QFETCH(int, standing);
@@ -316,9 +320,10 @@ void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone() {
     QFETCH(int, unfinished);
     QFETCH(int, finished);
     const Umask umask(022);
-    const QString pipePath = path(QStringLiteral("source.pipe"));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
-    QCOMPARE(::chmod(QFile::encodeName(pipePath).constData(), mode_t(source)), 0);
+    const QString sourcePath = path(QStringLiteral("source.txt"));
+    const QByteArray letter = "The first half of a private letter, and the second.";
+    QVERIFY(writeFile(sourcePath, letter));
+    QCOMPARE(::chmod(QFile::encodeName(sourcePath).constData(), mode_t(source)), 0);
     const QString target = path(QStringLiteral("target.txt"));
     if (standing >= 0) {
         QVERIFY(writeFile(target, "the old text"));
@@ -326,36 +331,22 @@ void SafeFileWriteTest::unfinishedFilesAreTheOwnersAlone() {
     }
     SafeFileWrite::Options options;
     options.permissions = given;
-
-    bool written = false;
-    platform::Error error;
-    std::thread writer([&] {
-        written = replacing ? SafeFileWrite::replaceWithCopy(pipePath, target, &error, options)
-                            : SafeFileWrite::createCopy(pipePath, target, &error, options);
-    });
-    auto joined = qScopeGuard([&] { writer.join(); });
-    QFile pipe(pipePath);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray firstHalf = "The first half of a private letter, ";
-    QCOMPARE(pipe.write(firstHalf), firstHalf.size());
     QString temporary;
-    QTRY_VERIFY([&] {
-        for (const QString &name : othersIn(m_dir->path(), {"source.pipe", "target.txt"})) {
-            if (SafeFileWrite::isTemporaryName(name) &&
-                QFileInfo(path(name)).size() == firstHalf.size())
-                temporary = path(name);
-        }
-        return !temporary.isEmpty();
-    }());
-    QCOMPARE(int(modeOf(temporary)), unfinished);
-    const QByteArray secondHalf = "and the second.";
-    QCOMPARE(pipe.write(secondHalf), secondHalf.size());
-    pipe.close();
-    writer.join();
-    joined.dismiss();
+    int unfinishedMode = -1;
+    SafeFileWrite::setTestHooks({[&](const QString &filled) {
+        temporary = filled;
+        unfinishedMode = int(modeOf(filled));
+    }});
+    const auto unhooked = qScopeGuard([] { SafeFileWrite::setTestHooks({}); });
 
+    platform::Error error;
+    const bool written = replacing
+                             ? SafeFileWrite::replaceWithCopy(sourcePath, target, &error, options)
+                             : SafeFileWrite::createCopy(sourcePath, target, &error, options);
     QVERIFY2(written, qPrintable(error.description()));
-    QCOMPARE(contentsOf(target), firstHalf + secondHalf);
+    QVERIFY(SafeFileWrite::isTemporaryName(QFileInfo(temporary).fileName()));
+    QCOMPARE(unfinishedMode, unfinished);
+    QCOMPARE(contentsOf(target), letter);
     QCOMPARE(int(modeOf(target)), finished);
     QVERIFY(!QFileInfo::exists(temporary));
 }
@@ -484,6 +475,60 @@ void SafeFileWriteTest::copiesAreWrittenInPieces() {
     QCOMPARE(error.code(), int(SafeFileWrite::ReadFailed));
     QCOMPARE(contentsOf(copy), QByteArray("short"));
     QCOMPARE(othersIn(m_dir->path(), {"source.txt", "copy.txt", "link.txt"}), QStringList());
+}
+
+void SafeFileWriteTest::aCopyOfWhatIsNotARegularFileIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("standing"); // what stands where the copy is read from
+    QTest::addColumn<QString>("kind");     // as the error calls it
+    QTest::newRow("a pipe") << "pipe"
+                            << "a pipe";
+    QTest::newRow("a device") << "device"
+                              << "a device";
+    QTest::newRow("a socket") << "socket"
+                              << "a socket";
+    QTest::newRow("a folder") << "folder"
+                              << "a folder";
+    QTest::newRow("a pipe put in the file's place as it is opened") << "late pipe"
+                                                                    << "a pipe";
+}
+
+// What a copy is read from that is not a regular file is refused at once, with what it is, and
+// nothing is written: a pipe with no writer would hold the copy, and the window, for good; a
+// device may have no end.
+void SafeFileWriteTest::aCopyOfWhatIsNotARegularFileIsRefusedAtOnce() {
+    QFETCH(QString, standing);
+    QFETCH(QString, kind);
+    QString source = path(QStringLiteral("source.txt"));
+    const auto makePipe = [&source] {
+        return ::mkfifo(QFile::encodeName(source).constData(), 0600) == 0;
+    };
+    QLocalServer socket;
+    if (standing == u"pipe") {
+        QVERIFY(makePipe());
+    } else if (standing == u"device") {
+        source = QStringLiteral("/dev/null");
+    } else if (standing == u"socket") {
+        QVERIFY2(socket.listen(source), qPrintable(socket.errorString()));
+    } else if (standing == u"folder") {
+        QVERIFY(QDir().mkdir(source));
+    } else {
+        // A regular file when looked at, a pipe by the time it is opened.
+        QVERIFY(writeFile(source, "words"));
+        platform::RegularFile::setTestHooks(
+            {[&](const QString &) { QVERIFY(QFile::remove(source) && makePipe()); }});
+    }
+    const auto unhooked = qScopeGuard([] { platform::RegularFile::setTestHooks({}); });
+    const QString target = path(QStringLiteral("copy.txt"));
+
+    platform::Error error;
+    {
+        const Watchdog refusedAtOnce(20000, "the copy waits on what it reads from");
+        QVERIFY(!SafeFileWrite::createCopy(source, target, &error));
+    }
+    QVERIFY2(error.description().contains(QStringLiteral("“%1” is not a regular file but %2")
+                                              .arg(QFileInfo(source).fileName(), kind)),
+             qPrintable(error.description()));
+    QCOMPARE(othersIn(m_dir->path(), {QStringLiteral("source.txt")}), QStringList());
 }
 
 void SafeFileWriteTest::fullDiskKeepsTheOldFile_data() {

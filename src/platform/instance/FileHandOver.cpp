@@ -1,15 +1,15 @@
 #include "platform/instance/FileHandOver.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include <optional>
 
 namespace platform {
 
@@ -47,21 +47,25 @@ QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
     if (!source.exists())
         return refuse(error, FileReadNoSuchFileError,
                       tr("The file \"%1\" does not exist.").arg(path));
-    if (!source.isFile())
-        return refuse(error, FileReadUnknownError, tr("\"%1\" is not a file.").arg(path));
-    if (source.size() > MaximumFileSize)
+    Error unopened;
+    RegularFile input = RegularFile::openForReading(source.absoluteFilePath(),
+                                                    RegularFile::Links::Follow, &unopened);
+    if (!input.isOpen())
+        return refuse(error, FileReadUnknownError, unopened.description());
+    const auto tooLarge = [&] {
         return refuse(error, FileTooLargeError,
                       tr("The file \"%1\" is too large to open (more than %2 MB).")
                           .arg(source.fileName())
                           .arg(MaximumFileSize / (1024 * 1024)));
-    QFile input(source.absoluteFilePath());
-    if (!input.open(QIODevice::ReadOnly))
-        return refuse(error, FileReadNoPermissionError,
-                      tr("The file \"%1\" cannot be read: %2").arg(path, input.errorString()));
-    const QByteArray data = input.read(MaximumFileSize + 1);
-    if (data.size() > MaximumFileSize)
-        return refuse(error, FileTooLargeError,
-                      tr("The file \"%1\" is too large to open.").arg(path));
+    };
+    if (input.size() > MaximumFileSize)
+        return tooLarge();
+    Error unread;
+    const std::optional<QByteArray> data = input.read(MaximumFileSize + 1, &unread);
+    if (!data)
+        return refuse(error, FileReadUnknownError, unread.description());
+    if (data->size() > MaximumFileSize)
+        return tooLarge();
 
     const QString inbox = Sandbox::inboxPath();
     if (!Sandbox::ensureFolder(inbox, error))
@@ -71,11 +75,10 @@ QString FileHandOver::copyIntoInbox(const QString &path, Error *error) {
         return refuse(error, FileWriteFileExistsError,
                       tr("The Inbox has no free name for \"%1\".").arg(source.fileName()));
     // A copy is no more open than the file it copies.
-    struct stat status {};
     SafeFileWrite::Options copy;
-    copy.copiedMode = ::fstat(input.handle(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+    copy.copiedMode = input.permissions();
     Error failure;
-    if (!SafeFileWrite::create(destination, data, &failure, copy))
+    if (!SafeFileWrite::create(destination, *data, &failure, copy))
         return refuse(error,
                       SafeFileWrite::isOutOfSpace(failure) ? FileWriteOutOfSpaceError
                                                            : FileWriteUnknownError,

@@ -1,13 +1,15 @@
 #include "shell/support/StringAdditions.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 using platform::Error;
 
@@ -124,30 +126,6 @@ Error readError(int code, const QString &name, const QString &reason) {
 QString decodeNamed(const QByteArray &bytes, const QString &name, TextEncoding *usedEncoding,
                     Error *error);
 
-// The file's bytes, limit at most, read straight into one buffer: a long text is neither copied
-// from piece to piece nor held twice. The file may turn out longer than it said as it is read.
-QByteArray readUpTo(QFile &file, qsizetype limit) {
-    constexpr qsizetype Growth = 1024 * 1024;
-    // One byte beyond the size told, so that the read that meets the end fits.
-    QByteArray bytes(qBound(qsizetype(1), qsizetype(file.size()) + 1, limit), Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled == limit) {
-                break;
-            }
-            bytes.resize(qMin(limit, filled + qMax(Growth, filled / 2)));
-        }
-        const qint64 count = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (count <= 0) {
-            break;
-        }
-        filled += qsizetype(count);
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
 } // namespace
 
 QString encodingName(TextEncoding encoding) {
@@ -255,41 +233,39 @@ QString myStringWithContentsOfFile(const QString &path, TextEncoding *usedEncodi
                                        QStringLiteral("because it is a folder")));
         return QString();
     }
-    // A pipe or device could block the reader or never end.
-    if (!info.isFile()) {
-        Error::assign(error, readError(platform::FileReadUnknownError, name,
-                                       QStringLiteral("because it isn’t a regular file")));
+    // Opened as a file from elsewhere: a pipe or a device could block the reader or never end.
+    platform::Error unread;
+    platform::RegularFile file =
+        platform::RegularFile::openForReading(path, platform::RegularFile::Links::Follow, &unread);
+    const auto couldNotRead = [&](int code) {
+        if (unread.code() == platform::RegularFile::NotRegular) {
+            Error::assign(error, Error(platform::CocoaErrorDomain, platform::FileReadUnknownError,
+                                       unread.description()));
+            return QString();
+        }
+        const int systemError = unread.userInfo().value(QStringLiteral("errno")).toInt();
+        Error::assign(error,
+                      readError(code, name,
+                                QStringLiteral("because it couldn’t be read (%1)")
+                                    .arg(QString::fromLocal8Bit(std::strerror(systemError)))));
         return QString();
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Error::assign(
-            error,
-            readError(platform::FileReadNoPermissionError, name,
-                      QStringLiteral("because it couldn’t be read (%1)").arg(file.errorString())));
-        return QString();
-    }
-    if (file.size() > MaximumTextFileSize) {
+    };
+    const auto tooLarge = [&] {
         Error::assign(error, Error::posix(EFBIG, QStringLiteral("The file “%1” couldn’t be opened "
                                                                 "because it is too large.")
                                                      .arg(name)));
         return QString();
-    }
-    const QByteArray bytes = readUpTo(file, MaximumTextFileSize + 1);
-    if (bytes.size() > MaximumTextFileSize) {
-        Error::assign(error, Error::posix(EFBIG, QStringLiteral("The file “%1” couldn’t be opened "
-                                                                "because it is too large.")
-                                                     .arg(name)));
-        return QString();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        Error::assign(
-            error,
-            readError(platform::FileReadUnknownError, name,
-                      QStringLiteral("because it couldn’t be read (%1)").arg(file.errorString())));
-        return QString();
-    }
-    return decodeNamed(bytes, name, usedEncoding, error);
+    };
+    if (!file.isOpen())
+        return couldNotRead(platform::FileReadNoPermissionError);
+    if (file.size() > MaximumTextFileSize)
+        return tooLarge();
+    const std::optional<QByteArray> bytes = file.read(MaximumTextFileSize + 1, &unread);
+    if (!bytes)
+        return couldNotRead(platform::FileReadUnknownError);
+    if (bytes->size() > MaximumTextFileSize)
+        return tooLarge();
+    return decodeNamed(*bytes, name, usedEncoding, error);
 }
 
 } // namespace StringAdditions

@@ -3,6 +3,7 @@
 #include "platform/Trash.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -16,10 +17,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include <optional>
 
 namespace shell {
 
@@ -115,30 +115,33 @@ void HandedOverFile::switchRoot() {
 
 bool HandedOverFile::readContents(const QString &path, Contents *contents,
                                   platform::Error *error) const {
-    const QFileInfo info(path);
-    const QString shown = info.fileName();
+    const QString shown = QFileInfo(path).fileName();
     const auto fail = [error](int code, const QString &why) {
         platform::Error::assign(error, platform::Error(platform::CocoaErrorDomain, code, why));
         return false;
     };
-    if (!info.isFile())
-        return fail(platform::FileReadNoSuchFileError,
-                    tr("\"%1\" cannot be opened: it is not a file.").arg(shown));
-    if (info.size() > StringAdditions::MaximumTextFileSize)
+    const auto tooLarge = [&] {
         return fail(platform::FileTooLargeError, tr("\"%1\" is too large to open.").arg(shown));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(platform::FileReadNoPermissionError,
-                    tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
-    contents->data = file.read(StringAdditions::MaximumTextFileSize + 1);
-    if (contents->data.size() > StringAdditions::MaximumTextFileSize)
-        return fail(platform::FileTooLargeError, tr("\"%1\" is too large to open.").arg(shown));
+    };
+    platform::Error unread;
+    platform::RegularFile file =
+        platform::RegularFile::openForReading(path, platform::RegularFile::Links::Follow, &unread);
+    if (!file.isOpen())
+        return fail(platform::FileReadUnknownError, unread.description());
+    if (file.size() > StringAdditions::MaximumTextFileSize)
+        return tooLarge();
+    const std::optional<QByteArray> data =
+        file.read(StringAdditions::MaximumTextFileSize + 1, &unread);
+    if (!data)
+        return fail(platform::FileReadUnknownError, unread.description());
+    if (data->size() > StringAdditions::MaximumTextFileSize)
+        return tooLarge();
+    contents->data = *data;
     platform::Error decodeError;
     if (StringAdditions::decodeText(contents->data, nullptr, &decodeError).isNull())
         return fail(platform::FileReadCorruptFileError,
                     tr("\"%1\" cannot be opened: it is not a text file.").arg(shown));
-    struct stat status {};
-    contents->mode = ::fstat(file.handle(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+    contents->mode = file.permissions();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/urls/URLFileWriting.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/StringAdditions.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <optional>
 
 namespace shell {
 
@@ -50,17 +53,24 @@ bool URLFileWriting::append(const QString &text, const QString &path,
                         .arg(shown, info.dir().dirName()));
     QByteArray existing;
     if (info.exists() || info.isSymLink()) {
-        if (!info.isFile())
-            return fail(error, platform::FileReadUnknownError,
-                        tr("\"%1\" is not a file.").arg(shown));
-        if (info.size() > StringAdditions::MaximumTextFileSize)
+        platform::Error unread;
+        platform::RegularFile file = platform::RegularFile::openForReading(
+            path, platform::RegularFile::Links::Follow, &unread);
+        if (!file.isOpen())
+            return fail(error, platform::FileReadUnknownError, unread.description());
+        const auto tooLarge = [&] {
             return fail(error, platform::FileTooLargeError,
                         tr("\"%1\" is too large to add text to.").arg(shown));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(error, platform::FileReadNoPermissionError,
-                        tr("\"%1\" cannot be read: %2").arg(shown, file.errorString()));
-        existing = file.readAll();
+        };
+        if (file.size() > StringAdditions::MaximumTextFileSize)
+            return tooLarge();
+        const std::optional<QByteArray> read =
+            file.read(StringAdditions::MaximumTextFileSize + 1, &unread);
+        if (!read)
+            return fail(error, platform::FileReadUnknownError, unread.description());
+        if (read->size() > StringAdditions::MaximumTextFileSize)
+            return tooLarge();
+        existing = *read;
         if (!readsAs(existing, encoding))
             return fail(error, platform::FileReadCorruptFileError,
                         tr("Text cannot be added to \"%1\": the file is not in the expected "

@@ -1,6 +1,7 @@
 #include "platform/ui/documents/Document.h"
 
 #include "platform/CocoaErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <optional>
 
 namespace platform {
 
@@ -79,35 +81,31 @@ bool Document::readFile(Error *error) {
                                            .arg(name)));
         return false;
     }
-    if (!info.isFile()) {
-        Error::assign(
-            error, fileError(FileReadUnknownError, tr("The file “%1” couldn’t be opened because it "
-                                                      "isn’t a regular file.")
-                                                       .arg(name)));
+    Error unread;
+    RegularFile file = RegularFile::openForReading(path, RegularFile::Links::Follow, &unread);
+    if (!file.isOpen()) {
+        const bool denied = unread.userInfo().value(QStringLiteral("errno")).toInt() == EACCES;
+        Error::assign(error, fileError(denied ? FileReadNoPermissionError : FileReadUnknownError,
+                                       unread.description()));
         return false;
     }
-    if (info.size() > MaximumFileSize) {
+    const auto tooLarge = [&] {
         Error::assign(error, Error::posix(EFBIG, tr("The file “%1” couldn’t be opened because "
                                                     "it is too large.")
                                                      .arg(name)));
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error::assign(error, fileError(FileReadNoPermissionError,
-                                       tr("The file “%1” couldn’t be opened because you "
-                                          "don’t have permission to view it.")
-                                           .arg(name)));
-        return false;
-    }
+    };
+    if (file.size() > MaximumFileSize)
+        return tooLarge();
     const FileStamp stamp = currentStamp();
-    const QByteArray contents = file.read(MaximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError || contents.size() > MaximumFileSize) {
-        Error::assign(error, fileError(FileReadUnknownError,
-                                       tr("The file “%1” couldn’t be read.").arg(name)));
+    const std::optional<QByteArray> contents = file.read(MaximumFileSize + 1, &unread);
+    if (!contents) {
+        Error::assign(error, fileError(FileReadUnknownError, unread.description()));
         return false;
     }
-    if (!loadFromContents(contents, fileType(), error))
+    if (contents->size() > MaximumFileSize)
+        return tooLarge();
+    if (!loadFromContents(*contents, fileType(), error))
         return false;
     m_stamp = stamp;
     m_changeCount = 0;

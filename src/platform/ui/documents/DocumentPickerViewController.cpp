@@ -81,7 +81,8 @@ void DocumentPickerViewController::loadView() {
 QUrl DocumentPickerViewController::importCopy(const QUrl &url, Error *error) const {
     const QString source = url.toLocalFile();
     const QFileInfo info(source);
-    if (!url.isLocalFile() || !info.isFile()) {
+    // What stands there (a pipe, a device) is for the copy to judge, and refuse in its words.
+    if (!url.isLocalFile() || !info.exists()) {
         Error::assign(error,
                       Error(CocoaErrorDomain, FileReadNoSuchFileError,
                             tr("The document “%1” couldn’t be found.").arg(info.fileName())));

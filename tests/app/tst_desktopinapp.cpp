@@ -3,6 +3,7 @@
 // screen readers find in its windows.
 
 #include "NextTurn.h"
+#include "NotARegularFile.h"
 #include "Notices.h"
 #include "RunningKelvora.h"
 #include "Watchdog.h"
@@ -10,7 +11,6 @@
 #include "app/KelvoraApplication.h"
 #include "app/StorePathServices.h"
 #include "folders/FolderView.h"
-#include "platform/RegularFile.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/instance/InstanceMessage.h"
@@ -32,7 +32,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
-#include <QLocalServer>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -45,7 +44,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -753,57 +751,36 @@ void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
 }
 
 void DesktopInAppTest::whatIsNotARegularFileIsRefusedAtOnce_data() {
-    QTest::addColumn<QString>("standing"); // what is handed over
-    QTest::addColumn<QString>("kind");     // as the error calls it
-    QTest::newRow("a pipe") << "pipe"
-                            << "a pipe";
-    QTest::newRow("a device") << "device"
-                              << "a device";
-    QTest::newRow("a socket") << "socket"
-                              << "a socket";
-    QTest::newRow("a pipe put in a file's place as it is opened") << "late pipe"
-                                                                  << "a pipe";
+    QTest::addColumn<NotARegularFile::Standing>("standing"); // what is handed over
+    QTest::newRow("a pipe") << NotARegularFile::Pipe;
+    QTest::newRow("a device") << NotARegularFile::Device;
+    QTest::newRow("a socket") << NotARegularFile::Socket;
+    QTest::newRow("a pipe put in a file's place as it is opened") << NotARegularFile::LatePipe;
 }
 
 // Another program hands over (as `kelvora PATH` does) what is not a regular file: it is refused
 // at once, saying what it is, nothing comes into Documents, and the window goes on working. Read
 // as a file, a pipe with no writer would hold the window for good.
 void DesktopInAppTest::whatIsNotARegularFileIsRefusedAtOnce() {
-    QFETCH(QString, standing);
-    QFETCH(QString, kind);
+    QFETCH(NotARegularFile::Standing, standing);
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")));
     const QStringList documents = QDir(kelvora.documentsPath()).entryList(QDir::AllEntries);
-    QString handed = kelvora.sandbox().path() + QStringLiteral("/Elsewhere/pipe.txt");
-    QVERIFY(QDir().mkpath(QFileInfo(handed).path()));
-    const auto makePipe = [&handed] {
-        return ::mkfifo(QFile::encodeName(handed).constData(), 0600) == 0;
-    };
-    QLocalServer socket;
-    if (standing == u"pipe") {
-        QVERIFY(makePipe());
-    } else if (standing == u"device") {
-        handed = QStringLiteral("/dev/null");
-    } else if (standing == u"socket") {
-        QVERIFY2(socket.listen(handed), qPrintable(socket.errorString()));
-    } else {
-        // A text file when looked at, a pipe by the time it is opened.
-        writeFile(handed);
-        platform::RegularFile::setTestHooks(
-            {[&](const QString &) { QVERIFY(QFile::remove(handed) && makePipe()); }});
-    }
-    const auto unhooked = qScopeGuard([] { platform::RegularFile::setTestHooks({}); });
+    const NotARegularFile handed(standing,
+                                 kelvora.sandbox().path() + QStringLiteral("/Elsewhere/pipe.txt"));
+    QVERIFY(handed.isMade());
 
     platform::LaunchReply reply;
     {
         const Watchdog refusedAtOnce(30000, "Kelvora waits on what was handed over");
         reply = kelvora.kelvora().dispatchLaterLaunch(
-            platform::LaunchMessage{QDir::currentPath(), {handed}});
+            platform::LaunchMessage{QDir::currentPath(), {handed.path()}});
     }
     // Said where the later launch was asked for it.
     QVERIFY2(reply.errors.join(QLatin1Char('\n'))
                  .contains(QStringLiteral("“%1” is not a regular file but %2")
-                               .arg(QFileInfo(handed).fileName(), kind)),
+                               .arg(QFileInfo(handed.path()).fileName(),
+                                    NotARegularFile::kind(standing))),
              qPrintable(reply.errors.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(kelvora.documentsPath()).entryList(QDir::AllEntries), documents);
     QVERIFY(!QFileInfo::exists(platform::Sandbox::inboxPath()));

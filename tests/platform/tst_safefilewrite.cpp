@@ -2,11 +2,11 @@
 
 #include "platform/CloudKeyValueStore.h"
 #include "platform/PrivateKeychainFile.h"
-#include "platform/RegularFile.h"
 #include "platform/Sandbox.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 
+#include "NotARegularFile.h"
 #include "SmallDisk.h"
 #include "TestSandbox.h"
 #include "Watchdog.h"
@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -478,55 +477,31 @@ void SafeFileWriteTest::copiesAreWrittenInPieces() {
 }
 
 void SafeFileWriteTest::aCopyOfWhatIsNotARegularFileIsRefusedAtOnce_data() {
-    QTest::addColumn<QString>("standing"); // what stands where the copy is read from
-    QTest::addColumn<QString>("kind");     // as the error calls it
-    QTest::newRow("a pipe") << "pipe"
-                            << "a pipe";
-    QTest::newRow("a device") << "device"
-                              << "a device";
-    QTest::newRow("a socket") << "socket"
-                              << "a socket";
-    QTest::newRow("a folder") << "folder"
-                              << "a folder";
-    QTest::newRow("a pipe put in the file's place as it is opened") << "late pipe"
-                                                                    << "a pipe";
+    QTest::addColumn<NotARegularFile::Standing>("standing"); // where the copy is read from
+    QTest::newRow("a pipe") << NotARegularFile::Pipe;
+    QTest::newRow("a device") << NotARegularFile::Device;
+    QTest::newRow("a socket") << NotARegularFile::Socket;
+    QTest::newRow("a folder") << NotARegularFile::Folder;
+    QTest::newRow("a pipe put in the file's place as it is opened") << NotARegularFile::LatePipe;
 }
 
 // What a copy is read from that is not a regular file is refused at once, with what it is, and
 // nothing is written: a pipe with no writer would hold the copy, and the window, for good; a
 // device may have no end.
 void SafeFileWriteTest::aCopyOfWhatIsNotARegularFileIsRefusedAtOnce() {
-    QFETCH(QString, standing);
-    QFETCH(QString, kind);
-    QString source = path(QStringLiteral("source.txt"));
-    const auto makePipe = [&source] {
-        return ::mkfifo(QFile::encodeName(source).constData(), 0600) == 0;
-    };
-    QLocalServer socket;
-    if (standing == u"pipe") {
-        QVERIFY(makePipe());
-    } else if (standing == u"device") {
-        source = QStringLiteral("/dev/null");
-    } else if (standing == u"socket") {
-        QVERIFY2(socket.listen(source), qPrintable(socket.errorString()));
-    } else if (standing == u"folder") {
-        QVERIFY(QDir().mkdir(source));
-    } else {
-        // A regular file when looked at, a pipe by the time it is opened.
-        QVERIFY(writeFile(source, "words"));
-        platform::RegularFile::setTestHooks(
-            {[&](const QString &) { QVERIFY(QFile::remove(source) && makePipe()); }});
-    }
-    const auto unhooked = qScopeGuard([] { platform::RegularFile::setTestHooks({}); });
+    QFETCH(NotARegularFile::Standing, standing);
+    const NotARegularFile source(standing, path(QStringLiteral("source.txt")));
+    QVERIFY(source.isMade());
     const QString target = path(QStringLiteral("copy.txt"));
 
     platform::Error error;
     {
         const Watchdog refusedAtOnce(20000, "the copy waits on what it reads from");
-        QVERIFY(!SafeFileWrite::createCopy(source, target, &error));
+        QVERIFY(!SafeFileWrite::createCopy(source.path(), target, &error));
     }
-    QVERIFY2(error.description().contains(QStringLiteral("“%1” is not a regular file but %2")
-                                              .arg(QFileInfo(source).fileName(), kind)),
+    QVERIFY2(error.description().contains(
+                 QStringLiteral("“%1” is not a regular file but %2")
+                     .arg(QFileInfo(source.path()).fileName(), NotARegularFile::kind(standing))),
              qPrintable(error.description()));
     QCOMPARE(othersIn(m_dir->path(), {QStringLiteral("source.txt")}), QStringList());
 }

@@ -504,6 +504,10 @@ void DocumentsFolderJourney::aLaunchFindsTheDocumentsFolderMissing() {
         answerAlertSaying(platform::Sandbox::documentsFolderMissingError(documents).description()),
         qPrintable(kelvora.describe()));
     QVERIFY(!QFileInfo::exists(documents));
+    // The place browsed stays the one marked.
+    QVERIFY(!kelvora.find(QAccessible::ListItem, QCoreApplication::applicationName())
+                 ->state()
+                 .selected);
 
     QVERIFY(putBack(away));
     QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Start.txt")),

@@ -553,16 +553,19 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     reloadEntriesWithoutTextNames();
     m_locationLabel->setText(titleForFolder(clean));
     m_upButton->setEnabled(!QDir(clean).isRoot());
-    // The place browsed is the selected one, if a place is browsed.
+    selectBrowsedPlace();
+    Q_EMIT currentFolderChanged(clean);
+    return true;
+}
+
+void DocumentBrowserView::selectBrowsedPlace() {
     QItemSelectionModel *places = m_places->selectionModel();
     places->clearSelection();
     for (int row = 0; row < m_placesModel->rowCount(); ++row) {
         const QModelIndex place = m_placesModel->index(row, 0);
-        if (place.data(PlacePathRole).toString() == clean)
+        if (place.data(PlacePathRole).toString() == m_currentFolder)
             places->select(place, QItemSelectionModel::Select);
     }
-    Q_EMIT currentFolderChanged(clean);
-    return true;
 }
 
 QString DocumentBrowserView::title() const {
@@ -684,7 +687,11 @@ void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
 
 void DocumentBrowserView::openPlace(const QModelIndex &index) {
     const QString folder = index.data(PlacePathRole).toString();
-    if (setCurrentFolder(folder) || !m_delegate)
+    if (setCurrentFolder(folder))
+        return;
+    // The folder browsed stays, and so does its place's mark.
+    selectBrowsedPlace();
+    if (!m_delegate)
         return;
     const QString name = index.data(Qt::DisplayRole).toString();
     Error why;

@@ -173,6 +173,8 @@ private:
     // The menu of the document at index of the list: Open, then the custom actions offered.
     void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
     void openPlace(const QModelIndex &index);
+    // The place browsed is the selected one, if a place is browsed.
+    void selectBrowsedPlace();
     // Makes the first document the current row while there is none.
     void ensureCurrentRow();
     // The file-system model's index of a row of the list.

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void aJourneyWithTheKeysAlone();
     void theDocumentBrowserIsTabbedThroughInItsOrder();
     void theDocumentBrowserStartsWithTheKeysInItsDocuments();
+    void theControlWithTheKeyboardShowsIt_data();
+    void theControlWithTheKeyboardShowsIt();
     void escapeClosesTheSettings_data();
     void escapeClosesTheSettings();
     void returnInASettingsFieldKeepsTheKeyboardThere_data();
@@ -89,6 +91,10 @@ private:
     bool tabTo(QAccessible::Role role, const QString &name);
     // From the document browser the window starts on, the settings opened with Tab and Return.
     bool openSettingsWithTheKeys();
+    // Goes once round the screen with Tab from the control with the keyboard: the readings
+    // ("role name") of the stops met, and those of the stops that look the same with the keyboard
+    // and without it. Text fields, whose blinking caret shows the keyboard, are passed by.
+    void tabRound(QStringList *met, QStringList *unmarked);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QString m_hello;
@@ -580,6 +586,63 @@ void KeyboardJourney::theDocumentBrowserStartsWithTheKeysInItsDocuments() {
     QVERIFY2(title, qPrintable(kelvora.describe()));
     QCOMPARE(title->text(QAccessible::Value), QStringLiteral("Tips & Tricks"));
     QCOMPARE(mouse.count(), 0);
+}
+
+void KeyboardJourney::tabRound(QStringList *met, QStringList *unmarked) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QWidget *first = RunningKelvora::focusWidget();
+    QWidget *control = first;
+    for (int step = 0; control && step < 40; ++step) {
+        const QString reading = RunningKelvora::focusedReading();
+        met->append(reading);
+        const bool field = reading.startsWith(QString::number(int(QAccessible::EditableText)));
+        const QImage focused = field ? QImage() : control->grab().toImage();
+        kelvora.press(Qt::Key_Tab);
+        if (!field && control->grab().toImage() == focused)
+            unmarked->append(reading);
+        control = RunningKelvora::focusWidget();
+        if (control == first)
+            break;
+    }
+}
+
+void KeyboardJourney::theControlWithTheKeyboardShowsIt_data() {
+    QTest::addColumn<QStringList>("settings"); // the rows pressed, from the settings' first screen
+    QTest::addColumn<QString>("control");      // one the screen is there for
+    QTest::newRow("the settings' steppers")
+        << QStringList{QStringLiteral("Fonts & Colors")}
+        << QStringLiteral("%1 Font Size").arg(int(QAccessible::SpinBox));
+    QTest::newRow("the passcode screen's Cancel")
+        << QStringList{QStringLiteral("Advanced"), QStringLiteral("Passcode")}
+        << QStringLiteral("%1 Cancel").arg(int(QAccessible::Button));
+}
+
+// Wherever Tab takes the keyboard, the control that has it looks so: a flat button or a stepper
+// as much as any other control of the screen.
+void KeyboardJourney::theControlWithTheKeyboardShowsIt() {
+    QFETCH(QStringList, settings);
+    QFETCH(QString, control);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
+    for (const QString &row : std::as_const(settings)) {
+        // A row opens its screen, a switch (the passcode's) the screen that sets it.
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        const bool isSwitch = kelvora.find(QAccessible::CheckBox, row);
+        const QAccessible::Role role = isSwitch ? QAccessible::CheckBox : QAccessible::ListItem;
+        QVERIFY2(tabTo(role, row), qPrintable(kelvora.describe()));
+        const QString pressed = RunningKelvora::focusedReading();
+        kelvora.press(isSwitch ? Qt::Key_Space : Qt::Key_Return);
+        // On the screen it opened.
+        QTRY_VERIFY(RunningKelvora::focusedReading() != pressed &&
+                    RunningKelvora::focusedReading() != QStringLiteral("nothing"));
+    }
+    QStringList met;
+    QStringList unmarked;
+    tabRound(&met, &unmarked);
+    QVERIFY2(met.contains(control), qPrintable(met.join(QLatin1Char('|'))));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1Char('|'))));
 }
 
 void KeyboardJourney::typingGoesOnWhereItWasAfterAFileDialog_data() {

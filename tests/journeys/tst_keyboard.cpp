@@ -416,27 +416,32 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
 }
 
 void KeyboardJourney::escapeClosesTheSettings_data() {
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("their first screen") << QString();
-    QTest::newRow("a screen further in") << QStringLiteral("Fonts & Colors");
-    QTest::newRow("a screen of their own") << QStringLiteral("Advanced");
+    QTest::addColumn<QStringList>("rows"); // pressed in turn from the settings' first screen
+    QTest::addColumn<QString>("shown");    // a row of the screen Escape closes
+    QTest::newRow("their first screen") << QStringList() << QStringLiteral("Fonts & Colors");
+    QTest::newRow("a screen further in")
+        << QStringList{QStringLiteral("Fonts & Colors")} << QStringLiteral("Font Size");
+    QTest::newRow("a screen of their own")
+        << QStringList{QStringLiteral("Advanced")} << QStringLiteral("Paragraph Number");
+    // Which takes the keyboard from its keys field as it goes.
+    QTest::newRow("the extended keyboard's screen")
+        << QStringList{QStringLiteral("Advanced"), QStringLiteral("Extended Keyboard")}
+        << QStringLiteral("Extended Keyboard Font");
 }
 
 // Escape closes the settings as it closes a dialog, from whichever of their screens shows, and
 // the keyboard goes back to the button that opened them.
 void KeyboardJourney::escapeClosesTheSettings() {
-    QFETCH(QString, screen);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, shown);
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
-    QString shown = QStringLiteral("Fonts & Colors");
-    if (!screen.isEmpty()) {
-        QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    for (const QString &row : std::as_const(rows)) {
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        QVERIFY2(tabTo(QAccessible::ListItem, row), qPrintable(kelvora.describe()));
         kelvora.press(Qt::Key_Return);
-        shown = screen == QStringLiteral("Advanced") ? QStringLiteral("Paragraph Number")
-                                                     : QStringLiteral("Font Size");
-        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, shown),
-                 qPrintable(kelvora.describe()));
     }
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Escape);
     QTRY_VERIFY2(!kelvora.find(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
     QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));

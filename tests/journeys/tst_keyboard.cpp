@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void aJourneyWithTheKeysAlone();
     void theDocumentBrowserIsTabbedThroughInItsOrder();
     void theDocumentBrowserStartsWithTheKeysInItsDocuments();
+    void aNameTypedInAFolderJustOpenedIsTypedAnew();
     void theControlWithTheKeyboardShowsIt_data();
     void theControlWithTheKeyboardShowsIt();
     void escapeClosesTheSettings_data();
@@ -591,6 +593,35 @@ void KeyboardJourney::theDocumentBrowserStartsWithTheKeysInItsDocuments() {
     QVERIFY2(title, qPrintable(kelvora.describe()));
     QCOMPARE(title->text(QAccessible::Value), QStringLiteral("Tips & Tricks"));
     QCOMPARE(mouse.count(), 0);
+}
+
+// In the document browser a name typed chooses the row it begins; in a folder just opened the
+// name typed begins anew, however quickly it follows the keys that opened the folder.
+void KeyboardJourney::aNameTypedInAFolderJustOpenedIsTypedAnew() {
+    RunningKelvora &kelvora = *m_kelvora;
+    for (const QString &name : {QStringLiteral("Notes"), QStringLiteral("Plan")})
+        QVERIFY(writeText(kelvora.documentsPath() + QStringLiteral("/Work/%1.txt").arg(name), "x"));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Work")),
+             qPrintable(kelvora.describe()));
+    auto *documents = qobject_cast<QListView *>(RunningKelvora::focusWidget());
+    QVERIFY2(documents, qPrintable(kelvora.describe()));
+    // Every key comes in quick succession of the one before, however long a step takes here.
+    const int interval = QApplication::keyboardInputInterval();
+    const auto intervalBack =
+        qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    QApplication::setKeyboardInputInterval(3600 * 1000);
+
+    RunningKelvora::type(QStringLiteral("work"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Work"));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Plan")),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(documents->currentIndex().data().toString(), QStringLiteral("Notes"));
+    RunningKelvora::type(QStringLiteral("pl"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Plan"));
+    // Within the folder a name goes on as it is typed.
+    RunningKelvora::type(QStringLiteral("an"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Plan"));
 }
 
 void KeyboardJourney::tabRound(QStringList *met, QStringList *unmarked) {

@@ -32,8 +32,9 @@ void AlertSyncPresenter::presentSyncAlert(const QString &title, const QString &m
     present(alert);
 }
 
-void AlertSyncPresenter::presentSyncNotice(const QString &title, const QString &message) {
-    m_waitingNotices.append({title, message});
+void AlertSyncPresenter::presentSyncNotice(const QString &title, const QString &message,
+                                           std::function<bool()> stillHolds) {
+    m_waitingNotices.append({title, message, std::move(stillHolds)});
     presentWaitingNotices();
 }
 
@@ -54,7 +55,8 @@ void AlertSyncPresenter::presentWaitingNotices() {
             return;
         }
         // In the window's notices, which never take the keys of someone typing.
-        window->noticeBar()->post({notice.title, notice.message, {{localized("OK")}}});
+        window->noticeBar()->post(
+            {notice.title, notice.message, {{localized("OK")}}, {}, notice.stillHolds});
         m_waitingNotices.removeFirst();
     }
     QObject::disconnect(m_waitForWindow);

@@ -32,7 +32,8 @@ public:
     ~AlertSyncPresenter() override;
 
     void presentSyncAlert(const QString &title, const QString &message) override;
-    void presentSyncNotice(const QString &title, const QString &message) override;
+    void presentSyncNotice(const QString &title, const QString &message,
+                           std::function<bool()> stillHolds = {}) override;
     void presentSyncProgress(const QString &title, const QString &message,
                              std::function<void()> onCancel) override;
     void setSyncProgressMessage(const QString &message) override;
@@ -53,6 +54,7 @@ private:
     struct Notice {
         QString title;
         QString message;
+        std::function<bool()> stillHolds;
     };
     QList<Notice> m_waitingNotices;
     QMetaObject::Connection m_waitForWindow;

@@ -203,6 +203,10 @@ QStringList Keychain::takeDamagedFilesFound() {
     return PrivateKeychainFile::takeDamagedFilesFound();
 }
 
+bool Keychain::isDamagedFile(const QString &path) {
+    return PrivateKeychainFile(path).isDamaged();
+}
+
 bool Keychain::secretServiceAvailable() {
     static const bool available = askSecretService();
     return available;

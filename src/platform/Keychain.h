@@ -123,6 +123,8 @@ public:
 
     // The damaged keychain files this process met, each handed out once.
     static QStringList takeDamagedFilesFound();
+    // Whether the keychain file at path is still damaged, read now.
+    static bool isDamagedFile(const QString &path);
 
 private:
     // Whether this keychain keeps the record: it is the standard one, of the record's backend.

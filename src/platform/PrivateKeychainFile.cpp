@@ -149,6 +149,12 @@ QStringList PrivateKeychainFile::takeDamagedFilesFound() {
     return std::exchange(damagedFilesFound(), {});
 }
 
+bool PrivateKeychainFile::isDamaged() const {
+    QJsonArray items;
+    Error error;
+    return !read(&items, &error) && error.code() == KeychainDamagedError;
+}
+
 bool PrivateKeychainFile::write(const QJsonArray &items, Error *error) const {
     QByteArray data = QJsonDocument(QJsonObject{{ItemsKey, items}}).toJson(QJsonDocument::Indented);
     SafeFileWrite::Options options;

@@ -29,6 +29,9 @@ public:
 
     // The damaged files this process met, each handed out once.
     static QStringList takeDamagedFilesFound();
+    // Whether the file cannot be read as a keychain, read now (a file met damaged anew is
+    // reported as any read reports it).
+    bool isDamaged() const;
 
 private:
     bool ensureFolder(Error *error) const;

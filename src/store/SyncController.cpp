@@ -166,7 +166,9 @@ void SyncController::presentKeychainDamaged(const QString &path) {
         localized("%1's keychain file “%2” is damaged. It is kept as it is: the Dropbox link and "
                   "the passcode it holds are not lost, but they cannot be read, and nothing is "
                   "stored in it, until the file is mended. Until then nothing syncs.")
-            .arg(QCoreApplication::applicationName(), path));
+            .arg(QCoreApplication::applicationName(), path),
+        // Mended while the notice waited (for the unlock, say): nothing to tell.
+        [path] { return platform::Keychain::isDamagedFile(path); });
 }
 
 bool SyncController::canSync() {

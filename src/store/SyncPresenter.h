@@ -14,8 +14,10 @@ public:
     virtual void presentSyncAlert(const QString &title, const QString &message) = 0;
     // A notice of something that happened without the user (with one "OK" button that closes
     // it), shown as soon as a window can show it, where it never takes the keys being typed: one
-    // given before any window is shown waits.
-    virtual void presentSyncNotice(const QString &title, const QString &message) = 0;
+    // given before any window is shown waits. stillHolds, when given, is asked again as the notice
+    // is about to show: one whose news no longer holds by then is not shown.
+    virtual void presentSyncNotice(const QString &title, const QString &message,
+                                   std::function<bool()> stillHolds = {}) = 0;
     // The full-sync progress alert with one "Cancel" button; onCancel runs when it is pressed
     // (the alert closes itself then).
     virtual void presentSyncProgress(const QString &title, const QString &message,

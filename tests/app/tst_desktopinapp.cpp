@@ -354,6 +354,8 @@ void DesktopInAppTest::fontListsAnswerTheMouse() {
         kelvora.waitForControl(QAccessible::List, bundled + QStringLiteral(" Faces"));
     QVERIFY2(faces, qPrintable(kelvora.describe()));
     QCOMPARE(faces->childCount(), 4);
+    // Titled by the family, as a screen reader reads the screen first.
+    QCOMPARE(kelvora.findAll(QAccessible::StaticText).value(0)->text(QAccessible::Name), bundled);
     QCOMPARE(platform::UserDefaults::standard().stringForKey(shell::FontNameDefaultsKey), family);
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Back"))));
     QVERIFY2(kelvora.waitForControl(QAccessible::List, QStringLiteral("Font")),

@@ -4,6 +4,7 @@
 // it was and puts nothing above the lock; what was asked for runs once the right passcode is typed.
 
 #include "MirrorFile.h"
+#include "Notices.h"
 #include "PrivateKeyring.h"
 #include "RunningKelvora.h"
 #include "Watchdog.h"
@@ -317,6 +318,7 @@ private Q_SLOTS:
     void screenReadersFindNothingBehindTheLock();
     void objectsAskedForByPathHoldNothingBehindTheLock();
     void wrongPasscodeSaysSo();
+    void aKeychainFileMendedBehindTheLockIsNotToldOfAsDamaged();
     void requestsAskedForAgainWhileLockedAreCarriedOutOnce();
     void lockStaysUntilThePasscodeCanBeChecked_data();
     void lockStaysUntilThePasscodeCanBeChecked();
@@ -1059,6 +1061,35 @@ void LockInAppTest::wrongPasscodeSaysSo() {
     QVERIFY(!kelvora.find(QAccessible::AlertMessage, wrong));
     typePasscode(Passcode.mid(1));
     QTRY_VERIFY(!window->isLocked());
+}
+
+// The keychain file is damaged as Kelvora starts locked: the lock says why it cannot check the
+// passcode, and the notice of the damage waits for the unlock. The user mends the file; the lock
+// checks the passcode and opens, and the notice, which no longer holds, is not shown.
+void LockInAppTest::aKeychainFileMendedBehindTheLockIsNotToldOfAsDamaged() {
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY(PasscodeManager::sharedPasscodeManager().setPasscode(Passcode));
+    platform::UserDefaults::standard().setBool(shell::PasscodeEnableDefaultsKey, true);
+    QFile keychain(platform::Keychain::privateFilePath());
+    const qint64 whole = keychain.size();
+    QVERIFY(keychain.open(QIODevice::Append) && keychain.write("x") == 1);
+    keychain.close();
+    QVERIFY(kelvora.launch());
+    platform::Window *window = kelvora.window();
+    QVERIFY(window && window->isLocked());
+    QVERIFY2(kelvora.waitForControl(QAccessible::AlertMessage, FileDamaged, 5000, window),
+             qPrintable(kelvora.describe()));
+
+    QVERIFY(keychain.resize(whole));
+    QVERIFY2(RunningKelvora::waitFor(
+                 [&] { return !kelvora.find(QAccessible::AlertMessage, FileDamaged, window); },
+                 3 * platform::KeychainAccess::RetryIntervalMs + 5000),
+             qPrintable(kelvora.describe()));
+    QVERIFY(typeIntoTheLock(window, Passcode));
+    QTRY_VERIFY(!window->isLocked());
+    finishTheTurn();
+    QVERIFY2(!Notices::titled(QStringLiteral("Keychain file damaged")).row,
+             qPrintable(Notices::titles().join(QLatin1Char('|'))));
 }
 
 // The launcher's actions chosen while the lock shows wait for it; after the unlock each screen

@@ -511,7 +511,7 @@ private Q_SLOTS:
     void creatingAnItemEndsTextEditingFirst();
     void theKeyboardIsEachWindowsOwn_data();
     void theKeyboardIsEachWindowsOwn();
-    void closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheirWindow();
+    void closingTheExtendedKeyboardSettingsGivesTheKeyboardBackInTheirWindow();
     void aURLCommandOverAnOutsideDocumentThenQuit();
     void aNewFolderFromTheDesktopOverAnOutsideDocument();
     void aFailedNewOutsideDocumentIsShownAndLeavesNothing();
@@ -1219,14 +1219,16 @@ void WindowsInAppTest::theKeyboardIsEachWindowsOwn() {
     QCOMPARE(first->keyboardState().keyboardHeight, 0.0);
 }
 
-// The Extended Keyboard settings of window 2 take the keyboard away as they close: the keyboard
-// focus goes from their keys field to window 2's root, not out of window 2, and window 1 keeps
-// what it had.
-void WindowsInAppTest::closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheirWindow() {
+// The Extended Keyboard settings of window 2 take the keyboard from their keys field as they
+// close, and give it back in their window, to the editor's text that opened them: it goes
+// neither to window 2's root nor out of window 2, and window 1 keeps what it had.
+void WindowsInAppTest::closingTheExtendedKeyboardSettingsGivesTheKeyboardBackInTheirWindow() {
     TestSandbox sandbox;
     TwoWindows app;
     QVERIFY(app.launch());
     QVERIFY(app.editNoteBesideItsFolder());
+    QWidget *text = QApplication::focusWidget();
+    QVERIFY(text);
     shell::ApplicationViewController *second = app.scene(1)->applicationViewController();
     platform::Window *window1 = app.scene(0)->window();
     QWidget *window1Focus = window1->focusWidget();
@@ -1258,7 +1260,7 @@ void WindowsInAppTest::closingTheExtendedKeyboardSettingsTakesTheKeyboardInTheir
     QCOMPARE(close->text(), QStringLiteral("Close"));
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     QTRY_VERIFY(!second->presentedViewController());
-    QCOMPARE(QApplication::focusWidget(), second->view());
+    QCOMPARE(QApplication::focusWidget(), text);
     QCOMPARE(QGuiApplication::focusWindow(), app.scene(1)->window()->windowHandle());
     QCOMPARE(window1->focusWidget(), window1Focus);
 }

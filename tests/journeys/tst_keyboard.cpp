@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void aJourneyWithTheKeysAlone();
     void theDocumentBrowserIsTabbedThroughInItsOrder();
     void theDocumentBrowserStartsWithTheKeysInItsDocuments();
+    void aNameTypedInAFolderJustOpenedIsTypedAnew();
+    void theControlWithTheKeyboardShowsIt_data();
+    void theControlWithTheKeyboardShowsIt();
     void escapeClosesTheSettings_data();
     void escapeClosesTheSettings();
     void returnInASettingsFieldKeepsTheKeyboardThere_data();
@@ -89,6 +93,10 @@ private:
     bool tabTo(QAccessible::Role role, const QString &name);
     // From the document browser the window starts on, the settings opened with Tab and Return.
     bool openSettingsWithTheKeys();
+    // Goes once round the screen with Tab from the control with the keyboard: the readings
+    // ("role name") of the stops met, and those of the stops that look the same with the keyboard
+    // and without it. Text fields, whose blinking caret shows the keyboard, are passed by.
+    void tabRound(QStringList *met, QStringList *unmarked);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QString m_hello;
@@ -410,27 +418,32 @@ void KeyboardJourney::aJourneyWithTheKeysAlone() {
 }
 
 void KeyboardJourney::escapeClosesTheSettings_data() {
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("their first screen") << QString();
-    QTest::newRow("a screen further in") << QStringLiteral("Fonts & Colors");
-    QTest::newRow("a screen of their own") << QStringLiteral("Advanced");
+    QTest::addColumn<QStringList>("rows"); // pressed in turn from the settings' first screen
+    QTest::addColumn<QString>("shown");    // a row of the screen Escape closes
+    QTest::newRow("their first screen") << QStringList() << QStringLiteral("Fonts & Colors");
+    QTest::newRow("a screen further in")
+        << QStringList{QStringLiteral("Fonts & Colors")} << QStringLiteral("Font Size");
+    QTest::newRow("a screen of their own")
+        << QStringList{QStringLiteral("Advanced")} << QStringLiteral("Paragraph Number");
+    // Which takes the keyboard from its keys field as it goes.
+    QTest::newRow("the extended keyboard's screen")
+        << QStringList{QStringLiteral("Advanced"), QStringLiteral("Extended Keyboard")}
+        << QStringLiteral("Extended Keyboard Font");
 }
 
 // Escape closes the settings as it closes a dialog, from whichever of their screens shows, and
 // the keyboard goes back to the button that opened them.
 void KeyboardJourney::escapeClosesTheSettings() {
-    QFETCH(QString, screen);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, shown);
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
-    QString shown = QStringLiteral("Fonts & Colors");
-    if (!screen.isEmpty()) {
-        QVERIFY2(tabTo(QAccessible::ListItem, screen), qPrintable(kelvora.describe()));
+    for (const QString &row : std::as_const(rows)) {
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        QVERIFY2(tabTo(QAccessible::ListItem, row), qPrintable(kelvora.describe()));
         kelvora.press(Qt::Key_Return);
-        shown = screen == QStringLiteral("Advanced") ? QStringLiteral("Paragraph Number")
-                                                     : QStringLiteral("Font Size");
-        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, shown),
-                 qPrintable(kelvora.describe()));
     }
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
     kelvora.press(Qt::Key_Escape);
     QTRY_VERIFY2(!kelvora.find(QAccessible::ListItem, shown), qPrintable(kelvora.describe()));
     QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Fonts & Colors")));
@@ -580,6 +593,92 @@ void KeyboardJourney::theDocumentBrowserStartsWithTheKeysInItsDocuments() {
     QVERIFY2(title, qPrintable(kelvora.describe()));
     QCOMPARE(title->text(QAccessible::Value), QStringLiteral("Tips & Tricks"));
     QCOMPARE(mouse.count(), 0);
+}
+
+// In the document browser a name typed chooses the row it begins; in a folder just opened the
+// name typed begins anew, however quickly it follows the keys that opened the folder.
+void KeyboardJourney::aNameTypedInAFolderJustOpenedIsTypedAnew() {
+    RunningKelvora &kelvora = *m_kelvora;
+    for (const QString &name : {QStringLiteral("Notes"), QStringLiteral("Plan")})
+        QVERIFY(writeText(kelvora.documentsPath() + QStringLiteral("/Work/%1.txt").arg(name), "x"));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Work")),
+             qPrintable(kelvora.describe()));
+    auto *documents = qobject_cast<QListView *>(RunningKelvora::focusWidget());
+    QVERIFY2(documents, qPrintable(kelvora.describe()));
+    // Every key comes in quick succession of the one before, however long a step takes here.
+    const int interval = QApplication::keyboardInputInterval();
+    const auto intervalBack =
+        qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    QApplication::setKeyboardInputInterval(3600 * 1000);
+
+    RunningKelvora::type(QStringLiteral("work"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Work"));
+    kelvora.press(Qt::Key_Return);
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Plan")),
+             qPrintable(kelvora.describe()));
+    QTRY_COMPARE(documents->currentIndex().data().toString(), QStringLiteral("Notes"));
+    RunningKelvora::type(QStringLiteral("pl"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Plan"));
+    // Within the folder a name goes on as it is typed.
+    RunningKelvora::type(QStringLiteral("an"));
+    QCOMPARE(documents->currentIndex().data().toString(), QStringLiteral("Plan"));
+}
+
+void KeyboardJourney::tabRound(QStringList *met, QStringList *unmarked) {
+    RunningKelvora &kelvora = *m_kelvora;
+    QWidget *first = RunningKelvora::focusWidget();
+    QWidget *control = first;
+    for (int step = 0; control && step < 40; ++step) {
+        const QString reading = RunningKelvora::focusedReading();
+        met->append(reading);
+        const bool field = reading.startsWith(QString::number(int(QAccessible::EditableText)));
+        const QImage focused = field ? QImage() : control->grab().toImage();
+        kelvora.press(Qt::Key_Tab);
+        if (!field && control->grab().toImage() == focused)
+            unmarked->append(reading);
+        control = RunningKelvora::focusWidget();
+        if (control == first)
+            break;
+    }
+}
+
+void KeyboardJourney::theControlWithTheKeyboardShowsIt_data() {
+    QTest::addColumn<QStringList>("settings"); // the rows pressed, from the settings' first screen
+    QTest::addColumn<QString>("control");      // one the screen is there for
+    QTest::newRow("the settings' steppers")
+        << QStringList{QStringLiteral("Fonts & Colors")}
+        << QStringLiteral("%1 Font Size").arg(int(QAccessible::SpinBox));
+    QTest::newRow("the passcode screen's Cancel")
+        << QStringList{QStringLiteral("Advanced"), QStringLiteral("Passcode")}
+        << QStringLiteral("%1 Cancel").arg(int(QAccessible::Button));
+}
+
+// Wherever Tab takes the keyboard, the control that has it looks so: a flat button or a stepper
+// as much as any other control of the screen.
+void KeyboardJourney::theControlWithTheKeyboardShowsIt() {
+    QFETCH(QStringList, settings);
+    QFETCH(QString, control);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Hello")),
+             qPrintable(kelvora.describe()));
+    QVERIFY2(openSettingsWithTheKeys(), qPrintable(kelvora.describe()));
+    for (const QString &row : std::as_const(settings)) {
+        // A row opens its screen, a switch (the passcode's) the screen that sets it.
+        QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, row), qPrintable(row));
+        const bool isSwitch = kelvora.find(QAccessible::CheckBox, row);
+        const QAccessible::Role role = isSwitch ? QAccessible::CheckBox : QAccessible::ListItem;
+        QVERIFY2(tabTo(role, row), qPrintable(kelvora.describe()));
+        const QString pressed = RunningKelvora::focusedReading();
+        kelvora.press(isSwitch ? Qt::Key_Space : Qt::Key_Return);
+        // On the screen it opened.
+        QTRY_VERIFY(RunningKelvora::focusedReading() != pressed &&
+                    RunningKelvora::focusedReading() != QStringLiteral("nothing"));
+    }
+    QStringList met;
+    QStringList unmarked;
+    tabRound(&met, &unmarked);
+    QVERIFY2(met.contains(control), qPrintable(met.join(QLatin1Char('|'))));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1Char('|'))));
 }
 
 void KeyboardJourney::typingGoesOnWhereItWasAfterAFileDialog_data() {

@@ -14,7 +14,6 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,8 +124,6 @@ private:
 
     std::unique_ptr<RunningKelvora> m_kelvora;
     QByteArray m_home;
-    // Since the last name was typed into the document browser's list.
-    QElapsedTimer m_typedInList;
 };
 
 // The home folder is the sandbox's own, so that the browser's "Home" place shows only what the
@@ -140,7 +137,6 @@ void KeyboardLandsJourney::cleanupTestCase() {
 }
 
 void KeyboardLandsJourney::init() {
-    m_typedInList.invalidate();
     m_kelvora = std::make_unique<RunningKelvora>();
     const QString home = m_kelvora->sandbox().path() + QStringLiteral("/Home");
     QVERIFY(QDir().mkpath(home));
@@ -172,18 +168,10 @@ bool KeyboardLandsJourney::openRow(const QString &shown, bool withReturn) {
         }
         return false;
     };
+    // In a folder just opened the name is typed anew, however soon it follows the one before.
     if (!list || !RunningKelvora::waitFor(listed))
         return false;
-    // The list takes the keys typed for one name while they come in quick succession, in
-    // whichever folder it shows: the name typed before is let go first, as a user's pause lets
-    // it go.
-    if (!RunningKelvora::waitFor([this] {
-            return !m_typedInList.isValid() ||
-                   m_typedInList.elapsed() > QApplication::keyboardInputInterval();
-        }))
-        return false;
     RunningKelvora::type(shown);
-    m_typedInList.start();
     QAccessibleInterface *current = list->focusChild();
     if (!current || current->text(QAccessible::Name) != shown)
         return false;

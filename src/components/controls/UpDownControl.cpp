@@ -1,12 +1,14 @@
 #include "components/controls/UpDownControl.h"
 
 #include "components/controls/UpDownControlAccessible.h"
+#include "platform/ui/controls/FocusRing.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -22,7 +24,8 @@ UpDownControl::UpDownControl(QWidget *parent)
     UpDownControlAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 2);
+    // Room around the buttons for the ring.
+    layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(4);
     m_label->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_label);
@@ -135,6 +138,15 @@ void UpDownControl::wheelEvent(QWheelEvent *event) {
     else if (delta < 0)
         stepDown();
     event->accept();
+}
+
+void UpDownControl::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    platform::FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1),
+                               palette().color(QPalette::Highlight));
 }
 
 void UpDownControl::changeEvent(QEvent *event) {

@@ -11,7 +11,8 @@ class QToolButton;
 // A stepper for a number between a minimum and a maximum: the value, written by its formatter
 // and followed by its units, over a minus and a plus button that step it down and up. A step
 // from the buttons, the arrow keys or the mouse wheel emits valueChanged; setValue() emits
-// nothing. A screen reader reads it as a spin button (UpDownControlAccessible).
+// nothing. The keyboard steps it as a whole (its buttons take no focus), so it is ringed, as a
+// whole, while it has it. A screen reader reads it as a spin button (UpDownControlAccessible).
 class UpDownControl : public QWidget {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();

@@ -88,6 +88,8 @@ void NoticeBar::post(Notice notice) {
 }
 
 void NoticeBar::place(const Notice &notice) {
+    if (notice.stillHolds && !notice.stillHolds())
+        return;
     QFrame *row = makeRow(notice);
     qsizetype at = m_rows.size();
     if (!notice.key.isEmpty()) {

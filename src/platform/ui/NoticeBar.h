@@ -26,7 +26,7 @@ namespace platform {
 // between the buttons, Return or Space presses one); F6 again or Escape gives the keyboard back
 // to where it was, the notice left standing.
 //
-// While the window is locked a notice waits, and shows once it is unlocked.
+// While the window is locked a notice waits, and shows once it is unlocked, if it still holds.
 class NoticeBar : public QFrame {
     Q_OBJECT
 
@@ -43,6 +43,10 @@ public:
         // A notice posted with the key of one still shown takes its place (the same news told
         // again is told once); empty: every notice stands on its own.
         QString key = {};
+        // Asked again as the notice is about to show (it may have waited for the unlock): one
+        // whose news no longer holds (the user mended what it tells of meanwhile) is not shown.
+        // None: it always holds.
+        std::function<bool()> stillHolds = {};
     };
 
     explicit NoticeBar(QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/ui/RowListAccessible.h"
 
 #include <QAccessibleActionInterface>
+#include <QApplication>
 
 namespace platform {
 
@@ -16,6 +17,7 @@ void RowListView::setModel(QAbstractItemModel *model) {
         disconnect(old, nullptr, this, nullptr);
     QListView::setModel(model);
     ++m_rowsGeneration;
+    beginTypingAnew();
     if (!model)
         return;
     const auto changed = [this] { ++m_rowsGeneration; };
@@ -29,6 +31,38 @@ void RowListView::setModel(QAbstractItemModel *model) {
 void RowListView::setRootIndex(const QModelIndex &index) {
     QListView::setRootIndex(index);
     ++m_rowsGeneration;
+    beginTypingAnew();
+}
+
+void RowListView::beginTypingAnew() {
+    m_typed.clear();
+    m_typedAt.invalidate();
+}
+
+void RowListView::keyboardSearch(const QString &search) {
+    const QAbstractItemModel *rows = model();
+    const int count = rows ? rows->rowCount(rootIndex()) : 0;
+    if (search.isEmpty() || count == 0)
+        return;
+    const bool goesOn =
+        m_typedAt.isValid() && !m_typedAt.hasExpired(QApplication::keyboardInputInterval());
+    m_typed = goesOn ? m_typed + search : search;
+    m_typedAt.start();
+    const bool oneKeyAgain = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
+    const QString wanted = oneKeyAgain ? QString(m_typed.front()) : m_typed;
+    // A new name, or the same key again, looks from the row after the current one on.
+    const QModelIndex current = currentIndex();
+    int first = current.isValid() ? current.row() : 0;
+    if (current.isValid() && (!goesOn || oneKeyAgain))
+        ++first;
+    for (int step = 0; step < count; ++step) {
+        const QModelIndex row = rows->index((first + step) % count, modelColumn(), rootIndex());
+        if ((row.flags() & Qt::ItemIsEnabled) &&
+            row.data().toString().startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentIndex(row);
+            return;
+        }
+    }
 }
 
 void RowListView::pressRow(const QModelIndex &index) {

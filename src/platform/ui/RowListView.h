@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <QStringList>
 
@@ -10,6 +11,11 @@ namespace platform {
 // items it presses (RowListAccessible), each focused only while it is the current row of the
 // list with the keyboard, and selected while it is selected. A row may offer more than the press
 // (a menu, a detail screen): the subclass names those actions and carries them out.
+//
+// Keys typed in quick succession name a row: the next one whose text begins with them becomes
+// current (one key typed again and again steps through the rows it begins). What was typed is
+// let go after a pause, and at once when the list is given other rows to show (a new model or
+// root, or its model reset, as the document browser's is for each folder it opens).
 class RowListView : public QListView {
     Q_OBJECT
 
@@ -33,10 +39,19 @@ public:
     quint64 rowsGeneration() const { return m_rowsGeneration; }
 
     void setModel(QAbstractItemModel *model) override;
+    // Also where a reset of the model comes.
     void setRootIndex(const QModelIndex &index) override;
 
+    void keyboardSearch(const QString &search) override;
+
 private:
+    // The list shows other rows: the next key typed begins a name anew.
+    void beginTypingAnew();
+
     quint64 m_rowsGeneration = 0;
+    // The name being typed, and since when (the view's own keeps it out of reach).
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };
 
 } // namespace platform

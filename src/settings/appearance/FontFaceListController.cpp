@@ -36,6 +36,8 @@ void FontFaceListController::viewDidLoad() {
     std::sort(names.begin(), names.end(),
               [&collator](const QString &a, const QString &b) { return collator(a, b); });
     m_fontNames = names;
+    // Titled by the family whose faces it lists, as the family list is by its row ("Font").
+    setTitle(m_fontFamilyName);
     m_table->setAccessibleName(tr("%1 Faces").arg(m_fontFamilyName));
     m_table->setFonts(m_fontNames);
     reloadData();

@@ -12,9 +12,9 @@ namespace settings {
 class FontFaceListControllerDelegate;
 class FontList;
 
-// The faces of one font family, sorted; choosing a row (a click, Return or Space) picks the face
-// at the point size of the current choice. The list opens on the chosen face. Its "Close"
-// dismisses the whole settings without re-theming.
+// The faces of one font family, sorted, under the family's name; choosing a row (a click, Return
+// or Space) picks the face at the point size of the current choice. The list opens on the chosen
+// face. Its "Close" dismisses the whole settings without re-theming.
 class FontFaceListController : public platform::ViewController {
     Q_OBJECT
 

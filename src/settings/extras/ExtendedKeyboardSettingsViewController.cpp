@@ -1,6 +1,7 @@
 #include "settings/extras/ExtendedKeyboardSettingsViewController.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/kit/IFSwitchCellController.h"
 #include "settings/kit/IFTextCellController.h"
@@ -21,7 +22,12 @@ void ExtendedKeyboardSettingsViewController::viewWillAppear(bool animated) {
 
 void ExtendedKeyboardSettingsViewController::viewWillDisappear(bool animated) {
     IFGenericTableViewController::viewWillDisappear(animated);
-    // The keyboard goes from the window these settings close in, and only from that one.
+    // The keyboard goes from this screen's keys field as the screen goes, and from nothing else:
+    // settings that close have already given it back to the control that opened them, and Back
+    // gives it to the row that opened this screen.
+    const QWidget *focused = platform::FocusReturn::focusIn(view());
+    if (!focused || !view()->isAncestorOf(focused))
+        return;
     if (shell::ApplicationViewController *root =
             SettingsEnvironment::rootControllerOf(screenWindow()))
         root->hideKeyboardDarnIt();

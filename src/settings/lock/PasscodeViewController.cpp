@@ -7,6 +7,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/AnnouncementLabel.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/FlatButton.h"
 #include "settings/lock/PasscodeManager.h"
 #include "shell/ApplicationController.h"
 #include "shell/ApplicationViewController.h"
@@ -101,8 +102,7 @@ void PasscodeViewController::loadView() {
     m_hiddenTextField->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_hiddenTextField->installEventFilter(this);
 
-    m_cancelButton = new QPushButton(tr("Cancel"), view);
-    m_cancelButton->setFlat(true);
+    m_cancelButton = new platform::FlatButton(tr("Cancel"), view);
     connect(m_cancelButton, &QPushButton::clicked, this, &PasscodeViewController::close);
 
     m_waitTimer = new QTimer(this);

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/TabOrder.h"
+#include "platform/ui/accessory/InputAccessoryDock.h"
 #include "platform/ui/keyboard/KeyboardTracker.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,11 @@ ApplicationView::ApplicationView(QWidget *parent)
             &ApplicationView::inputPanelWillShow);
     connect(m_keyboard, &platform::KeyboardTracker::keyboardWillHide, this,
             &ApplicationView::inputPanelWillHide);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::InputAccessoryFrameDidChangeNotification,
+        [this](const platform::Notification &notification) {
+            inputAccessoryFrameChanged(qobject_cast<QWidget *>(notification.sender));
+        });
 
     if (settings().deviceTraits(this).fullScreenPad()) {
         // Apply the stored focus mode: store its inverse, then toggle it back unanimated.
@@ -197,12 +203,24 @@ void ApplicationView::layoutNow() {
     if (layout.split) {
         place(m_divider, layout.divider);
     }
-    if (in.hasFocusButton) {
+    placeCornerButtons(layout);
+    m_divider->raise();
+    // A popup is on top only while it is shown: a closed one stays below, out of sight.
+    if (m_hud && m_hud->isVisible()) {
+        m_hud->raise();
+        m_hud->layoutNow();
+    }
+}
+
+void ApplicationView::placeCornerButtons(RootViewLayout layout) {
+    // After the panes: the accessory stands where its pane has just been put.
+    layout.standClearOf(dockedAccessory());
+    if (m_focusButton && m_focusButton->parent() == this) {
         place(m_focusButton, layout.focusButton);
         m_focusButton->setVisible(!layout.focusButton.isEmpty());
         m_focusButton->raise();
     }
-    if (in.hasWordCountButton) {
+    if (m_wordCount && m_wordCount->parent() == this) {
         place(m_wordCount, layout.wordCountButton);
         m_wordCount->raise();
     }
@@ -210,12 +228,25 @@ void ApplicationView::layoutNow() {
         place(m_hideKeyboardButton, layout.hideKeyboardButton);
         m_hideKeyboardButton->raise();
     }
-    m_divider->raise();
-    // A popup is on top only while it is shown: a closed one stays below, out of sight.
-    if (m_hud && m_hud->isVisible()) {
-        m_hud->raise();
-        m_hud->layoutNow();
+}
+
+QRectF ApplicationView::dockedAccessory() const {
+    QRectF docked;
+    for (const QPointer<QWidget> &host : m_accessoryHosts) {
+        if (host && host->isVisible() && isAncestorOf(host))
+            docked |= QRectF(host->mapTo(this, QPoint(0, 0)), host->size());
     }
+    return docked;
+}
+
+void ApplicationView::inputAccessoryFrameChanged(QWidget *host) {
+    if (!host || !isAncestorOf(host))
+        return;
+    m_accessoryHosts.removeAll(nullptr);
+    if (!m_accessoryHosts.contains(host))
+        m_accessoryHosts.append(host);
+    // The buttons alone: the panes may be on their way to another frame.
+    placeCornerButtons(m_lastLayout);
 }
 
 QList<QWidget *> ApplicationView::tabOrder() const {

@@ -23,8 +23,9 @@ class ViewSettings;
 
 // The root view: places the one or two browser panes (split with a divider on a pad whose
 // window fills the screen), carries the hide-keyboard and focus-mode buttons and the live word
-// count in its lower right corner, hosts the popup being shown, tracks the on-screen keyboard and
-// runs document focus mode. While the live word count is on, the pane below it shows no text in
+// count in its lower right corner (above an on-screen keyboard, and above the keyboard row docked
+// at the foot of the text), hosts the popup being shown, tracks the on-screen keyboard and runs
+// document focus mode. While the live word count is on, the pane below it shows no text in
 // its place.
 class ApplicationView : public QWidget, public Refreshable {
     Q_OBJECT
@@ -96,6 +97,12 @@ private:
 
     // Runs a layout pass whose frame changes animate over durationMs.
     void layoutAnimated(int durationMs);
+    // Puts the corner buttons where layout has them, lifted clear of a docked accessory.
+    void placeCornerButtons(RootViewLayout layout);
+    // Where the input accessories docked in the panes shown here stand (the keyboard row at the
+    // foot of the text being edited), in this view's coordinates; empty when none shows.
+    QRectF dockedAccessory() const;
+    void inputAccessoryFrameChanged(QWidget *host);
     void place(QWidget *widget, const QRectF &frame);
     // Read at every use: the settings of this view's window, whose root controller may come
     // after this view is made.
@@ -118,6 +125,8 @@ private:
     bool m_hasInputPanel = false;
     int m_animationMs = 0;
     RootViewLayout m_lastLayout;
+    // The hosts of the input accessories docked below this view that have told of their frame.
+    QList<QPointer<QWidget>> m_accessoryHosts;
 };
 
 } // namespace shell

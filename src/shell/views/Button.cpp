@@ -1,5 +1,6 @@
 #include "shell/views/Button.h"
 
+#include "platform/ui/controls/FocusRing.h"
 #include "shell/views/PressIndicatorView.h"
 #include "shell/views/ViewSettings.h"
 
@@ -141,11 +142,7 @@ void Button::paintFocusRing(QPainter &painter) const {
                       size.width() + 10, size.height() + 10)
                    .intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    painter.setOpacity(1);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_tint, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(ring, 4, 4);
+    platform::FocusRing::paint(painter, ring, m_tint);
 }
 
 void Button::mouseMoveEvent(QMouseEvent *event) {

@@ -3,6 +3,7 @@
 #include "shell/views/Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace shell {
 
@@ -94,6 +95,15 @@ RootViewLayout RootViewLayout::compute(const Input &in) {
                             2 * leading, 2 * leading));
     }
     return out;
+}
+
+void RootViewLayout::standClearOf(const QRectF &accessory) {
+    if (accessory.isEmpty())
+        return;
+    for (QRectF *button : {&focusButton, &wordCountButton, &hideKeyboardButton}) {
+        if (button->intersects(accessory))
+            button->moveBottom(std::floor(accessory.top()));
+    }
 }
 
 } // namespace shell

@@ -45,6 +45,10 @@ struct RootViewLayout {
     double secondaryKeptClear = 0;
 
     static RootViewLayout compute(const Input &input);
+    // Lifts each corner button that would stand over accessory (an input accessory docked at the
+    // foot of the text, the keyboard row, in the view's coordinates) to stand on it, as the
+    // buttons stand on an on-screen keyboard: nothing stands over a key.
+    void standClearOf(const QRectF &accessory);
     // The split applies on a pad whose window fills the screen, and on a narrow pad window while
     // an outside document is shown; a phone never splits.
     static bool showsSplit(const DeviceTraits &traits, bool newCloud);

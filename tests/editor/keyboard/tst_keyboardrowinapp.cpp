@@ -89,7 +89,8 @@ void KeyboardRowInAppTest::everyKeyStandsWholeInTheRow_data() {
 // Editing begins with a click in the text, and the row shows along the editor's bottom edge: as
 // wide as the text, its keys left to right without gaps, every one whole inside the row (the last
 // ending at its edge), the character keys alike, the tab key and both caret keys at least as wide
-// as a character key.
+// as a character key. Nothing of the window stands over a key (the buttons in its corner stand
+// above the row): a click anywhere on a key lands on it.
 void KeyboardRowInAppTest::everyKeyStandsWholeInTheRow() {
     QFETCH(QByteArray, device);
     QFETCH(QSize, window);
@@ -132,6 +133,20 @@ void KeyboardRowInAppTest::everyKeyStandsWholeInTheRow() {
         QVERIFY(character > 0 && character < 93);
     for (editor::KeyboardButton *key : row->keys())
         QVERIFY(key->width() >= character - 1);
+
+    QWidget *top = row->window();
+    for (editor::KeyboardButton *key : row->keys()) {
+        const QRect inside = key->rect().adjusted(1, 1, -1, -1);
+        for (const QPoint &point : {inside.topLeft(), inside.topRight(), inside.center(),
+                                    inside.bottomLeft(), inside.bottomRight()}) {
+            const QWidget *hit = top->childAt(key->mapTo(top, point));
+            QVERIFY2(hit && (hit == key || key->isAncestorOf(hit)),
+                     qPrintable(QStringLiteral("%1 over key %2 (\"%3\")")
+                                    .arg(hit ? hit->accessibleName() : QStringLiteral("nothing"))
+                                    .arg(row->keys().indexOf(key))
+                                    .arg(key->text())));
+        }
+    }
 }
 
 QTEST_MAIN(KeyboardRowInAppTest)

@@ -36,7 +36,8 @@ struct RecordingPresenter : SyncPresenter {
     std::function<void()> cancel;
 
     void presentSyncAlert(const QString &title, const QString &) override { alerts.append(title); }
-    void presentSyncNotice(const QString &title, const QString &message) override {
+    void presentSyncNotice(const QString &title, const QString &message,
+                           std::function<bool()> = {}) override {
         notices.append(title + QLatin1Char('\n') + message);
     }
     void presentSyncProgress(const QString &, const QString &,

@@ -1,5 +1,6 @@
 #include "platform/ui/accessory/InputAccessoryDock.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/ui/text/TextView.h"
 
 #include <QEvent>
@@ -60,6 +61,7 @@ void InputAccessoryDock::update() {
     const bool shown = m_view && m_textView->isFirstResponder();
     if (!shown) {
         m_host->hide();
+        tell(QRect());
         return;
     }
     const int height = m_view->height();
@@ -68,6 +70,14 @@ void InputAccessoryDock::update() {
         m_view->setGeometry(0, 0, m_textView->width(), height);
     m_host->raise();
     m_host->show();
+    tell(m_host->geometry());
+}
+
+void InputAccessoryDock::tell(const QRect &frame) {
+    if (frame == m_toldFrame)
+        return;
+    m_toldFrame = frame;
+    NotificationCenter::defaultCenter().post(InputAccessoryFrameDidChangeNotification, m_host);
 }
 
 } // namespace platform

@@ -8,6 +8,12 @@ namespace platform {
 
 class TextView;
 
+// Posted (sender: the dock's host view) when an accessory shows, goes, or takes another size or
+// place in its text view: what stands in the window's corner must make room for its keys, as for
+// an on-screen keyboard's.
+inline const QString InputAccessoryFrameDidChangeNotification =
+    QStringLiteral("InputAccessoryFrameDidChangeNotification");
+
 // The input accessory view of a text view: a view shown along the text view's bottom edge for
 // as long as the text view is being edited, where an on-screen keyboard's extra row would be.
 // The accessory keeps its own height and is stretched to the text view's width. It lives in a
@@ -31,10 +37,13 @@ protected:
 
 private:
     void update();
+    // Tells of the host's frame (empty while hidden) when it is not the one told last.
+    void tell(const QRect &frame);
 
     TextView *m_textView;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_view;
+    QRect m_toldFrame;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/Switch.h"
 
+#include "platform/ui/controls/FocusRing.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -58,11 +60,8 @@ void Switch::paintEvent(QPaintEvent *event) {
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        painter.drawRoundedRect(track, radius, radius);
-    }
+    if (hasFocus())
+        FocusRing::paint(painter, track, palette().color(QPalette::Highlight), radius);
 }
 
 } // namespace platform

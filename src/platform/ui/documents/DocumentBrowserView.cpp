@@ -5,6 +5,7 @@
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ReturnPresses.h"
+#include "platform/ui/controls/FlatButton.h"
 #include "platform/ui/documents/BrowserListView.h"
 #include "platform/ui/documents/ContentTypes.h"
 #include "platform/ui/documents/FolderRowsModel.h"
@@ -61,25 +62,6 @@ QAbstractFileIconProvider *noFileIcons() {
     static NoFileIcons provider;
     return &provider;
 }
-
-// A flat button of the bar, ringed in its tint while it has the keyboard focus: the style draws
-// no focus frame around a flat button.
-class BarPushButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPushButton::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
-    }
-};
 
 constexpr int PlacePathRole = Qt::UserRole + 1;
 
@@ -365,8 +347,7 @@ void DocumentBrowserView::buildBar() {
     m_locationLabel->setFont(bold);
     barLayout->addWidget(m_locationLabel, 1);
 
-    m_createButton = new BarPushButton(tr("Create Document"), m_bar);
-    m_createButton->setFlat(true);
+    m_createButton = new FlatButton(tr("Create Document"), m_bar);
     m_createButton->setVisible(false);
     ReturnPresses::install(m_createButton);
     connect(m_createButton, &QPushButton::clicked, this,

@@ -91,7 +91,6 @@ private:
     void makePlaceholders();
     void makeNotes();
     QAccessibleInterface *toolbarButton(const QString &name) const;
-    bool importThroughThePicker(const QString &path);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -354,7 +353,7 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
     const QString elsewhere =
         downloaded(kelvora, QStringLiteral("Recipe.txt"), "Flour, water, salt.\n");
     QVERIFY(!elsewhere.isEmpty());
-    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
+    QVERIFY2(importThroughThePicker(kelvora, elsewhere), qPrintable(kelvora.describe()));
     QTRY_VERIFY(folderRowNames(kelvora).contains(QStringLiteral("Recipe")));
     QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
     QCOMPARE(readText(kelvora.documentsPath() + QStringLiteral("/Recipe.txt")),
@@ -362,23 +361,6 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
     QVERIFY(QFileInfo::exists(elsewhere));
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Recipe")));
     QTRY_COMPARE(editorText(kelvora), QStringLiteral("Flour, water, salt.\n"));
-}
-
-// Imports the file at path with the title menu's row and the picker, as a user does.
-bool FolderListJourney::importThroughThePicker(const QString &path) {
-    RunningKelvora &kelvora = *m_kelvora;
-    if (!kelvora.click(folderMenuButton(kelvora)) ||
-        !kelvora.click(kelvora.waitForControl(QAccessible::MenuItem,
-                                              QStringLiteral("Import From Cloud Storage"))))
-        return false;
-    QAccessibleInterface *name =
-        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
-    if (!name || !RunningKelvora::waitFor([name] {
-            return RunningKelvora::focusWidget() == RunningKelvora::widgetOf(name);
-        }))
-        return false;
-    kelvora.type(path + QLatin1Char('\n'));
-    return true;
 }
 
 void FolderListJourney::aNameClashAsksWithEveryButtonWhole_data() {
@@ -407,7 +389,7 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
     // longer fit side by side in the alert.
     kelvora.window()->resize(300, kelvora.window()->height());
 
-    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
+    QVERIFY2(importThroughThePicker(kelvora, elsewhere), qPrintable(kelvora.describe()));
     QAccessibleInterface *pressed = kelvora.waitForControl(QAccessible::Button, button);
     QVERIFY2(pressed, qPrintable(kelvora.describe()));
     QCOMPARE(alertShownWhole(pressed),

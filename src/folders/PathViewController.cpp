@@ -11,14 +11,12 @@
 #include "shell/ShellKeys.h"
 #include "shell/WindowHost.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/StringAdditions.h"
 #include "shell/views/Button.h"
 #include "shell/views/MenuView.h"
 #include "shell/views/ViewSettings.h"
 #include "store/PathController.h"
 #include "store/SyncedNames.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -151,21 +149,10 @@ bool PathViewController::isValidPath(const QString &path) const {
         name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
         QFile::encodeName(name).size() > 255)
         return false;
-    const QString ownName = QFileInfo(m_path).fileName();
-    const QString key = StringAdditions::normalizedDropboxPath(name);
-    const QDir folder(parentFolder(path));
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        // The item itself may take another case or composition of its own name; any other entry
-        // of the same name blocks the rename (two names that differ only in case can coexist on
-        // disk, and a rename must replace neither).
-        if (parentFolder(path) == parentFolder(m_path) && entry == ownName)
-            continue;
-        if (StringAdditions::normalizedDropboxPath(entry) == key)
-            return false;
-    }
-    return true;
+    // The item itself may take another case or composition of its own name; any other entry of
+    // the same name blocks the rename (two names that differ only in case can coexist on disk,
+    // and a rename must replace neither).
+    return FileManagerAdditions::pathTakingName(path, m_path).isNull();
 }
 
 void PathViewController::updateTextColorForNewTitle(const QString &typed) {

@@ -216,7 +216,10 @@ QString ApplicationController::loadBundleFile(const QString &fileName) {
     if (documents.isEmpty())
         return {};
     const QString destination = QDir(documents).filePath(fileName);
-    // A sample never replaces anything the user has under its name.
+    // A sample never replaces anything the user has under its name, nor comes beside a document
+    // whose name differs from it only in case or composition.
+    if (!FileManagerAdditions::pathTakingName(destination).isNull())
+        return {};
     return platform::SafeFileWrite::create(destination, contents) ? destination : QString();
 }
 

@@ -4,7 +4,6 @@
 #include "platform/Sandbox.h"
 #include "platform/Trash.h"
 #include "shell/support/FileManagerAdditions.h"
-#include "shell/support/StringAdditions.h"
 #include "store/ShadowMetadata.h"
 #include "store/SyncFiles.h"
 
@@ -49,21 +48,6 @@ platform::Error nameTakenError(const QString &path, const QString &existingName)
 
 } // namespace
 
-QString PathController::folderEntryWithSameKey(const QString &path, const QString &except) const {
-    const QFileInfo info(QDir::cleanPath(path));
-    const QString key = StringAdditions::normalizedDropboxPath(info.fileName());
-    const QStringList names =
-        QDir(info.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        if (StringAdditions::normalizedDropboxPath(name) == key &&
-            info.path() + QLatin1Char('/') + name != except) {
-            return name;
-        }
-    }
-    return {};
-}
-
 QString PathController::untitledPath(bool folder, platform::Error *error) const {
     QString parent = openFolderPath();
     if (parent.isNull()) {
@@ -104,9 +88,9 @@ QString PathController::createItemAtPath(const QString &path, bool folder, platf
     }
     // Never replace an entry, nor make a second one that differs only in case or composition:
     // the two would share one sync key.
-    const QString sameKey = folderEntryWithSameKey(target);
-    if (!sameKey.isNull()) {
-        platform::Error::assign(error, nameTakenError(target, sameKey));
+    const QString taken = FileManagerAdditions::pathTakingName(target);
+    if (!taken.isNull()) {
+        platform::Error::assign(error, nameTakenError(target, QFileInfo(taken).fileName()));
         return {};
     }
     if (!platform::Sandbox::ensureFolder(info.path(), error)) {
@@ -369,9 +353,9 @@ bool PathController::moveItemAtPath(const QString &fromPath, const QString &toPa
     }
     // The destination must be free, also of an entry that differs only in case or composition
     // (a rename of the item itself to another case is fine).
-    const QString sameKey = folderEntryWithSameKey(to, from);
-    if (!sameKey.isNull()) {
-        platform::Error::assign(error, nameTakenError(to, sameKey));
+    const QString taken = FileManagerAdditions::pathTakingName(to, from);
+    if (!taken.isNull()) {
+        platform::Error::assign(error, nameTakenError(to, QFileInfo(taken).fileName()));
         return false;
     }
     if (!FileManagerAdditions::my_moveItemAtPath(from, to, error)) {

@@ -288,8 +288,6 @@ private:
     bool rebuildDamagedShadowStore();
     ShadowMetadata *ownedShadowMetadata(const QString &localPath) const;
     QString untitledPath(bool folder, platform::Error *error) const;
-    // An entry of path's folder, other than except, whose name has the same key as path's.
-    QString folderEntryWithSameKey(const QString &path, const QString &except = {}) const;
     bool removeUnchangedFile(const QString &path, const ShadowMetadata *record, ContentCheck check);
     void removeUnchangedEntriesOfFolder(const QString &path, platform::Error *error,
                                         ContentCheck check);

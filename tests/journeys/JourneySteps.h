@@ -112,6 +112,23 @@ inline QAccessibleInterface *folderMenuButton(RunningKelvora &kelvora,
                  : nullptr;
 }
 
+// Imports the file at path into the folder the folder list shows, with the title menu's row and
+// the picker, as a user does; false when a step finds nothing to press.
+inline bool importThroughThePicker(RunningKelvora &kelvora, const QString &path) {
+    if (!kelvora.click(folderMenuButton(kelvora)) ||
+        !kelvora.click(kelvora.waitForControl(QAccessible::MenuItem,
+                                              QStringLiteral("Import From Cloud Storage"))))
+        return false;
+    QAccessibleInterface *name =
+        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
+    if (!name || !RunningKelvora::waitFor([name] {
+            return RunningKelvora::focusWidget() == RunningKelvora::widgetOf(name);
+        }))
+        return false;
+    kelvora.type(path + QLatin1Char('\n'));
+    return true;
+}
+
 // The control an action opened once it shows and, with focused, holds the keyboard; null when
 // that does not come to pass.
 inline QAccessibleInterface *waitForOpened(RunningKelvora &kelvora, QAccessible::Role role,

@@ -94,7 +94,6 @@ private:
     void makePlaceholders();
     void makeNotes();
     QAccessibleInterface *toolbarButton(const QString &name) const;
-    bool importThroughThePicker(const QString &path);
 
     std::unique_ptr<RunningKelvora> m_kelvora;
 };
@@ -357,7 +356,7 @@ void FolderListJourney::importFromCloudStorageListsTheDocument() {
     const QString elsewhere =
         downloaded(kelvora, QStringLiteral("Recipe.txt"), "Flour, water, salt.\n");
     QVERIFY(!elsewhere.isEmpty());
-    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
+    QVERIFY2(importThroughThePicker(kelvora, elsewhere), qPrintable(kelvora.describe()));
     QTRY_VERIFY(folderRowNames(kelvora).contains(QStringLiteral("Recipe")));
     QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("File name:")));
     QCOMPARE(readText(kelvora.documentsPath() + QStringLiteral("/Recipe.txt")),
@@ -379,7 +378,7 @@ void FolderListJourney::aPipePickedForImportIsRefusedAtOnce() {
     const QStringList documents = QDir(kelvora.documentsPath()).entryList(QDir::AllEntries);
     {
         const Watchdog refusedAtOnce(30000, "the import waits on a pipe");
-        QVERIFY2(importThroughThePicker(pipe), qPrintable(kelvora.describe()));
+        QVERIFY2(importThroughThePicker(kelvora, pipe), qPrintable(kelvora.describe()));
         QAccessibleInterface *ok =
             kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
         QVERIFY2(ok, qPrintable(kelvora.describe()));
@@ -393,23 +392,6 @@ void FolderListJourney::aPipePickedForImportIsRefusedAtOnce() {
     QCOMPARE(folderRowNames(kelvora), listed);
     QVERIFY(clickFolderRow(kelvora, QStringLiteral("Tips & Tricks")));
     QTRY_VERIFY(editorText(kelvora).contains(QStringLiteral("Tips")));
-}
-
-// Imports the file at path with the title menu's row and the picker, as a user does.
-bool FolderListJourney::importThroughThePicker(const QString &path) {
-    RunningKelvora &kelvora = *m_kelvora;
-    if (!kelvora.click(folderMenuButton(kelvora)) ||
-        !kelvora.click(kelvora.waitForControl(QAccessible::MenuItem,
-                                              QStringLiteral("Import From Cloud Storage"))))
-        return false;
-    QAccessibleInterface *name =
-        kelvora.waitForControl(QAccessible::EditableText, QStringLiteral("File name:"));
-    if (!name || !RunningKelvora::waitFor([name] {
-            return RunningKelvora::focusWidget() == RunningKelvora::widgetOf(name);
-        }))
-        return false;
-    kelvora.type(path + QLatin1Char('\n'));
-    return true;
 }
 
 void FolderListJourney::aNameClashAsksWithEveryButtonWhole_data() {
@@ -438,7 +420,7 @@ void FolderListJourney::aNameClashAsksWithEveryButtonWhole() {
     // longer fit side by side in the alert.
     kelvora.window()->resize(300, kelvora.window()->height());
 
-    QVERIFY2(importThroughThePicker(elsewhere), qPrintable(kelvora.describe()));
+    QVERIFY2(importThroughThePicker(kelvora, elsewhere), qPrintable(kelvora.describe()));
     QAccessibleInterface *pressed = kelvora.waitForControl(QAccessible::Button, button);
     QVERIFY2(pressed, qPrintable(kelvora.describe()));
     QCOMPARE(alertShownWhole(pressed),

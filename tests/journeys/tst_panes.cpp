@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace JourneySteps;
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void alertsShowTheirMessageWhole();
+    void anAlertShowsALongNameWhole_data();
+    void anAlertShowsALongNameWhole();
     void theSearchBarAnswersUnderTheScrollToTopStrip();
     void theTitleBarStaysAtTheTopWithTypewriterScrolling();
     void titlesAreElidedOnlyWhenTheyDoNotFit_data();
@@ -228,6 +232,83 @@ void PaneJourney::alertsShowTheirMessageWhole() {
     QVERIFY(kelvora.click(ok));
     QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
     QVERIFY(QFile::exists(kelvora.documentsPath() + QStringLiteral("/Hello.txt")));
+}
+
+void PaneJourney::anAlertShowsALongNameWhole_data() {
+    QTest::addColumn<QSize>("window");
+    // Whether the alert's texts need more height than the window has, and scroll.
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("wide window") << QSize(1024, 768) << false;
+    QTest::newRow("narrow window") << QSize(300, 768) << false;
+    QTest::newRow("low window") << QSize(1024, 150) << true;
+}
+
+// The alert that refuses a name of 255 bytes without a space (with its extension, too long a
+// name) wraps the name inside the alert: every line of its message shows whole, in every window
+// the alert fits in; in a window too low for it, the message scrolls to its last line, and the
+// button stays whole below it.
+void PaneJourney::anAlertShowsALongNameWhole() {
+    QFETCH(QSize, window);
+    QFETCH(bool, scrolls);
+    RunningKelvora &kelvora = *m_kelvora;
+    QVERIFY2(openHello(), qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.click(titleOf(kelvora, QStringLiteral("Document title"))));
+    QVERIFY(kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, QStringLiteral("Rename"))));
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(RunningKelvora::focusWidget()));
+    const QString name(255, QLatin1Char('x'));
+    kelvora.type(name + QLatin1Char('\n'));
+    QAccessibleInterface *ok = kelvora.waitForControl(QAccessible::Button, QStringLiteral("OK"));
+    QVERIFY2(ok, qPrintable(kelvora.describe()));
+    kelvora.window()->resize(window);
+    const QString message =
+        QStringLiteral("The name “%1” is already taken or invalid. Please choose a different name.")
+            .arg(name);
+    QLabel *label = alertLabel(ok, message);
+    QVERIFY(label);
+    // What of the message the user sees through the alert.
+    const auto seen = [label](const QRect &part) {
+        return (QRegion(part) - label->visibleRegion()).isEmpty();
+    };
+    QTRY_COMPARE(seen(label->rect()), !scrolls);
+    // The button whole in the panel, the panel inside the window.
+    QTRY_COMPARE(alertShownWhole(ok), QStringList{message});
+
+    // The message takes at least the lines its characters fill at its width, and is seen from
+    // its first line down.
+    const QFontMetrics metrics(label->font());
+    const QRect filled = metrics.boundingRect(QRect(0, 0, label->width(), 1 << 20),
+                                              Qt::AlignHCenter | Qt::TextWrapAnywhere, message);
+    QVERIFY2(label->height() >= filled.height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(filled.height())));
+    const auto line = [&](bool last) {
+        return QRect(0, last ? label->height() - metrics.height() : 0, label->width(),
+                     metrics.height());
+    };
+    QVERIFY(seen(line(false)));
+    QImage shot = kelvora.screenshot(QStringLiteral("journey-alert-long-name-") +
+                                     QString::number(window.width()) + QLatin1Char('x') +
+                                     QString::number(window.height()));
+    QVERIFY(inkIn(shot, label, line(false)) > 20);
+    if (scrolls) {
+        // The user scrolls the message down with its scroll bar's arrow.
+        QScrollBar *bar = nullptr;
+        for (QScrollBar *each : alertPanel(ok)->findChildren<QScrollBar *>()) {
+            if (each->isVisible())
+                bar = each;
+        }
+        QVERIFY(bar && bar->orientation() == Qt::Vertical);
+        const QPoint arrow = RunningKelvora::placeInWindow(bar, bar->rect()).bottomLeft() +
+                             QPoint(bar->width() / 2, -bar->width() / 2);
+        QVERIFY(RunningKelvora::waitFor([&] {
+            kelvora.clickAt(kelvora.window(), arrow);
+            return seen(line(true));
+        }));
+        shot = kelvora.screenshot(QStringLiteral("journey-alert-long-name-scrolled"));
+    }
+    QVERIFY(seen(line(true)));
+    QVERIFY(inkIn(shot, label, line(true)) > 20);
+    QVERIFY(kelvora.click(ok));
+    QTRY_VERIFY(!kelvora.find(QAccessible::Button, QStringLiteral("OK")));
 }
 
 void PaneJourney::theSearchBarAnswersUnderTheScrollToTopStrip() {

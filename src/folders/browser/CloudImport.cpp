@@ -72,7 +72,7 @@ void CloudImport::documentPickerDidPickDocumentAtURL(platform::DocumentPickerVie
         return;
     }
     const QString targetPath = QDir(folder).filePath(QFileInfo(pickedPath).fileName());
-    if (QFileInfo(targetPath).exists() || QFileInfo(targetPath).isSymLink()) {
+    if (!FileManagerAdditions::pathTakingName(targetPath).isNull()) {
         importOrReplace(url, folder);
     } else {
         QString copied;
@@ -130,7 +130,10 @@ void CloudImport::importOrReplace(const QUrl &url, const QString &targetFolder) 
         QStringLiteral("%1 already exist").arg(name),
         QStringLiteral("A file with the same name already exists in this folder of Kelvora. Do "
                        "you want to overwrite the existing file or want to keep both?"));
-    const QString targetPath = QDir(targetFolder).filePath(name);
+    // The document that holds the name, also where the two differ only in case or composition.
+    QString targetPath = QDir(targetFolder).filePath(name);
+    if (const QString taken = FileManagerAdditions::pathTakingName(targetPath); !taken.isNull())
+        targetPath = taken;
     QPointer<CloudImport> self(this);
     // Replacing puts the old file in the trash, from where the user can take it back.
     alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,

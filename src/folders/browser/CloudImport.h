@@ -13,9 +13,10 @@ class ItemViewController;
 
 // Brings a copy of a plain-text document chosen anywhere on the machine into the open folder,
 // where it opens in the editor with its title ready for renaming. A name that is taken there
-// asks first: replace the file, keep both (the copy under a free name) or give up. Files that
-// are not text, or too large, are refused with a message. Works on the file system directly;
-// the folder list lists its folder again afterwards.
+// (also by a document whose name differs only in letter case or composition) asks first: replace
+// that document, keep both (the copy under a free name) or give up. Files that are not text, or
+// too large, are refused with a message. Works on the file system directly; the folder list lists
+// its folder again afterwards.
 class CloudImport : public QObject, public platform::DocumentPickerDelegate {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ConcealedAccessible.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WrappingLabel.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +40,60 @@ QList<Alert *> &liveAlerts() {
     return alerts;
 }
 
+// The alert's title and message. It asks for the height they take at its width, so that they
+// show whole wherever the window has that room; in a window too low for them it gives way to
+// the buttons, and the texts scroll. The keyboard stays on the buttons.
+class AlertTexts : public QScrollArea {
+public:
+    explicit AlertTexts(QWidget *parent)
+        : QScrollArea(parent) {
+        setObjectName(QStringLiteral("texts"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setFocusPolicy(Qt::NoFocus);
+        auto *texts = new QWidget(this);
+        texts->setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        auto *layout = new QVBoxLayout(texts);
+        layout->setContentsMargins(0, 0, 0, 0);
+        setWidget(texts);
+    }
+
+    void addText(QLabel *label) { widget()->layout()->addWidget(label); }
+
+    QSize sizeHint() const override {
+        const int width = widget()->sizeHint().width();
+        // Until the panel has placed it, the texts are taken to fill the widest panel.
+        const int textWidth = testAttribute(Qt::WA_Resized)
+                                  ? viewport()->width()
+                                  : std::min(width, PanelMaximumWidth - panelMargins());
+        return {width, widget()->heightForWidth(textWidth)};
+    }
+
+    QSize minimumSizeHint() const override {
+        return {widget()->minimumSizeHint().width(),
+                std::min(sizeHint().height(), 2 * fontMetrics().lineSpacing())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        // The height the texts take depends on the width just given.
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+
+private:
+    int panelMargins() const {
+        const QWidget *panel = parentWidget();
+        const QMargins margins =
+            panel && panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+        return margins.left() + margins.right();
+    }
+};
+
 } // namespace
 
 Alert::Alert(const QString &title, const QString &message, QObject *parent)
@@ -55,6 +112,9 @@ void Alert::setMessage(const QString &message) {
     if (isViewLoaded()) {
         if (auto *label = view()->findChild<QLabel *>(QStringLiteral("message")))
             label->setText(message);
+        // The texts ask for the height the new message takes.
+        if (auto *texts = view()->findChild<QScrollArea *>(QStringLiteral("texts")))
+            texts->updateGeometry();
     }
 }
 
@@ -121,22 +181,21 @@ void Alert::loadView() {
         QStringLiteral("#alertPanel { background: palette(window); border-radius: 12px; }"));
     panel->setMaximumWidth(PanelMaximumWidth);
     auto *layout = new QVBoxLayout(panel);
+    auto *texts = new AlertTexts(panel);
     if (!m_alertTitle.isEmpty()) {
-        auto *title = new QLabel(m_alertTitle, panel);
+        auto *title = new WrappingLabel(m_alertTitle);
         title->setObjectName(QStringLiteral("title"));
         QFont font = title->font();
         font.setBold(true);
         title->setFont(font);
         title->setAlignment(Qt::AlignCenter);
-        title->setWordWrap(true);
-        layout->addWidget(title);
+        texts->addText(title);
     }
-    auto *message = new QLabel(m_message, panel);
+    auto *message = new WrappingLabel(m_message);
     message->setObjectName(QStringLiteral("message"));
     message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setTextFormat(Qt::PlainText);
-    layout->addWidget(message);
+    texts->addText(message);
+    layout->addWidget(texts);
     auto *copyable = new QLineEdit(panel);
     copyable->setObjectName(QStringLiteral("copyable"));
     copyable->setReadOnly(true);

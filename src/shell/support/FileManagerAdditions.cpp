@@ -256,6 +256,33 @@ bool listNormalizedNames(const QString &folder, QSet<QString> *names, Error *err
 
 } // namespace
 
+QString pathTakingName(const QString &path, const QString &except) {
+    const QFileInfo wanted(QDir::cleanPath(path));
+    const QString name = wanted.fileName();
+    if (name.isEmpty()) {
+        return QString();
+    }
+    const QString skipped = except.isEmpty() ? QString() : QDir::cleanPath(except);
+    const QDir folder(wanted.path());
+    const QStringList entries = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QString key = StringAdditions::normalizedDropboxPath(name);
+    QString sameKey;
+    for (const QString &entry : entries) {
+        const QString candidate = folder.filePath(entry);
+        if (candidate == skipped) {
+            continue;
+        }
+        if (entry == name) {
+            return candidate;
+        }
+        if (sameKey.isNull() && StringAdditions::normalizedDropboxPath(entry) == key) {
+            sameKey = candidate;
+        }
+    }
+    return sameKey;
+}
+
 QString conflictPathForPath(const QString &path, bool includeMessage, Error *error) {
     const QFileInfo info(QDir::cleanPath(path));
     const QString name = info.fileName();

@@ -50,6 +50,14 @@ bool my_moveItemAtPath(const QString &source, const QString &destination,
 // For tests: called between the two steps of a rename in letter case alone.
 void setCaseRenameStepForTesting(std::function<void()> step);
 
+// The entry of path's folder that already holds path's name, as its path: the entry of exactly
+// that name, else the first (in name order) whose name differs only in letter case or Unicode
+// composition, which Dropbox keeps as one item and so as one name
+// (StringAdditions::normalizedDropboxPath). A null string when the name is free. The entry at
+// except does not count (an item renamed to another case of its own name). Every road that
+// brings an item into a folder under a name asks this before it writes.
+QString pathTakingName(const QString &path, const QString &except = {});
+
 // A free path in the folder of path for the name of path (see
 // SetAdditions::conflictNameForNameInNormalizedSet), with the conflict message when
 // includeMessage is set. The folder is created when missing; a folder that cannot be created or

@@ -87,14 +87,15 @@ bool HandedOverFile::handle(const QUrl &url) {
         return true;
     }
     const Names names = namesFor(path);
-    const QFileInfo destination(names.destination);
-    if (!destination.exists() && !destination.isSymLink()) {
+    // A document whose name differs only in case or composition holds the name already.
+    const QString taken = FileManagerAdditions::pathTakingName(names.destination);
+    if (taken.isNull()) {
         write(m_context, m_screen, contents, names.destination, false);
         return true;
     }
     // The Inbox goes at once; the data waits for the user's answer.
     URLFileWriting::removeInbox();
-    askAboutTakenName(names, contents);
+    askAboutTakenName(names, taken, contents);
     return true;
 }
 
@@ -145,7 +146,8 @@ bool HandedOverFile::readContents(const QString &path, Contents *contents,
     return true;
 }
 
-void HandedOverFile::askAboutTakenName(const Names &names, const Contents &contents) {
+void HandedOverFile::askAboutTakenName(const Names &names, const QString &taken,
+                                       const Contents &contents) {
     auto *alert = new platform::Alert(
         tr("%1 already exist").arg(names.baseName),
         tr("A file with the same name already exists in this folder location. Do you want to "
@@ -153,10 +155,9 @@ void HandedOverFile::askAboutTakenName(const Names &names, const Contents &conte
     const DelegateContext context = m_context;
     const QPointer<DocumentBrowserScreen> screen = m_screen;
     // Replacing puts the old file in the trash, from where the user can take it back.
-    alert->addAction(QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,
-                     [context, screen, contents, names]() {
-                         write(context, screen, contents, names.destination, true);
-                     });
+    alert->addAction(
+        QStringLiteral("Replace"), platform::Alert::ActionStyle::Destructive,
+        [context, screen, contents, taken]() { write(context, screen, contents, taken, true); });
     alert->addAction(QStringLiteral("Keep Both"), platform::Alert::ActionStyle::Default,
                      [context, screen, contents, names]() {
                          const QString free =

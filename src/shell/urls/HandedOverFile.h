@@ -13,8 +13,9 @@ class DocumentBrowserScreen;
 
 // A file handed over by another application (a file URL, normally a copy in the Inbox): it is
 // written into the Documents folder, or beside itself when it is not in the Inbox, and presented
-// through a fresh document browser screen. When the name is taken, the user chooses between
-// "Replace", "Keep Both" (a numbered copy) and "Stop"; nothing is replaced without that choice.
+// through a fresh document browser screen. When the name is taken (also by a document whose name
+// differs only in letter case or composition), the user chooses between "Replace" (that
+// document), "Keep Both" (a numbered copy) and "Stop"; nothing is replaced without that choice.
 // A file that cannot be read, is too large or is not text is refused with an alert, and nothing is
 // written; so is one for the Documents folder while that is missing (it is not made anew).
 class HandedOverFile {
@@ -44,7 +45,8 @@ private:
     static Names namesFor(const QString &path);
     void switchRoot();
     bool readContents(const QString &path, Contents *contents, platform::Error *error) const;
-    void askAboutTakenName(const Names &names, const Contents &contents);
+    // taken: the document that holds the name, which "Replace" replaces.
+    void askAboutTakenName(const Names &names, const QString &taken, const Contents &contents);
     static void write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
                       const Contents &contents, const QString &path, bool replace);
     static void present(const DelegateContext &context, DocumentBrowserScreen *screen,

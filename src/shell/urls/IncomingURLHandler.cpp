@@ -9,6 +9,7 @@
 #include "shell/ShellKeys.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
+#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/urls/HandedOverFile.h"
 #include "shell/urls/URLCommand.h"
@@ -37,6 +38,13 @@ QString joined(const QString &folder, const QString &name) {
 bool hasExtension(const QString &name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 && dot < name.size() - 1;
+}
+
+// The entry a command that names path means: the one that holds path's name, also where the two
+// names differ only in letter case or composition; else path itself.
+QString entryHoldingName(const QString &path) {
+    const QString taken = FileManagerAdditions::pathTakingName(path);
+    return taken.isNull() ? path : taken;
 }
 
 } // namespace
@@ -157,7 +165,7 @@ bool IncomingURLHandler::staysInsideLocalRoot(const QString &path) {
 QString IncomingURLHandler::folderFor(const URLCommand &command) {
     QString folder = localRoot();
     for (const QString &name : command.folderComponents())
-        folder = joined(folder, name);
+        folder = entryHoldingName(joined(folder, name));
     if (!staysInsideLocalRoot(folder)) {
         refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
                                tr("The link cannot be opened: it leads outside the Documents "
@@ -174,11 +182,12 @@ void IncomingURLHandler::openDocument(const QString &path) {
     root->moveKeyboardIntoDocument(path);
 }
 
-void IncomingURLHandler::openLevels(const URLCommand &command) {
+void IncomingURLHandler::openLevels(const QString &folder) {
     ApplicationViewController *root = m_context.applicationViewController();
     QString level = localRoot();
     root->openItem(level, false);
-    for (const QString &name : command.folderComponents()) {
+    const QString below = StringAdditions::pathTailBelowFolder(folder, level);
+    for (const QString &name : StringAdditions::pathComponents(below)) {
         level = joined(level, name);
         root->openItem(level, false);
     }
@@ -204,7 +213,7 @@ bool IncomingURLHandler::createFile(const URLCommand &command) {
         QStringLiteral("Untitled-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) +
         QLatin1Char('.') + defaultExtension();
-    const QString path = joined(localRoot(), name);
+    const QString path = entryHoldingName(joined(localRoot(), name));
     if (!appendText(command.text(), path))
         return false;
     m_context.applicationViewController()->openItem(localRoot(), false);
@@ -228,10 +237,11 @@ bool IncomingURLHandler::newAtPath(const URLCommand &command) {
     const QString folder = folderFor(command);
     if (folder.isNull())
         return false;
-    openLevels(command);
-    QString path = joined(folder, command.name());
-    if (!hasExtension(command.name()))
-        path += QLatin1Char('.') + defaultExtension();
+    openLevels(folder);
+    QString name = command.name();
+    if (!hasExtension(name))
+        name += QLatin1Char('.') + defaultExtension();
+    const QString path = entryHoldingName(joined(folder, name));
     if (!appendText(command.text(), path))
         return false;
     openDocument(path);
@@ -242,21 +252,14 @@ bool IncomingURLHandler::open(const URLCommand &command) {
     const QString folder = folderFor(command);
     if (folder.isNull())
         return false;
-    const QStringList children = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    const auto find = [&children](const QString &wanted) -> QString {
-        for (const QString &child : children) {
-            if (StringAdditions::isEqualToDropboxPath(child, wanted))
-                return child;
-        }
-        return {};
+    const auto find = [&folder](const QString &wanted) {
+        return FileManagerAdditions::pathTakingName(joined(folder, wanted));
     };
-    QString target = command.name().isEmpty() ? QString() : find(command.name());
-    if (target.isNull() && !command.name().isEmpty() && !hasExtension(command.name()))
-        target = find(command.name() + QLatin1Char('.') + defaultExtension());
-    if (target.isNull())
+    QString path = command.name().isEmpty() ? QString() : find(command.name());
+    if (path.isNull() && !command.name().isEmpty() && !hasExtension(command.name()))
+        path = find(command.name() + QLatin1Char('.') + defaultExtension());
+    if (path.isNull())
         return false;
-    const QString path = joined(folder, target);
     if (!staysInsideLocalRoot(path)) {
         refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
                                tr("The link cannot be opened: it leads outside the Documents "
@@ -268,7 +271,7 @@ bool IncomingURLHandler::open(const URLCommand &command) {
     // is appended is a change from elsewhere, which its editor merges into the text as any other.
     ItemViewController *shown = root->documentShown(path);
     if (!shown)
-        openLevels(command);
+        openLevels(folder);
     if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
         return false;
     if (!shown) {

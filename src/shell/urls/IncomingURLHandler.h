@@ -33,12 +33,14 @@ private:
     bool newAtPath(const URLCommand &command);
     bool open(const URLCommand &command);
 
-    // The folder of the command's path below the local root, or a null string (with an alert)
-    // when it would lead outside it.
+    // The folder of the command's path below the local root (each folder the one that holds its
+    // name, whatever its letter case or composition), or a null string (with an alert) when it
+    // would lead outside it.
     QString folderFor(const URLCommand &command);
     // Opens the document at path in the root controller with the keyboard in its text.
     void openDocument(const QString &path);
-    void openLevels(const URLCommand &command);
+    // Opens the local root, then each folder down to folder, one level at a time.
+    void openLevels(const QString &folder);
     bool appendText(const QString &text, const QString &path);
     bool staysInsideLocalRoot(const QString &path);
     void refuse(const platform::Error &error);

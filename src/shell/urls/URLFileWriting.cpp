@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
+#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,7 @@ bool URLFileWriting::append(const QString &text, const QString &path,
 QString URLFileWriting::getNextAvailableFileName(const QString &stem, const QString &suffix) {
     const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const auto taken = [](const QString &candidate) {
-        const QFileInfo info(candidate);
-        return info.exists() || info.isSymLink();
+        return !FileManagerAdditions::pathTakingName(candidate).isNull();
     };
     QString candidate = stem + dotSuffix;
     if (!taken(candidate))

@@ -19,8 +19,9 @@ public:
     static bool append(const QString &text, const QString &path,
                        QStringConverter::Encoding encoding, platform::Error *error = nullptr);
 
-    // stem.suffix when nothing is there, else the first free stem-1.suffix ... stem-998.suffix;
-    // a null string when all are taken. An empty suffix adds no dot.
+    // stem.suffix when its name is free (FileManagerAdditions::pathTakingName), else the first
+    // free stem-1.suffix ... stem-998.suffix; a null string when all are taken. An empty suffix
+    // adds no dot.
     static QString getNextAvailableFileName(const QString &stem, const QString &suffix);
 
     // Writes data to path (SafeFileWrite); an existing file there is replaced only with

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void conflictNames_data();
     void conflictNames();
     void conflictPathInRealFolders();
+    void nameHolders_data();
+    void nameHolders();
     void conflictPathFailsWhenTheFolderCannotBeListed();
     void conflictPathCarriesTheDeviceNameSafely();
     void moves_data();
@@ -133,6 +135,51 @@ void FilesTest::conflictPathInRealFolders() {
     QVERIFY(FileManagerAdditions::conflictPathForPath(folder + QStringLiteral("/.."), false, &error)
                 .isNull());
     QVERIFY(!error.isNull());
+}
+
+void FilesTest::nameHolders_data() {
+    // The folder's entries (a trailing "/" makes a folder), the name wanted, the entry that does
+    // not count, and the entry that holds the name (empty: none).
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("except");
+    QTest::addColumn<QString>("holder");
+    const QString notes = QStringLiteral("Notes.txt");
+    QTest::newRow("free") << QStringList{notes} << QStringLiteral("Other.txt") << QString()
+                          << QString();
+    QTest::newRow("exact") << QStringList{notes} << notes << QString() << notes;
+    QTest::newRow("other case") << QStringList{QStringLiteral("notes.TXT")} << notes << QString()
+                                << QStringLiteral("notes.TXT");
+    QTest::newRow("decomposed") << QStringList{QStringLiteral("Cafe\u0301.txt")}
+                                << QStringLiteral("Caf\u00e9.txt") << QString()
+                                << QStringLiteral("Cafe\u0301.txt");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("Drafts/")} << QStringLiteral("DRAFTS")
+                              << QString() << QStringLiteral("Drafts");
+    // Where two entries share a name already, the one of exactly that name is the one meant.
+    QTest::newRow("exact before other case")
+        << QStringList{QStringLiteral("NOTES.txt"), notes, QStringLiteral("notes.txt")} << notes
+        << QString() << notes;
+    // An item renamed to another case of its own name holds no name but its own.
+    QTest::newRow("the item itself")
+        << QStringList{notes} << QStringLiteral("NOTES.txt") << notes << QString();
+}
+
+void FilesTest::nameHolders() {
+    QFETCH(QStringList, entries);
+    QFETCH(QString, wanted);
+    QFETCH(QString, except);
+    QFETCH(QString, holder);
+    TestSandbox sandbox;
+    const QString folder = sandbox.path() + QStringLiteral("/Documents/");
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(folder + entry));
+        else
+            writeFile(folder + entry, "x");
+    }
+    const QString found = FileManagerAdditions::pathTakingName(
+        folder + wanted, except.isEmpty() ? QString() : folder + except);
+    QCOMPARE(found, holder.isEmpty() ? QString() : folder + holder);
 }
 
 void FilesTest::conflictPathFailsWhenTheFolderCannotBeListed() {

@@ -34,6 +34,11 @@ QByteArray readBytes(const QString &path) {
 
 const QString Letter = QStringLiteral("/Documents/Letter.txt");
 
+// A sandbox with the Documents folder a first launch makes: the reserve is kept on its disk.
+struct DocumentsSandbox : TestSandbox {
+    DocumentsSandbox() { QDir().mkpath(path() + QStringLiteral("/Documents")); }
+};
+
 // The number of a process that has ended.
 pid_t endedProcess() {
     const pid_t child = ::fork();
@@ -97,7 +102,7 @@ void RecoveryReserveTest::aShareHoldsRoomForItsText_data() {
 void RecoveryReserveTest::aShareHoldsRoomForItsText() {
     QFETCH(qint64, first);
     QFETCH(qint64, then);
-    const TestSandbox sandbox;
+    const DocumentsSandbox sandbox;
     QString file;
     {
         RecoveryReserve::Share share;
@@ -123,8 +128,9 @@ void RecoveryReserveTest::aFullDiskStillTakesTheCopy() {
     SmallDisk disk(8 * 1024 * 1024);
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
-    const TestSandbox sandbox;
+    const DocumentsSandbox sandbox;
     qputenv("KELVORA_HOME", QFile::encodeName(disk.path()));
+    QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("/Documents")));
     const QByteArray text = QByteArray("The last words, ").repeated(4096);
     RecoveryReserve::Share share;
     QVERIFY(share.keepRoomFor(disk.path() + Letter, text.size()));
@@ -147,7 +153,7 @@ void RecoveryReserveTest::aFullDiskStillTakesTheCopy() {
 
 // Whichever windows show a document, one share keeps its room: it stays while one of them does.
 void RecoveryReserveTest::oneShareStandsForEachDocument() {
-    const TestSandbox sandbox;
+    const DocumentsSandbox sandbox;
     auto first = std::make_unique<RecoveryReserve::Share>();
     auto second = std::make_unique<RecoveryReserve::Share>();
     RecoveryReserve::Share other;
@@ -175,7 +181,7 @@ void RecoveryReserveTest::aShareThatWentIsMadeAgain_data() {
 // alone, and a file put in the share's place is left alone.
 void RecoveryReserveTest::aShareThatWentIsMadeAgain() {
     QFETCH(QString, gone);
-    const TestSandbox sandbox;
+    const DocumentsSandbox sandbox;
     RecoveryReserve::Share share;
     QVERIFY(share.keepRoomFor(sandbox.path() + Letter, 10));
     const QString before = share.filePath();
@@ -209,7 +215,7 @@ void RecoveryReserveTest::aShareThatWentIsMadeAgain() {
 // for the launch that brings them in, under its document's name where the disk kept it. A
 // running process's share is not touched.
 void RecoveryReserveTest::sharesOfEndedRunsGoOnlyOnceEmpty() {
-    const TestSandbox sandbox;
+    const DocumentsSandbox sandbox;
     const QString reserve = platform::Sandbox::recoveryReservePath();
     QVERIFY(!reserve.isEmpty());
     const QString ended = markOf(endedProcess());

@@ -652,8 +652,8 @@ void DocumentBrowserTest::importIntoTheOpenFolder_data() {
                              << QStringList{"Notes.txt"} << "Notes.txt" << QByteArray("new");
     QTest::newRow("cancel") << "Notes.txt" << text << false << "Cancel" << QStringList{"Notes.txt"}
                             << "" << QByteArray("old");
-    // Only letter case differs: no question, the copy goes beside it under a free name.
-    QTest::newRow("case only") << "notes.txt" << text << false << ""
+    // Only letter case differs: the same question, as Dropbox keeps the two as one name.
+    QTest::newRow("case only") << "notes.txt" << text << false << "Keep Both"
                                << QStringList{"Notes 1.txt", "notes.txt"} << "Notes 1.txt"
                                << QByteArray();
     QTest::newRow("not text") << "" << QByteArray("\x00\x01\x02\xff\xfe", 5) << false << "refused"

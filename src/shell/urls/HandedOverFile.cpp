@@ -12,6 +12,7 @@
 #include "shell/PathServices.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowHost.h"
+#include "shell/support/FileManagerAdditions.h"
 #include "shell/support/StringAdditions.h"
 #include "shell/urls/URLFileWriting.h"
 

@@ -115,7 +115,18 @@ void Alert::setMessage(const QString &message) {
         // The texts ask for the height the new message takes.
         if (auto *texts = view()->findChild<QScrollArea *>(QStringLiteral("texts")))
             texts->updateGeometry();
+        nameForScreenReaders();
     }
+}
+
+void Alert::nameForScreenReaders() {
+    QWidget *panel = view()->findChild<QWidget *>(PanelName);
+    if (!panel)
+        return;
+    // An alert without a title is named by its message, as a screen reader reads it out.
+    const bool titled = !m_alertTitle.isEmpty();
+    panel->setAccessibleName(titled ? m_alertTitle : m_message);
+    panel->setAccessibleDescription(titled ? m_message : QString());
 }
 
 void Alert::setCopyableText(const QString &name, const QString &text) {
@@ -175,7 +186,6 @@ void Alert::loadView() {
     Q_UNUSED(panelAccessibleInstalled);
     auto *panel = new QWidget(backdrop);
     panel->setObjectName(PanelName);
-    panel->setAccessibleName(m_alertTitle);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
         QStringLiteral("#alertPanel { background: palette(window); border-radius: 12px; }"));
@@ -231,6 +241,7 @@ void Alert::loadView() {
             pressButton(m_actions.constFirst().title);
     });
     backdrop->addAction(escape);
+    nameForScreenReaders();
     buildCopyableField();
     buildButtons();
 }

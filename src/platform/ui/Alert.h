@@ -61,6 +61,7 @@ private:
     void keyboardStartsOnTheSafeChoice(QWidget *buttons);
     static void stackButtonsWhenTheyDoNotFit(QWidget *buttons);
     void buildCopyableField();
+    void nameForScreenReaders();
 
     QString m_alertTitle;
     QString m_message;

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void lifeCycleEventsFollowTheStates();
     void terminationIsToldOnce();
     void alertIsFoundAndAnsweredByTitle();
+    void anAlertIsNamedByWhatItSays_data();
+    void anAlertIsNamedByWhatItSays();
     void presentedScreenStaysAboveThroughRootSwaps();
     void dismissalEndsTheWholeChain();
     void switchedOffAnimationsFinishAtOnce();
@@ -146,6 +148,57 @@ void PlatformUiTest::alertIsFoundAndAnsweredByTitle() {
     QCOMPARE(pressed, 1);
     QVERIFY(Alert::visibleAlerts().isEmpty());
     QVERIFY(!root.presentedViewController());
+}
+
+void PlatformUiTest::anAlertIsNamedByWhatItSays_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("laterMessage");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("a title and a message") << "Disk Full"
+                                           << "Nothing was saved." << QString() << "Disk Full"
+                                           << "Nothing was saved.";
+    QTest::newRow("a message alone") << QString() << "“a.txt” is already taken." << QString()
+                                     << "“a.txt” is already taken." << QString();
+    QTest::newRow("a message alone, changed while shown")
+        << QString() << "Copying…"
+        << "“a.txt” could not be copied."
+        << "“a.txt” could not be copied." << QString();
+    QTest::newRow("a title, its message changed while shown") << "Sync"
+                                                              << "Starting…"
+                                                              << "3 files left."
+                                                              << "Sync"
+                                                              << "3 files left.";
+}
+
+// A screen reader reads an alert by the name and description of its panel: an alert with no
+// title goes by its message, never by nothing.
+void PlatformUiTest::anAlertIsNamedByWhatItSays() {
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, laterMessage);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    Application application;
+    Window window;
+    ViewController root;
+    window.setRootViewController(&root);
+    window.resize(800, 600);
+    window.show();
+    auto *alert = new Alert(title, message);
+    alert->addAction(QStringLiteral("OK"));
+    root.presentViewController(alert, false);
+    if (!laterMessage.isNull())
+        alert->setMessage(laterMessage);
+    QWidget *panel = alert->view()->findChild<QWidget *>(QStringLiteral("alertPanel"));
+    QVERIFY(panel);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(read);
+    QCOMPARE(read->role(), QAccessible::AlertMessage);
+    QCOMPARE(read->text(QAccessible::Name), name);
+    QCOMPARE(read->text(QAccessible::Description), description);
+    QVERIFY(alert->pressButton(QStringLiteral("OK")));
 }
 
 void PlatformUiTest::presentedScreenStaysAboveThroughRootSwaps() {

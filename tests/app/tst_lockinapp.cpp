@@ -2014,10 +2014,16 @@ void LockInAppTest::settingAPasscodeWorksFromTheKeyboard_data() {
     QTest::addColumn<bool>("biometric");
     QTest::addColumn<QString>("firstPrompt");
     QTest::addColumn<QString>("fieldName");
-    QTest::newRow("the settings' own passcode screen")
-        << false << QStringLiteral("Enter a passcode") << QStringLiteral("Passcode");
-    QTest::newRow("the lock settings of the biometric road")
-        << true << QStringLiteral("Enter a new passcode") << QStringLiteral("New Passcode");
+    QTest::addColumn<bool>("escapeFromCancel");
+    for (const bool fromCancel : {false, true}) {
+        const char *from = fromCancel ? "Escape on Cancel" : "Escape in the field";
+        QTest::addRow("the settings' own passcode screen, %s", from)
+            << false << QStringLiteral("Enter a passcode") << QStringLiteral("Passcode")
+            << fromCancel;
+        QTest::addRow("the lock settings of the biometric road, %s", from)
+            << true << QStringLiteral("Enter a new passcode") << QStringLiteral("New Passcode")
+            << fromCancel;
+    }
 }
 
 // Setting a passcode is a dialog of the settings: from its field Tab reaches Cancel and the
@@ -2026,6 +2032,7 @@ void LockInAppTest::settingAPasscodeWorksFromTheKeyboard() {
     QFETCH(bool, biometric);
     QFETCH(QString, firstPrompt);
     QFETCH(QString, fieldName);
+    QFETCH(bool, escapeFromCancel);
     qputenv("KELVORA_BIOMETRICS", biometric ? "touchid" : "none");
     RunningKelvora &kelvora = *m_kelvora;
     QVERIFY(kelvora.launch());
@@ -2059,10 +2066,13 @@ void LockInAppTest::settingAPasscodeWorksFromTheKeyboard() {
     QVERIFY2(reached.contains(button(QStringLiteral("Cancel"))), qPrintable(reached.join('|')));
     if (!biometric)
         QVERIFY2(reached.contains(button(QStringLiteral("Back"))), qPrintable(reached.join('|')));
-    // Back in the field, a character typed, then Escape: the screen goes, nothing is stored.
+    // Back in the field, a character typed, then Escape there or on Cancel: the screen goes,
+    // nothing is stored.
     QVERIFY(kelvora.tabTo(QAccessible::EditableText, fieldName));
     QCOMPARE(RunningKelvora::focusWidget(), field);
     kelvora.type(QStringLiteral("1"));
+    if (escapeFromCancel)
+        QVERIFY(kelvora.tabTo(QAccessible::Button, QStringLiteral("Cancel")));
     kelvora.press(Qt::Key_Escape);
     QVERIFY2(RunningKelvora::waitFor(
                  [&] { return !kelvora.find(QAccessible::StaticText, firstPrompt); }),

@@ -41,6 +41,12 @@ bool isEditingShortcut(QKeyEvent *event) {
            event->matches(QKeySequence::DeleteStartOfWord);
 }
 
+// A press of Escape, or the question whether a shortcut may take it.
+bool isEscape(const QEvent *event) {
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+           static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape;
+}
+
 } // namespace
 
 PasscodeViewController::PasscodeViewController(QObject *parent)
@@ -104,6 +110,9 @@ void PasscodeViewController::loadView() {
 
     m_cancelButton = new platform::FlatButton(tr("Cancel"), view);
     connect(m_cancelButton, &QPushButton::clicked, this, &PasscodeViewController::close);
+    // Escape on Cancel is Cancel's own key, as in the field: no shortcut of the screens around
+    // takes it.
+    m_cancelButton->installEventFilter(this);
 
     m_waitTimer = new QTimer(this);
     m_waitTimer->setInterval(1000);
@@ -277,6 +286,12 @@ bool PasscodeViewController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_hiddenTextField && event->type() == QEvent::ShortcutOverride &&
         (asksForPasscode() || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)) {
         event->accept();
+        return true;
+    }
+    if (watched == m_cancelButton && isEscape(event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            m_cancelButton->click();
         return true;
     }
     return shell::PasscodeScreen::eventFilter(watched, event);

@@ -425,6 +425,10 @@ void KeyboardJourney::escapeClosesTheSettings_data() {
         << QStringList{QStringLiteral("Fonts & Colors")} << QStringLiteral("Font Size");
     QTest::newRow("a screen of their own")
         << QStringList{QStringLiteral("Advanced")} << QStringLiteral("Paragraph Number");
+    // Whose list takes the keys typed as the start of a family's name.
+    QTest::newRow("the font families")
+        << QStringList{QStringLiteral("Fonts & Colors"), QStringLiteral("Font")}
+        << QStringLiteral("Noto Mono");
     // Which takes the keyboard from its keys field as it goes.
     QTest::newRow("the extended keyboard's screen")
         << QStringList{QStringLiteral("Advanced"), QStringLiteral("Extended Keyboard")}

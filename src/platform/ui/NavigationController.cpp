@@ -56,8 +56,18 @@ void NavigationController::loadView() {
     m_escape->setEnabled(m_escapePressesRightButton);
     connect(m_escape, &QShortcut::activated, this, [this]() {
         if (!m_navigationBarHidden && m_rightButton->isVisibleTo(m_bar) &&
-            m_rightButton->isEnabled())
+            m_rightButton->isEnabled()) {
             m_rightButton->click();
+            return;
+        }
+        // A screen further in without a button of its own (a list to choose from) closes the
+        // sheet by the button of the screen it came from.
+        for (auto screen = m_stack.crbegin(); screen != m_stack.crend(); ++screen) {
+            if (QAction *item = rightBarButtonItem(*screen); item && item->isEnabled()) {
+                item->trigger();
+                return;
+            }
+        }
     });
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);

@@ -55,7 +55,8 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated);
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
     // For a sheet whose right-hand button closes it (Close, Done): Escape, pressed anywhere in
-    // the sheet, presses that button, as it closes a dialog on the desktop.
+    // the sheet, presses that button, as it closes a dialog on the desktop; on a screen without
+    // one, the button of the nearest screen below it.
     void setEscapePressesRightButton(bool presses);
 
     // The bar's title and button, for tests and screenshots.

@@ -868,13 +868,7 @@ void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten() {
             QDir::currentPath(), {QStringLiteral("kelvora://open/Letter?append=PS")}});
     QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
     // The editor the user writes in stays, with its text and caret.
-    const auto withCaret = [&text] {
-        if (!text)
-            return QStringLiteral("(the editor is gone)");
-        QString marked = text->toPlainText();
-        return marked.insert(text->textCursor().position(), QLatin1Char('|'));
-    };
-    QTRY_COMPARE(withCaret(), shown);
+    QTRY_COMPARE(withCaret(text), shown);
     QCOMPARE(RunningKelvora::focusWidget(), text.data());
     const QStringList copies =
         QDir(kelvora.documentsPath()).entryList({QStringLiteral("Letter (*")}, QDir::Files);

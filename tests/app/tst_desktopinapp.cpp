@@ -778,12 +778,16 @@ void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
         QTRY_COMPARE_WITH_TIMEOUT(storyText(), QByteArray("Fresh words. Once upon a time.\n"),
                                   6000);
     }
+    // The editor stayed through the questions: words typed now, not saved yet as the user
+    // replaces the document, go into the trash with it.
+    QTRY_VERIFY(qobject_cast<QTextEdit *>(RunningKelvora::focusWidget()));
+    RunningKelvora::type(QStringLiteral("Last words. "));
     QVERIFY(handOver());
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Replace"))));
     QTRY_COMPARE(storyText(), QByteArray("From another program.\n"));
     QFile trashed(kelvora.sandbox().trashPath() + QStringLiteral("/files/Story.txt"));
     QVERIFY(trashed.open(QIODevice::ReadOnly));
-    QCOMPARE(trashed.readAll(), QByteArray("Fresh words. Once upon a time.\n"));
+    QCOMPARE(trashed.readAll(), QByteArray("Fresh words. Last words. Once upon a time.\n"));
     QFile info(kelvora.sandbox().trashPath() + QStringLiteral("/info/Story.txt.trashinfo"));
     QVERIFY(info.open(QIODevice::ReadOnly));
     QVERIFY(info.readAll().contains(QFile::encodeName(story)));

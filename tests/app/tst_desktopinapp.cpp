@@ -139,9 +139,42 @@ public:
     }
 };
 
+// What another program hands over that Kelvora refuses, or that the user answers "Stop".
+enum class Refused {
+    FileNotText,
+    Pipe,
+    TakenNameStopped,
+    LinkLeadingOutside,
+    UnknownLink,
+    LinkToMissingDocument,
+    LinkToPipe
+};
+
+// The text a text editor shows, its caret marked "|".
+QString withCaret(const QTextEdit *text) {
+    if (!text)
+        return QStringLiteral("(the editor is gone)");
+    QString marked = text->toPlainText();
+    return marked.insert(text->textCursor().position(), QLatin1Char('|'));
+}
+
+// Every file below folder that holds words.
+QStringList filesHolding(const QString &folder, const QByteArray &words) {
+    QStringList holding;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (files.fileInfo().isFile() && file.open(QIODevice::ReadOnly) &&
+            file.readAll().contains(words))
+            holding << file.fileName();
+    }
+    return holding;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Refused)
 
 class DesktopInAppTest : public QObject {
     Q_OBJECT
@@ -165,6 +198,10 @@ private Q_SLOTS:
     void whatIsNotARegularFileIsRefusedAtOnce();
     void aLinkThatAppendsMergesIntoTheDocumentBeingWritten_data();
     void aLinkThatAppendsMergesIntoTheDocumentBeingWritten();
+    void whatIsRefusedLeavesTheDocumentBeingWritten_data();
+    void whatIsRefusedLeavesTheDocumentBeingWritten();
+    void aRefusedLinkLeavesTheDocumentBrowserAsItWas_data();
+    void aRefusedLinkLeavesTheDocumentBrowserAsItWas();
 
 private:
     PathController *store() const;
@@ -741,12 +778,16 @@ void DesktopInAppTest::noSingleKeyReplacesTheDocumentBeingWritten() {
         QTRY_COMPARE_WITH_TIMEOUT(storyText(), QByteArray("Fresh words. Once upon a time.\n"),
                                   6000);
     }
+    // The editor stayed through the questions: words typed now, not saved yet as the user
+    // replaces the document, go into the trash with it.
+    QTRY_VERIFY(qobject_cast<QTextEdit *>(RunningKelvora::focusWidget()));
+    RunningKelvora::type(QStringLiteral("Last words. "));
     QVERIFY(handOver());
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Replace"))));
     QTRY_COMPARE(storyText(), QByteArray("From another program.\n"));
     QFile trashed(kelvora.sandbox().trashPath() + QStringLiteral("/files/Story.txt"));
     QVERIFY(trashed.open(QIODevice::ReadOnly));
-    QCOMPARE(trashed.readAll(), QByteArray("Fresh words. Once upon a time.\n"));
+    QCOMPARE(trashed.readAll(), QByteArray("Fresh words. Last words. Once upon a time.\n"));
     QFile info(kelvora.sandbox().trashPath() + QStringLiteral("/info/Story.txt.trashinfo"));
     QVERIFY(info.open(QIODevice::ReadOnly));
     QVERIFY(info.readAll().contains(QFile::encodeName(story)));
@@ -831,13 +872,7 @@ void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten() {
             QDir::currentPath(), {QStringLiteral("kelvora://open/Letter?append=PS")}});
     QVERIFY2(reply.errors.isEmpty(), qPrintable(reply.errors.join(QLatin1Char('\n'))));
     // The editor the user writes in stays, with its text and caret.
-    const auto withCaret = [&text] {
-        if (!text)
-            return QStringLiteral("(the editor is gone)");
-        QString marked = text->toPlainText();
-        return marked.insert(text->textCursor().position(), QLatin1Char('|'));
-    };
-    QTRY_COMPARE(withCaret(), shown);
+    QTRY_COMPARE(withCaret(text), shown);
     QCOMPARE(RunningKelvora::focusWidget(), text.data());
     const QStringList copies =
         QDir(kelvora.documentsPath()).entryList({QStringLiteral("Letter (*")}, QDir::Files);
@@ -866,6 +901,167 @@ void DesktopInAppTest::aLinkThatAppendsMergesIntoTheDocumentBeingWritten() {
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         }(),
         expected, 8000);
+}
+
+void DesktopInAppTest::whatIsRefusedLeavesTheDocumentBeingWritten_data() {
+    QTest::addColumn<Refused>("refused");
+    // What the alert that says why shows (title or message); empty: the later launch says it.
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file that is not text")
+        << Refused::FileNotText << QStringLiteral("\"Noise.txt\" cannot be opened");
+    QTest::newRow("a pipe") << Refused::Pipe << QString();
+    QTest::newRow("a file named as the document, answered Stop")
+        << Refused::TakenNameStopped << QStringLiteral("Story already exist");
+    QTest::newRow("a link leading outside the Documents folder")
+        << Refused::LinkLeadingOutside << QStringLiteral("The link cannot be opened");
+    QTest::newRow("a link that is no command")
+        << Refused::UnknownLink << QStringLiteral("not a command Kelvora knows");
+    QTest::newRow("a link that appends to a document that is not there")
+        << Refused::LinkToMissingDocument
+        << QStringLiteral("There is no document “NoSuchDoc” to open.");
+    QTest::newRow("a link that appends to a pipe")
+        << Refused::LinkToPipe << QStringLiteral("Pipe.txt");
+}
+
+// While the user writes, another program hands over a file or a link that is refused (or whose
+// name question the user answers "Stop"): the alert that says why is all that changes. The
+// editor stays on its document with its text and caret, the keyboard goes back into the text once
+// the alert is answered, and nothing is written anywhere.
+void DesktopInAppTest::whatIsRefusedLeavesTheDocumentBeingWritten() {
+    QFETCH(Refused, refused);
+    QFETCH(QString, said);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    writeFile(documents + QStringLiteral("/Story.txt"), "Once upon a time.\n");
+    std::unique_ptr<NotARegularFile> pipe;
+    QString argument;
+    switch (refused) {
+    case Refused::FileNotText:
+        argument = kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Noise.txt"),
+                                               QByteArray("\x00\xff\xfe\x81IMPORTANT NOTE", 18));
+        break;
+    case Refused::Pipe:
+        pipe = std::make_unique<NotARegularFile>(NotARegularFile::Pipe,
+                                                 kelvora.sandbox().path() +
+                                                     QStringLiteral("/Elsewhere/pipe.txt"));
+        argument = pipe->path();
+        break;
+    case Refused::TakenNameStopped:
+        argument =
+            kelvora.sandbox().writeFile(QStringLiteral("Elsewhere/Story.txt"), "IMPORTANT NOTE\n");
+        break;
+    case Refused::LinkLeadingOutside:
+        argument = QStringLiteral("kelvora://open/..%2FStory?append=IMPORTANT%20NOTE");
+        break;
+    case Refused::UnknownLink:
+        argument = QStringLiteral("kelvora://new?title=IMPORTANT%20NOTE");
+        break;
+    case Refused::LinkToMissingDocument:
+        argument = QStringLiteral("kelvora://open/NoSuchDoc?append=IMPORTANT%20NOTE");
+        break;
+    case Refused::LinkToPipe:
+        pipe = std::make_unique<NotARegularFile>(NotARegularFile::Pipe,
+                                                 documents + QStringLiteral("/Pipe.txt"));
+        argument = QStringLiteral("kelvora://open/Pipe?append=IMPORTANT%20NOTE");
+        break;
+    }
+    QVERIFY(!pipe || pipe->isMade());
+    openInBrowser({}, QStringLiteral("Story"));
+    QPointer<QTextEdit> text;
+    QTRY_VERIFY((text = qobject_cast<QTextEdit *>(RunningKelvora::focusWidget())) &&
+                text->toPlainText() == QStringLiteral("Once upon a time.\n"));
+    RunningKelvora::type(QStringLiteral("Fresh words. "));
+    const QString before = withCaret(text);
+    const QStringList entries =
+        QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const platform::LaunchReply reply = kelvora.kelvora().dispatchLaterLaunch(
+        platform::LaunchMessage{QDir::currentPath(), {argument}});
+    if (said.isEmpty()) {
+        QVERIFY(!reply.errors.isEmpty());
+        QVERIFY(platform::Alert::visibleAlerts().isEmpty());
+    } else {
+        QVERIFY(
+            RunningKelvora::waitFor([] { return !platform::Alert::visibleAlerts().isEmpty(); }));
+        QCOMPARE(platform::Alert::visibleAlerts().size(), 1);
+        const platform::Alert *alert = platform::Alert::visibleAlerts().constFirst();
+        QVERIFY2((alert->alertTitle() + u'\n' + alert->message()).contains(said),
+                 qPrintable(alert->alertTitle() + u'\n' + alert->message()));
+        // Behind the alert the editor shows as it was.
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(withCaret(text), before);
+        kelvora.press(Qt::Key_Escape);
+        QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+    }
+    QCOMPARE(withCaret(text), before);
+    QVERIFY(text->isVisible());
+    QTRY_COMPARE(RunningKelvora::focusWidget(), text.data());
+    RunningKelvora::type(QStringLiteral("More. "));
+    QCOMPARE(text->toPlainText(), QStringLiteral("Fresh words. More. Once upon a time.\n"));
+    QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             entries);
+    QCOMPARE(filesHolding(documents, "IMPORTANT NOTE"), QStringList());
+}
+
+void DesktopInAppTest::aRefusedLinkLeavesTheDocumentBrowserAsItWas_data() {
+    QTest::addColumn<bool>("documentsMissing");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the Documents folder missing")
+        << true << QStringLiteral("kelvora://new/Fresh?body=hi") << QString();
+    QTest::newRow("a link leading outside, a document closed before")
+        << false << QStringLiteral("kelvora://open/..%2Fx?append=zz")
+        << QStringLiteral("The link cannot be opened: the name \"../x\" is not allowed.");
+    QTest::newRow("a link to a document that is not there, a document closed before")
+        << false << QStringLiteral("kelvora://open/NoSuchDoc")
+        << QStringLiteral("There is no document “NoSuchDoc” to open.");
+    QTest::newRow("a link that is no command")
+        << false << QStringLiteral("kelvora://new?title=x")
+        << QStringLiteral("The link cannot be opened: it is not a command Kelvora knows.");
+}
+
+// A link is refused while the document browser shows: the browser stays, showing no document,
+// and once the alert that says why is answered the keyboard is back where it was and works.
+void DesktopInAppTest::aRefusedLinkLeavesTheDocumentBrowserAsItWas() {
+    QFETCH(bool, documentsMissing);
+    QFETCH(QString, link);
+    QFETCH(QString, said);
+    RunningKelvora &kelvora = *m_kelvora;
+    const QString documents = kelvora.documentsPath();
+    writeFile(documents + QStringLiteral("/Story.txt"), "Once upon a time.\n");
+    openInBrowser({}, QStringLiteral("Story"));
+    QTRY_VERIFY(qobject_cast<QTextEdit *>(RunningKelvora::focusWidget()));
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Close Document"))));
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Home")),
+             qPrintable(kelvora.describe()));
+    if (documentsMissing) {
+        // Moved away once the store knows it (as after a sync): it is not made anew.
+        QCOMPARE(store()->localRootState(), PathController::LocalRootState::TheRecordedFolder);
+        QVERIFY(QDir().rename(documents, documents + QStringLiteral(" elsewhere")));
+    }
+    // Where the keyboard is in the browser, that a link refused leaves it.
+    QTRY_VERIFY(RunningKelvora::focusWidget());
+    const QPointer<QWidget> focused = RunningKelvora::focusWidget();
+
+    kelvora.kelvora().dispatchLaterLaunch(platform::LaunchMessage{QDir::currentPath(), {link}});
+    QVERIFY2(RunningKelvora::waitFor([] { return !platform::Alert::visibleAlerts().isEmpty(); }),
+             qPrintable(kelvora.describe()));
+    QCOMPARE(platform::Alert::visibleAlerts().size(), 1);
+    if (!said.isEmpty())
+        QCOMPARE(platform::Alert::visibleAlerts().constFirst()->message(), said);
+    kelvora.press(Qt::Key_Return);
+    QTRY_VERIFY(platform::Alert::visibleAlerts().isEmpty());
+
+    QTRY_COMPARE(RunningKelvora::focusWidget(), focused.data());
+    QVERIFY2(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Home")),
+             qPrintable(kelvora.describe()));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents")));
+    // A Documents folder that is missing is not made anew for the link.
+    QCOMPARE(QFileInfo::exists(documents), !documentsMissing);
+    QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Fresh.txt")));
+    // The keyboard works in the browser: Tab moves on from the list.
+    kelvora.press(Qt::Key_Tab);
+    QTRY_VERIFY(RunningKelvora::focusWidget() && RunningKelvora::focusWidget() != focused);
 }
 
 QTEST_MAIN(DesktopInAppTest)

@@ -71,13 +71,8 @@ HandedOverFile::Names HandedOverFile::namesFor(const QString &path) {
 }
 
 bool HandedOverFile::handle(const QUrl &url) {
-    if (const auto &make = ShellServices::shared().makeDocumentBrowserViewController) {
-        m_screen = make();
-        if (m_screen && !m_screen->parent())
-            m_screen->setParent(m_context.delegateObject());
-    }
-    switchRoot();
-
+    // Nothing in the window changes before the file is read and its name is settled: a file that
+    // is refused, or a question answered "Stop", leaves the document being written as it was.
     const QString path = QDir::cleanPath(url.toLocalFile());
     Contents contents;
     platform::Error error;
@@ -86,6 +81,11 @@ bool HandedOverFile::handle(const QUrl &url) {
         URLFileWriting::removeInbox();
         m_context.presentError(error);
         return true;
+    }
+    if (const auto &make = ShellServices::shared().makeDocumentBrowserViewController) {
+        m_screen = make();
+        if (m_screen && !m_screen->parent())
+            m_screen->setParent(m_context.delegateObject());
     }
     const Names names = namesFor(path);
     // A document whose name differs only in case or composition holds the name already.
@@ -100,19 +100,19 @@ bool HandedOverFile::handle(const QUrl &url) {
     return true;
 }
 
-void HandedOverFile::switchRoot() {
-    platform::Window *window = m_context.window();
-    if (!window || !m_screen)
+void HandedOverFile::switchRoot(const DelegateContext &context, DocumentBrowserScreen *screen) {
+    platform::Window *window = context.window();
+    if (!window || !screen)
         return;
-    if (m_context.showsRootController()) {
-        window->transitionToRootViewController(m_screen, 0, 0);
+    if (context.showsRootController()) {
+        window->transitionToRootViewController(screen, 0, 0);
         return;
     }
-    if (!m_context.isScene())
+    if (!context.isScene())
         return;
-    if (WindowHost *host = m_context.host())
+    if (WindowHost *host = context.host())
         host->closeOutsideDocument();
-    window->setRootViewController(m_screen);
+    window->setRootViewController(screen);
 }
 
 bool HandedOverFile::readContents(const QString &path, Contents *contents,
@@ -174,10 +174,11 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QString &taken,
                          write(context, screen, contents, free, false);
                      });
     alert->addAction(QStringLiteral("Stop"), platform::Alert::ActionStyle::Cancel);
-    platform::Window *window = m_context.window();
-    platform::ViewController *root = window ? window->rootViewController() : nullptr;
-    if (root)
-        root->presentViewController(alert, false);
+    // Over what the window shows, which stays until the answer: "Stop" changes nothing.
+    WindowHost *host = m_context.host();
+    platform::ViewController *shown = host ? host->topmostViewController() : nullptr;
+    if (shown)
+        shown->presentViewController(alert, false);
     else
         delete alert;
 }
@@ -185,11 +186,19 @@ void HandedOverFile::askAboutTakenName(const Names &names, const QString &taken,
 void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrowserScreen> screen,
                            const Contents &contents, const QString &path, bool replace) {
     platform::Error error;
-    // The file replaced goes to the trash (or a copy beside it), so the choice can be undone.
-    const bool written =
-        replace
-            ? platform::Trash::replaceKeepingOld(path, contents.data, nullptr, &error)
-            : URLFileWriting::writeAtomically(contents.data, path, false, &error, contents.mode);
+    bool written = false;
+    if (replace) {
+        // The editor that may hold the document replaced keeps its words in it first; then the
+        // old file goes to the trash (or a copy beside it), so the choice can be undone.
+        switchRoot(context, screen);
+        written = platform::Trash::replaceKeepingOld(path, contents.data, nullptr, &error);
+    } else {
+        // A new file: the window changes only once it is written.
+        written =
+            URLFileWriting::writeAtomically(contents.data, path, false, &error, contents.mode);
+        if (written)
+            switchRoot(context, screen);
+    }
     URLFileWriting::removeInbox();
     if (!written) {
         context.presentError(error);

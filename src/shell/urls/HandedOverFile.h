@@ -43,7 +43,9 @@ private:
     };
 
     static Names namesFor(const QString &path);
-    void switchRoot();
+    // Shows the fresh document browser screen in the window, closing an outside document shown
+    // over it; only once the file handed over is to be written.
+    static void switchRoot(const DelegateContext &context, DocumentBrowserScreen *screen);
     bool readContents(const QString &path, Contents *contents, platform::Error *error) const;
     // taken: the document that holds the name, which "Replace" replaces.
     void askAboutTakenName(const Names &names, const QString &taken, const Contents &contents);

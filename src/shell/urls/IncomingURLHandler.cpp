@@ -1,5 +1,6 @@
 #include "shell/urls/IncomingURLHandler.h"
 
+#include "platform/CocoaErrors.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -45,6 +46,19 @@ bool hasExtension(const QString &name) {
 QString entryHoldingName(const QString &path) {
     const QString taken = FileManagerAdditions::pathTakingName(path);
     return taken.isNull() ? path : taken;
+}
+
+platform::Error namesNoFile() {
+    return platform::Error(URLCommand::ErrorDomain, URLCommand::NoName,
+                           tr("The link cannot be opened: it names no file."));
+}
+
+// Nothing is opened, and the text the link carries is written nowhere.
+platform::Error noSuchDocument(const URLCommand &command) {
+    const QString named =
+        (command.folderComponents() + QStringList{command.name()}).join(QLatin1Char('/'));
+    return platform::Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
+                           tr("There is no document “%1” to open.").arg(named));
 }
 
 } // namespace
@@ -100,16 +114,20 @@ bool IncomingURLHandler::handleDropboxRedirect(const QUrl &url) {
 }
 
 void IncomingURLHandler::prepareForCommand() {
+    // Only for a command that is carried out: one refused leaves the window as it was.
     m_context.markLocalDocument();
     if (WindowHost *host = m_context.host())
         host->showRootControllerInWindow();
 }
 
 bool IncomingURLHandler::handleCommand(const QUrl &url) {
-    prepareForCommand();
     const URLCommand command = URLCommand::parse(url);
-    if (command.kind() == URLCommand::Kind::NotACommand)
+    if (command.kind() == URLCommand::Kind::NotACommand) {
+        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::UnknownCommand,
+                               tr("The link cannot be opened: it is not a command Kelvora "
+                                  "knows.")));
         return false;
+    }
     if (command.isRefused()) {
         refuse(command.error());
         return false;
@@ -126,6 +144,7 @@ bool IncomingURLHandler::handleCommand(const QUrl &url) {
     }
     switch (command.kind()) {
     case URLCommand::Kind::NewFile:
+        prepareForCommand();
         root->newFile(nullptr);
         return true;
     case URLCommand::Kind::Create:
@@ -216,12 +235,14 @@ bool IncomingURLHandler::createFile(const URLCommand &command) {
     const QString path = entryHoldingName(joined(localRoot(), name));
     if (!appendText(command.text(), path))
         return false;
+    prepareForCommand();
     m_context.applicationViewController()->openItem(localRoot(), false);
     openDocument(path);
     return true;
 }
 
 bool IncomingURLHandler::search(const URLCommand &command) {
+    prepareForCommand();
     ApplicationViewController *root = m_context.applicationViewController();
     root->openItem(localRoot(), false);
     root->search(command.name());
@@ -230,20 +251,20 @@ bool IncomingURLHandler::search(const URLCommand &command) {
 
 bool IncomingURLHandler::newAtPath(const URLCommand &command) {
     if (command.name().isEmpty()) {
-        refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::NoName,
-                               tr("The link cannot be opened: it names no file.")));
+        refuse(namesNoFile());
         return false;
     }
     const QString folder = folderFor(command);
     if (folder.isNull())
         return false;
-    openLevels(folder);
     QString name = command.name();
     if (!hasExtension(name))
         name += QLatin1Char('.') + defaultExtension();
     const QString path = entryHoldingName(joined(folder, name));
     if (!appendText(command.text(), path))
         return false;
+    prepareForCommand();
+    openLevels(folder);
     openDocument(path);
     return true;
 }
@@ -258,23 +279,25 @@ bool IncomingURLHandler::open(const URLCommand &command) {
     QString path = command.name().isEmpty() ? QString() : find(command.name());
     if (path.isNull() && !command.name().isEmpty() && !hasExtension(command.name()))
         path = find(command.name() + QLatin1Char('.') + defaultExtension());
-    if (path.isNull())
+    if (path.isNull()) {
+        refuse(command.name().isEmpty() ? namesNoFile() : noSuchDocument(command));
         return false;
+    }
     if (!staysInsideLocalRoot(path)) {
         refuse(platform::Error(URLCommand::ErrorDomain, URLCommand::ForbiddenName,
                                tr("The link cannot be opened: it leads outside the Documents "
                                   "folder.")));
         return false;
     }
+    if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
+        return false;
+    prepareForCommand();
     ApplicationViewController *root = m_context.applicationViewController();
     // The document shown already stays where it is, with its caret and its unsaved words: what
     // is appended is a change from elsewhere, which its editor merges into the text as any other.
     ItemViewController *shown = root->documentShown(path);
-    if (!shown)
-        openLevels(folder);
-    if (command.hasText() && !appendText(QLatin1Char('\n') + command.text(), path))
-        return false;
     if (!shown) {
+        openLevels(folder);
         openDocument(path);
         return true;
     }

@@ -25,7 +25,13 @@ public:
     enum class Kind { NotACommand, NewFile, Create, Search, Open, NewAtPath };
 
     static const QString ErrorDomain;
-    enum ErrorCode { MalformedEncoding = 1, ForbiddenName = 2, NameTooLong = 3, NoName = 4 };
+    enum ErrorCode {
+        MalformedEncoding = 1,
+        ForbiddenName = 2,
+        NameTooLong = 3,
+        NoName = 4,
+        UnknownCommand = 5
+    };
 
     static URLCommand parse(const QUrl &url);
 

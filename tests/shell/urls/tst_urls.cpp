@@ -223,7 +223,7 @@ private Q_SLOTS:
     void commandsWriteAndOpenBelowTheLocalRoot_data();
     void commandsWriteAndOpenBelowTheLocalRoot();
     void createMakesADatedFile();
-    void commandsThatDoNotApplyStillShowTheRootController();
+    void commandsThatDoNotApplyChangeNothingButSayWhy();
     void commandsNeverReachOutsideTheLocalRoot_data();
     void commandsNeverReachOutsideTheLocalRoot();
     void textIsNeverAddedWhereItWouldBeLostOrMixed();
@@ -460,19 +460,37 @@ void URLsTest::createMakesADatedFile() {
     QCOMPARE(program.editorPath(), made.first());
 }
 
-void URLsTest::commandsThatDoNotApplyStillShowTheRootController() {
+// A command that is no command, or that finds nothing to open, leaves the window as it was (the
+// document browser here) and says why; nothing is written.
+void URLsTest::commandsThatDoNotApplyChangeNothingButSayWhy() {
     Program program;
     auto *browser = new RecordingBrowser();
     program.window()->setRootViewController(browser);
-    QVERIFY(!program.open(QStringLiteral("kelvora://other")));
+    program.host()->setDocumentKind(WindowHost::DocumentKind::Outside);
+    const struct {
+        QString url;
+        QString said;
+    } refused[] = {
+        {QStringLiteral("kelvora://other"), QStringLiteral("not a command Kelvora knows")},
+        {QStringLiteral("kelvora://open/Notes/missing?append=words"),
+         QStringLiteral("There is no document “Notes/missing” to open.")},
+        {QStringLiteral("kelvora://open"), QStringLiteral("it names no file")},
+    };
+    for (const auto &each : refused) {
+        QVERIFY(!program.open(each.url));
+        QCOMPARE(program.window()->rootViewController(), browser);
+        QCOMPARE(program.kind(), WindowHost::DocumentKind::Outside);
+        const QString said = program.answerAlert(QStringLiteral("OK"));
+        QVERIFY2(said.contains(each.said), qPrintable(each.url + u'|' + said));
+    }
+    QVERIFY(!QFileInfo::exists(program.at("Notes/missing.txt")));
+    QVERIFY(!QFileInfo::exists(program.at("Notes/missing")));
+    // A command carried out shows the root controller.
+    QVERIFY(program.open(QStringLiteral("kelvora://search/plans")));
     QCOMPARE(program.window()->rootViewController(), program.rootController());
     QCOMPARE(program.kind(), WindowHost::DocumentKind::Local);
-    delete browser;
-    QVERIFY(!program.open(QStringLiteral("kelvora://open/Notes/missing")));
-    QVERIFY(!QFileInfo::exists(program.at("Notes/missing.txt")));
-    QVERIFY(platform::Alert::visibleAlerts().isEmpty());
-    QVERIFY(program.open(QStringLiteral("kelvora://search/plans")));
     QCOMPARE(program.primaryStack(), QStringList{"."});
+    delete browser;
 }
 
 void URLsTest::commandsNeverReachOutsideTheLocalRoot_data() {
@@ -563,6 +581,7 @@ void URLsTest::snippetCallbacksGoToTheSnippetClient() {
     accept = false;
     // Not taken: it goes on like any other URL (and is no command).
     QVERIFY(!program.open(QStringLiteral("kelvora-get-snippets-xc://x-callback-url/other")));
+    QVERIFY(program.answerAlert(QStringLiteral("OK")).contains(QStringLiteral("not a command")));
     QCOMPARE(offered.size(), 2);
     // Other schemes never reach the snippet client.
     program.open(QStringLiteral("kelvora://new"));

@@ -44,14 +44,17 @@ QString candidate(const QString &stem, const QString &message, const QString &nu
     if (!extension.isEmpty()) {
         suffix += QLatin1Char('.') + extension;
     }
-    QString fittedStem = stem;
-    if (utf8Length(stem) + utf8Length(suffix) > MaximumNameBytes) {
-        fittedStem = shortenedStem(stem, qMax<qsizetype>(1, MaximumNameBytes - utf8Length(suffix)));
-    }
-    return fittedStem + suffix;
+    return nameFitting(stem, suffix);
 }
 
 } // namespace
+
+QString nameFitting(const QString &stem, const QString &suffix) {
+    if (utf8Length(stem) + utf8Length(suffix) <= MaximumNameBytes) {
+        return stem + suffix;
+    }
+    return shortenedStem(stem, qMax<qsizetype>(1, MaximumNameBytes - utf8Length(suffix))) + suffix;
+}
 
 ConflictMessage ConflictMessage::current() {
     return {platform::Device::name(), QDate::currentDate()};

@@ -36,6 +36,10 @@ struct ConflictMessage {
 // are dropped, and so are leading dots.
 QString neutralizedDeviceName(const QString &deviceName);
 
+// stem followed by suffix, the stem shortened by whole code points where the two would be longer
+// than a file name may be (255 UTF-8 bytes).
+QString nameFitting(const QString &stem, const QString &suffix);
+
 // A name for `name` that is free in a folder whose entries, in normalised form, are
 // normalizedNames: the stem, the conflict message when includeMessage is set, " 1", " 2", ...
 // while the name is taken, then the extension. A leading dot starts no extension (".profile" has

@@ -5,6 +5,7 @@
 #include "platform/SafeFileWrite.h"
 #include "platform/Sandbox.h"
 #include "shell/support/FileManagerAdditions.h"
+#include "shell/support/SetAdditions.h"
 #include "shell/support/StringAdditions.h"
 
 #include <QCoreApplication>
@@ -91,11 +92,17 @@ QString URLFileWriting::getNextAvailableFileName(const QString &stem, const QStr
     const auto taken = [](const QString &candidate) {
         return !FileManagerAdditions::pathTakingName(candidate).isNull();
     };
+    // The stem gives way to the number where the name would be too long to make.
+    const QFileInfo stemPath(stem);
+    const QDir folder = stemPath.dir();
+    const auto numbered = [&](const QString &number) {
+        return folder.filePath(SetAdditions::nameFitting(stemPath.fileName(), number + dotSuffix));
+    };
     QString candidate = stem + dotSuffix;
     if (!taken(candidate))
         return candidate;
     for (int number = 1; number <= LastNumberTried; ++number) {
-        candidate = QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(dotSuffix);
+        candidate = numbered(QStringLiteral("-%1").arg(number));
         if (!taken(candidate))
             return candidate;
     }

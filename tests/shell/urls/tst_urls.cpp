@@ -398,6 +398,19 @@ void URLsTest::nextAvailableNamesNeverReplace() {
     for (int number = 2; number <= URLFileWriting::LastNumberTried; ++number)
         writeFile(stem + QStringLiteral("-%1.txt").arg(number), "");
     QVERIFY(URLFileWriting::getNextAvailableFileName(stem, QStringLiteral("txt")).isNull());
+    // A name as long as a name may be leaves room for its number by shortening the stem, and is
+    // one that can be made; a character taking several bytes is dropped whole.
+    for (const QString &longStem : {QString(251, u'L'), QString(125, u'é') + u'x'}) {
+        const QString taken = QDir(sandbox.path()).filePath(longStem);
+        writeFile(taken + QStringLiteral(".txt"), "first");
+        const QString next = URLFileWriting::getNextAvailableFileName(taken, QStringLiteral("txt"));
+        const QString name = QFileInfo(next).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255 && name.endsWith(QStringLiteral("-1.txt")),
+                 qPrintable(name));
+        QVERIFY(longStem.startsWith(name.chopped(6)));
+        QVERIFY2(URLFileWriting::writeAtomically("second", next, false), qPrintable(name));
+        QCOMPARE(contents(taken + QStringLiteral(".txt")), QByteArray("first"));
+    }
     // Atomic writes replace only when asked.
     QVERIFY(!URLFileWriting::writeAtomically("new", stem + QStringLiteral(".txt"), false));
     QCOMPARE(contents(stem + QStringLiteral(".txt")), QByteArray());

@@ -314,7 +314,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     // The first browser shows the application's documents; later ones the folder browsed last.
     if (!setCurrentFolder(UserDefaults::standard().stringForKey(LastBrowsedFolderDefaultsKey)) &&
         !setCurrentFolder(applicationDocumentsPath))
-        setCurrentFolder(QDir::homePath());
+        browseMissingDocumentsFolder();
 }
 
 DocumentBrowserView::~DocumentBrowserView() = default;
@@ -526,6 +526,7 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
         return false;
     const QString clean = QDir::cleanPath(info.absoluteFilePath());
     m_currentFolder = clean;
+    m_missingFolderUntold = false;
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.stringForKey(LastBrowsedFolderDefaultsKey) != clean)
         defaults.setString(LastBrowsedFolderDefaultsKey, clean);
@@ -536,6 +537,26 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     m_upButton->setEnabled(!QDir(clean).isRoot());
     selectBrowsedPlace();
     Q_EMIT currentFolderChanged(clean);
+    return true;
+}
+
+void DocumentBrowserView::browseMissingDocumentsFolder() {
+    m_currentFolder = m_applicationDocumentsPath;
+    m_missingFolderUntold = true;
+    m_rows->setFolder(QModelIndex());
+    reloadEntriesWithoutTextNames();
+    m_locationLabel->setText(titleForFolder(m_currentFolder));
+    m_upButton->setEnabled(false);
+    selectBrowsedPlace();
+}
+
+bool DocumentBrowserView::tellFolderBrowsedIsMissing() {
+    if (QFileInfo(m_currentFolder).isDir())
+        return false;
+    m_missingFolderUntold = false;
+    if (m_delegate)
+        m_delegate->documentBrowserFailedToOpenPlace(
+            this, whyFolderCannotBeShown(m_currentFolder, titleForFolder(m_currentFolder)));
     return true;
 }
 
@@ -631,6 +652,9 @@ void DocumentBrowserView::pickEntryWithoutTextName(const DocumentBrowserEntry &e
 }
 
 void DocumentBrowserView::activate(const QModelIndex &index) {
+    // A row left over from a folder now gone opens nothing.
+    if (tellFolderBrowsedIsMissing())
+        return;
     if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index)) {
         pickEntryWithoutTextName(*entry);
         return;
@@ -658,6 +682,15 @@ void DocumentBrowserView::showEvent(QShowEvent *event) {
     const QWidget *focused = window()->focusWidget();
     if (!focused || !focused->isVisible())
         m_list->setFocus(Qt::OtherFocusReason);
+    // Told once the window shows, over it.
+    if (m_missingFolderUntold)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_missingFolderUntold && isVisible())
+                    tellFolderBrowsedIsMissing();
+            },
+            Qt::QueuedConnection);
 }
 
 void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
@@ -674,17 +707,21 @@ void DocumentBrowserView::openPlace(const QModelIndex &index) {
     selectBrowsedPlace();
     if (!m_delegate)
         return;
-    const QString name = index.data(Qt::DisplayRole).toString();
-    Error why;
+    m_delegate->documentBrowserFailedToOpenPlace(
+        this, whyFolderCannotBeShown(folder, index.data(Qt::DisplayRole).toString()));
+}
+
+Error DocumentBrowserView::whyFolderCannotBeShown(const QString &folder,
+                                                  const QString &name) const {
     if (QFileInfo(folder).isDir())
-        why = Error(CocoaErrorDomain, FileReadNoPermissionError,
-                    tr("“%1” cannot be shown: its folder cannot be read.").arg(name));
-    else if (folder == m_applicationDocumentsPath)
-        why = Sandbox::documentsFolderMissingError(folder);
-    else
-        why = Error(CocoaErrorDomain, FileReadNoSuchFileError,
-                    tr("“%1” cannot be shown: its folder is missing.").arg(name));
-    m_delegate->documentBrowserFailedToOpenPlace(this, why);
+        return Error(CocoaErrorDomain, FileReadNoPermissionError,
+                     tr("“%1” cannot be shown: its folder cannot be read.").arg(name));
+    // Gone with the Documents folder: that is what the user has to put back.
+    if (!QFileInfo(m_applicationDocumentsPath).isDir() &&
+        (folder + u'/').startsWith(m_applicationDocumentsPath + u'/'))
+        return Sandbox::documentsFolderMissingError(m_applicationDocumentsPath);
+    return Error(CocoaErrorDomain, FileReadNoSuchFileError,
+                 tr("“%1” cannot be shown: its folder is missing.").arg(name));
 }
 
 void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition) {
@@ -716,7 +753,8 @@ void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoin
 }
 
 void DocumentBrowserView::requestDocumentCreation() {
-    if (!m_delegate || !m_allowsDocumentCreation || m_creationPending)
+    if (!m_delegate || !m_allowsDocumentCreation || m_creationPending ||
+        tellFolderBrowsedIsMissing())
         return;
     m_creationPending = true;
     QPointer<DocumentBrowserView> self(this);

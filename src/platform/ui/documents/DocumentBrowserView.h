@@ -173,6 +173,13 @@ private:
     // The menu of the document at index of the list: Open, then the custom actions offered.
     void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
     void openPlace(const QModelIndex &index);
+    // Why the folder of the place named name cannot be browsed.
+    Error whyFolderCannotBeShown(const QString &folder, const QString &name) const;
+    // The application's documents folder, missing: browsed as an empty place that says so, and
+    // not remembered.
+    void browseMissingDocumentsFolder();
+    // Tells the delegate, if the folder browsed is gone, why; true then.
+    bool tellFolderBrowsedIsMissing();
     // The place browsed is the selected one, if a place is browsed.
     void selectBrowsedPlace();
     // Makes the first document the current row while there is none.
@@ -193,6 +200,8 @@ private:
     QList<DocumentBrowserAction> m_customActions;
     QStringList m_allowedContentTypes;
     QString m_currentFolder;
+    // The missing folder browsed is to be told of when the browser shows.
+    bool m_missingFolderUntold = false;
     // The entries of the current folder whose names are not text, as its extra rows show them.
     QList<DocumentBrowserEntry> m_entriesWithoutTextNames;
     QString m_applicationDocumentsPath;

@@ -52,11 +52,10 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
             ? joinPathComponent(platform::Sandbox::applicationSupportPath(),
                                 QStringLiteral("ShadowMetadata.sqlite"))
             : persistentStorePath;
-    // Only a first launch may make a missing Documents folder: after any earlier run it was the
-    // user's, and it stays missing until they put it back while the controller works on.
-    controller->m_localRootMayBeMade =
-        !QFileInfo::exists(controller->m_persistentStorePath) &&
-        !QFileInfo::exists(platform::UserDefaults::standardFilePath());
+    // Only a first launch may make a missing Documents folder: every launch leaves the store, so
+    // after any earlier run the folder was the user's, and it stays missing until they put it
+    // back while the controller works on.
+    controller->m_localRootMayBeMade = !QFileInfo::exists(controller->m_persistentStorePath);
     controller->initManagedObjectContext();
     platform::Error error;
     if (!controller->ensureLocalRoot(&error)) {

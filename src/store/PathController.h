@@ -238,7 +238,7 @@ public:
     LocalRootState localRootState();
     // For a road that puts something in the local root: true once a folder stands there, which
     // the records then name if they named none. A missing one is made only at a first launch (no
-    // settings, no store) or after an unlink, before any folder was found there: in the place of
+    // store yet) or after an unlink, before any folder was found there: in the place of
     // the user's, an empty one would be taken for theirs emptied by the sync, and the user who
     // puts theirs back would find it nested inside. False then with the error that asks the user
     // to put it back. The one place where Kelvora makes its Documents folder.

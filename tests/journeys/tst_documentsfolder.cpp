@@ -513,9 +513,9 @@ void DocumentsFolderJourney::aLaunchNeverLinkedFindsTheDocumentsFolderMissing() 
 }
 
 // Kelvora is launched, linked or not, while its Documents folder is away (moved away in the last
-// run, a row of it opened then and words typed): the launch makes no folder in its place and says
-// once that it is missing, the document browser shows the Kelvora place missing and no other
-// folder, and Create Document writes nothing anywhere; once the user puts it back, the next launch
+// run, a row of it opened then and words typed): the launch makes no folder in its place, the
+// document browser shows the Kelvora place missing and no other folder, and Create Document
+// writes nothing anywhere, saying why; once the user puts it back, the next launch
 // opens at it as before, the words kept come into it, and the sync goes on, nothing deleted on
 // either side.
 void DocumentsFolderJourney::relaunchWithTheDocumentsFolderAway(bool linked) {
@@ -557,9 +557,9 @@ void DocumentsFolderJourney::relaunchWithTheDocumentsFolderAway(bool linked) {
     m_emulator->clearRequestLog();
 
     QVERIFY(kelvora.launch());
-    QVERIFY2(answerAlertSaying(missing), qPrintable(kelvora.describe()));
     QVERIFY(!QFileInfo::exists(documents));
-    // The Kelvora place is the one browsed, empty; no other folder stands in for it.
+    // The Kelvora place is the one browsed, empty; no other folder stands in for it, and what
+    // the user asks of it says why, once each time.
     QVERIFY(kelvora.find(QAccessible::ListItem, place)->state().selected);
     QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Home"))->state().selected);
     QCOMPARE(kelvora.findAll(QAccessible::ListItem).size(), 3); // the places alone

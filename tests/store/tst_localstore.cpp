@@ -223,7 +223,7 @@ void LocalStoreTest::aMissingLocalRootIsMadeOnlyAtAFirstLaunchOrAfterAnUnlink_da
     QTest::addColumn<bool>("unlinked");
     QTest::addColumn<bool>("made");
     QTest::newRow("a first launch") << Before::Nothing << false << true;
-    QTest::newRow("settings of an earlier run") << Before::SettingsOnly << false << false;
+    QTest::newRow("a first launch after settings alone") << Before::SettingsOnly << false << true;
     QTest::newRow("found at an earlier launch") << Before::AnEarlierLaunch << false << false;
     QTest::newRow("found earlier in this run") << Before::ThisRun << false << false;
     QTest::newRow("found at an earlier launch, then unlinked")

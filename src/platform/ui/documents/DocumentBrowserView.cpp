@@ -526,7 +526,6 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
         return false;
     const QString clean = QDir::cleanPath(info.absoluteFilePath());
     m_currentFolder = clean;
-    m_missingFolderUntold = false;
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.stringForKey(LastBrowsedFolderDefaultsKey) != clean)
         defaults.setString(LastBrowsedFolderDefaultsKey, clean);
@@ -542,7 +541,6 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
 
 void DocumentBrowserView::browseMissingDocumentsFolder() {
     m_currentFolder = m_applicationDocumentsPath;
-    m_missingFolderUntold = true;
     m_rows->setFolder(QModelIndex());
     reloadEntriesWithoutTextNames();
     m_locationLabel->setText(titleForFolder(m_currentFolder));
@@ -550,13 +548,13 @@ void DocumentBrowserView::browseMissingDocumentsFolder() {
     selectBrowsedPlace();
 }
 
-bool DocumentBrowserView::tellFolderBrowsedIsMissing() {
-    if (QFileInfo(m_currentFolder).isDir())
+bool DocumentBrowserView::tellDocumentsFolderIsMissing() {
+    if (QFileInfo(m_applicationDocumentsPath).isDir() ||
+        !(m_currentFolder + u'/').startsWith(m_applicationDocumentsPath + u'/'))
         return false;
-    m_missingFolderUntold = false;
     if (m_delegate)
         m_delegate->documentBrowserFailedToOpenPlace(
-            this, whyFolderCannotBeShown(m_currentFolder, titleForFolder(m_currentFolder)));
+            this, Sandbox::documentsFolderMissingError(m_applicationDocumentsPath));
     return true;
 }
 
@@ -652,8 +650,8 @@ void DocumentBrowserView::pickEntryWithoutTextName(const DocumentBrowserEntry &e
 }
 
 void DocumentBrowserView::activate(const QModelIndex &index) {
-    // A row left over from a folder now gone opens nothing.
-    if (tellFolderBrowsedIsMissing())
+    // A row left over from the Documents folder gone opens nothing.
+    if (tellDocumentsFolderIsMissing())
         return;
     if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index)) {
         pickEntryWithoutTextName(*entry);
@@ -682,15 +680,6 @@ void DocumentBrowserView::showEvent(QShowEvent *event) {
     const QWidget *focused = window()->focusWidget();
     if (!focused || !focused->isVisible())
         m_list->setFocus(Qt::OtherFocusReason);
-    // Told once the window shows, over it.
-    if (m_missingFolderUntold)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_missingFolderUntold && isVisible())
-                    tellFolderBrowsedIsMissing();
-            },
-            Qt::QueuedConnection);
 }
 
 void DocumentBrowserView::focusInEvent(QFocusEvent *event) {
@@ -707,21 +696,17 @@ void DocumentBrowserView::openPlace(const QModelIndex &index) {
     selectBrowsedPlace();
     if (!m_delegate)
         return;
-    m_delegate->documentBrowserFailedToOpenPlace(
-        this, whyFolderCannotBeShown(folder, index.data(Qt::DisplayRole).toString()));
-}
-
-Error DocumentBrowserView::whyFolderCannotBeShown(const QString &folder,
-                                                  const QString &name) const {
+    const QString name = index.data(Qt::DisplayRole).toString();
+    Error why;
     if (QFileInfo(folder).isDir())
-        return Error(CocoaErrorDomain, FileReadNoPermissionError,
-                     tr("“%1” cannot be shown: its folder cannot be read.").arg(name));
-    // Gone with the Documents folder: that is what the user has to put back.
-    if (!QFileInfo(m_applicationDocumentsPath).isDir() &&
-        (folder + u'/').startsWith(m_applicationDocumentsPath + u'/'))
-        return Sandbox::documentsFolderMissingError(m_applicationDocumentsPath);
-    return Error(CocoaErrorDomain, FileReadNoSuchFileError,
-                 tr("“%1” cannot be shown: its folder is missing.").arg(name));
+        why = Error(CocoaErrorDomain, FileReadNoPermissionError,
+                    tr("“%1” cannot be shown: its folder cannot be read.").arg(name));
+    else if (folder == m_applicationDocumentsPath)
+        why = Sandbox::documentsFolderMissingError(folder);
+    else
+        why = Error(CocoaErrorDomain, FileReadNoSuchFileError,
+                    tr("“%1” cannot be shown: its folder is missing.").arg(name));
+    m_delegate->documentBrowserFailedToOpenPlace(this, why);
 }
 
 void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition) {
@@ -754,7 +739,7 @@ void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoin
 
 void DocumentBrowserView::requestDocumentCreation() {
     if (!m_delegate || !m_allowsDocumentCreation || m_creationPending ||
-        tellFolderBrowsedIsMissing())
+        tellDocumentsFolderIsMissing())
         return;
     m_creationPending = true;
     QPointer<DocumentBrowserView> self(this);

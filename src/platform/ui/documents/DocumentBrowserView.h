@@ -173,13 +173,12 @@ private:
     // The menu of the document at index of the list: Open, then the custom actions offered.
     void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
     void openPlace(const QModelIndex &index);
-    // Why the folder of the place named name cannot be browsed.
-    Error whyFolderCannotBeShown(const QString &folder, const QString &name) const;
-    // The application's documents folder, missing: browsed as an empty place that says so, and
-    // not remembered.
+    // The application's documents folder, missing: browsed as an empty place, which says so
+    // when the user asks anything of it, and not remembered.
     void browseMissingDocumentsFolder();
-    // Tells the delegate, if the folder browsed is gone, why; true then.
-    bool tellFolderBrowsedIsMissing();
+    // Tells the delegate, when the folder browsed is gone with the application's documents
+    // folder, that it is missing; true then.
+    bool tellDocumentsFolderIsMissing();
     // The place browsed is the selected one, if a place is browsed.
     void selectBrowsedPlace();
     // Makes the first document the current row while there is none.
@@ -200,8 +199,6 @@ private:
     QList<DocumentBrowserAction> m_customActions;
     QStringList m_allowedContentTypes;
     QString m_currentFolder;
-    // The missing folder browsed is to be told of when the browser shows.
-    bool m_missingFolderUntold = false;
     // The entries of the current folder whose names are not text, as its extra rows show them.
     QList<DocumentBrowserEntry> m_entriesWithoutTextNames;
     QString m_applicationDocumentsPath;

@@ -103,6 +103,9 @@ private:
                             platform::Window *window = nullptr);
     // The case of aLaunchFindsTheDocumentsFolderMissing, linked or not.
     void relaunchWithTheDocumentsFolderAway(bool linked);
+    // Types text at the end of Start.txt, open in the first window, while the Documents folder is
+    // away: the notice that the words could not be saved there (no row when none shows).
+    Notices::Shown typeInTheOpenDocument(const QString &text);
     // A sync command from the first window's folder list; true once the sync is over.
     bool syncFromTheFolderMenu(const QString &command);
     // A second window showing relativePath (the Kelvora place when empty), opened from its
@@ -187,6 +190,16 @@ bool DocumentsFolderJourney::chooseTitleMenuRow(const QString &menu, const QStri
     RunningKelvora &kelvora = *m_kelvora;
     return kelvora.click(kelvora.waitForControl(QAccessible::Button, menu, 5000, window)) &&
            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
+}
+
+Notices::Shown DocumentsFolderJourney::typeInTheOpenDocument(const QString &text) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))))
+        return {};
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(text);
+    return Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
 }
 
 bool DocumentsFolderJourney::syncFromTheFolderMenu(const QString &command) {
@@ -454,12 +467,7 @@ void DocumentsFolderJourney::aDocumentsFolderMovedAwayIsNotMadeAnewWhileTheUserW
 
     // The user types in the open document: the words go to a copy outside Documents, and the
     // notice says why and where.
-    QVERIFY(kelvora.click(
-        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
-    kelvora.press(Qt::Key_End, Qt::ControlModifier);
-    RunningKelvora::type(QStringLiteral("Typed while away."));
-    const Notices::Shown kept =
-        Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
+    const Notices::Shown kept = typeInTheOpenDocument(QStringLiteral("Typed while away."));
     QVERIFY2(kept.row, qPrintable(kelvora.describe()));
     QVERIFY2(kept.message.startsWith(missing), qPrintable(kept.message));
     const QString recovered = platform::Sandbox::cachesPath() + QStringLiteral("/Recovered Texts");
@@ -544,12 +552,7 @@ void DocumentsFolderJourney::relaunchWithTheDocumentsFolderAway(bool linked) {
     kelvora.window()->activateWindow(); // the window manager, once the other has gone
     QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
     // Words typed in the open document are kept aside.
-    QVERIFY(kelvora.click(
-        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
-    kelvora.press(Qt::Key_End, Qt::ControlModifier);
-    RunningKelvora::type(QStringLiteral("Typed while away."));
-    const Notices::Shown kept =
-        Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
+    const Notices::Shown kept = typeInTheOpenDocument(QStringLiteral("Typed while away."));
     QVERIFY2(kept.row, qPrintable(kelvora.describe()));
     QVERIFY(Notices::answer(kept, QStringLiteral("OK")));
     kelvora.terminate();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -240,44 +241,68 @@ PathController::LocalRootState PathController::localRootState() {
         // No records: nothing of them can be read wrongly.
         return LocalRootState::TheRecordedFolder;
     }
-    if (const std::optional<FolderIdentity> &recorded = m_context->localRoot()) {
-        return standing->isFolder(*recorded) ? LocalRootState::TheRecordedFolder
-                                             : LocalRootState::Replaced;
+    const std::optional<FolderIdentity> &recorded = m_context->localRoot();
+    if (recorded && standing->isFolder(*recorded)) {
+        return LocalRootState::TheRecordedFolder;
+    }
+    if (recorded && recordsHoldASync()) {
+        return LocalRootState::Replaced;
+    }
+    // Nothing synced yet: the folder standing is the one the sync starts from.
+    recordLocalRoot(*standing, RecordedFolder::Replace);
+    return LocalRootState::TheRecordedFolder;
+}
+
+bool PathController::recordsHoldASync() const {
+    const QList<ShadowMetadata *> records = m_context->records();
+    return std::any_of(records.cbegin(), records.cend(), [](const ShadowMetadata *record) {
+        return record->lastSyncDate().isValid() || !record->lastSyncID().isEmpty();
+    });
+}
+
+void PathController::recordLocalRoot(const FolderIdentity &standing, RecordedFolder recorded) {
+    m_localRootMayBeMade = false;
+    if (!m_context || !m_context->isOpen() ||
+        (recorded == RecordedFolder::Keep && m_context->localRoot())) {
+        return;
     }
     platform::Error failure;
-    if (!m_context->setLocalRoot(*standing, &failure)) {
+    if (!m_context->setLocalRoot(standing, &failure)) {
         KELVORA_LOG(Logger::LevelWarn,
                     QStringLiteral("The Documents folder could not be recorded in the shadow "
                                    "store: %1")
                         .arg(failure.description()));
     }
-    return LocalRootState::TheRecordedFolder;
 }
 
 bool PathController::mayMakeLocalRoot() const {
-    if (m_context && m_context->isOpen()) {
-        return !m_context->localRoot().has_value();
+    if (m_context && m_context->isOpen() && m_context->localRoot()) {
+        return false;
     }
-    return !QFileInfo::exists(m_persistentStorePath);
+    return m_localRootMayBeMade;
 }
 
 bool PathController::ensureLocalRoot(platform::Error *error) {
-    if (QFileInfo(m_localRoot).isDir()) {
-        return true;
+    if (!QFileInfo(m_localRoot).isDir()) {
+        if (!mayMakeLocalRoot()) {
+            platform::Error::assign(error,
+                                    platform::Sandbox::documentsFolderMissingError(m_localRoot));
+            return false;
+        }
+        if (!QDir().mkpath(m_localRoot) || !QFileInfo(m_localRoot).isDir()) {
+            platform::Error::assign(
+                error, platform::Error::posix(
+                           EACCES, QCoreApplication::translate(
+                                       "PathController", "The Documents folder “%1” could not "
+                                                         "be made.")
+                                       .arg(QDir::toNativeSeparators(m_localRoot))));
+            return false;
+        }
     }
-    if (!mayMakeLocalRoot()) {
-        platform::Error::assign(error, platform::Sandbox::documentsFolderMissingError(m_localRoot));
-        return false;
+    if (const std::optional<FolderIdentity> standing = FolderIdentity::ofFolderAt(m_localRoot)) {
+        recordLocalRoot(*standing, RecordedFolder::Keep);
     }
-    if (QDir().mkpath(m_localRoot) && QFileInfo(m_localRoot).isDir()) {
-        return true;
-    }
-    platform::Error::assign(
-        error, platform::Error::posix(
-                   EACCES, QCoreApplication::translate(
-                               "PathController", "The Documents folder “%1” could not be made.")
-                               .arg(QDir::toNativeSeparators(m_localRoot))));
-    return false;
+    return true;
 }
 
 bool PathController::resetShadowStore(platform::Error *error) {
@@ -292,6 +317,9 @@ bool PathController::resetShadowStore(platform::Error *error) {
         platform::Error::assign(error, m_storeError);
         return false;
     }
+    // Unlinked, the device starts again as before its first launch: a missing Documents folder
+    // may be made until one is found.
+    m_localRootMayBeMade = true;
     return initManagedObjectContext(error);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/support/StringAdditions.h"
 #include "store/KeychainManager.h"
 #include "store/PathControllerManagedObjectContext.h"
+#include "store/ShadowMetadataDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,20 +52,25 @@ std::unique_ptr<PathController> PathController::create(const QString &localRoot,
             ? joinPathComponent(platform::Sandbox::applicationSupportPath(),
                                 QStringLiteral("ShadowMetadata.sqlite"))
             : persistentStorePath;
+    // Only a first launch may make a missing Documents folder: every launch leaves the store, so
+    // after any earlier run the folder was the user's, and it stays missing until they put it
+    // back while the controller works on.
+    controller->m_localRootMayBeMade = !QFileInfo::exists(controller->m_persistentStorePath);
     controller->initManagedObjectContext();
-    // The records tell whether a missing local root may be made: one that was synced stays
-    // missing until the user puts it back, and the controller works on without it.
     platform::Error error;
     if (!controller->ensureLocalRoot(&error)) {
         if (controller->mayMakeLocalRoot()) {
             KELVORA_LOG(Logger::LevelError,
                         QStringLiteral("Failed to create local directory for %1 %2")
                             .arg(root, error.description()));
+            // The launch that failed leaves no store, so the next one is still a first launch.
+            controller->m_context->close();
+            ShadowMetadataDatabase::removeFiles(controller->m_persistentStorePath, nullptr);
             return nullptr;
         }
         KELVORA_LOG(Logger::LevelWarn,
                     QStringLiteral("The Documents folder %1 is missing; it is not made anew in "
-                                   "the place of the one synced")
+                                   "the place of the user's")
                         .arg(root));
     }
     return controller;

@@ -23,6 +23,7 @@ namespace dropbox {
 class ClientsManager;
 }
 
+struct FolderIdentity;
 class PathControllerManagedObjectContext;
 struct PreparedShadowSave;
 struct PendingDownloadRow;
@@ -231,16 +232,16 @@ public:
     // folder (also moved back after it was away), nothing (it was moved away or deleted, or it
     // lies on a disk that is not mounted), or another folder (an empty one made in its place,
     // one restored or copied there). A Documents folder that is a symbolic link is the folder it
-    // leads to. While the store names no folder yet (the first sync, and the first after an
+    // leads to. While no record tells of a sync (before the first, and the first after an
     // unlink or a rebuilt store) the folder standing there becomes the one.
     enum class LocalRootState { TheRecordedFolder, Missing, Replaced };
     LocalRootState localRootState();
-    // For a road that puts something in the local root: true once a folder stands there. A
-    // missing one is made only while the records name no folder (a first launch, a machine never
-    // synced, the first sync after an unlink): in the place of the folder synced, an empty one
-    // would be taken for it emptied, and the user who puts theirs back would find it nested
-    // inside. False then with the error that asks the user to put it back. The one place where
-    // Kelvora makes its Documents folder.
+    // For a road that puts something in the local root: true once a folder stands there, which
+    // the records then name if they named none. A missing one is made only at a first launch (no
+    // store yet) or after an unlink, before any folder was found there: in the place of
+    // the user's, an empty one would be taken for theirs emptied by the sync, and the user who
+    // puts theirs back would find it nested inside. False then with the error that asks the user
+    // to put it back. The one place where Kelvora makes its Documents folder.
     bool ensureLocalRoot(platform::Error *error = nullptr);
 
     // Per-path state and activity ----------------------------------------------------------
@@ -277,9 +278,15 @@ private:
     static void ensureClassInitialized();
     static QString joinPathComponent(const QString &base, const QString &component);
 
-    // Whether a folder may be made at a missing local root: the records name none (a store
-    // that cannot be opened tells nothing, unless it was never made).
+    // Whether a folder may be made at a missing local root: the records name none, and none was
+    // found since the first launch or the last unlink.
     bool mayMakeLocalRoot() const;
+    // Names standing as the local root in the records: when they name none yet, or in place of
+    // the one they name.
+    enum class RecordedFolder { Keep, Replace };
+    void recordLocalRoot(const FolderIdentity &standing, RecordedFolder recorded);
+    // Whether any record tells of a sync: until then no folder can be taken for another.
+    bool recordsHoldASync() const;
     bool isLocalRoot(const QString &path) const {
         return placementOf(path) == Placement::LocalRoot;
     }
@@ -311,6 +318,7 @@ private:
     // The server root was taken from the defaults, the keychain not answering.
     bool m_serverRootUnsettled = false;
     QString m_persistentStorePath;
+    bool m_localRootMayBeMade = false;
 
     // The changes gathered for the next PathsChangedNotification.
     bool m_hasPendingChanges = false;

@@ -17,6 +17,7 @@
 #include "store/SyncController.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -46,6 +47,17 @@ int alertsSaying(const QString &message) {
     return count;
 }
 
+// The text documents in folder (and below it, when deep).
+QStringList textFilesIn(const QString &folder, bool deep) {
+    QStringList files;
+    QDirIterator found(folder, {QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden,
+                       deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (found.hasNext())
+        files.append(found.next());
+    files.sort();
+    return files;
+}
+
 QStringList entriesOf(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
@@ -73,6 +85,7 @@ private Q_SLOTS:
     void whatComesForTheMissingDocumentsFolderIsRefused();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds_data();
     void theDocumentsFolderKeepsItsNameHoweverTheRenameEnds();
+    void aLaunchNeverLinkedFindsTheDocumentsFolderMissing();
 
 private:
     StorePathServices *engine() const {
@@ -88,9 +101,15 @@ private:
     // A row of the title menu named menu in window, chosen as the user does.
     bool chooseTitleMenuRow(const QString &menu, const QString &row,
                             platform::Window *window = nullptr);
+    // The case of aLaunchFindsTheDocumentsFolderMissing, linked or not.
+    void relaunchWithTheDocumentsFolderAway(bool linked);
+    // Types text at the end of Start.txt, open in the first window, while the Documents folder is
+    // away: the notice that the words could not be saved there (no row when none shows).
+    Notices::Shown typeInTheOpenDocument(const QString &text);
     // A sync command from the first window's folder list; true once the sync is over.
     bool syncFromTheFolderMenu(const QString &command);
-    // A second window showing relativePath, opened from its document browser.
+    // A second window showing relativePath (the Kelvora place when empty), opened from its
+    // document browser.
     platform::Window *openInSecondWindow(const QString &relativePath);
     // The routes of the requests served since the log was last cleared that begin with prefix.
     QStringList requestsTo(const QString &prefix);
@@ -173,6 +192,16 @@ bool DocumentsFolderJourney::chooseTitleMenuRow(const QString &menu, const QStri
            kelvora.click(kelvora.waitForControl(QAccessible::MenuItem, row));
 }
 
+Notices::Shown DocumentsFolderJourney::typeInTheOpenDocument(const QString &text) {
+    RunningKelvora &kelvora = *m_kelvora;
+    if (!kelvora.click(
+            kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))))
+        return {};
+    kelvora.press(Qt::Key_End, Qt::ControlModifier);
+    RunningKelvora::type(text);
+    return Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
+}
+
 bool DocumentsFolderJourney::syncFromTheFolderMenu(const QString &command) {
     if (!chooseTitleMenuRow(QStringLiteral("Folder Menu"), command, m_kelvora->window()))
         return false;
@@ -189,8 +218,14 @@ platform::Window *DocumentsFolderJourney::openInSecondWindow(const QString &rela
         return nullptr;
     platform::Window *second = kelvora.windows().last();
     second->resize(1024, 700);
-    if (!QTest::qWaitForWindowActive(second) ||
-        !kelvora.openFromDocumentBrowser(relativePath, second))
+    if (!QTest::qWaitForWindowActive(second))
+        return nullptr;
+    const bool shown =
+        relativePath.isEmpty()
+            ? kelvora.click(kelvora.waitForControl(
+                  QAccessible::ListItem, QCoreApplication::applicationName(), 5000, second))
+            : kelvora.openFromDocumentBrowser(relativePath, second);
+    if (!shown)
         return nullptr;
     return second;
 }
@@ -432,12 +467,7 @@ void DocumentsFolderJourney::aDocumentsFolderMovedAwayIsNotMadeAnewWhileTheUserW
 
     // The user types in the open document: the words go to a copy outside Documents, and the
     // notice says why and where.
-    QVERIFY(kelvora.click(
-        kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"))));
-    kelvora.press(Qt::Key_End, Qt::ControlModifier);
-    RunningKelvora::type(QStringLiteral("Typed while away."));
-    const Notices::Shown kept =
-        Notices::waitFor(QStringLiteral("“Start.txt” Could Not Be Saved"), 15000);
+    const Notices::Shown kept = typeInTheOpenDocument(QStringLiteral("Typed while away."));
     QVERIFY2(kept.row, qPrintable(kelvora.describe()));
     QVERIFY2(kept.message.startsWith(missing), qPrintable(kept.message));
     const QString recovered = platform::Sandbox::cachesPath() + QStringLiteral("/Recovered Texts");
@@ -482,36 +512,92 @@ void DocumentsFolderJourney::aDocumentsFolderMovedAwayIsNotMadeAnewWhileTheUserW
     QCOMPARE(Notices::titles(), QStringList());
 }
 
-// Kelvora is launched linked while its Documents folder is away: the launch makes no folder in its
-// place, the Kelvora place of the document browser says it is missing, and once the user puts it
-// back it opens, and the sync goes on, nothing deleted on either side.
 void DocumentsFolderJourney::aLaunchFindsTheDocumentsFolderMissing() {
-    QVERIFY2(launch(true), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
+    relaunchWithTheDocumentsFolderAway(true);
+}
+
+void DocumentsFolderJourney::aLaunchNeverLinkedFindsTheDocumentsFolderMissing() {
+    relaunchWithTheDocumentsFolderAway(false);
+}
+
+// Kelvora is launched, linked or not, while its Documents folder is away (moved away in the last
+// run, a row of it opened then and words typed): the launch makes no folder in its place, the
+// document browser shows the Kelvora place missing and no other folder, and Create Document
+// writes nothing anywhere, saying why; once the user puts it back, the next launch
+// opens at it as before, the words kept come into it, and the sync goes on, nothing deleted on
+// either side.
+void DocumentsFolderJourney::relaunchWithTheDocumentsFolderAway(bool linked) {
+    QVERIFY2(launch(linked), m_kelvora ? qPrintable(m_kelvora->describe()) : "no launch");
     m_round = Rounds; // the next rename row starts afresh
     RunningKelvora &kelvora = *m_kelvora;
     const QString documents = this->documents();
     const QString away = documents + QStringLiteral(" (moved away)");
-    QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
-    kelvora.terminate();
+    const QString missing = platform::Sandbox::documentsFolderMissingError(documents).description();
+    const QString place = QCoreApplication::applicationName();
+    if (linked)
+        QVERIFY(m_emulator->putFile(serverPath(QStringLiteral("From Dropbox.txt")), "new there\n"));
+    platform::Window *second = openInSecondWindow(QString());
+    QVERIFY2(second, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, QStringLiteral("Draft 0"), 5000, second));
     QVERIFY(QDir().rename(documents, away));
+
+    // A row of the folder gone opens nothing and says why.
+    QAccessibleInterface *row =
+        kelvora.find(QAccessible::ListItem, QStringLiteral("Draft 0"), second);
+    QVERIFY2(row, qPrintable(kelvora.describe()));
+    QVERIFY(kelvora.doubleClick(row));
+    QVERIFY2(answerAlertSaying(missing), qPrintable(kelvora.describe()));
+    QVERIFY(!kelvora.find(QAccessible::EditableText, QStringLiteral("Document contents"), second));
+    second->close();
+    kelvora.window()->activateWindow(); // the window manager, once the other has gone
+    QVERIFY(QTest::qWaitForWindowActive(kelvora.window()));
+    // Words typed in the open document are kept aside.
+    const Notices::Shown kept = typeInTheOpenDocument(QStringLiteral("Typed while away."));
+    QVERIFY2(kept.row, qPrintable(kelvora.describe()));
+    QVERIFY(Notices::answer(kept, QStringLiteral("OK")));
+    kelvora.terminate();
+    const QStringList held = entriesOf(away);
     m_emulator->clearRequestLog();
 
     QVERIFY(kelvora.launch());
     QVERIFY(!QFileInfo::exists(documents));
-    QVERIFY(kelvora.click(
-        kelvora.waitForControl(QAccessible::ListItem, QCoreApplication::applicationName())));
-    QVERIFY2(
-        answerAlertSaying(platform::Sandbox::documentsFolderMissingError(documents).description()),
-        qPrintable(kelvora.describe()));
+    // The Kelvora place is the one browsed, empty; no other folder stands in for it, and what
+    // the user asks of it says why, once each time.
+    QVERIFY(kelvora.find(QAccessible::ListItem, place)->state().selected);
+    QVERIFY(!kelvora.find(QAccessible::ListItem, QStringLiteral("Home"))->state().selected);
+    QCOMPARE(kelvora.findAll(QAccessible::ListItem).size(), 3); // the places alone
+    const auto written = [&kelvora] {
+        return textFilesIn(kelvora.sandbox().path(), true) + textFilesIn(QDir::homePath(), false);
+    };
+    const QStringList writtenBefore = written();
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Create Document"))));
+    QVERIFY2(answerAlertSaying(missing), qPrintable(kelvora.describe()));
+    QCOMPARE(written(), writtenBefore);
+    // Asked again, the place says so again.
+    QVERIFY(kelvora.click(kelvora.find(QAccessible::ListItem, place)));
+    QVERIFY2(answerAlertSaying(missing), qPrintable(kelvora.describe()));
     QVERIFY(!QFileInfo::exists(documents));
-    // The place browsed stays the one marked.
-    QVERIFY(!kelvora.find(QAccessible::ListItem, QCoreApplication::applicationName())
-                 ->state()
-                 .selected);
+    QCOMPARE(alertsSaying(missing), 0);
+    kelvora.terminate();
 
+    // Back: the browser opens at it, it holds what it held, and the words kept come into it.
     QVERIFY(putBack(away));
+    QVERIFY(kelvora.launch());
+    const Notices::Shown recovered = Notices::titled(QStringLiteral("Unsaved Text Recovered"));
+    QVERIFY2(recovered.row, qPrintable(kelvora.describe()));
+    QVERIFY(Notices::answer(recovered, QStringLiteral("OK")));
+    const QStringList copies = QDir(documents).entryList({QStringLiteral("Start (*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readText(documents + QLatin1Char('/') + copies.constFirst()),
+             QStringLiteral("start\nTyped while away."));
+    for (const QString &entry : held)
+        QVERIFY2(QFileInfo::exists(documents + QLatin1Char('/') + entry), qPrintable(entry));
+    QVERIFY(kelvora.waitForControl(QAccessible::ListItem, place)->state().selected);
     QVERIFY2(kelvora.openFromDocumentBrowser(QStringLiteral("Start.txt")),
              qPrintable(kelvora.describe()));
+    QCOMPARE(readText(documents + QStringLiteral("/Start.txt")), QStringLiteral("start\n"));
+    if (!linked)
+        return;
     QVERIFY2(syncFromTheFolderMenu(QStringLiteral("Sync All Now")), qPrintable(kelvora.describe()));
     QCOMPARE(readText(documents + QStringLiteral("/From Dropbox.txt")),
              QStringLiteral("new there\n"));

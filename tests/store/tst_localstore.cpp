@@ -1,4 +1,5 @@
 #include "components/dropbox/ContentHash.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 #include "store/KeychainManager.h"
 #include "store/PathController.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void setServerRoot();
     void keychainMirrorWinsOverDefaults();
     void aLocalRootThatCannotBeMadeGivesNoController();
+    void aMissingLocalRootIsMadeOnlyAtAFirstLaunchOrAfterAnUnlink_data();
+    void aMissingLocalRootIsMadeOnlyAtAFirstLaunchOrAfterAnUnlink();
     void setTextFileTypes_data();
     void setTextFileTypes();
     void setDefaultTextFileTypeAddsItToTheTypes();
@@ -204,6 +207,69 @@ void LocalStoreTest::aLocalRootThatCannotBeMadeGivesNoController() {
     const QString file = sandbox.writeFile(QStringLiteral("plain"), "not a folder");
     QVERIFY(!PathController::create(file));
     QVERIFY(!PathController::create(file + QStringLiteral("/below")));
+}
+
+namespace {
+
+// What ran before the launch of a case, and where its Documents folder was found.
+enum class Before { Nothing, SettingsOnly, AnEarlierLaunch, ThisRun };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+void LocalStoreTest::aMissingLocalRootIsMadeOnlyAtAFirstLaunchOrAfterAnUnlink_data() {
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("unlinked");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("a first launch") << Before::Nothing << false << true;
+    QTest::newRow("a first launch after settings alone") << Before::SettingsOnly << false << true;
+    QTest::newRow("found at an earlier launch") << Before::AnEarlierLaunch << false << false;
+    QTest::newRow("found earlier in this run") << Before::ThisRun << false << false;
+    QTest::newRow("found at an earlier launch, then unlinked")
+        << Before::AnEarlierLaunch << true << true;
+    QTest::newRow("found in this run, then unlinked") << Before::ThisRun << true << true;
+}
+
+// Once a run found the Documents folder, a missing one is the user's moved away: nothing makes an
+// empty one in its place (the user's `mv` back would land inside it) until an unlink starts over.
+void LocalStoreTest::aMissingLocalRootIsMadeOnlyAtAFirstLaunchOrAfterAnUnlink() {
+    QFETCH(Before, before);
+    QFETCH(bool, unlinked);
+    QFETCH(bool, made);
+    TestSandbox sandbox;
+    const QString documents = platform::Sandbox::documentsPath();
+    const QString away = documents + QStringLiteral(" (away)");
+    if (before == Before::SettingsOnly) {
+        platform::UserDefaults::standard().setString(QStringLiteral("Probe"), QStringLiteral("1"));
+        QVERIFY(platform::UserDefaults::standard().synchronize());
+    } else if (before == Before::AnEarlierLaunch) {
+        QVERIFY(PathController::create());
+        QVERIFY(QFileInfo(documents).isDir());
+        QVERIFY(QDir().rename(documents, away));
+    }
+
+    auto controller = PathController::create();
+    QVERIFY(controller);
+    if (before == Before::ThisRun) {
+        QVERIFY(QFileInfo(documents).isDir());
+    }
+    if (unlinked) {
+        QVERIFY(controller->resetShadowStore());
+    }
+    if (before == Before::ThisRun) {
+        QVERIFY(QDir().rename(documents, away));
+    }
+    platform::Error error;
+    const QString created = controller->createItemAtPath({}, false, &error);
+    QCOMPARE(!created.isNull(), made);
+    QCOMPARE(QFileInfo(documents).isDir(), made);
+    if (!made) {
+        QCOMPARE(error.description(),
+                 platform::Sandbox::documentsFolderMissingError(documents).description());
+        QVERIFY(!controller->ensureLocalRoot());
+        QVERIFY(!QFileInfo::exists(documents));
+    }
 }
 
 // File types -------------------------------------------------------------------------------------

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void aDocumentsFolderNotTheOneSyncedIsNotSynced();
     void aDocumentsFolderMovedAwayWhileItsListingComesIsNotSynced();
     void aNewLinkTakesTheDocumentsFolderAsItStands();
+    void aFolderNeverSyncedThatIsReplacedSyncsAsItStands();
 
 private:
     std::unique_ptr<DropboxEmulator> m_emulator;
@@ -612,6 +613,22 @@ void SyncSafetyTest::aNewLinkTakesTheDocumentsFolderAsItStands() {
 
     QVERIFY(f.syncUntilQuiet());
     QCOMPARE(f.readLocal("b.txt"), QByteArray("b\n"));
+    QCOMPARE(f.readLocal("c.txt"), QByteArray("from Dropbox\n"));
+    QCOMPARE(f.readServer("d.txt"), QByteArray("new here\n"));
+    QVERIFY(f.presenter.notices.isEmpty());
+}
+
+// The launch found the Documents folder, but nothing of it was ever synced: the folder the user
+// made by hand in its place is the one the first sync starts from, and nothing is told.
+void SyncSafetyTest::aFolderNeverSyncedThatIsReplacedSyncsAsItStands() {
+    SyncFixture f(*m_emulator);
+    QVERIFY(f.writeServer("c.txt", "from Dropbox\n"));
+    QVERIFY(QDir().rename(f.documents, f.documents + " (away)"));
+    QVERIFY(f.controller->createItemAtPath(f.documents + "/d.txt", false).isNull());
+    QVERIFY(QDir().mkdir(f.documents));
+    QVERIFY(f.writeLocal("d.txt", "new here\n"));
+
+    QVERIFY(f.syncUntilQuiet());
     QCOMPARE(f.readLocal("c.txt"), QByteArray("from Dropbox\n"));
     QCOMPARE(f.readServer("d.txt"), QByteArray("new here\n"));
     QVERIFY(f.presenter.notices.isEmpty());

@@ -314,7 +314,7 @@ DocumentBrowserView::DocumentBrowserView(const QString &applicationDocumentsPath
     // The first browser shows the application's documents; later ones the folder browsed last.
     if (!setCurrentFolder(UserDefaults::standard().stringForKey(LastBrowsedFolderDefaultsKey)) &&
         !setCurrentFolder(applicationDocumentsPath))
-        setCurrentFolder(QDir::homePath());
+        browseMissingDocumentsFolder();
 }
 
 DocumentBrowserView::~DocumentBrowserView() = default;
@@ -539,6 +539,25 @@ bool DocumentBrowserView::setCurrentFolder(const QString &folder) {
     return true;
 }
 
+void DocumentBrowserView::browseMissingDocumentsFolder() {
+    m_currentFolder = m_applicationDocumentsPath;
+    m_rows->setFolder(QModelIndex());
+    reloadEntriesWithoutTextNames();
+    m_locationLabel->setText(titleForFolder(m_currentFolder));
+    m_upButton->setEnabled(false);
+    selectBrowsedPlace();
+}
+
+bool DocumentBrowserView::tellDocumentsFolderIsMissing() {
+    if (QFileInfo(m_applicationDocumentsPath).isDir() ||
+        !(m_currentFolder + u'/').startsWith(m_applicationDocumentsPath + u'/'))
+        return false;
+    if (m_delegate)
+        m_delegate->documentBrowserFailedToOpenPlace(
+            this, Sandbox::documentsFolderMissingError(m_applicationDocumentsPath));
+    return true;
+}
+
 void DocumentBrowserView::selectBrowsedPlace() {
     QItemSelectionModel *places = m_places->selectionModel();
     places->clearSelection();
@@ -631,6 +650,9 @@ void DocumentBrowserView::pickEntryWithoutTextName(const DocumentBrowserEntry &e
 }
 
 void DocumentBrowserView::activate(const QModelIndex &index) {
+    // A row left over from the Documents folder gone opens nothing.
+    if (tellDocumentsFolderIsMissing())
+        return;
     if (const std::optional<DocumentBrowserEntry> entry = entryWithoutTextName(index)) {
         pickEntryWithoutTextName(*entry);
         return;
@@ -716,7 +738,8 @@ void DocumentBrowserView::showDocumentMenu(const QModelIndex &index, const QPoin
 }
 
 void DocumentBrowserView::requestDocumentCreation() {
-    if (!m_delegate || !m_allowsDocumentCreation || m_creationPending)
+    if (!m_delegate || !m_allowsDocumentCreation || m_creationPending ||
+        tellDocumentsFolderIsMissing())
         return;
     m_creationPending = true;
     QPointer<DocumentBrowserView> self(this);

@@ -173,6 +173,12 @@ private:
     // The menu of the document at index of the list: Open, then the custom actions offered.
     void showDocumentMenu(const QModelIndex &index, const QPoint &globalPosition);
     void openPlace(const QModelIndex &index);
+    // The application's documents folder, missing: browsed as an empty place, which says so
+    // when the user asks anything of it, and not remembered.
+    void browseMissingDocumentsFolder();
+    // Tells the delegate, when the folder browsed is gone with the application's documents
+    // folder, that it is missing; true then.
+    bool tellDocumentsFolderIsMissing();
     // The place browsed is the selected one, if a place is browsed.
     void selectBrowsedPlace();
     // Makes the first document the current row while there is none.

@@ -166,10 +166,14 @@ void LaunchInAppTest::aFileHandedOverKeepsItsReadersInDocuments() {
     struct stat status {};
     QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &status), 0);
     QCOMPARE(int(status.st_mode & 0777), mode);
-    // Nothing else of the sandbox holds the diary's words but the diary itself.
-    QStringList elsewhere = documentsHolding(sandbox.path(), LinkText);
-    elsewhere.removeAll(diary);
-    QCOMPARE(elsewhere, QStringList{copy});
+    // Once the copy on its way in is gone, nothing else of the sandbox holds the diary's words
+    // but the diary itself.
+    const auto elsewhere = [&] {
+        QStringList holding = documentsHolding(sandbox.path(), LinkText);
+        holding.removeAll(diary);
+        return holding;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere(), QStringList{copy}, 10000);
 }
 
 QTEST_GUILESS_MAIN(LaunchInAppTest)

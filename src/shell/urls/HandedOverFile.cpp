@@ -192,14 +192,16 @@ void HandedOverFile::write(const DelegateContext &context, QPointer<DocumentBrow
         // old file goes to the trash (or a copy beside it), so the choice can be undone.
         switchRoot(context, screen);
         written = platform::Trash::replaceKeepingOld(path, contents.data, nullptr, &error);
+        URLFileWriting::removeInbox();
     } else {
-        // A new file: the window changes only once it is written.
+        // A new file: the window changes only once it is written, and the copy on its way in
+        // is gone by then.
         written =
             URLFileWriting::writeAtomically(contents.data, path, false, &error, contents.mode);
+        URLFileWriting::removeInbox();
         if (written)
             switchRoot(context, screen);
     }
-    URLFileWriting::removeInbox();
     if (!written) {
         context.presentError(error);
         return;

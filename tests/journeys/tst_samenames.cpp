@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cleanup();
     void aNameInAnotherCaseOrCompositionIsTheSameName_data();
     void aNameInAnotherCaseOrCompositionIsTheSameName();
+    void keepingBothNumbersTheCopyPastNamesInAnotherCase_data();
     void keepingBothNumbersTheCopyPastNamesInAnotherCase();
 
 private:
@@ -187,24 +188,43 @@ void SameNamesJourney::aNameInAnotherCaseOrCompositionIsTheSameName() {
 
 // A file handed over under a taken name and kept beside it: its numbered name passes over a
 // number that another case or composition of the name holds.
+void SameNamesJourney::keepingBothNumbersTheCopyPastNamesInAnotherCase_data() {
+    QTest::addColumn<QString>("existing");  // the document that holds the name
+    QTest::addColumn<QString>("firstCopy"); // a copy already numbered, if any
+    QTest::addColumn<QString>("incoming");  // the stem of the file handed over
+    QTest::addColumn<QString>("kept");      // the name Keep Both gives it
+    QTest::newRow("names in another case")
+        << Composed.toLower() + QStringLiteral(".txt") << QStringLiteral("CAFE\u0301 NOTES-1.txt")
+        << Composed << Composed + QStringLiteral("-2.txt");
+    // The stem gives way to the number: a name longer than 255 bytes cannot be made.
+    const QString longest(251, u'L');
+    QTest::newRow("a name as long as a name may be")
+        << longest + QStringLiteral(".txt") << QString() << longest
+        << longest.left(249) + QStringLiteral("-1.txt");
+}
+
 void SameNamesJourney::keepingBothNumbersTheCopyPastNamesInAnotherCase() {
+    QFETCH(QString, existing);
+    QFETCH(QString, firstCopy);
+    QFETCH(QString, incoming);
+    QFETCH(QString, kept);
     RunningKelvora &kelvora = *m_kelvora;
     const QString documents = kelvora.documentsPath() + QLatin1Char('/');
-    const QString firstCopy = QStringLiteral("CAFE\u0301 NOTES-1.txt");
-    QVERIFY(writeText(documents + Composed.toLower() + QStringLiteral(".txt"), "Kept words.\n"));
-    QVERIFY(writeText(documents + firstCopy, "First copy.\n"));
+    QVERIFY(writeText(documents + existing, "Kept words.\n"));
+    if (!firstCopy.isEmpty())
+        QVERIFY(writeText(documents + firstCopy, "First copy.\n"));
     QVERIFY(kelvora.launch());
 
-    QVERIFY2(bringIn(Road::HandedOver, Composed + QStringLiteral(".txt")),
+    QVERIFY2(bringIn(Road::HandedOver, incoming + QStringLiteral(".txt")),
              qPrintable(kelvora.describe()));
-    QCOMPARE(alertShown().value(0), Composed + QStringLiteral(" already exist"));
+    QCOMPARE(alertShown().value(0), incoming + QStringLiteral(" already exist"));
     QVERIFY(kelvora.click(kelvora.find(QAccessible::Button, QStringLiteral("Keep Both"))));
-    QTRY_COMPARE(readText(documents + Composed + QStringLiteral("-2.txt")),
-                 QStringLiteral("Brought in.\n"));
-    QCOMPARE(holdersOf(kelvora, firstCopy), QStringList{firstCopy});
-    QCOMPARE(readText(documents + firstCopy), QStringLiteral("First copy.\n"));
-    QCOMPARE(readText(documents + Composed.toLower() + QStringLiteral(".txt")),
-             QStringLiteral("Kept words.\n"));
+    QTRY_COMPARE(readText(documents + kept), QStringLiteral("Brought in.\n"));
+    if (!firstCopy.isEmpty()) {
+        QCOMPARE(holdersOf(kelvora, firstCopy), QStringList{firstCopy});
+        QCOMPARE(readText(documents + firstCopy), QStringLiteral("First copy.\n"));
+    }
+    QCOMPARE(readText(documents + existing), QStringLiteral("Kept words.\n"));
 }
 
 bool SameNamesJourney::bringIn(Road road, const QString &incoming) {
